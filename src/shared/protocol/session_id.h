@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace brovanthe {
+
+// A session's id: a random (version 4) UUID, written on the wire in its
+// 36-character lower-case hyphenated form.
+struct SessionId {
+  std::array<std::uint8_t, 16> bytes{};
+
+  static SessionId random();
+  std::string to_string() const;
+
+  friend auto operator<=>(const SessionId&, const SessionId&) = default;
+};
+
+}  // namespace brovanthe
+
+template <>
+struct std::hash<brovanthe::SessionId> {
+  std::size_t operator()(const brovanthe::SessionId& id) const noexcept;
+};
