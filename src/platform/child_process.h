@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/launch_spec.h"
+#include "platform/unique_fd.h"
+#include "shared/base/result.h"
+
+namespace brovanthe::platform {
+
+// How a child ended: its exit code, or the signal that ended it. Both are
+// empty when something else in this process reaped the child first.
+struct ChildExit {
+  std::optional<int> exit_code;
+  std::optional<int> signal;
+
+  bool operator==(const ChildExit&) const = default;
+};
+
+// A child process on a pty, leading a session and process group of its own.
+//
+// Not thread-safe: its owner serialises the calls. The child is signalled only
+// while it is not yet reaped, when its pid (and so its process group id)
+// cannot belong to anyone else; once reaped it is never signalled again. This
+// relies on the rest of the process leaving the reaping of this child to this
+// object: no SIGCHLD set to SIG_IGN, no waitpid(-1).
+class ChildProcess {
+ public:
+  // Starts `spec` in `working_folder` with `pty_slave` as its controlling
+  // terminal and standard streams, and closes `pty_slave` here. Returns only
+  // once the program runs; when it cannot (program not found, not executable,
+  // folder not entered) the error says why and no child is left behind.
+  static Result<ChildProcess> spawn(const LaunchSpec& spec, const std::filesystem::path& working_folder,
+                                    UniqueFd pty_slave);
+
+  // A child that is still unreaped is killed and reaped, so none is left behind
+  // when a later step of its owner's set-up fails.
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The child's end when it has ended (reaping it), none while it runs.
+  Result<std::optional<ChildExit>> try_wait();
+  // Kills the child's whole process group and reaps the child. A child that
+  // has already been reaped is not signalled again, and that is a success.
+  Result<void> kill_and_reap();
+
+ private:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+
+  bool reaped() const { return pid_ < 0 || exit_.has_value(); }
+  Result<void> reap(int wait_options);
+  void release();
+
+  pid_t pid_ = -1;
+  std::optional<ChildExit> exit_;
+};
+
+}  // namespace brovanthe::platform

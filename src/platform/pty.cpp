@@ -1,0 +1,76 @@
+#include "platform/pty.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+
+namespace brovanthe::platform {
+namespace {
+
+Result<void> set_window_size(int master, PtySize size) {
+  winsize window{};
+  window.ws_col = size.columns;
+  window.ws_row = size.rows;
+  if (::ioctl(master, TIOCSWINSZ, &window) != 0) return system_error(errno);
+  return Ok{};
+}
+
+// The emulator reads UTF-8; with IUTF8 the line discipline erases whole
+// characters, not single bytes, when the child edits a line.
+Result<void> mark_utf8(int slave) {
+  termios modes{};
+  if (::tcgetattr(slave, &modes) != 0) return system_error(errno);
+  modes.c_iflag |= IUTF8;
+  if (::tcsetattr(slave, TCSANOW, &modes) != 0) return system_error(errno);
+  return Ok{};
+}
+
+Result<UniqueFd> duplicate(int fd) {
+  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return system_error(errno);
+  return copy;
+}
+
+}  // namespace
+
+Result<Pty> Pty::open(PtySize size) {
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master.valid()) return system_error(errno).context("cannot open /dev/ptmx");
+  if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
+    return system_error(errno).context("cannot unlock the pty");
+  }
+  std::array<char, PATH_MAX> slave_name{};
+  if (int failure = ::ptsname_r(master.get(), slave_name.data(), slave_name.size()); failure != 0) {
+    return system_error(failure).context("cannot name the pty's slave side");
+  }
+  UniqueFd slave(::open(slave_name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!slave.valid()) return system_error(errno).context("cannot open the pty's slave side");
+  if (auto marked = mark_utf8(slave.get()); !marked) {
+    return std::move(marked).error().context("cannot set the pty's modes");
+  }
+  if (auto sized = set_window_size(master.get(), size); !sized) {
+    return std::move(sized).error().context("cannot size the pty");
+  }
+  return Pty(std::move(master), std::move(slave));
+}
+
+Result<void> Pty::resize(PtySize size) { return set_window_size(master_.get(), size); }
+
+Result<PtyReader> Pty::clone_reader() const {
+  auto fd = duplicate(master_.get());
+  if (!fd) return std::move(fd).error();
+  return PtyReader(std::move(fd).value());
+}
+
+Result<PtyWriter> Pty::take_writer() const {
+  auto fd = duplicate(master_.get());
+  if (!fd) return std::move(fd).error();
+  return PtyWriter(std::move(fd).value());
+}
+
+}  // namespace brovanthe::platform

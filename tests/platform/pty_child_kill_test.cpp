@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/child_process.h"
+#include "pty_test_support.h"
+
+namespace brovanthe::platform::test {
+namespace {
+
+// A grandchild that ignores SIGHUP (so only a signal to the whole group ends
+// it) and does not hold the pty open; the child prints its pid.
+const std::string kStartGrandchild =
+    "trap '' HUP; sleep 60 </dev/null >/dev/null 2>&1 & echo \"grandchild $!\"; ";
+
+pid_t grandchild_pid(OutputCollector& output) {
+  if (!output.wait_for_text("\r\n")) return -1;
+  std::smatch match;
+  std::string text = output.text();
+  if (!std::regex_search(text, match, std::regex("grandchild (\\d+)\r\n"))) return -1;
+  return static_cast<pid_t>(std::stol(match[1]));
+}
+
+TEST(ChildKill, KillsTheWholeProcessGroupAndReapsTheChild) {
+  auto run = start_on_pty(shell_command(kStartGrandchild + "wait"));
+  ASSERT_TRUE(run);
+  pid_t grandchild = grandchild_pid(run->output);
+  ASSERT_GT(grandchild, 0) << run->output.text();
+
+  ASSERT_TRUE(run->child.kill_and_reap().ok());
+  auto ended = run->child.try_wait();
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(*ended, (ChildExit{std::nullopt, SIGKILL}));
+  EXPECT_TRUE(eventually([&] { return process_is_dead_or_dying(grandchild); }));
+  EXPECT_TRUE(run->output.wait_for_end());
+}
+
+TEST(ChildKill, AReapedChildIsNeverSignalledAgain) {
+  auto run = start_on_pty(shell_command(kStartGrandchild + "exit 3"));
+  ASSERT_TRUE(run);
+  pid_t grandchild = grandchild_pid(run->output);
+  ASSERT_GT(grandchild, 0) << run->output.text();
+  std::optional<ChildExit> ended;
+  ASSERT_TRUE(eventually([&] {
+    auto checked = run->child.try_wait();
+    if (checked.ok()) ended = *checked;
+    return ended.has_value();
+  }));
+  EXPECT_EQ(*ended, (ChildExit{3, std::nullopt}));
+
+  // The group's id may outlive the child, but once the child is reaped nothing
+  // here is sure of it any more: killing is a success that sends nothing.
+  EXPECT_TRUE(run->child.kill_and_reap().ok());
+  EXPECT_TRUE(run->child.kill_and_reap().ok());
+  EXPECT_FALSE(process_is_dead_or_dying(grandchild));
+  ::kill(grandchild, SIGKILL);
+}
+
+TEST(ChildKill, KillingAChildThatExitedButWasNotReapedSucceeds) {
+  auto run = start_on_pty(LaunchSpec{"true", {}, {}});
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(run->output.wait_for_end());
+  ASSERT_TRUE(run->child.kill_and_reap().ok());
+  auto ended = run->child.try_wait();
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(*ended, (ChildExit{0, std::nullopt})) << "it ended on its own, before the kill";
+  EXPECT_TRUE(no_children_left());
+}
+
+TEST(ChildKill, DroppingAChildThatStillRunsKillsAndReapsIt) {
+  auto run = start_on_pty(LaunchSpec{"sleep", {"60"}, {}});
+  ASSERT_TRUE(run);
+  auto running = run->child.try_wait();
+  ASSERT_TRUE(running.ok());
+  EXPECT_EQ(*running, std::nullopt);
+  pid_t pid = run->child.pid();
+  { ChildProcess dropped = std::move(run->child); }
+  EXPECT_TRUE(no_children_left()) << "pid " << pid << " was left behind";
+  EXPECT_TRUE(run->output.wait_for_end());
+}
+
+}  // namespace
+}  // namespace brovanthe::platform::test
