@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shared/protocol/terminal_target.h"
+#include "shared/runtime/runtime_folders.h"
+
+namespace brovanthe {
+
+// The PATH an agent session runs under: node's bin folder, the agent's own
+// folder (brindaq and quenderly only) and its node_modules/.bin, each when it
+// exists, then the inherited $PATH entries. None for the shell, when none of
+// the agent's folders exists (the child keeps the inherited PATH), or when a
+// folder holds ':' and so cannot stand in a PATH.
+std::optional<std::string> agent_path_env(TerminalTarget target,
+                                          const std::filesystem::path& base = app_base_dir());
+
+}  // namespace brovanthe

@@ -1,0 +1,96 @@
+#include "terminal_core/agents/codex_transcript.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/app_paths.h"
+#include "terminal_core/agents/json_key_paths.h"
+#include "terminal_core/agents/line_reader.h"
+#include "terminal_core/agents/store_walker.h"
+#include "terminal_core/agents/utf8_text.h"
+
+namespace brovanthe::agents {
+namespace {
+
+using std::filesystem::path;
+
+constexpr std::size_t kContentMatchLines = 20;
+
+bool names_id_in_first_lines(const path& file, std::string_view id) {
+  auto reader = LineReader::open(file);
+  if (!reader) return false;
+  for (std::size_t i = 0; i < kContentMatchLines; ++i) {
+    auto line = reader->next_line();
+    if (!line) return false;
+    auto document = parse_json_document(*line);
+    if (!document) continue;
+    if (first_string_at(*document, kCodexIdPaths) == id) return true;
+  }
+  return false;
+}
+
+std::optional<path> find_session_file(std::string_view id) {
+  auto home = platform::home_dir();
+  if (!home) return std::nullopt;
+  std::optional<path> name_match;
+  std::optional<path> content_match;
+  walk_plain_files(*home / ".codex" / "sessions", [&](const StoreFile& file) {
+    if (file.path.extension().native() != ".jsonl") return WalkStep::Continue;
+    auto name = file.path.filename().native();
+    if (is_valid_utf8(name) && name.find(id) != std::string::npos) {
+      name_match = file.path;
+      return WalkStep::Stop;
+    }
+    if (!content_match && names_id_in_first_lines(file.path, id)) content_match = file.path;
+    return WalkStep::Continue;
+  });
+  return name_match ? name_match : content_match;
+}
+
+std::string_view label_of(const nlohmann::json& payload_type) {
+  if (payload_type == "user_message") return "›";
+  if (payload_type == "agent_message") return "•";
+  return {};
+}
+
+// The item of one line: "{label} {trimmed message}", or empty.
+std::string transcript_item(const nlohmann::json& line) {
+  auto type = line.find("type");
+  auto payload = line.find("payload");
+  if (type == line.end() || *type != "event_msg" || payload == line.end() || !payload->is_object()) return {};
+  auto payload_type = payload->find("type");
+  auto message = payload->find("message");
+  if (payload_type == payload->end() || message == payload->end() || !message->is_string()) return {};
+  auto label = label_of(*payload_type);
+  auto text = trim_white_space(message->get_ref<const std::string&>());
+  if (label.empty() || text.empty()) return {};
+  std::string item(label);
+  item += ' ';
+  item += text;
+  return item;
+}
+
+}  // namespace
+
+std::optional<std::string> read_codex_transcript(std::string_view conversation_id) {
+  auto id = trim_white_space(conversation_id);
+  if (id.empty()) return std::nullopt;
+  auto session_file = find_session_file(id);
+  if (!session_file) return std::nullopt;
+  auto reader = LineReader::open(*session_file);
+  if (!reader) return std::nullopt;
+
+  std::string transcript;
+  while (auto line = reader->next_line()) {
+    auto document = parse_json_document(*line);
+    if (!document) continue;
+    auto item = transcript_item(*document);
+    if (item.empty()) continue;
+    if (!transcript.empty()) transcript += "\n\n";
+    transcript += item;
+  }
+  if (transcript.empty()) return std::nullopt;
+  return transcript;
+}
+
+}  // namespace brovanthe::agents

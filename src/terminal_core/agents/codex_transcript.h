@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brovanthe::agents {
+
+// The user and agent messages of a Codex conversation as one text: "› {}" for
+// the user, "• {}" for the agent, one empty line between them. The session
+// file is the first under ~/.codex/sessions whose name holds the id, else the
+// first that names the id within its first 20 lines. None for a blank id
+// (without touching the disk), when no file is found, or when it has no message.
+std::optional<std::string> read_codex_transcript(std::string_view conversation_id);
+
+}  // namespace brovanthe::agents

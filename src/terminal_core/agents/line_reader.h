@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/unique_fd.h"
+
+namespace brovanthe::agents {
+
+// Reads a text file line by line through an 8 KiB buffer, without "\n" or
+// "\r\n". Reading ends for good at the end of the file, at a read error and at
+// the first line that is not valid UTF-8: the agent tools' files are only read
+// while they make sense.
+class LineReader {
+ public:
+  // None when the file cannot be opened.
+  static std::optional<LineReader> open(const std::filesystem::path& path);
+
+  std::optional<std::string> next_line();
+
+ private:
+  explicit LineReader(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  enum class Refill { Filled, EndOfFile, Failed };
+  Refill refill();
+
+  platform::UniqueFd fd_;
+  std::array<char, 8192> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace brovanthe::agents
