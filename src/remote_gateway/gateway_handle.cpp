@@ -1,0 +1,16 @@
+#include "remote_gateway/gateway_handle.h"
+
+#include <utility>
+
+#include "remote_gateway/gateway_running.h"
+
+namespace brovanthe {
+
+GatewayHandle::GatewayHandle(std::unique_ptr<Running> running) : running_(std::move(running)) {}
+GatewayHandle::GatewayHandle(GatewayHandle&&) noexcept = default;
+GatewayHandle& GatewayHandle::operator=(GatewayHandle&&) noexcept = default;
+GatewayHandle::~GatewayHandle() = default;
+
+std::optional<std::uint16_t> GatewayHandle::bound_port_for_testing() const { return running_->bound->wait(); }
+
+}  // namespace brovanthe

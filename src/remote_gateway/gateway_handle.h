@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace brovanthe {
+
+// The running gateway, owned by the window host. Releasing it (destruction)
+// stops the server gracefully and joins the gateway thread: no new
+// connections, requests in progress (blocking ones included) are finished and
+// answered, idle keep-alive connections are closed; upgraded WebSocket
+// connections are not waited for.
+class GatewayHandle {
+ public:
+  struct Running;
+
+  explicit GatewayHandle(std::unique_ptr<Running> running);
+  GatewayHandle(GatewayHandle&&) noexcept;
+  GatewayHandle& operator=(GatewayHandle&&) noexcept;
+  ~GatewayHandle();
+
+  // For tests that listen on port 0: blocks until the listening socket is open
+  // and gives its port, or nullopt when binding failed.
+  std::optional<std::uint16_t> bound_port_for_testing() const;
+
+ private:
+  std::unique_ptr<Running> running_;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,32 @@
+#pragma once
+
+// Internal to the gateway: what a GatewayHandle owns while the server runs.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include "remote_gateway/gateway_handle.h"
+#include "remote_gateway/one_shot.h"
+
+namespace brovanthe {
+
+using ShutdownChannel = OneShot<std::monostate>;
+// The bound port once listening, or nullopt when binding failed.
+using BindChannel = OneShot<std::optional<std::uint16_t>>;
+
+struct GatewayHandle::Running {
+  std::shared_ptr<ShutdownChannel> shutdown = std::make_shared<ShutdownChannel>();
+  std::shared_ptr<BindChannel> bound = std::make_shared<BindChannel>();
+  std::thread thread;
+
+  // A send after the thread has ended (failed bind) is simply never received.
+  ~Running() {
+    shutdown->send({});
+    if (thread.joinable()) thread.join();
+  }
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,177 @@
+#include "remote_gateway/gateway_server.h"
+
+#include <algorithm>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/gateway_running.h"
+#include "remote_gateway/http_connection.h"
+#include "remote_gateway/listen_address.h"
+#include "remote_gateway/request_pipeline.h"
+#include "shared/base/logging.h"
+
+namespace brovanthe {
+
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+void log_failure(std::string_view what, std::exception_ptr failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    logger_for("remote_gateway")->error("{} failed: {}", what, error.what());
+  } catch (...) {
+    logger_for("remote_gateway")->error("{} failed", what);
+  }
+}
+
+tcp::endpoint to_endpoint(const ListenAddress& address) {
+  if (address.family == ListenAddress::Family::ipv4) {
+    asio::ip::address_v4::bytes_type bytes;
+    std::copy_n(address.address.begin(), bytes.size(), bytes.begin());
+    return {asio::ip::address_v4(bytes), address.port};
+  }
+  asio::ip::address_v6::bytes_type bytes;
+  std::copy_n(address.address.begin(), bytes.size(), bytes.begin());
+  return {asio::ip::address_v6(bytes, address.scope_id), address.port};
+}
+
+boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAddress& address) {
+  const auto endpoint = to_endpoint(address);
+  boost::system::error_code error;
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  // `[::]` takes IPv4 clients as well.
+  if (!error && endpoint.address().is_v6() && address.is_unspecified()) {
+    acceptor.set_option(asio::ip::v6_only(false), error);
+  }
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  return error;
+}
+
+// The runtime of one gateway thread. Member order is destruction order in
+// reverse: the tracker outlives the io_context, whose destruction drops the
+// coroutines that still refer to it.
+class GatewayServer {
+ public:
+  GatewayServer(const RequestPipeline& pipeline, GatewayThreads threads)
+      : pipeline_(pipeline),
+        tracker_([this] { io_.stop(); }),
+        io_threads_(threads.io_threads != 0 ? threads.io_threads
+                                            : std::max(1u, std::thread::hardware_concurrency())),
+        io_(static_cast<int>(io_threads_)),
+        blocking_pool_(threads.blocking_threads),
+        acceptor_(asio::make_strand(io_)) {}
+
+  void serve(const ListenAddress& address, ShutdownChannel& shutdown, BindChannel& bound) {
+    const auto log = logger_for("remote_gateway");
+    if (const auto error = open_listener(acceptor_, address)) {
+      log->error("failed to bind remote gateway on {}: {}", address.to_string(), error.message());
+      return;
+    }
+    log->info("remote gateway listening on {}", address.to_string());
+    bound.send(acceptor_.local_endpoint().port());
+
+    asio::co_spawn(acceptor_.get_executor(), accept_connections(),
+                   [](std::exception_ptr failure) { log_failure("accepting connections", failure); });
+    shutdown.on_sent([this](const std::monostate&) {
+      asio::post(acceptor_.get_executor(), [this] {
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        tracker_.stop_all();
+      });
+    });
+    run_io_threads();
+    shutdown.forget_callback();
+    // Blocking handlers still running finish before the runtime goes away.
+    blocking_pool_.join();
+  }
+
+ private:
+  asio::awaitable<void> accept_connections() {
+    while (acceptor_.is_open()) {
+      auto [error, socket] =
+          co_await acceptor_.async_accept(asio::make_strand(io_), asio::as_tuple(asio::use_awaitable));
+      if (error == asio::error::operation_aborted || !acceptor_.is_open()) co_return;
+      if (error) {
+        // Out of descriptors and the like: pause instead of spinning.
+        asio::steady_timer pause(acceptor_.get_executor(), std::chrono::milliseconds(50));
+        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+        continue;
+      }
+      const auto executor = socket.get_executor();
+      asio::co_spawn(executor, serve_http_connection(std::move(socket), pipeline_, tracker_, blocking_pool_),
+                     [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
+    }
+  }
+
+  void run_io_threads() {
+    const auto run = [this] {
+      while (true) {
+        try {
+          io_.run();
+          return;
+        } catch (const std::exception& error) {
+          logger_for("remote_gateway")->error("gateway worker failed: {}", error.what());
+        }
+      }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < io_threads_; ++i) workers.emplace_back(run);
+    run();
+    for (auto& worker : workers) worker.join();
+  }
+
+  const RequestPipeline& pipeline_;
+  ConnectionTracker tracker_;
+  std::size_t io_threads_;
+  asio::io_context io_;
+  asio::thread_pool blocking_pool_;
+  tcp::acceptor acceptor_;
+};
+
+void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, GatewayThreads threads,
+                         std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound) {
+  try {
+    GatewayServer server(pipeline, threads);
+    server.serve(address, *shutdown, *bound);
+  } catch (const std::exception& error) {
+    logger_for("remote_gateway")->critical("remote gateway runtime cannot be created: {}", error.what());
+  }
+  bound->send(std::nullopt);
+}
+
+}  // namespace
+
+Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router,
+                                           GatewayThreads threads) {
+  RequestPipeline pipeline(std::move(router), CorsPolicy::from_environment(config.cors_origins),
+                           OriginGuard(config));
+  auto address = parse_listen_address(config.listen);
+  if (!address) return std::move(address).error();
+  auto running = std::make_unique<GatewayHandle::Running>();
+  running->thread = std::thread(gateway_thread_main, *address, std::move(pipeline), threads,
+                                running->shutdown, running->bound);
+  return GatewayHandle(std::move(running));
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+#include "remote_gateway/gateway_handle.h"
+#include "remote_gateway/router.h"
+#include "shared/base/result.h"
+#include "shared/config/gateway_config.h"
+
+namespace brovanthe {
+
+struct GatewayThreads {
+  std::size_t io_threads = 0;  // 0: one per processor
+  std::size_t blocking_threads = 8;
+};
+
+// Serves `router` on the gateway's own thread, behind the CORS policy (built
+// here, reading VELMORA_DESKTOP_CORS_ANY once) and the origin guard. Fails
+// only when `listen` is not a socket address; a failed bind is logged on the
+// gateway thread and leaves a handle whose release returns at once.
+Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router,
+                                           GatewayThreads threads = {});
+
+}  // namespace brovanthe

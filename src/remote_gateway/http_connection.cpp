@@ -1,0 +1,176 @@
+#include "remote_gateway/http_connection.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <utility>
+
+#include "remote_gateway/body_refusal.h"
+
+namespace brovanthe {
+namespace {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+using HeadParser = http::request_parser<http::empty_body>;
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+
+// Shared with the tracker's stop request, which may outlive the coroutine.
+struct ConnectionState {
+  explicit ConnectionState(tcp::socket s) : socket(std::move(s)) {}
+  tcp::socket socket;
+  bool idle = true;  // waiting for the next request's head
+  bool stopping = false;
+};
+
+class TrackerMembership {
+ public:
+  TrackerMembership(ConnectionTracker& tracker, const std::shared_ptr<ConnectionState>& state)
+      : tracker_(tracker), id_(tracker.add([state] {
+          asio::post(state->socket.get_executor(), [state] {
+            state->stopping = true;
+            if (state->idle) {
+              boost::system::error_code ignored;
+              state->socket.close(ignored);
+            }
+          });
+        })) {}
+  ~TrackerMembership() { tracker_.remove(id_); }
+  TrackerMembership(const TrackerMembership&) = delete;
+  TrackerMembership& operator=(const TrackerMembership&) = delete;
+
+ private:
+  ConnectionTracker& tracker_;
+  ConnectionTracker::Id id_;
+};
+
+GatewayRequest to_gateway_request(const http::request<http::empty_body>& head) {
+  GatewayRequest request;
+  request.method = std::string(head.method_string());
+  const std::string_view target = head.target();
+  request.path = std::string(target.substr(0, target.find('?')));
+  for (const auto& field : head) {
+    request.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+  }
+  return request;
+}
+
+// Reads the rest of the body in fixed chunks, keeping at most the JSON limit
+// in `sink` (when given). Gives the number of bytes received, or nullopt when
+// the connection failed.
+asio::awaitable<std::optional<std::size_t>> receive_body(tcp::socket& socket,
+                                                         boost::beast::flat_buffer& buffer,
+                                                         HeadParser& head_parser, std::string* sink) {
+  http::request_parser<http::buffer_body> parser(std::move(head_parser));
+  std::size_t received = 0;
+  char chunk[16 * 1024];
+  while (!parser.is_done()) {
+    parser.get().body().data = chunk;
+    parser.get().body().size = sizeof chunk;
+    auto [error, ignored] = co_await http::async_read(socket, buffer, parser, kAwait);
+    if (error && error != http::error::need_buffer) co_return std::nullopt;
+    const std::size_t got = sizeof chunk - parser.get().body().size;
+    received += got;
+    if (sink && received <= kMaxJsonBodyBytes) sink->append(chunk, got);
+  }
+  co_return received;
+}
+
+asio::awaitable<bool> send_continue(tcp::socket& socket, unsigned version) {
+  http::response<http::empty_body> interim(http::status::continue_, version);
+  auto [error, ignored] = co_await http::async_write(socket, interim, kAwait);
+  co_return !error;
+}
+
+asio::awaitable<bool> send_response(tcp::socket& socket, const GatewayRequest& request,
+                                    GatewayResponse response, unsigned version, bool keep_alive) {
+  http::response<http::string_body> message;
+  message.version(version);
+  message.result(response.status);
+  if (!response.content_type.empty()) message.set(http::field::content_type, response.content_type);
+  for (auto& header : response.headers) message.insert(header.name, header.value);
+  message.body() = std::move(response.body);
+  message.keep_alive(keep_alive);
+  message.prepare_payload();
+  // HEAD keeps the Content-Length of the full answer but sends no body.
+  if (request.method == "HEAD") message.body().clear();
+  auto [error, ignored] = co_await http::async_write(socket, message, kAwait);
+  co_return !error;
+}
+
+// Answers one request whose head has been read; false when the connection must end.
+asio::awaitable<bool> answer_request(ConnectionState& connection, boost::beast::flat_buffer& buffer,
+                                     HeadParser& head_parser, const RequestPipeline& pipeline,
+                                     asio::thread_pool& blocking_pool) {
+  auto& socket = connection.socket;
+  const auto& head = head_parser.get();
+  const unsigned version = head.version();
+  bool keep_alive = head.keep_alive();
+  const bool has_body = head_parser.chunked() || head_parser.content_length().value_or(0) > 0;
+  const bool expects_continue =
+      version >= 11 && boost::beast::iequals(head[http::field::expect], "100-continue");
+  GatewayRequest request = to_gateway_request(head);
+
+  auto admission = pipeline.admit(request);
+  GatewayResponse response;
+  if (admission.answer) {
+    response = std::move(*admission.answer);
+    if (has_body && expects_continue) {
+      // The client has not sent the body and must not: end after answering.
+      keep_alive = false;
+    } else if (has_body && !co_await receive_body(socket, buffer, head_parser, nullptr)) {
+      co_return false;
+    }
+  } else {
+    const Route& route = *admission.route;
+    std::size_t body_length = 0;
+    if (has_body) {
+      if (expects_continue && !co_await send_continue(socket, version)) co_return false;
+      std::string* sink = route.body == RequestBody::json ? &request.body : nullptr;
+      const auto received = co_await receive_body(socket, buffer, head_parser, sink);
+      if (!received) co_return false;
+      body_length = *received;
+    }
+    if (route.execution == RouteExecution::blocking_pool) {
+      response = co_await asio::co_spawn(
+          blocking_pool,
+          [&]() -> asio::awaitable<GatewayResponse> { co_return pipeline.run(route, request, body_length); },
+          asio::use_awaitable);
+    } else {
+      response = pipeline.run(route, request, body_length);
+    }
+  }
+  keep_alive = keep_alive && !connection.stopping;
+  if (!co_await send_response(socket, request, std::move(response), version, keep_alive)) co_return false;
+  co_return keep_alive && !connection.stopping;
+}
+
+}  // namespace
+
+asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPipeline& pipeline,
+                                            ConnectionTracker& tracker, asio::thread_pool& blocking_pool) {
+  auto connection = std::make_shared<ConnectionState>(std::move(socket));
+  TrackerMembership membership(tracker, connection);
+  boost::beast::flat_buffer buffer;
+  while (!connection->stopping) {
+    connection->idle = true;
+    HeadParser head_parser;
+    head_parser.header_limit(16 * 1024);
+    head_parser.body_limit(boost::none);  // each route sets its own limit
+    auto [error, ignored] = co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
+    connection->idle = false;
+    // The peer left, shutdown closed the idle socket, or the head was malformed.
+    if (error) break;
+    if (!co_await answer_request(*connection, buffer, head_parser, pipeline, blocking_pool)) break;
+  }
+  boost::system::error_code ignored;
+  connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
+  connection->socket.close(ignored);
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,22 @@
+#pragma once
+
+// Internal to the gateway: includes Asio, so only the server's sources use it.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/request_pipeline.h"
+
+namespace brovanthe {
+
+// Serves one accepted connection, request after request, until the peer
+// leaves, an answer closes it, or shutdown finds it idle. The socket must be
+// bound to a strand: the coroutine runs there.
+boost::asio::awaitable<void> serve_http_connection(boost::asio::ip::tcp::socket socket,
+                                                   const RequestPipeline& pipeline,
+                                                   ConnectionTracker& tracker,
+                                                   boost::asio::thread_pool& blocking_pool);
+
+}  // namespace brovanthe

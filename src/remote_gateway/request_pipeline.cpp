@@ -1,0 +1,79 @@
+#include "remote_gateway/request_pipeline.h"
+
+#include <charconv>
+#include <exception>
+#include <utility>
+
+#include "remote_gateway/body_refusal.h"
+#include "shared/base/logging.h"
+
+namespace brovanthe {
+namespace {
+
+std::optional<std::size_t> declared_length(const GatewayRequest& request) {
+  const auto text = request.header("Content-Length");
+  std::size_t length = 0;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), length).ec != std::errc()) {
+    return std::nullopt;
+  }
+  return length;
+}
+
+GatewayResponse internal_error(const char* what) {
+  logger_for("remote_gateway")->error("request handler failed: {}", what);
+  return GatewayResponse::plain_text(500, "internal server error");
+}
+
+}  // namespace
+
+RequestPipeline::RequestPipeline(Router router, CorsPolicy cors, OriginGuard guard)
+    : router_(std::move(router)), cors_(std::move(cors)), guard_(std::move(guard)) {}
+
+RequestPipeline::Admission RequestPipeline::admit(GatewayRequest& head) const {
+  if (head.method == "OPTIONS") return {cors_.preflight(head)};
+  if (OriginGuard::guards(head.path) && !guard_.admits(head)) return {finish(head, OriginGuard::refusal())};
+  auto match = router_.match(head.method, head.path);
+  switch (match.outcome) {
+    case RouteMatch::Outcome::not_found:
+      return {finish(head, GatewayResponse::empty(404))};
+    case RouteMatch::Outcome::method_not_allowed: {
+      auto response = GatewayResponse::empty(405);
+      response.headers.push_back({"Allow", match.detail});
+      return {finish(head, std::move(response))};
+    }
+    case RouteMatch::Outcome::bad_parameter:
+      return {finish(head, GatewayResponse::plain_text(400, "Invalid URL: " + match.detail))};
+    case RouteMatch::Outcome::found:
+      break;
+  }
+  if (match.route->body == RequestBody::json) {
+    if (auto refusal = refuse_unreadable_body(head.header("Content-Type"), declared_length(head))) {
+      return {finish(head, *std::move(refusal))};
+    }
+  }
+  head.path_params = std::move(match.params);
+  return {std::nullopt, match.route};
+}
+
+GatewayResponse RequestPipeline::run(const Route& route, const GatewayRequest& request,
+                                     std::size_t body_length) const {
+  if (route.body == RequestBody::json) {
+    if (auto refusal = refuse_unreadable_body(request.header("Content-Type"), body_length)) {
+      return finish(request, *std::move(refusal));
+    }
+  }
+  try {
+    return finish(request, route.handler(request, router_.state()));
+  } catch (const std::exception& failure) {
+    return finish(request, internal_error(failure.what()));
+  } catch (...) {
+    return finish(request, internal_error("unknown exception"));
+  }
+}
+
+GatewayResponse RequestPipeline::finish(const GatewayRequest& request, GatewayResponse response) const {
+  cors_.decorate(request, response);
+  return response;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "remote_gateway/cors_policy.h"
+#include "remote_gateway/gateway_request.h"
+#include "remote_gateway/gateway_response.h"
+#include "remote_gateway/origin_guard.h"
+#include "remote_gateway/router.h"
+
+namespace brovanthe {
+
+// Everything between an HTTP connection and the route handlers, free of any
+// socket: preflights, the origin guard, routing, body refusals, running the
+// handler and the CORS headers on every answer.
+class RequestPipeline {
+ public:
+  RequestPipeline(Router router, CorsPolicy cors, OriginGuard guard);
+
+  // Decided from the request's head alone: the answer to send, or the route
+  // that answers (its path parameters then stored in `head`).
+  struct Admission {
+    std::optional<GatewayResponse> answer;
+    const Route* route = nullptr;
+  };
+  Admission admit(GatewayRequest& head) const;
+
+  // Runs the route's handler on the complete request. Any exception it throws
+  // ends only this request, as a 500. `body_length` counts every byte
+  // received, also those beyond the JSON limit that were not kept.
+  GatewayResponse run(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
+
+ private:
+  GatewayResponse finish(const GatewayRequest& request, GatewayResponse response) const;
+
+  Router router_;
+  CorsPolicy cors_;
+  OriginGuard guard_;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "remote_gateway/gateway_request.h"
+#include "remote_gateway/gateway_response.h"
+#include "remote_gateway/gateway_state.h"
+
+namespace brovanthe {
+
+using RouteHandler = std::function<GatewayResponse(const GatewayRequest& request, GatewayState state)>;
+
+// Whether the HTTP layer reads the body for the handler. A JSON route's body is
+// refused (415, 413) before it is read; any other route's body is skipped.
+enum class RequestBody { ignored, json };
+
+// Handlers that may block for long (native dialogs, HTTPS calls, archive
+// steps) run on the blocking pool so they never hold an I/O thread.
+enum class RouteExecution { io_thread, blocking_pool };
+
+struct Route {
+  std::string method;   // "GET" routes also answer HEAD
+  std::string pattern;  // segments; ":name" matches one segment
+  RequestBody body = RequestBody::ignored;
+  RouteExecution execution = RouteExecution::io_thread;
+  RouteHandler handler;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,123 @@
+#include "remote_gateway/router.h"
+
+#include <fmt/format.h>
+
+namespace brovanthe {
+namespace {
+
+std::vector<std::string_view> split_segments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  if (path.starts_with('/')) path.remove_prefix(1);
+  while (true) {
+    const auto slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) return segments;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    std::uint32_t code;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Parameters by name, or nullopt when the segments do not fit the pattern.
+std::optional<std::vector<std::pair<std::string, std::string_view>>> fit_pattern(
+    const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path) {
+  if (pattern.size() != path.size()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string_view>> params;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i].starts_with(':')) {
+      if (path[i].empty()) return std::nullopt;
+      params.emplace_back(std::string(pattern[i].substr(1)), path[i]);
+    } else if (pattern[i] != path[i]) {
+      return std::nullopt;
+    }
+  }
+  return params;
+}
+
+}  // namespace
+
+Result<std::string> decode_path_segment(std::string_view segment) {
+  std::string decoded;
+  decoded.reserve(segment.size());
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '%' && i + 2 < segment.size()) {
+      const int high = hex_value(segment[i + 1]);
+      const int low = hex_value(segment[i + 2]);
+      if (high >= 0 && low >= 0) {
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    decoded.push_back(segment[i]);
+  }
+  if (!is_utf8(decoded))
+    return Error(fmt::format("path segment `{}` is not valid UTF-8 once decoded", segment));
+  return decoded;
+}
+
+Router::Router(GatewayState state) : state_(std::move(state)) {}
+
+void Router::add(Route route) { routes_.push_back(std::move(route)); }
+
+RouteMatch Router::match(std::string_view method, std::string_view path) const {
+  const std::string_view wanted = method == "HEAD" ? "GET" : method;
+  const auto segments = split_segments(path);
+  RouteMatch match;
+  for (const auto& route : routes_) {
+    auto params = fit_pattern(split_segments(route.pattern), segments);
+    if (!params) continue;
+    if (route.method != wanted) {
+      match.outcome = RouteMatch::Outcome::method_not_allowed;
+      if (!match.detail.empty()) match.detail += ", ";
+      match.detail += route.method == "GET" ? "GET, HEAD" : route.method;
+      continue;
+    }
+    RouteMatch found{RouteMatch::Outcome::found, &route, {}, {}};
+    for (const auto& [name, raw] : *params) {
+      auto decoded = decode_path_segment(raw);
+      if (!decoded) return {RouteMatch::Outcome::bad_parameter, nullptr, {}, decoded.error().message()};
+      found.params.emplace_back(name, std::move(decoded).value());
+    }
+    return found;
+  }
+  return match;
+}
+
+}  // namespace brovanthe

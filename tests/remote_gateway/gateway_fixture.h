@@ -1,0 +1,112 @@
+#pragma once
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "remote_gateway/gateway_server.h"
+
+namespace brovanthe::test_support {
+
+namespace http = boost::beast::http;
+using HttpReply = http::response<http::string_body>;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A gateway on a loopback port chosen by the system.
+class RunningGateway {
+ public:
+  explicit RunningGateway(Router router, GatewayConfig config = {}, GatewayThreads threads = {2, 2})
+      : handle_(start(std::move(router), std::move(config), threads)),
+        port_(*handle_->bound_port_for_testing()) {}
+
+  std::uint16_t port() const { return port_; }
+  void release() { handle_.reset(); }
+
+ private:
+  static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayThreads threads) {
+    config.listen = "127.0.0.1:0";
+    auto handle = start_gateway_server(config, std::move(router), threads);
+    if (!handle) throw std::runtime_error(handle.error().chain());
+    return std::move(handle).value();
+  }
+
+  std::optional<GatewayHandle> handle_;
+  std::uint16_t port_;
+};
+
+// One keep-alive HTTP/1.1 connection to the gateway.
+class TestClient {
+ public:
+  explicit TestClient(std::uint16_t port, std::string host = "127.0.0.1")
+      : socket_(io_), host_(std::move(host)) {
+    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    host_ += ":" + std::to_string(port);
+  }
+
+  // Sends one request; a "Host" among `headers` replaces the default one.
+  HttpReply send(http::verb method, const std::string& target, const Headers& headers = {},
+                 std::optional<std::string> body = std::nullopt) {
+    write(request(method, target, headers, std::move(body)));
+    return read(method == http::verb::head);
+  }
+
+  void write(const http::request<http::string_body>& message) { http::write(socket_, message); }
+
+  HttpReply read(bool head_request = false) {
+    http::response_parser<http::string_body> parser;
+    parser.skip(head_request);
+    parser.body_limit(boost::none);
+    http::read(socket_, buffer_, parser);
+    return parser.release();
+  }
+
+  http::request<http::string_body> request(http::verb method, const std::string& target,
+                                           const Headers& headers, std::optional<std::string> body) const {
+    http::request<http::string_body> message(method, target, 11);
+    message.set(http::field::host, host_);
+    for (const auto& [name, value] : headers) message.set(name, value);
+    if (body) {
+      message.body() = std::move(*body);
+      message.prepare_payload();
+    }
+    return message;
+  }
+
+  // True when the server has closed the connection (reads end of stream).
+  bool closed_by_server() {
+    char byte;
+    boost::system::error_code error;
+    socket_.read_some(boost::asio::buffer(&byte, 1), error);
+    return error == boost::asio::error::eof || error == boost::asio::error::connection_reset;
+  }
+
+  boost::asio::ip::tcp::socket& socket() { return socket_; }
+  boost::beast::flat_buffer& buffer() { return buffer_; }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+  boost::beast::flat_buffer buffer_;
+  std::string host_;
+};
+
+inline std::optional<std::string> header_of(const HttpReply& reply, std::string_view name) {
+  const auto found = reply.find(name);
+  if (found == reply.end()) return std::nullopt;
+  return std::string(found->value());
+}
+
+inline Route test_route(std::string method, std::string pattern, RouteHandler handler,
+                        RequestBody body = RequestBody::ignored,
+                        RouteExecution execution = RouteExecution::io_thread) {
+  return {std::move(method), std::move(pattern), body, execution, std::move(handler)};
+}
+
+}  // namespace brovanthe::test_support

@@ -1,0 +1,80 @@
+#include "remote_gateway/gateway_server.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include "remote_gateway/gateway_fixture.h"
+#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/log_capture.h"
+#include "remote_gateway/remote_gateway.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::LogCapture;
+using test_support::TestClient;
+namespace http = test_support::http;
+
+Router hello_router() {
+  Router router;
+  router.add(test_support::test_route("GET", "/hello", [](const GatewayRequest&, GatewayState) {
+    return GatewayResponse::plain_text(200, "hi");
+  }));
+  return router;
+}
+
+TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {
+  GatewayConfig config;
+  config.listen = "localhost:48080";
+  auto handle = RemoteGateway(config).start();
+  ASSERT_FALSE(handle.ok());
+  EXPECT_EQ(handle.error().message(), "invalid listen address localhost:48080");
+  ASSERT_NE(handle.error().cause(), nullptr);
+}
+
+TEST(GatewayServerTest, PortInUseIsLoggedAndTheHandleStillReleases) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const auto port = occupant.local_endpoint().port();
+  LogCapture log("remote_gateway");
+
+  GatewayConfig config;
+  config.listen = "127.0.0.1:" + std::to_string(port);
+  auto handle = start_gateway_server(config, hello_router());
+  ASSERT_TRUE(handle.ok());
+  EXPECT_EQ(handle->bound_port_for_testing(), std::nullopt);
+  EXPECT_TRUE(log.contains("failed to bind remote gateway on 127.0.0.1:" + std::to_string(port) + ": "))
+      << fmt::format("{}", fmt::join(log.messages(), "\n"));
+  { auto released = std::move(handle).value(); }  // returns: the thread has already ended
+}
+
+TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {
+  LogCapture log("remote_gateway");
+  GatewayConfig config;
+  config.listen = "[::]:0";
+  auto handle = start_gateway_server(config, hello_router());
+  ASSERT_TRUE(handle.ok());
+  const auto port = handle->bound_port_for_testing();
+  ASSERT_TRUE(port.has_value());
+  // The configured port is shown, not the one the system chose.
+  EXPECT_TRUE(log.contains("remote gateway listening on [::]:0"));
+
+  TestClient client(*port);
+  const auto reply = client.send(http::verb::get, "/hello");
+  EXPECT_EQ(reply.result_int(), 200);
+  EXPECT_EQ(reply.body(), "hi");
+}
+
+TEST(GatewayServerTest, GatewayRouteTableIsServed) {
+  GatewayConfig config;
+  config.listen = "127.0.0.1:0";
+  auto handle = RemoteGateway(config).start();
+  ASSERT_TRUE(handle.ok());
+  TestClient client(*handle->bound_port_for_testing());
+  EXPECT_EQ(client.send(http::verb::get, "/api/health").result_int(), 501);
+  EXPECT_EQ(client.send(http::verb::get, "/api/nothing").result_int(), 404);
+}
+
+}  // namespace
+}  // namespace brovanthe

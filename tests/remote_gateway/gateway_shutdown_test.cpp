@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "remote_gateway/gateway_fixture.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::HttpReply;
+using test_support::RunningGateway;
+using test_support::TestClient;
+namespace http = test_support::http;
+
+GatewayResponse quick(const GatewayRequest&, GatewayState) {
+  return GatewayResponse::plain_text(200, "quick");
+}
+
+// Keeps connecting until the listening socket is gone: shutdown has begun.
+void wait_until_refusing(std::uint16_t port) {
+  while (true) {
+    try {
+      TestClient probe(port);
+    } catch (const boost::system::system_error&) {
+      return;
+    }
+  }
+}
+
+// A blocking route that holds its thread until the test lets it go.
+class HeldOperation {
+ public:
+  Route route() {
+    return test_support::test_route(
+        "POST", "/api/slow",
+        [this](const GatewayRequest&, GatewayState) {
+          entered_.set_value();
+          release_.get_future().wait();
+          return GatewayResponse::plain_text(200, "slow done");
+        },
+        RequestBody::ignored, RouteExecution::blocking_pool);
+  }
+  void wait_entered() { entered_.get_future().wait(); }
+  void let_go() { release_.set_value(); }
+
+ private:
+  std::promise<void> entered_;
+  std::promise<void> release_;
+};
+
+TEST(GatewayShutdownTest, ReleaseWaitsForABlockingOperationAndItsAnswer) {
+  HeldOperation held;
+  Router router;
+  router.add(held.route());
+  router.add(test_support::test_route("GET", "/api/quick", quick));
+  // One I/O thread: the quick answer proves the held operation does not occupy it.
+  RunningGateway gateway(std::move(router), {}, {1, 2});
+  const auto port = gateway.port();
+
+  auto slow_reply = std::async(std::launch::async, [port] {
+    TestClient client(port);
+    return client.send(http::verb::post, "/api/slow");
+  });
+  held.wait_entered();
+
+  TestClient idle(port);
+  EXPECT_EQ(idle.send(http::verb::get, "/api/quick").body(), "quick");
+
+  std::thread releaser([&] { gateway.release(); });
+  wait_until_refusing(port);
+  held.let_go();
+  releaser.join();
+
+  const HttpReply reply = slow_reply.get();
+  EXPECT_EQ(reply.result_int(), 200);
+  EXPECT_EQ(reply.body(), "slow done");
+  EXPECT_TRUE(idle.closed_by_server());
+}
+
+TEST(GatewayShutdownTest, ReleaseClosesIdleKeepAliveConnections) {
+  Router router;
+  router.add(test_support::test_route("GET", "/api/quick", quick));
+  RunningGateway gateway(std::move(router));
+  TestClient client(gateway.port());
+  const auto reply = client.send(http::verb::get, "/api/quick");
+  ASSERT_TRUE(reply.keep_alive());
+
+  gateway.release();  // returns although the client keeps its connection open
+  EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST(GatewayShutdownTest, AThrowingHandlerEndsOnlyItsRequest) {
+  Router router;
+  router.add(test_support::test_route(
+      "GET", "/api/throws",
+      [](const GatewayRequest&, GatewayState) -> GatewayResponse { throw std::runtime_error("boom"); }));
+  router.add(test_support::test_route(
+      "POST", "/api/throws-blocking",
+      [](const GatewayRequest&, GatewayState) -> GatewayResponse { throw std::logic_error("boom"); },
+      RequestBody::ignored, RouteExecution::blocking_pool));
+  router.add(test_support::test_route("GET", "/api/quick", quick));
+  RunningGateway gateway(std::move(router));
+  TestClient client(gateway.port());
+
+  for (const auto& [method, target] :
+       {std::pair{http::verb::get, "/api/throws"}, std::pair{http::verb::post, "/api/throws-blocking"}}) {
+    const auto failed = client.send(method, target);
+    EXPECT_EQ(failed.result_int(), 500) << target;
+    EXPECT_EQ(test_support::header_of(failed, "Content-Type"), kPlainTextContentType) << target;
+    EXPECT_EQ(client.send(http::verb::get, "/api/quick").body(), "quick") << target;
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe
