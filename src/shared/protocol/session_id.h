@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "shared/base/result.h"
 
 namespace brovanthe {
 
@@ -15,6 +18,10 @@ struct SessionId {
   std::array<std::uint8_t, 16> bytes{};
 
   static SessionId random();
+  // Reads the 32-digit, 36-character hyphenated, braced and "urn:uuid:" forms, digits in either
+  // case. On failure the error's message is the detail, e.g. "invalid group count: expected 5,
+  // found 1".
+  static Result<SessionId> parse(std::string_view text);
   std::string to_string() const;
 
   friend auto operator<=>(const SessionId&, const SessionId&) = default;

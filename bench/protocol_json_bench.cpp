@@ -1,0 +1,167 @@
+// Writes a 500-line x 120-column coloured terminal view in both JSON forms and reads a stream of
+// client messages, each against nlohmann-json doing the same; prints MB/s and messages/s.
+#include <fmt/format.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "shared/protocol/json/compact_json_writer.h"
+#include "shared/protocol/json/document_json_writer.h"
+#include "shared/protocol/session_id_json.h"
+#include "shared/protocol/terminal_target_json.h"
+#include "shared/protocol/terminal_views.h"
+#include "shared/protocol/ws_client_message.h"
+
+namespace brovanthe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void write_rgb(JsonWriter& out, const Rgb& rgb) {
+  out.begin_array();
+  for (std::uint8_t component : rgb) out.unsigned_integer(component);
+  out.end_array();
+}
+
+// The snapshot's members in declared order, as its own writer will put them.
+void write_snapshot(JsonWriter& out, const TerminalSnapshot& snapshot) {
+  out.begin_object();
+  write_member(out, "id", snapshot.id);
+  write_member(out, "title", snapshot.title);
+  write_member(out, "target", snapshot.target);
+  write_member(out, "cwd", snapshot.cwd);
+  write_member(out, "command", snapshot.command);
+  write_member(out, "columns", snapshot.columns);
+  write_member(out, "rows", snapshot.rows);
+  write_member(out, "line_offset", snapshot.line_offset);
+  write_member(out, "total_lines", snapshot.total_lines);
+  out.key("lines");
+  out.begin_array();
+  for (const SnapshotLine& line : snapshot.lines) {
+    out.begin_object();
+    out.key("cells");
+    out.begin_array();
+    for (const SnapshotCell& cell : line.cells) {
+      out.begin_object();
+      write_member(out, "text", cell.text);
+      out.key("fg");
+      write_rgb(out, cell.fg);
+      out.key("bg");
+      write_rgb(out, cell.bg);
+      write_member(out, "bold", cell.bold);
+      write_member(out, "italic", cell.italic);
+      write_member(out, "underlined", cell.underlined);
+      out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+  }
+  out.end_array();
+  write_member(out, "plain_text", snapshot.plain_text);
+  out.key("cursor");
+  out.begin_object();
+  write_member(out, "row", snapshot.cursor.row);
+  write_member(out, "column", snapshot.cursor.column);
+  write_member(out, "hidden", snapshot.cursor.hidden);
+  out.end_object();
+  write_member(out, "connected", snapshot.connected);
+  out.end_object();
+}
+
+TerminalSnapshot make_snapshot() {
+  TerminalSnapshot snapshot;
+  snapshot.id = SessionId::random();
+  snapshot.title = "codex";
+  snapshot.target = TerminalTarget::Codex;
+  snapshot.cwd = "C:\\work\\project";
+  snapshot.command = "cmd.exe /c codex";
+  snapshot.columns = 120;
+  snapshot.rows = 500;
+  snapshot.total_lines = 500;
+  for (int row = 0; row < 500; ++row) {
+    SnapshotLine line;
+    for (int column = 0; column < 120; ++column) {
+      const auto shade = static_cast<std::uint8_t>((row * 7 + column * 13) % 256);
+      line.cells.push_back({column % 9 == 0 ? "中" : std::string(1, static_cast<char>('a' + column % 26)),
+                            Rgb{225, shade, 240}, Rgb{12, 18, shade}, column % 5 == 0, false,
+                            column % 7 == 0});
+      snapshot.plain_text += line.cells.back().text;
+    }
+    snapshot.plain_text += '\n';
+    snapshot.lines.push_back(std::move(line));
+  }
+  return snapshot;
+}
+
+template <typename Work>
+double seconds_for(int rounds, Work&& work) {
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void report(const char* what, std::size_t bytes, int rounds, double seconds) {
+  fmt::print("{:<40} {:>9.1f} MB/s\n", what, static_cast<double>(bytes) * rounds / seconds / 1e6);
+}
+
+void bench_writing() {
+  const TerminalSnapshot snapshot = make_snapshot();
+  constexpr int kRounds = 20;
+  std::string text;
+  const double compact = seconds_for(kRounds, [&] {
+    text.clear();
+    CompactJsonWriter writer(text);
+    write_snapshot(writer, snapshot);
+  });
+  report("compact writer", text.size(), kRounds, compact);
+
+  std::string sorted;
+  const double document = seconds_for(kRounds, [&] {
+    DocumentJsonWriter writer;
+    write_snapshot(writer, snapshot);
+    sorted = to_compact_text(writer.take_document());
+  });
+  report("document writer, then its text", sorted.size(), kRounds, document);
+
+  const nlohmann::json value = nlohmann::json::parse(text);
+  std::string dumped;
+  const double dump = seconds_for(kRounds, [&] { dumped = value.dump(); });
+  report("nlohmann dump of the same document", dumped.size(), kRounds, dump);
+  fmt::print("compact writer vs nlohmann dump: {:.2f}x\n", dump / compact);
+}
+
+void bench_reading() {
+  std::vector<std::string> messages;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string id = SessionId::random().to_string();
+    messages.push_back(
+        i % 2 == 0 ? fmt::format(R"({{"type":"snapshot","session_id":"{}","line_count":{}}})", id, i)
+                   : fmt::format(R"({{"type":"input","session_id":"{}","data":"echo {} \r"}})", id, i));
+    bytes += messages.back().size();
+  }
+  constexpr int kRounds = 10;
+  std::size_t read = 0;
+  const double ours = seconds_for(kRounds, [&] {
+    for (const std::string& message : messages) read += WsClientMessage::deserialize(message).ok() ? 1 : 0;
+  });
+  std::size_t parsed = 0;
+  const double theirs = seconds_for(kRounds, [&] {
+    for (const std::string& message : messages) parsed += nlohmann::json::parse(message).size();
+  });
+  const double count = static_cast<double>(messages.size()) * kRounds;
+  fmt::print("{:<40} {:>9.0f} messages/s {:>7.1f} MB/s ({} read)\n", "client message reader", count / ours,
+             static_cast<double>(bytes) * kRounds / ours / 1e6, read);
+  fmt::print("{:<40} {:>9.0f} messages/s {:>7.1f} MB/s ({} members)\n", "nlohmann parse", count / theirs,
+             static_cast<double>(bytes) * kRounds / theirs / 1e6, parsed);
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+int main() {
+  brovanthe::bench_writing();
+  brovanthe::bench_reading();
+}
