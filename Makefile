@@ -2,7 +2,7 @@
 # make test: install what is missing, build with sanitizers, run every test.
 JOBS := $(shell nproc)
 
-.PHONY: run test setup release debug
+.PHONY: run test setup release debug tsan
 
 setup:
 	scripts/setup
@@ -16,8 +16,14 @@ debug: setup
 	cmake --build build/debug -j $(JOBS)
 	ln -sf build/debug/compile_commands.json compile_commands.json
 
+# The terminal core's threads under ThreadSanitizer (only that library: CI time is limited).
+tsan: setup
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROVANTHE_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target terminal_core_tests
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_core_tests --gtest_brief=1
+
 run: release
 	build/release/brovanthe
 
-test: debug
+test: debug tsan
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS)

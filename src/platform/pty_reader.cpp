@@ -22,4 +22,9 @@ Result<std::size_t> PtyReader::read(std::span<char> buffer) {
   }
 }
 
+bool PtyReader::has_pending_output() const {
+  pollfd ready{master_.get(), POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0;
+}
+
 }  // namespace brovanthe::platform

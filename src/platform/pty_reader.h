@@ -19,6 +19,9 @@ class PtyReader {
   // reports that as EIO, which is not a failure here).
   Result<std::size_t> read(std::span<char> buffer);
 
+  // True when a read would return at once: output is waiting, or it has ended.
+  bool has_pending_output() const;
+
  private:
   UniqueFd master_;
 };

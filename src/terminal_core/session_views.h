@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <shared_mutex>
+#include <string_view>
+
+#include "shared/protocol/terminal_views.h"
+#include "terminal_core/terminal_emulator.h"
+
+namespace brovanthe {
+
+// The three parts of a session that its reader thread shares with the
+// registry: the emulator, the cached snapshot and the SessionInfo, each behind
+// a reader-writer lock of its own.
+//
+// Lock order: the emulator's lock before the cached snapshot's and the
+// SessionInfo's; the latter two are never held together.
+class SessionViews {
+ public:
+  // The cached snapshot always shows the last lines up to this many.
+  static constexpr std::uint64_t kCachedLines = 500;
+
+  SessionViews(TerminalEmulator emulator, SessionInfo info);
+
+  // Feeds the child's output to the emulator under its write lock.
+  void feed(std::string_view bytes);
+  void resize_emulator(std::size_t columns, std::size_t rows);
+
+  // Renders the last kCachedLines lines into the cached snapshot and the
+  // SessionInfo's `output`.
+  void refresh();
+  void mark_disconnected();
+
+  // A window of lines; neither argument given means every line.
+  TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
+  TerminalSnapshot cached_snapshot() const;
+  SessionInfo info() const;
+  // Sets the title in both views; returns the updated SessionInfo.
+  SessionInfo rename(const std::string& title);
+
+ private:
+  // The cached snapshot's session fields (id, title, ...), without lines.
+  TerminalSnapshot session_fields() const;
+  TerminalSnapshot render_locked(std::optional<std::uint64_t> start_line,
+                                 std::optional<std::uint64_t> line_limit) const;
+
+  mutable std::shared_mutex emulator_lock_;
+  TerminalEmulator emulator_;
+  mutable std::shared_mutex snapshot_lock_;
+  TerminalSnapshot cached_;
+  mutable std::shared_mutex info_lock_;
+  SessionInfo info_;
+};
+
+}  // namespace brovanthe

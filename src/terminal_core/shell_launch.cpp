@@ -1,0 +1,37 @@
+#include "terminal_core/shell_launch.h"
+
+#include <string>
+
+namespace brovanthe {
+namespace {
+
+constexpr std::string_view kPowerShellStartScript =
+    "[Console]::InputEncoding=[System.Text.UTF8Encoding]::new($false); "
+    "[Console]::OutputEncoding=[System.Text.UTF8Encoding]::new($false); "
+    "$OutputEncoding=[Console]::OutputEncoding; chcp 65001 > $null";
+
+// The last path component (either separator), ASCII letters lower-cased.
+std::string shell_name(std::string_view shell) {
+  const auto separator = shell.find_last_of("/\\");
+  std::string name(separator == std::string_view::npos ? shell : shell.substr(separator + 1));
+  if (name.empty()) name = shell;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+}  // namespace
+
+LaunchSpec shell_launch_spec(std::string_view default_shell) {
+  LaunchSpec spec{.program = std::string(default_shell), .args = {}, .env = {}};
+  const std::string name = shell_name(default_shell);
+  if (name.find("powershell") != std::string::npos || name.find("pwsh") != std::string::npos) {
+    spec.args = {"-ExecutionPolicy", "Bypass", "-NoExit", "-Command", std::string(kPowerShellStartScript)};
+  } else if (name == "cmd" || name == "cmd.exe") {
+    spec.args = {"/K", "chcp 65001 >nul"};
+  }
+  return spec;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,203 @@
+#include "terminal_core/terminal_registry.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/child_process.h"
+#include "platform/pty.h"
+#include "terminal_core/agents/agent_launch.h"
+#include "terminal_core/agents/utf8_text.h"
+#include "terminal_core/pty_reader_loop.h"
+#include "terminal_core/session_folder.h"
+#include "terminal_core/shell_launch.h"
+#include "terminal_core/terminal_session.h"
+#include "terminal_core/utf8.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr platform::PtySize kInitialSize{120, 32};
+
+Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
+
+LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view default_shell) {
+  if (options.target == TerminalTarget::Shell) return shell_launch_spec(default_shell);
+  std::optional<std::string_view> resume;
+  if (options.target != TerminalTarget::Brindaq && options.resume_session_id) resume = *options.resume_session_id;
+  return agents::agent_launch_spec(options.target, resume, agents::agent_default_flags(options.target));
+}
+
+std::string session_title(const CreateSessionOptions& options) {
+  if (options.title && !agents::trim_white_space(*options.title).empty()) return *options.title;
+  return std::string(target_value_name(options.target));
+}
+
+std::string command_text(const LaunchSpec& spec) {
+  std::string text = spec.program;
+  for (const auto& argument : spec.args) {
+    text += ' ';
+    text += argument;
+  }
+  return text;
+}
+
+// Paths are bytes on Linux; the views carry text.
+std::string path_text(const std::filesystem::path& path) {
+  const std::string& bytes = path.native();
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t position = 0; position < bytes.size();) append_utf8(text, next_code_point(bytes, position));
+  return text;
+}
+
+}  // namespace
+
+struct TerminalRegistry::Shared {
+  mutable std::shared_mutex active_lock;
+  std::optional<SessionId> active;
+  mutable std::shared_mutex map_lock;
+  std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> sessions;
+};
+
+TerminalRegistry::TerminalRegistry(std::string default_shell)
+    : default_shell_(std::move(default_shell)), shared_(std::make_shared<Shared>()) {}
+
+Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
+  auto pty = platform::Pty::open(kInitialSize);
+  if (!pty) return std::move(pty).error().context("failed to open pty");
+  auto folder = resolve_session_folder(options.cwd);
+  if (!folder) return std::move(folder).error();
+
+  const LaunchSpec spec = launch_spec_for(options, default_shell_);
+  SessionInfo info{
+      .id = SessionId::random(),
+      .title = session_title(options),
+      .target = options.target,
+      .cwd = path_text(*folder),
+      .command = command_text(spec),
+      .transport = SessionTransport::pty,
+      .output = {},
+      .connected = true,
+  };
+
+  // From here on a failure drops the child, which kills and reaps it.
+  auto child = platform::ChildProcess::spawn(spec, *folder, pty->take_slave());
+  if (!child) return std::move(child).error().context("failed to spawn command `" + spec.program + "`");
+  auto reader = pty->clone_reader();
+  if (!reader) return std::move(reader).error().context("failed to clone pty reader");
+  auto writer = pty->take_writer();
+  if (!writer) return std::move(writer).error().context("failed to acquire pty writer");
+
+  auto views = std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
+  views->refresh();
+  std::thread(pty_reader_loop, std::move(*reader), views).detach();
+
+  auto session = std::make_shared<TerminalSession>(std::move(views), std::move(*pty), std::move(*writer),
+                                                   std::move(*child));
+  {
+    std::unique_lock lock(shared_->map_lock);
+    shared_->sessions.insert_or_assign(info.id, std::move(session));
+  }
+  {
+    std::unique_lock lock(shared_->active_lock);
+    shared_->active = info.id;
+  }
+  return info;
+}
+
+std::shared_ptr<TerminalSession> TerminalRegistry::find(const SessionId& id) const {
+  std::shared_lock lock(shared_->map_lock);
+  auto found = shared_->sessions.find(id);
+  return found == shared_->sessions.end() ? nullptr : found->second;
+}
+
+Result<std::shared_ptr<TerminalSession>> TerminalRegistry::find_or_error(const SessionId& id) const {
+  auto session = find(id);
+  if (!session) return unknown_session(id);
+  return session;
+}
+
+Result<void> TerminalRegistry::write_input(const SessionId& id, std::string_view bytes) {
+  auto session = find_or_error(id);
+  if (!session) return std::move(session).error();
+  return (*session)->write_input(bytes);
+}
+
+std::optional<TerminalSnapshot> TerminalRegistry::render_tail(const SessionId& id, std::uint64_t line_count) {
+  return render_window(id, std::nullopt, line_count);
+}
+
+std::optional<TerminalSnapshot> TerminalRegistry::render_window(const SessionId& id,
+                                                                std::optional<std::uint64_t> start_line,
+                                                                std::optional<std::uint64_t> line_count) {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  return session->views().render(start_line, line_count);
+}
+
+std::optional<TerminalSnapshot> TerminalRegistry::cached_snapshot(const SessionId& id) const {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  return session->views().cached_snapshot();
+}
+
+std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) const {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  return session->views().info();
+}
+
+std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
+  std::shared_lock lock(shared_->map_lock);
+  std::vector<SessionInfo> sessions;
+  sessions.reserve(shared_->sessions.size());
+  for (const auto& [id, session] : shared_->sessions) sessions.push_back(session->views().info());
+  return sessions;
+}
+
+Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t columns, std::uint64_t rows) {
+  auto session = find_or_error(id);
+  if (!session) return std::move(session).error();
+  return (*session)->resize(columns, rows);
+}
+
+Result<SessionInfo> TerminalRegistry::rename_session(const SessionId& id, std::string_view title) {
+  auto session = find_or_error(id);
+  if (!session) return std::move(session).error();
+  std::string trimmed(agents::trim_white_space(title));
+  return (*session)->views().rename(trimmed.empty() ? "untitled" : trimmed);
+}
+
+Result<void> TerminalRegistry::close_session(const SessionId& id) {
+  std::shared_ptr<TerminalSession> removed;
+  {
+    std::unique_lock lock(shared_->map_lock);
+    auto found = shared_->sessions.find(id);
+    if (found == shared_->sessions.end()) return unknown_session(id);
+    removed = std::move(found->second);
+    shared_->sessions.erase(found);
+  }
+  if (auto terminated = removed->terminate(); !terminated) return terminated;
+
+  std::unique_lock active_lock(shared_->active_lock);
+  if (shared_->active == id) {
+    std::shared_lock map_lock(shared_->map_lock);
+    shared_->active = shared_->sessions.empty() ? std::nullopt
+                                                : std::optional<SessionId>(shared_->sessions.begin()->first);
+  }
+  return Ok{};
+}
+
+void TerminalRegistry::set_active_session(std::optional<SessionId> id) {
+  std::unique_lock lock(shared_->active_lock);
+  shared_->active = id;
+}
+
+std::optional<SessionId> TerminalRegistry::active_session() const {
+  std::shared_lock lock(shared_->active_lock);
+  return shared_->active;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/base/result.h"
+#include "shared/protocol/session_id.h"
+#include "shared/protocol/terminal_views.h"
+#include "terminal_core/create_session_options.h"
+
+namespace brovanthe {
+
+class TerminalSession;
+
+// Every terminal session of the process. Copies are cheap and share the
+// sessions and the active id, so the gateway, the desktop backend and the
+// relay link each hold one. Every operation may run on any thread.
+//
+// Lock order: the active id's lock before the session map's, the map's before
+// any lock of a session. Session methods run after the map's lock is
+// released, on a shared handle taken under it, so one session blocked in a
+// write never stalls the others.
+class TerminalRegistry {
+ public:
+  explicit TerminalRegistry(std::string default_shell);
+
+  // Returns once the session is listed and its first snapshot exists.
+  Result<SessionInfo> create_session(const CreateSessionOptions& options);
+  Result<void> write_input(const SessionId& id, std::string_view bytes);
+  std::optional<TerminalSnapshot> render_tail(const SessionId& id, std::uint64_t line_count);
+  std::optional<TerminalSnapshot> render_window(const SessionId& id, std::optional<std::uint64_t> start_line,
+                                                std::optional<std::uint64_t> line_count);
+  std::optional<TerminalSnapshot> cached_snapshot(const SessionId& id) const;
+  std::optional<SessionInfo> session_info(const SessionId& id) const;
+  // Never waits on a session's emulator.
+  std::vector<SessionInfo> list_sessions() const;
+  Result<void> resize_session(const SessionId& id, std::uint64_t columns, std::uint64_t rows);
+  Result<SessionInfo> rename_session(const SessionId& id, std::string_view title);
+  Result<void> close_session(const SessionId& id);
+  void set_active_session(std::optional<SessionId> id);
+  std::optional<SessionId> active_session() const;
+
+ private:
+  struct Shared;
+
+  std::shared_ptr<TerminalSession> find(const SessionId& id) const;
+  Result<std::shared_ptr<TerminalSession>> find_or_error(const SessionId& id) const;
+
+  std::string default_shell_;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "platform/child_process.h"
+#include "platform/pty.h"
+#include "platform/pty_writer.h"
+#include "shared/base/result.h"
+#include "terminal_core/session_views.h"
+
+namespace brovanthe {
+
+// One terminal session: its views (shared with its reader thread) and the
+// pty's master side, the writer into the child and the child, each behind a
+// mutex that is never held together with another session lock.
+class TerminalSession {
+ public:
+  // Sizes beyond these are clamped: clients send any 64-bit value.
+  static constexpr std::uint64_t kMinColumns = 2;
+  static constexpr std::uint64_t kMaxColumns = 1000;
+  static constexpr std::uint64_t kMinRows = 1;
+  static constexpr std::uint64_t kMaxRows = 500;
+
+  TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, platform::PtyWriter writer,
+                  platform::ChildProcess child);
+
+  SessionViews& views() { return *views_; }
+
+  Result<void> write_input(std::string_view bytes);
+  Result<void> resize(std::uint64_t columns, std::uint64_t rows);
+  // Kills the child's process group and marks the session disconnected.
+  Result<void> terminate();
+
+ private:
+  std::shared_ptr<SessionViews> views_;
+  std::mutex master_lock_;
+  platform::Pty master_;
+  std::mutex writer_lock_;
+  platform::PtyWriter writer_;
+  std::mutex child_lock_;
+  platform::ChildProcess child_;
+};
+
+}  // namespace brovanthe

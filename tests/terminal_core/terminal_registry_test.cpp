@@ -1,0 +1,189 @@
+#include "terminal_core/terminal_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "session_test_support.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::eventually;
+
+CreateSessionOptions in_folder(const std::filesystem::path& cwd, std::optional<std::string> title = std::nullopt) {
+  CreateSessionOptions options;
+  options.cwd = cwd;
+  options.title = std::move(title);
+  return options;
+}
+
+class TerminalRegistryTest : public ::testing::Test {
+ protected:
+  TerminalRegistry registry{"/bin/sh"};
+  test_support::TempDir folder;
+
+  SessionInfo create(std::optional<std::string> title = std::nullopt) {
+    auto created = registry.create_session(in_folder(folder.path(), std::move(title)));
+    EXPECT_TRUE(created.ok()) << (created ? "" : created.error().chain());
+    return created.ok() ? *created : SessionInfo{};
+  }
+
+  bool output_contains(const SessionId& id, std::string_view text) {
+    return eventually([&] {
+      auto snapshot = registry.cached_snapshot(id);
+      return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+    });
+  }
+
+  void TearDown() override {
+    for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
+  }
+};
+
+TEST_F(TerminalRegistryTest, NewSessionIsListedWithItsFirstSnapshot) {
+  auto info = create();
+  EXPECT_EQ(info.title, "Shell");
+  EXPECT_EQ(info.command, "/bin/sh");
+  EXPECT_EQ(info.cwd, std::filesystem::canonical(folder.path()).string());
+  EXPECT_TRUE(info.connected);
+  EXPECT_EQ(registry.active_session(), info.id);
+
+  auto snapshot = registry.cached_snapshot(info.id);
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->columns, 120u);
+  EXPECT_EQ(snapshot->rows, 32u);
+  EXPECT_EQ(snapshot->title, "Shell");
+  ASSERT_EQ(registry.list_sessions().size(), 1u);
+}
+
+TEST_F(TerminalRegistryTest, OutputReachesTheCachedSnapshotAndTheSessionInfo) {
+  auto info = create();
+  ASSERT_TRUE(registry.write_input(info.id, "echo hel''lo\n").ok());
+  ASSERT_TRUE(output_contains(info.id, "hello"));
+  EXPECT_NE(registry.session_info(info.id)->output.find("hello"), std::string::npos);
+  auto tail = registry.render_tail(info.id, 5);
+  ASSERT_TRUE(tail.has_value());
+  EXPECT_EQ(tail->lines.size(), 5u);
+}
+
+TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
+  auto info = create();
+  ASSERT_TRUE(registry.write_input(info.id, "exit\n").ok());
+  ASSERT_TRUE(eventually([&] { return !registry.session_info(info.id)->connected; }));
+  EXPECT_FALSE(registry.cached_snapshot(info.id)->connected);
+  ASSERT_EQ(registry.list_sessions().size(), 1u);
+  EXPECT_TRUE(registry.close_session(info.id).ok());
+  EXPECT_TRUE(registry.list_sessions().empty());
+}
+
+TEST_F(TerminalRegistryTest, ClosingRepairsTheActiveId) {
+  auto first = create();
+  auto second = create();
+  auto third = create();
+  ASSERT_EQ(registry.active_session(), third.id);
+
+  registry.set_active_session(first.id);
+  ASSERT_TRUE(registry.close_session(second.id).ok());
+  EXPECT_EQ(registry.active_session(), first.id);
+
+  ASSERT_TRUE(registry.close_session(first.id).ok());
+  EXPECT_EQ(registry.active_session(), third.id);
+  ASSERT_TRUE(registry.close_session(third.id).ok());
+  EXPECT_EQ(registry.active_session(), std::nullopt);
+
+  auto stray = SessionId::random();
+  registry.set_active_session(stray);
+  EXPECT_EQ(registry.active_session(), stray);
+}
+
+TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
+  auto id = SessionId::random();
+  const std::string not_found = "session " + id.to_string() + " not found";
+  EXPECT_FALSE(registry.render_tail(id, 10).has_value());
+  EXPECT_FALSE(registry.render_window(id, 0, 10).has_value());
+  EXPECT_FALSE(registry.cached_snapshot(id).has_value());
+  EXPECT_FALSE(registry.session_info(id).has_value());
+  EXPECT_EQ(registry.write_input(id, "x").error().message(), not_found);
+  EXPECT_EQ(registry.resize_session(id, 80, 24).error().message(), not_found);
+  EXPECT_EQ(registry.rename_session(id, "x").error().message(), not_found);
+  EXPECT_EQ(registry.close_session(id).error().message(), not_found);
+}
+
+TEST_F(TerminalRegistryTest, WorkingFolderErrors) {
+  auto file = folder.path() / "file.txt";
+  std::ofstream(file) << "x";
+  struct Case {
+    std::filesystem::path cwd;
+    std::string message;
+  } cases[] = {
+      {file, "cwd " + file.string() + " does not exist"},
+      {folder.path() / "missing", "cwd " + (folder.path() / "missing").string() + " does not exist"},
+  };
+  for (const auto& c : cases) {
+    auto created = registry.create_session(in_folder(c.cwd));
+    ASSERT_FALSE(created.ok()) << c.cwd;
+    EXPECT_EQ(created.error().message(), c.message);
+  }
+  EXPECT_TRUE(registry.list_sessions().empty());
+}
+
+TEST_F(TerminalRegistryTest, MissingProgramIsASpawnErrorNamingTheProgram) {
+  TerminalRegistry broken("no-such-shell-here");
+  auto created = broken.create_session(in_folder(folder.path()));
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().message(), "failed to spawn command `no-such-shell-here`");
+  EXPECT_TRUE(broken.list_sessions().empty());
+}
+
+TEST_F(TerminalRegistryTest, TitleAndRenameRules) {
+  EXPECT_EQ(create("   ").title, "Shell");
+  auto spaced = create("  work  ");
+  EXPECT_EQ(spaced.title, "  work  ");
+  EXPECT_EQ(registry.rename_session(spaced.id, "  build  ")->title, "build");
+  EXPECT_EQ(registry.cached_snapshot(spaced.id)->title, "build");
+  EXPECT_EQ(registry.rename_session(spaced.id, " \t ")->title, "untitled");
+}
+
+TEST_F(TerminalRegistryTest, ResizeIsClampedToSaneBounds) {
+  auto info = create();
+  struct Case {
+    std::uint64_t columns, rows, expected_columns, expected_rows;
+  } cases[] = {
+      {0, 0, 2, 1},
+      {80, 24, 80, 24},
+      {UINT64_MAX, UINT64_MAX, 1000, 500},
+      {65536 + 80, 65536 + 24, 1000, 500},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(registry.resize_session(info.id, c.columns, c.rows).ok());
+    auto snapshot = registry.cached_snapshot(info.id);
+    EXPECT_EQ(snapshot->columns, c.expected_columns) << c.columns;
+    EXPECT_EQ(snapshot->rows, c.expected_rows) << c.rows;
+  }
+}
+
+TEST(TerminalRegistryBash, QueriesGetNoReplyAndTitlesAreIgnored) {
+  TerminalRegistry registry("bash");
+  auto created = registry.create_session({});
+  ASSERT_TRUE(created.ok()) << created.error().chain();
+  const auto id = created->id;
+  // The reply, if any, would be read by `read`; the markers are split so the
+  // echoed command line never matches them.
+  ASSERT_TRUE(registry
+                  .write_input(id,
+                               "printf '\\033]0;Changed\\007\\033[6n'; "
+                               "if read -rs -t 1 reply; then echo GO''T; else echo NO''NE; fi\n")
+                  .ok());
+  ASSERT_TRUE(eventually([&] {
+    auto text = registry.cached_snapshot(id)->plain_text;
+    return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
+  }));
+  EXPECT_NE(registry.cached_snapshot(id)->plain_text.find("NONE"), std::string::npos);
+  EXPECT_EQ(registry.session_info(id)->title, "Shell");
+  ASSERT_TRUE(registry.close_session(id).ok());
+}
+
+}  // namespace
+}  // namespace brovanthe
