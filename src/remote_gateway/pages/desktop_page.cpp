@@ -1,0 +1,36 @@
+#include "remote_gateway/pages/desktop_page.h"
+
+#include "remote_gateway/pages/page_assets.h"
+#include "remote_gateway/pages/page_template.h"
+#include "remote_gateway/pages/quoted_literal.h"
+#include "remote_gateway/pages/ui_locale.h"
+#include "remote_gateway/pages/ui_text_catalog.h"
+
+namespace brovanthe::pages {
+
+namespace {
+
+// The window's page is not loaded from the gateway, so it needs the absolute base and its
+// texts before any of its own scripts run.
+std::string boot_script(std::string_view gateway_base) {
+  const std::string locale = resolve_ui_locale();
+  while (!gateway_base.empty() && gateway_base.back() == '/') gateway_base.remove_suffix(1);
+  return "<script>window.__DESKTOP_GATEWAY_BASE = " + quoted_literal(gateway_base) +
+         "; window.__VELMORA_LOCALE = " + quoted_literal(locale) +
+         "; window.__VELMORA_TEXT = " + ui_text_catalog_json(ui_text_catalog(locale)) + ";</script>";
+}
+
+}  // namespace
+
+std::string desktop_page_html(std::string_view gateway_base) {
+  const std::string script = boot_script(gateway_base);
+  std::string page = render_page_template(embedded::desktop_page_html(), PageLogo::Server);
+  constexpr std::string_view kHeadEnd = "</head>";
+  for (std::size_t pos = page.find(kHeadEnd); pos != std::string::npos;
+       pos = page.find(kHeadEnd, pos + script.size() + kHeadEnd.size())) {
+    page.insert(pos, script);
+  }
+  return page;
+}
+
+}  // namespace brovanthe::pages

@@ -1,0 +1,57 @@
+// Debian's Chromium driven by playwright-core: no browser is downloaded, every run gets a fresh profile.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const CHROMIUM = process.env.BROVANTHE_CHROMIUM || "/usr/bin/chromium";
+const CHROMIUM_ARGS = [
+  "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+];
+
+// A phone: 390 x 844 CSS pixels with touch.
+export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+export async function launchBrowser(emulation) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    ...emulation,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The page exactly as the gateway serves it, from the print_page program.
+export function servedPage(which) {
+  const program = process.env.BROVANTHE_PRINT_PAGE;
+  if (!program) throw new Error("BROVANTHE_PRINT_PAGE is not set (run the tests through run.sh)");
+  return execFileSync(program, [which], { encoding: "utf8" });
+}
+
+export function artifactPath(name) {
+  const folder = process.env.BROVANTHE_ARTIFACT_DIR || os.tmpdir();
+  fs.mkdirSync(folder, { recursive: true });
+  return path.join(folder, name);
+}
+
+// Waits for a condition that the page or a server reaches by itself; the limit only keeps a broken
+// page from hanging the run.
+export async function until(condition, what, limitMs = 15000) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
