@@ -9,66 +9,13 @@
 
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shared/protocol/json/document_json_writer.h"
-#include "shared/protocol/session_id_json.h"
-#include "shared/protocol/terminal_target_json.h"
-#include "shared/protocol/terminal_views.h"
+#include "shared/protocol/terminal_views_json.h"
 #include "shared/protocol/ws_client_message.h"
 
 namespace brovanthe {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void write_rgb(JsonWriter& out, const Rgb& rgb) {
-  out.begin_array();
-  for (std::uint8_t component : rgb) out.unsigned_integer(component);
-  out.end_array();
-}
-
-// The snapshot's members in declared order, as its own writer will put them.
-void write_snapshot(JsonWriter& out, const TerminalSnapshot& snapshot) {
-  out.begin_object();
-  write_member(out, "id", snapshot.id);
-  write_member(out, "title", snapshot.title);
-  write_member(out, "target", snapshot.target);
-  write_member(out, "cwd", snapshot.cwd);
-  write_member(out, "command", snapshot.command);
-  write_member(out, "columns", snapshot.columns);
-  write_member(out, "rows", snapshot.rows);
-  write_member(out, "line_offset", snapshot.line_offset);
-  write_member(out, "total_lines", snapshot.total_lines);
-  out.key("lines");
-  out.begin_array();
-  for (const SnapshotLine& line : snapshot.lines) {
-    out.begin_object();
-    out.key("cells");
-    out.begin_array();
-    for (const SnapshotCell& cell : line.cells) {
-      out.begin_object();
-      write_member(out, "text", cell.text);
-      out.key("fg");
-      write_rgb(out, cell.fg);
-      out.key("bg");
-      write_rgb(out, cell.bg);
-      write_member(out, "bold", cell.bold);
-      write_member(out, "italic", cell.italic);
-      write_member(out, "underlined", cell.underlined);
-      out.end_object();
-    }
-    out.end_array();
-    out.end_object();
-  }
-  out.end_array();
-  write_member(out, "plain_text", snapshot.plain_text);
-  out.key("cursor");
-  out.begin_object();
-  write_member(out, "row", snapshot.cursor.row);
-  write_member(out, "column", snapshot.cursor.column);
-  write_member(out, "hidden", snapshot.cursor.hidden);
-  out.end_object();
-  write_member(out, "connected", snapshot.connected);
-  out.end_object();
-}
 
 TerminalSnapshot make_snapshot() {
   TerminalSnapshot snapshot;
@@ -95,15 +42,21 @@ TerminalSnapshot make_snapshot() {
   return snapshot;
 }
 
+// The fastest of `rounds` runs, in seconds: the machine may be busy with other work.
 template <typename Work>
 double seconds_for(int rounds, Work&& work) {
-  const auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  double best = 0.0;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    work();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (i == 0 || seconds < best) best = seconds;
+  }
+  return best;
 }
 
-void report(const char* what, std::size_t bytes, int rounds, double seconds) {
-  fmt::print("{:<40} {:>9.1f} MB/s\n", what, static_cast<double>(bytes) * rounds / seconds / 1e6);
+void report(const char* what, std::size_t bytes, double seconds) {
+  fmt::print("{:<40} {:>9.1f} MB/s\n", what, static_cast<double>(bytes) / seconds / 1e6);
 }
 
 void bench_writing() {
@@ -113,22 +66,22 @@ void bench_writing() {
   const double compact = seconds_for(kRounds, [&] {
     text.clear();
     CompactJsonWriter writer(text);
-    write_snapshot(writer, snapshot);
+    write_json(writer, snapshot);
   });
-  report("compact writer", text.size(), kRounds, compact);
+  report("compact writer", text.size(), compact);
 
   std::string sorted;
   const double document = seconds_for(kRounds, [&] {
     DocumentJsonWriter writer;
-    write_snapshot(writer, snapshot);
+    write_json(writer, snapshot);
     sorted = to_compact_text(writer.take_document());
   });
-  report("document writer, then its text", sorted.size(), kRounds, document);
+  report("document writer, then its text", sorted.size(), document);
 
   const nlohmann::json value = nlohmann::json::parse(text);
   std::string dumped;
   const double dump = seconds_for(kRounds, [&] { dumped = value.dump(); });
-  report("nlohmann dump of the same document", dumped.size(), kRounds, dump);
+  report("nlohmann dump of the same document", dumped.size(), dump);
   fmt::print("compact writer vs nlohmann dump: {:.2f}x\n", dump / compact);
 }
 
@@ -151,11 +104,11 @@ void bench_reading() {
   const double theirs = seconds_for(kRounds, [&] {
     for (const std::string& message : messages) parsed += nlohmann::json::parse(message).size();
   });
-  const double count = static_cast<double>(messages.size()) * kRounds;
+  const auto count = static_cast<double>(messages.size());
   fmt::print("{:<40} {:>9.0f} messages/s {:>7.1f} MB/s ({} read)\n", "client message reader", count / ours,
-             static_cast<double>(bytes) * kRounds / ours / 1e6, read);
+             static_cast<double>(bytes) / ours / 1e6, read);
   fmt::print("{:<40} {:>9.0f} messages/s {:>7.1f} MB/s ({} members)\n", "nlohmann parse", count / theirs,
-             static_cast<double>(bytes) * kRounds / theirs / 1e6, parsed);
+             static_cast<double>(bytes) / theirs / 1e6, parsed);
 }
 
 }  // namespace
