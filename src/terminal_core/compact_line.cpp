@@ -42,7 +42,7 @@ T take(const std::uint8_t*& in) {
   return value;
 }
 
-std::uint16_t pack_style(const CellAttributes& a) {
+constexpr std::uint16_t pack_style(const CellAttributes& a) {
   return static_cast<std::uint16_t>(a.inverse | a.bold << 1 | a.faint << 2 | a.italic << 3 | a.hidden << 4 |
                                     a.strikeout << 5 | static_cast<unsigned>(a.underline) << 6);
 }
@@ -59,7 +59,7 @@ CellAttributes unpack_style(std::uint16_t style) {
   return a;
 }
 
-std::uint32_t pack_color(const GridColor& c) {
+constexpr std::uint32_t pack_color(const GridColor& c) {
   const auto form = static_cast<std::uint32_t>(c.form);
   if (c.form == GridColor::Form::direct)
     return form | c.rgb[0] << 8 | c.rgb[1] << 16 | std::uint32_t{c.rgb[2]} << 24;
@@ -75,73 +75,80 @@ GridColor unpack_color(std::uint32_t packed) {
   return {form, static_cast<std::uint16_t>(packed >> 8), {}};
 }
 
-std::uint8_t pack_cell_shape(const GridCell& cell) {
-  return static_cast<std::uint8_t>(cell.char_count | static_cast<unsigned>(cell.width) << 4);
-}
-
 }  // namespace
 
-// One pass over the cells into scratch buffers kept between calls, then one
-// allocation: scrollback pushes are on the output path.
-CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t generation) {
-  thread_local std::vector<std::uint8_t> runs;
-  thread_local std::vector<std::uint8_t> cell_map;
-  thread_local std::vector<std::uint8_t> text;
-  runs.clear();
-  cell_map.clear();
-  text.clear();
-
-  const GridCell blank;
-  std::size_t count = cells.size();
-  while (count > 0 && cells[count - 1] == blank) --count;
-  cells = cells.first(std::min<std::size_t>(count, UINT16_MAX));
-
-  bool has_cell_map = false;
-  std::uint16_t previous_style = 0;
-  std::uint32_t previous_fg = 0;
-  std::uint32_t previous_bg = 0;
-  std::uint8_t run[kRunBytes];
-  for (std::size_t column = 0; column < cells.size(); ++column) {
-    const GridCell& cell = cells[column];
-    const std::uint16_t style = pack_style(cell.attributes);
-    const std::uint32_t fg = pack_color(cell.fg);
-    const std::uint32_t bg = pack_color(cell.bg);
-    if (column == 0 || style != previous_style || fg != previous_fg || bg != previous_bg) {
-      std::uint8_t* out = put(run, static_cast<std::uint16_t>(column));
-      out = put(out, style);
-      out = put(out, fg);
-      put(out, bg);
-      runs.insert(runs.end(), run, run + kRunBytes);
-      previous_style = style;
-      previous_fg = fg;
-      previous_bg = bg;
-    }
-    has_cell_map = has_cell_map || cell.char_count != 1 || cell.width != CellWidth::normal;
-    cell_map.push_back(pack_cell_shape(cell));
-    for (std::size_t i = 0; i < cell.char_count; ++i) {
-      if (cell.chars[i] < 0x80) {
-        text.push_back(static_cast<std::uint8_t>(cell.chars[i]));
-      } else {
-        char encoded[4];
-        text.insert(text.end(), encoded, encoded + encode_utf8(cell.chars[i], encoded));
-      }
+void CompactLineWriter::add(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg,
+                            std::span<const char32_t> chars, CellWidth width) {
+  if (cell_count_ == UINT16_MAX) return;
+  chars = chars.first(std::min(chars.size(), kMaxCharsPerCell));
+  const std::uint16_t style = pack_style(attributes);
+  const std::uint32_t packed_fg = pack_color(fg);
+  const std::uint32_t packed_bg = pack_color(bg);
+  if (cell_count_ == 0 || style != run_style_ || packed_fg != run_fg_ || packed_bg != run_bg_) {
+    std::uint8_t run[kRunBytes];
+    std::uint8_t* out = put(run, static_cast<std::uint16_t>(cell_count_));
+    out = put(out, style);
+    out = put(out, packed_fg);
+    put(out, packed_bg);
+    runs_.insert(runs_.end(), run, run + kRunBytes);
+    run_style_ = style;
+    run_fg_ = packed_fg;
+    run_bg_ = packed_bg;
+  }
+  const auto char_count = static_cast<std::uint8_t>(chars.size());
+  has_cell_map_ = has_cell_map_ || char_count != 1 || width != CellWidth::normal;
+  cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(width) << 4));
+  for (char32_t c : chars) {
+    if (c < 0x80) {
+      text_.push_back(static_cast<std::uint8_t>(c));
+    } else {
+      char encoded[4];
+      text_.insert(text_.end(), encoded, encoded + encode_utf8(c, encoded));
     }
   }
-  if (!has_cell_map) cell_map.clear();
+  ++cell_count_;
 
-  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kHeaderBytes + runs.size() + cell_map.size() +
-                                                              text.size());
+  constexpr std::uint32_t kBlankFg = pack_color(GridColor::named(named_color::kForeground));
+  constexpr std::uint32_t kBlankBg = pack_color(GridColor::named(named_color::kBackground));
+  const bool blank = char_count == 1 && chars[0] == U' ' && width == CellWidth::normal && style == 0 &&
+                     packed_fg == kBlankFg && packed_bg == kBlankBg;
+  if (!blank) kept_ = {cell_count_, runs_.size(), text_.size()};
+}
+
+// One allocation per line; the scratch buffers are emptied for the next one.
+CompactLine CompactLineWriter::finish(std::uint64_t generation) {
+  runs_.resize(kept_.runs);
+  cell_map_.resize(has_cell_map_ ? kept_.cells : 0);
+  text_.resize(kept_.text);
+
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kHeaderBytes + runs_.size() + cell_map_.size() +
+                                                              text_.size());
   std::uint8_t* out = bytes.get();
   out = put(out, generation);
-  out = put(out, static_cast<std::uint32_t>(text.size()));
-  out = put(out, static_cast<std::uint16_t>(cells.size()));
-  out = put(out, static_cast<std::uint16_t>(runs.size() / kRunBytes));
-  out = put(out, static_cast<std::uint8_t>(has_cell_map));
-  for (const std::vector<std::uint8_t>* part : {&runs, &cell_map, &text}) {
+  out = put(out, static_cast<std::uint32_t>(text_.size()));
+  out = put(out, static_cast<std::uint16_t>(kept_.cells));
+  out = put(out, static_cast<std::uint16_t>(runs_.size() / kRunBytes));
+  out = put(out, static_cast<std::uint8_t>(has_cell_map_));
+  for (const std::vector<std::uint8_t>* part : {&runs_, &cell_map_, &text_}) {
     if (!part->empty()) std::memcpy(out, part->data(), part->size());
     out += part->size();
   }
+
+  runs_.clear();
+  cell_map_.clear();
+  text_.clear();
+  cell_count_ = 0;
+  has_cell_map_ = false;
+  kept_ = {};
   return CompactLine(std::move(bytes));
+}
+
+CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t generation) {
+  thread_local CompactLineWriter writer;
+  for (const GridCell& cell : cells) {
+    writer.add(cell.attributes, cell.fg, cell.bg, std::span(cell.chars).first(cell.char_count), cell.width);
+  }
+  return writer.finish(generation);
 }
 
 void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {

@@ -26,9 +26,40 @@ class CompactLine {
   std::uint64_t generation() const;
 
  private:
+  friend class CompactLineWriter;
   explicit CompactLine(std::unique_ptr<std::uint8_t[]> bytes) : bytes_(std::move(bytes)) {}
 
   std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+// Packs lines cell by cell, left to right, into scratch buffers it keeps
+// between lines, so a writer that lives as long as its emulator allocates
+// only the lines themselves: scrollback pushes are on the output path.
+class CompactLineWriter {
+ public:
+  // `chars` is the character and its combining characters (1 to
+  // kMaxCharsPerCell code points; more are cut).
+  void add(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg,
+           std::span<const char32_t> chars, CellWidth width);
+  // The cells added since the last finish, trailing default blanks left out.
+  CompactLine finish(std::uint64_t generation);
+
+ private:
+  struct Sizes {
+    std::size_t cells = 0;
+    std::size_t runs = 0;
+    std::size_t text = 0;
+  };
+
+  std::vector<std::uint8_t> runs_;
+  std::vector<std::uint8_t> cell_map_;
+  std::vector<std::uint8_t> text_;
+  std::size_t cell_count_ = 0;
+  std::uint16_t run_style_ = 0;  // the open run's packed style and colours
+  std::uint32_t run_fg_ = 0;
+  std::uint32_t run_bg_ = 0;
+  bool has_cell_map_ = false;
+  Sizes kept_;  // what remains when the cells after the last non-blank one are cut
 };
 
 }  // namespace brovanthe

@@ -49,7 +49,11 @@ TerminalSnapshot SessionViews::render_locked(std::optional<std::uint64_t> start_
 
 void SessionViews::refresh() {
   std::shared_lock emulator_lock(emulator_lock_);
-  TerminalSnapshot rendered = render_locked(std::nullopt, kCachedLines);
+  TerminalSnapshot rendered;
+  {
+    std::lock_guard renderer_lock(tail_renderer_lock_);
+    rendered = tail_renderer_.render(emulator_, session_fields(), kCachedLines);
+  }
   {
     std::unique_lock lock(info_lock_);
     info_.output = rendered.plain_text;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string_view>
 
 #include "shared/protocol/terminal_views.h"
+#include "terminal_core/tail_renderer.h"
 #include "terminal_core/terminal_emulator.h"
 
 namespace brovanthe {
@@ -14,8 +16,8 @@ namespace brovanthe {
 // registry: the emulator, the cached snapshot and the SessionInfo, each behind
 // a reader-writer lock of its own.
 //
-// Lock order: the emulator's lock before the cached snapshot's and the
-// SessionInfo's; the latter two are never held together.
+// Lock order: the emulator's lock, then the tail renderer's, then the cached
+// snapshot's or the SessionInfo's; the latter two are never held together.
 class SessionViews {
  public:
   // The cached snapshot always shows the last lines up to this many.
@@ -28,7 +30,7 @@ class SessionViews {
   void resize_emulator(std::size_t columns, std::size_t rows);
 
   // Renders the last kCachedLines lines into the cached snapshot and the
-  // SessionInfo's `output`.
+  // SessionInfo's `output`, drawing only the lines changed since the last refresh.
   void refresh();
   void mark_disconnected();
 
@@ -47,6 +49,9 @@ class SessionViews {
 
   mutable std::shared_mutex emulator_lock_;
   TerminalEmulator emulator_;
+  // Refreshes may run on several threads at once (the reader, a resize).
+  std::mutex tail_renderer_lock_;
+  TailRenderer tail_renderer_;
   mutable std::shared_mutex snapshot_lock_;
   TerminalSnapshot cached_;
   mutable std::shared_mutex info_lock_;

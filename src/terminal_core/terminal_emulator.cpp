@@ -76,6 +76,7 @@ struct TerminalEmulator::Impl {
   std::uint64_t next_generation = 1;
   bool cursor_visible = true;
   std::vector<GridCell> line_scratch;
+  CompactLineWriter line_writer;
 };
 
 int TerminalEmulator::Impl::on_damage(VTermRect rect, void* user) noexcept {
@@ -193,8 +194,8 @@ void TerminalEmulator::Impl::move_row_stamps(VTermRect dest, VTermRect src) {
 }
 
 void TerminalEmulator::Impl::push_scrollback(int cols, const VTermScreenCell* cells) {
-  grid_cells_from_vterm(std::span(cells, static_cast<std::size_t>(cols)), line_scratch);
-  scrollback.push(CompactLine::encode(line_scratch, next_generation++));
+  pack_vterm_cells(std::span(cells, static_cast<std::size_t>(cols)), line_writer);
+  scrollback.push(line_writer.finish(next_generation++));
 }
 
 bool TerminalEmulator::Impl::pop_scrollback(int cols, VTermScreenCell* cells) {

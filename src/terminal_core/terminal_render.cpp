@@ -11,34 +11,54 @@
 namespace brovanthe {
 namespace {
 
-struct Window {
-  std::uint64_t first = 0;
-  std::uint64_t end = 0;
-};
-
-Window choose_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
-                     std::optional<std::uint64_t> line_limit) {
-  const std::uint64_t limit = line_limit.value_or(total);
-  const std::uint64_t first = start_line ? std::min(*start_line, total) : total - std::min(limit, total);
-  const std::uint64_t last_possible = limit > std::numeric_limits<std::uint64_t>::max() - first
-                                          ? std::numeric_limits<std::uint64_t>::max()
-                                          : first + limit;
-  return {first, std::min(total, last_possible)};
-}
-
 bool is_spacer(const GridCell& cell) {
   return cell.width == CellWidth::wide_spacer || cell.width == CellWidth::leading_wide_spacer;
 }
 
-SnapshotCell render_cell(const GridCell& cell, const ColorOverrides& overrides) {
+// The final colours of a cell's colour pair, remembered for the next cell:
+// neighbours mostly share their colours.
+class ColorResolver {
+ public:
+  explicit ColorResolver(const ColorOverrides& overrides) : overrides_(overrides) {}
+
+  const Rgb& foreground(const GridColor& color) {
+    if (!fg_known_ || !(color == fg_)) {
+      fg_ = color;
+      fg_rgb_ = resolve_cell_color(overrides_, color, true);
+      fg_known_ = true;
+    }
+    return fg_rgb_;
+  }
+  const Rgb& background(const GridColor& color) {
+    if (!bg_known_ || !(color == bg_)) {
+      bg_ = color;
+      bg_rgb_ = resolve_cell_color(overrides_, color, false);
+      bg_known_ = true;
+    }
+    return bg_rgb_;
+  }
+
+ private:
+  const ColorOverrides& overrides_;
+  GridColor fg_;
+  GridColor bg_;
+  Rgb fg_rgb_{};
+  Rgb bg_rgb_{};
+  bool fg_known_ = false;
+  bool bg_known_ = false;
+};
+
+SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
   SnapshotCell out;
-  const Rgb fg = resolve_cell_color(overrides, cell.fg, true);
-  const Rgb bg = resolve_cell_color(overrides, cell.bg, false);
+  const Rgb& fg = colors.foreground(cell.fg);
+  const Rgb& bg = colors.background(cell.bg);
   const bool inverse = cell.attributes.inverse;
   out.fg = inverse ? bg : fg;
   out.bg = inverse ? fg : bg;
   if (cell.attributes.hidden) {
-    out.text = " ";
+    out.text.assign(1, ' ');
+  } else if (cell.char_count == 1 && cell.chars[0] < 0x80) {
+    out.text.assign(1, static_cast<char>(cell.chars[0]));
   } else {
     for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(out.text, cell.chars[i]);
   }
@@ -46,26 +66,6 @@ SnapshotCell render_cell(const GridCell& cell, const ColorOverrides& overrides) 
   out.italic = cell.attributes.italic;
   out.underlined = cell.attributes.underline != UnderlineStyle::none;
   return out;
-}
-
-void render_line(const std::vector<GridCell>& cells, const ColorOverrides& overrides, SnapshotLine& line) {
-  for (std::size_t column = 0; column < line.cells.size() && column < cells.size(); ++column) {
-    if (!is_spacer(cells[column])) line.cells[column] = render_cell(cells[column], overrides);
-  }
-}
-
-// Where the cursor lands in the window, if it is shown there.
-SnapshotCursor place_cursor(const GridCursor& cursor, std::uint64_t columns, std::uint64_t rows,
-                            std::uint64_t total, const Window& window) {
-  std::uint64_t row = 0;
-  std::uint64_t column = 0;
-  if (cursor.line >= 0) {
-    column = std::min<std::uint64_t>(cursor.column, columns == 0 ? 0 : columns - 1);
-    row = std::min<std::uint64_t>(static_cast<std::uint64_t>(cursor.line), rows == 0 ? 0 : rows - 1);
-  }
-  const std::uint64_t line = (total - rows) + row;
-  const bool inside = !cursor.hidden && window.first <= line && line < window.end && column < columns;
-  return SnapshotCursor{inside ? line - window.first : 0, column, !inside};
 }
 
 // Two equal wide characters side by side are one character and its right half.
@@ -82,19 +82,22 @@ void blank_repeated_wide_characters(SnapshotLine& line) {
   }
 }
 
+// Component by component: std::array's == calls memcmp, and this runs for every trailing cell.
+bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+bool is_default_blank(const SnapshotCell& cell) {
+  return cell.text.size() == 1 && cell.text[0] == ' ' && same_rgb(cell.fg, kDefaultForeground) &&
+         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined;
+}
+
 void drop_trailing_blanks(SnapshotLine& line) {
-  const SnapshotCell blank = default_blank_cell();
-  while (!line.cells.empty() && line.cells.back() == blank) line.cells.pop_back();
+  while (!line.cells.empty() && is_default_blank(line.cells.back())) line.cells.pop_back();
 }
 
 }  // namespace
 
 SnapshotCell default_blank_cell() {
-  SnapshotCell cell;
-  cell.text = " ";
-  cell.fg = kDefaultForeground;
-  cell.bg = kDefaultBackground;
-  return cell;
+  return SnapshotCell{.text = std::string(1, ' '), .fg = kDefaultForeground, .bg = kDefaultBackground};
 }
 
 std::vector<SnapshotCell> blank_line_cells(std::size_t count) {
@@ -116,9 +119,18 @@ std::string row_plain_text(const SnapshotLine& line) {
   return text;
 }
 
-TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                 std::optional<std::uint64_t> start_line,
-                                 std::optional<std::uint64_t> line_limit) {
+RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
+                                  std::optional<std::uint64_t> line_limit) {
+  const std::uint64_t limit = line_limit.value_or(total);
+  const std::uint64_t first = start_line ? std::min(*start_line, total) : total - std::min(limit, total);
+  const std::uint64_t last_possible = limit > std::numeric_limits<std::uint64_t>::max() - first
+                                          ? std::numeric_limits<std::uint64_t>::max()
+                                          : first + limit;
+  return {first, std::min(total, last_possible)};
+}
+
+TerminalSnapshot snapshot_frame(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
+                                const RenderWindow& window) {
   TerminalSnapshot snapshot;
   snapshot.id = session_fields.id;
   snapshot.title = session_fields.title;
@@ -130,32 +142,60 @@ TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapsho
   const std::uint64_t columns = grid.columns();
   const std::uint64_t rows = grid.rows();
   const std::uint64_t total = grid.total_lines();
-  const Window window = choose_window(total, start_line, line_limit);
   snapshot.columns = columns;
   snapshot.rows = rows;
   snapshot.total_lines = total;
   snapshot.line_offset = window.first;
 
-  snapshot.lines = blank_snapshot_lines(window.end - window.first, columns);
+  const GridCursor cursor = grid.cursor();
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+  if (cursor.line >= 0) {
+    column = std::min<std::uint64_t>(cursor.column, columns == 0 ? 0 : columns - 1);
+    row = std::min<std::uint64_t>(static_cast<std::uint64_t>(cursor.line), rows == 0 ? 0 : rows - 1);
+  }
+  const std::uint64_t line = (total - rows) + row;
+  const bool inside = !cursor.hidden && window.first <= line && line < window.end && column < columns;
+  snapshot.cursor = SnapshotCursor{inside ? line - window.first : 0, column, !inside};
+  return snapshot;
+}
+
+std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::uint64_t window_line) {
+  if (cursor.hidden || cursor.row != window_line) return std::nullopt;
+  return static_cast<std::size_t>(cursor.column);
+}
+
+SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t columns,
+                              const ColorOverrides& overrides, std::optional<std::size_t> cursor_column) {
+  SnapshotLine line;
+  line.cells.reserve(columns);
+  ColorResolver colors(overrides);
+  for (std::size_t column = 0; column < columns; ++column) {
+    const bool drawn = column < cells.size() && !is_spacer(cells[column]);
+    line.cells.push_back(drawn ? render_cell(cells[column], colors) : default_blank_cell());
+  }
+  if (cursor_column && *cursor_column < columns) {
+    SnapshotCell& under_cursor = line.cells[*cursor_column];
+    std::swap(under_cursor.fg, under_cursor.bg);
+  }
+  blank_repeated_wide_characters(line);
+  drop_trailing_blanks(line);
+  return line;
+}
+
+TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
+                                 std::optional<std::uint64_t> start_line,
+                                 std::optional<std::uint64_t> line_limit) {
+  const RenderWindow window = choose_render_window(grid.total_lines(), start_line, line_limit);
+  TerminalSnapshot snapshot = snapshot_frame(grid, session_fields, window);
+  snapshot.lines.reserve(window.end - window.first);
   std::vector<GridCell> cells;
   for (std::uint64_t line = window.first; line < window.end; ++line) {
     grid.read_line(line, cells);
-    render_line(cells, grid.color_overrides(), snapshot.lines[line - window.first]);
-  }
-
-  snapshot.cursor = place_cursor(grid.cursor(), columns, rows, total, window);
-  if (!snapshot.cursor.hidden) {
-    SnapshotCell& under_cursor = snapshot.lines[snapshot.cursor.row].cells[snapshot.cursor.column];
-    std::swap(under_cursor.fg, under_cursor.bg);
-  }
-
-  for (SnapshotLine& line : snapshot.lines) {
-    blank_repeated_wide_characters(line);
-    drop_trailing_blanks(line);
-  }
-  for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-    if (i > 0) snapshot.plain_text += '\n';
-    snapshot.plain_text += row_plain_text(snapshot.lines[i]);
+    snapshot.lines.push_back(render_grid_line(cells, grid.columns(), grid.color_overrides(),
+                                              cursor_column_on(snapshot.cursor, line - window.first)));
+    if (line > window.first) snapshot.plain_text += '\n';
+    snapshot.plain_text += row_plain_text(snapshot.lines.back());
   }
   return snapshot;
 }

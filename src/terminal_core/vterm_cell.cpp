@@ -1,6 +1,7 @@
 #include "terminal_core/vterm_cell.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -63,23 +64,24 @@ unsigned vterm_underline(UnderlineStyle style) {
 
 bool same_vterm_color(const VTermColor& a, const VTermColor& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Every field is written: this runs for each cell of each line that scrolls off.
-void grid_cell_from_vterm(const VTermScreenCell& cell, GridCell& out) {
-  out.width = CellWidth::normal;
+// The cell's code points (a blank or a spacer holds one space) and its width.
+CellWidth read_chars(const VTermScreenCell& cell, std::array<char32_t, kMaxCharsPerCell>& chars,
+                     std::uint8_t& count) {
   if (cell.chars[0] == 0 || cell.chars[0] == kVTermWideSpacer) {
-    out.chars[0] = U' ';
-    out.char_count = 1;
-    if (cell.chars[0] == kVTermWideSpacer) out.width = CellWidth::wide_spacer;
-  } else {
-    std::uint8_t count = 0;
-    while (count < VTERM_MAX_CHARS_PER_CELL && cell.chars[count] != 0) {
-      out.chars[count] = cell.chars[count];
-      ++count;
-    }
-    out.char_count = count;
-    if (cell.width == 2) out.width = CellWidth::wide;
+    chars[0] = U' ';
+    count = 1;
+    return cell.chars[0] == kVTermWideSpacer ? CellWidth::wide_spacer : CellWidth::normal;
   }
-  out.attributes = CellAttributes{
+  count = 0;
+  while (count < VTERM_MAX_CHARS_PER_CELL && cell.chars[count] != 0) {
+    chars[count] = cell.chars[count];
+    ++count;
+  }
+  return cell.width == 2 ? CellWidth::wide : CellWidth::normal;
+}
+
+CellAttributes attributes_of(const VTermScreenCell& cell) {
+  return CellAttributes{
       .inverse = cell.attrs.reverse != 0,
       .bold = cell.attrs.bold != 0,
       .faint = false,
@@ -90,18 +92,55 @@ void grid_cell_from_vterm(const VTermScreenCell& cell, GridCell& out) {
   };
 }
 
+// True for a cell that packs as a default blank: no character or a lone space,
+// default colours and none of the attributes kept.
+bool is_default_blank(const VTermScreenCell& cell) {
+  const bool no_character = cell.chars[0] == 0 || (cell.chars[0] == ' ' && cell.chars[1] == 0);
+  return no_character && cell.width == 1 && !cell.attrs.reverse && !cell.attrs.bold && !cell.attrs.italic &&
+         !cell.attrs.strike && cell.attrs.underline == VTERM_UNDERLINE_OFF &&
+         VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+// Calls `take(i, cell, fg, bg)` for each cell. Neighbours mostly share their
+// colours; converting those again would be most of the cost.
+template <typename Take>
+void for_each_cell(std::span<const VTermScreenCell> cells, Take take) {
+  GridColor fg;
+  GridColor bg;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const VTermScreenCell& cell = cells[i];
+    if (i == 0 || !same_vterm_color(cell.fg, cells[i - 1].fg)) fg = grid_color(cell.fg);
+    if (i == 0 || !same_vterm_color(cell.bg, cells[i - 1].bg)) bg = grid_color(cell.bg);
+    take(i, cell, fg, bg);
+  }
+}
+
 }  // namespace
 
 void grid_cells_from_vterm(std::span<const VTermScreenCell> cells, std::vector<GridCell>& out) {
   out.resize(cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    grid_cell_from_vterm(cells[i], out[i]);
-    // Neighbours mostly share their colours; converting those again is most of the cost.
-    const bool same_as_left = i > 0 && same_vterm_color(cells[i].fg, cells[i - 1].fg) &&
-                              same_vterm_color(cells[i].bg, cells[i - 1].bg);
-    out[i].fg = same_as_left ? out[i - 1].fg : grid_color(cells[i].fg);
-    out[i].bg = same_as_left ? out[i - 1].bg : grid_color(cells[i].bg);
-  }
+  for_each_cell(cells,
+                [&](std::size_t i, const VTermScreenCell& cell, const GridColor& fg, const GridColor& bg) {
+                  GridCell& grid_cell = out[i];
+                  grid_cell.width = read_chars(cell, grid_cell.chars, grid_cell.char_count);
+                  grid_cell.attributes = attributes_of(cell);
+                  grid_cell.fg = fg;
+                  grid_cell.bg = bg;
+                });
+}
+
+void pack_vterm_cells(std::span<const VTermScreenCell> cells, CompactLineWriter& writer) {
+  // The writer leaves trailing blanks out anyway; not handing them over saves most of a short line's work.
+  std::size_t count_before_blanks = cells.size();
+  while (count_before_blanks > 0 && is_default_blank(cells[count_before_blanks - 1])) --count_before_blanks;
+  cells = cells.first(count_before_blanks);
+  std::array<char32_t, kMaxCharsPerCell> chars;
+  std::uint8_t count = 0;
+  for_each_cell(cells,
+                [&](std::size_t, const VTermScreenCell& cell, const GridColor& fg, const GridColor& bg) {
+                  const CellWidth width = read_chars(cell, chars, count);
+                  writer.add(attributes_of(cell), fg, bg, std::span(chars).first(count), width);
+                });
 }
 
 VTermScreenCell vterm_cell_from_grid(const GridCell& cell, const VTermDefaultColors& defaults) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "terminal_core/compact_line.h"
 #include "terminal_core/grid_cell.h"
 
 namespace brovanthe {
@@ -24,6 +25,9 @@ struct VTermDefaultColors {
 // application's palette overrides apply to them.
 // Converts a row of cells; `out` gets one cell per input cell.
 void grid_cells_from_vterm(std::span<const VTermScreenCell> cells, std::vector<GridCell>& out);
+
+// Packs a row straight into a scrollback line, without the GridCell step.
+void pack_vterm_cells(std::span<const VTermScreenCell> cells, CompactLineWriter& writer);
 
 // The reverse, for scrollback lines handed back to libvterm.
 VTermScreenCell vterm_cell_from_grid(const GridCell& cell, const VTermDefaultColors& defaults);

@@ -14,7 +14,8 @@ bool is_wide_code_point(char32_t c) {
 }
 
 bool starts_with_wide_character(std::string_view text) {
-  if (text.empty()) return false;
+  // Most text is ASCII, and no ASCII character is wide.
+  if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80) return false;
   std::size_t position = 0;
   return is_wide_code_point(next_code_point(text, position));
 }

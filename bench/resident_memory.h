@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+namespace brovanthe::bench {
+
+// The resident set of a process in bytes (VmRSS), 0 when it cannot be read.
+std::size_t resident_bytes(long pid);
+std::size_t own_resident_bytes();
+
+}  // namespace brovanthe::bench

@@ -1,0 +1,78 @@
+// Times, on a 120 × 32 terminal with a full 500-line tail of coloured `ls -lR`
+// output: ingesting one 4096-byte chunk, a 96-line window render, a full
+// 500-line render, and the session's 500-line refresh after one chunk and
+// after a one-line change; prints each relative to the chunk's ingest.
+// Usage: terminal_render_bench [repetitions (300)]
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "terminal_core/session_views.h"
+#include "terminal_core/terminal_emulator.h"
+#include "terminal_core/terminal_render.h"
+#include "terminal_output_samples.h"
+
+namespace {
+
+using namespace brovanthe;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 4096;
+
+// Microseconds per call of `step`, averaged over `repetitions` calls.
+template <typename Step>
+double microseconds_per(int repetitions, Step step) {
+  const auto start = Clock::now();
+  for (int i = 0; i < repetitions; ++i) step(i);
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / repetitions;
+}
+
+std::string_view chunk_of(const std::string& stream, int index) {
+  const std::size_t chunks = stream.size() / kChunk;
+  return std::string_view(stream).substr((static_cast<std::size_t>(index) % chunks) * kChunk, kChunk);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::atoi(argv[1]) : 300;
+  const std::string stream = bench::as_pty_delivers(bench::ls_listing_output(64 << 20));
+
+  TerminalEmulator emulator(120, 32);
+  const double ingest = microseconds_per(repetitions * 4, [&](int i) { emulator.feed(chunk_of(stream, i)); });
+
+  const TerminalSnapshot fields;
+  const std::uint64_t window_start = emulator.total_lines() - 96 - 200;
+  const double window = microseconds_per(
+      repetitions, [&](int) { (void)render_terminal(emulator, fields, window_start, std::uint64_t{96}); });
+  const double full_tail = microseconds_per(
+      repetitions, [&](int) { (void)render_terminal(emulator, fields, std::nullopt, std::uint64_t{500}); });
+
+  SessionViews views(std::move(emulator), SessionInfo{});
+  views.refresh();
+  const int offset = repetitions * 4;
+  const double chunk_refresh =
+      microseconds_per(repetitions,
+                       [&](int i) {
+                         views.feed(chunk_of(stream, offset + i));
+                         views.refresh();
+                       }) -
+      microseconds_per(repetitions, [&](int i) { views.feed(chunk_of(stream, offset + repetitions + i)); });
+  const double typing_refresh = microseconds_per(repetitions, [&](int i) {
+    views.feed(i % 2 == 0 ? "x" : "\b \b");
+    views.refresh();
+  });
+
+  fmt::print("one 4096-byte chunk ingested:          {:8.1f} us\n", ingest);
+  fmt::print("96-line window render:                 {:8.1f} us  {:6.2f} x chunk\n", window, window / ingest);
+  fmt::print("500-line render (render_terminal):     {:8.1f} us  {:6.2f} x chunk\n", full_tail,
+             full_tail / ingest);
+  fmt::print("500-line refresh after one chunk:      {:8.1f} us  {:6.2f} x chunk\n", chunk_refresh,
+             chunk_refresh / ingest);
+  fmt::print("500-line refresh after a typed letter: {:8.1f} us  {:6.2f} x chunk\n", typing_refresh,
+             typing_refresh / ingest);
+  return 0;
+}
