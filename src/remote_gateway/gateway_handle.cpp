@@ -6,7 +6,8 @@
 
 namespace brovanthe {
 
-GatewayHandle::GatewayHandle(std::unique_ptr<Running> running) : running_(std::move(running)) {}
+GatewayHandle::GatewayHandle(std::unique_ptr<Running> running, GatewayInfo info)
+    : running_(std::move(running)), info_(std::move(info)) {}
 GatewayHandle::GatewayHandle(GatewayHandle&&) noexcept = default;
 GatewayHandle& GatewayHandle::operator=(GatewayHandle&&) noexcept = default;
 GatewayHandle::~GatewayHandle() = default;

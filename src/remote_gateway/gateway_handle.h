@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "shared/protocol/pairing_replies.h"
+
 namespace brovanthe {
 
 // The running gateway, owned by the window host. Releasing it (destruction)
@@ -15,10 +17,13 @@ class GatewayHandle {
  public:
   struct Running;
 
-  explicit GatewayHandle(std::unique_ptr<Running> running);
+  GatewayHandle(std::unique_ptr<Running> running, GatewayInfo info);
   GatewayHandle(GatewayHandle&&) noexcept;
   GatewayHandle& operator=(GatewayHandle&&) noexcept;
   ~GatewayHandle();
+
+  // The info computed at start, with the pairing offer issued then.
+  const GatewayInfo& info() const { return info_; }
 
   // For tests that listen on port 0: blocks until the listening socket is open
   // and gives its port, or nullopt when binding failed.
@@ -26,6 +31,7 @@ class GatewayHandle {
 
  private:
   std::unique_ptr<Running> running_;
+  GatewayInfo info_;
 };
 
 }  // namespace brovanthe

@@ -2,23 +2,24 @@
 
 #include <utility>
 
+#include "remote_gateway/desktop_routes.h"
+#include "remote_gateway/page_handlers.h"
+#include "remote_gateway/pairing_routes.h"
+#include "remote_gateway/terminal_routes.h"
+#include "remote_gateway/ws_upgrade.h"
+
 namespace brovanthe {
 namespace {
 
-// TEMPORARY: stands in for every handler whose subsystem is not in the tree
-// yet; each route gets its real handler as those parts land.
-GatewayResponse not_implemented(const GatewayRequest&, GatewayState) {
-  return GatewayResponse::plain_text(501, "not implemented");
-}
-
-Route route(const char* method, const char* pattern, RequestBody body = RequestBody::ignored,
-            RouteExecution execution = RouteExecution::io_thread) {
-  return {method, pattern, body, execution, not_implemented};
+Route route(const char* method, const char* pattern, RouteHandler handler,
+            RequestBody body = RequestBody::ignored) {
+  return {method, pattern, body, RouteExecution::io_thread, std::move(handler)};
 }
 
 // Desktop operations may hold their thread for long (folder dialog, HTTPS calls).
-Route desktop_route(const char* method, const char* pattern, RequestBody body = RequestBody::ignored) {
-  return route(method, pattern, body, RouteExecution::blocking_pool);
+Route desktop_route(const char* method, const char* pattern, RouteHandler handler,
+                    RequestBody body = RequestBody::ignored) {
+  return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler)};
 }
 
 }  // namespace
@@ -26,29 +27,29 @@ Route desktop_route(const char* method, const char* pattern, RequestBody body = 
 Router build_gateway_router(GatewayState state) {
   constexpr auto json = RequestBody::json;
   Router router(std::move(state));
-  router.add(route("GET", "/"));
-  router.add(route("GET", "/control"));
-  router.add(route("GET", "/desktop"));
-  router.add(route("GET", "/api/health"));
-  router.add(desktop_route("GET", "/api/desktop/state"));
-  router.add(desktop_route("POST", "/api/desktop/pick-dir", json));
-  router.add(desktop_route("POST", "/api/desktop/open-history", json));
-  router.add(desktop_route("POST", "/api/desktop/delete-history", json));
-  router.add(desktop_route("POST", "/api/desktop/relay-login", json));
-  router.add(desktop_route("POST", "/api/desktop/refresh-pairing"));
-  router.add(desktop_route("POST", "/api/desktop/recharge/balance"));
-  router.add(desktop_route("POST", "/api/desktop/recharge/activate", json));
-  router.add(desktop_route("POST", "/api/desktop/recharge/payment", json));
-  router.add(desktop_route("POST", "/api/desktop/recharge/traffic"));
-  router.add(desktop_route("POST", "/api/desktop/confirm-upgrade"));
-  router.add(desktop_route("POST", "/api/desktop/dismiss-upgrade"));
-  router.add(route("GET", "/api/desktop/session-transcript/:session_id"));
-  router.add(desktop_route("POST", "/api/velmora/:action", json));
-  router.add(route("GET", "/api/sessions"));
-  router.add(route("GET", "/api/workspace"));
-  router.add(route("GET", "/api/terminal/:session_id"));
-  router.add(route("POST", "/api/pair", json));
-  router.add(route("GET", "/ws"));
+  router.add(route("GET", "/", control_page_handler));
+  router.add(route("GET", "/control", control_page_handler));
+  router.add(route("GET", "/desktop", desktop_page_handler));
+  router.add(route("GET", "/api/health", health_handler));
+  router.add(desktop_route("GET", "/api/desktop/state", desktop_state_handler));
+  router.add(desktop_route("POST", "/api/desktop/pick-dir", pick_dir_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/open-history", open_history_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/delete-history", delete_history_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/relay-login", relay_login_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/refresh-pairing", refresh_pairing_handler));
+  router.add(desktop_route("POST", "/api/desktop/recharge/balance", recharge_balance_handler));
+  router.add(desktop_route("POST", "/api/desktop/recharge/activate", recharge_activate_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/recharge/payment", recharge_payment_handler, json));
+  router.add(desktop_route("POST", "/api/desktop/recharge/traffic", recharge_traffic_handler));
+  router.add(desktop_route("POST", "/api/desktop/confirm-upgrade", confirm_upgrade_handler));
+  router.add(desktop_route("POST", "/api/desktop/dismiss-upgrade", dismiss_upgrade_handler));
+  router.add(route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
+  router.add(desktop_route("POST", "/api/velmora/:action", velmora_action_handler, json));
+  router.add(route("GET", "/api/sessions", sessions_handler));
+  router.add(route("GET", "/api/workspace", workspace_handler));
+  router.add(route("GET", "/api/terminal/:session_id", terminal_handler));
+  router.add(route("POST", "/api/pair", pair_handler, json));
+  router.add(route("GET", "/ws", ws_handler));
   return router;
 }
 

@@ -162,8 +162,8 @@ void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, Gatewa
 
 }  // namespace
 
-Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router,
-                                           GatewayThreads threads) {
+Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayThreads threads,
+                                           GatewayInfo info) {
   RequestPipeline pipeline(std::move(router), CorsPolicy::from_environment(config.cors_origins),
                            OriginGuard(config));
   auto address = parse_listen_address(config.listen);
@@ -171,7 +171,7 @@ Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router r
   auto running = std::make_unique<GatewayHandle::Running>();
   running->thread = std::thread(gateway_thread_main, *address, std::move(pipeline), threads,
                                 running->shutdown, running->bound);
-  return GatewayHandle(std::move(running));
+  return GatewayHandle(std::move(running), std::move(info));
 }
 
 }  // namespace brovanthe

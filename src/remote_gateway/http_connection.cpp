@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "remote_gateway/body_refusal.h"
+#include "remote_gateway/ws_session.h"
+#include "remote_gateway/ws_upgrade.h"
 
 namespace brovanthe {
 namespace {
@@ -40,14 +42,25 @@ class TrackerMembership {
             }
           });
         })) {}
-  ~TrackerMembership() { tracker_.remove(id_); }
+  ~TrackerMembership() { leave(); }
   TrackerMembership(const TrackerMembership&) = delete;
   TrackerMembership& operator=(const TrackerMembership&) = delete;
+
+  // An upgraded connection is no HTTP connection: shutdown does not wait for it.
+  void leave() {
+    if (!member_) return;
+    member_ = false;
+    tracker_.remove(id_);
+  }
 
  private:
   ConnectionTracker& tracker_;
   ConnectionTracker::Id id_;
+  bool member_ = true;
 };
+
+// What follows an answered request.
+enum class NextStep { serve, close, websocket };
 
 GatewayRequest to_gateway_request(const http::request<http::empty_body>& head) {
   GatewayRequest request;
@@ -103,10 +116,13 @@ asio::awaitable<bool> send_response(tcp::socket& socket, const GatewayRequest& r
   co_return !error;
 }
 
-// Answers one request whose head has been read; false when the connection must end.
-asio::awaitable<bool> answer_request(ConnectionState& connection, boost::beast::flat_buffer& buffer,
-                                     HeadParser& head_parser, const RequestPipeline& pipeline,
-                                     asio::thread_pool& blocking_pool) {
+// Answers one request whose head has been read. A 101 from the handler is
+// not sent: its headers are kept in `upgrade_headers` for the WebSocket
+// handshake, which sends its own 101.
+asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::beast::flat_buffer& buffer,
+                                         HeadParser& head_parser, const RequestPipeline& pipeline,
+                                         asio::thread_pool& blocking_pool,
+                                         std::vector<HttpHeader>& upgrade_headers) {
   auto& socket = connection.socket;
   const auto& head = head_parser.get();
   const unsigned version = head.version();
@@ -124,16 +140,16 @@ asio::awaitable<bool> answer_request(ConnectionState& connection, boost::beast::
       // The client has not sent the body and must not: end after answering.
       keep_alive = false;
     } else if (has_body && !co_await receive_body(socket, buffer, head_parser, nullptr)) {
-      co_return false;
+      co_return NextStep::close;
     }
   } else {
     const Route& route = *admission.route;
     std::size_t body_length = 0;
     if (has_body) {
-      if (expects_continue && !co_await send_continue(socket, version)) co_return false;
+      if (expects_continue && !co_await send_continue(socket, version)) co_return NextStep::close;
       std::string* sink = route.body == RequestBody::json ? &request.body : nullptr;
       const auto received = co_await receive_body(socket, buffer, head_parser, sink);
-      if (!received) co_return false;
+      if (!received) co_return NextStep::close;
       body_length = *received;
     }
     if (route.execution == RouteExecution::blocking_pool) {
@@ -145,9 +161,20 @@ asio::awaitable<bool> answer_request(ConnectionState& connection, boost::beast::
       response = pipeline.run(route, request, body_length);
     }
   }
+  if (response.status == 101) {
+    if (version >= 11) {
+      upgrade_headers = std::move(response.headers);
+      co_return NextStep::websocket;
+    }
+    auto refusal = ws_not_upgradable();
+    refusal.headers = std::move(response.headers);
+    response = std::move(refusal);
+  }
   keep_alive = keep_alive && !connection.stopping;
-  if (!co_await send_response(socket, request, std::move(response), version, keep_alive)) co_return false;
-  co_return keep_alive && !connection.stopping;
+  if (!co_await send_response(socket, request, std::move(response), version, keep_alive)) {
+    co_return NextStep::close;
+  }
+  co_return keep_alive && !connection.stopping ? NextStep::serve : NextStep::close;
 }
 
 }  // namespace
@@ -166,7 +193,16 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
     connection->idle = false;
     // The peer left, shutdown closed the idle socket, or the head was malformed.
     if (error) break;
-    if (!co_await answer_request(*connection, buffer, head_parser, pipeline, blocking_pool)) break;
+    std::vector<HttpHeader> upgrade_headers;
+    const auto next =
+        co_await answer_request(*connection, buffer, head_parser, pipeline, blocking_pool, upgrade_headers);
+    if (next == NextStep::websocket) {
+      membership.leave();
+      co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
+                          pipeline.state());
+      co_return;
+    }
+    if (next == NextStep::close) break;
   }
   boost::system::error_code ignored;
   connection->socket.shutdown(tcp::socket::shutdown_send, ignored);

@@ -31,6 +31,9 @@ class RequestPipeline {
   // received, also those beyond the JSON limit that were not kept.
   GatewayResponse run(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
 
+  // The copy of the state handed to a connection upgraded to a WebSocket.
+  GatewayState state() const { return router_.state(); }
+
  private:
   GatewayResponse finish(const GatewayRequest& request, GatewayResponse response) const;
 

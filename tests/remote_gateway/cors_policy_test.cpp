@@ -62,7 +62,7 @@ TEST(CorsPolicyTest, EnvironmentRulesAndOriginsDecideTheAllowedOrigin) {
         if (origin) headers.emplace_back("Origin", origin);
 
         const auto reply = client.send(http::verb::get, "/control", headers);
-        EXPECT_EQ(reply.result_int(), 501) << label;  // served whatever the origin
+        EXPECT_EQ(reply.result_int(), 200) << label;  // served whatever the origin
         EXPECT_EQ(header_of(reply, "Access-Control-Allow-Origin"), expected_origin(setting, set, origin))
             << label;
         EXPECT_EQ(header_of(reply, "Vary"), kVary) << label;

@@ -24,10 +24,15 @@ Router hello_router() {
   return router;
 }
 
+Result<GatewayHandle> start_without_desktop(GatewayConfig config) {
+  return RemoteGateway(std::move(config), [] { return std::optional<std::string>(); })
+      .start(TerminalRegistry("sh"), std::make_shared<SharedWorkspace>(), nullptr);
+}
+
 TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {
   GatewayConfig config;
   config.listen = "localhost:48080";
-  auto handle = RemoteGateway(config).start();
+  auto handle = start_without_desktop(config);
   ASSERT_FALSE(handle.ok());
   EXPECT_EQ(handle.error().message(), "invalid listen address localhost:48080");
   ASSERT_NE(handle.error().cause(), nullptr);
@@ -69,10 +74,10 @@ TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {
 TEST(GatewayServerTest, GatewayRouteTableIsServed) {
   GatewayConfig config;
   config.listen = "127.0.0.1:0";
-  auto handle = RemoteGateway(config).start();
+  auto handle = start_without_desktop(config);
   ASSERT_TRUE(handle.ok());
   TestClient client(*handle->bound_port_for_testing());
-  EXPECT_EQ(client.send(http::verb::get, "/api/health").result_int(), 501);
+  EXPECT_EQ(client.send(http::verb::get, "/api/health").result_int(), 200);
   EXPECT_EQ(client.send(http::verb::get, "/api/nothing").result_int(), 404);
 }
 

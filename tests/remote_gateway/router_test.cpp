@@ -31,8 +31,8 @@ TEST(RouterTest, GatewayTableAnswersUnknownPathsAndWrongMethods) {
       {http::verb::get, "/api/pair", 405, "POST"},
       {http::verb::get, "/api/velmora/state", 405, "POST"},
       {http::verb::put, "/control", 405, "GET, HEAD"},
-      {http::verb::get, "/api/health?x=1", 501, nullptr},  // the placeholder until its handler lands
-      {http::verb::get, "/api/terminal/some-id", 501, nullptr},
+      {http::verb::get, "/api/health?x=1", 200, nullptr},
+      {http::verb::get, "/api/terminal/some-id", 400, nullptr},
   };
   for (const auto& c : cases) {
     const auto reply = client.send(c.method, c.target);

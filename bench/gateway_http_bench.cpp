@@ -1,0 +1,201 @@
+// GET /api/health and GET /api/sessions (10 live sessions) under wrk, beside nginx serving static
+// files of the same sizes on another loopback port, at the same connection count.
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "remote_gateway/remote_gateway.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+using namespace brovanthe;
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
+
+constexpr int kSessions = 10;
+constexpr int kConnections = 32;
+constexpr int kWrkThreads = 2;
+constexpr const char* kDuration = "5s";
+
+std::string http_get(std::uint16_t port, const std::string& target) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  http::request<http::empty_body> request(http::verb::get, target, 11);
+  request.set(http::field::host, fmt::format("127.0.0.1:{}", port));
+  request.keep_alive(false);
+  http::write(socket, request);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> reply;
+  http::read(socket, buffer, reply);
+  if (reply.result_int() != 200)
+    throw std::runtime_error(fmt::format("{} answered {}", target, reply.result_int()));
+  return reply.body();
+}
+
+std::uint16_t free_loopback_port() {
+  asio::io_context io;
+  tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  return acceptor.local_endpoint().port();
+}
+
+// nginx in the foreground on a private prefix; stopped (SIGQUIT) and reaped on destruction.
+class NginxServer {
+ public:
+  NginxServer(const std::filesystem::path& prefix, std::uint16_t port) {
+    const auto conf = prefix / "nginx.conf";
+    std::ofstream(conf) << fmt::format(
+        "daemon off;\nworker_processes auto;\npid {0}/nginx.pid;\nerror_log {0}/error.log;\n"
+        "events {{ worker_connections 1024; }}\n"
+        "http {{\n  access_log off;\n  default_type application/json;\n"
+        "  client_body_temp_path {0}/body; proxy_temp_path {0}/proxy; fastcgi_temp_path {0}/fastcgi;\n"
+        "  uwsgi_temp_path {0}/uwsgi; scgi_temp_path {0}/scgi;\n"
+        "  server {{ listen 127.0.0.1:{1}; root {0}/www; }}\n}}\n",
+        prefix.string(), port);
+    const std::string conf_text = conf.string();
+    const std::string prefix_text = prefix.string() + "/";
+    const std::string error_log = (prefix / "error.log").string();
+    std::vector<const char*> argv = {"nginx",           "-p", prefix_text.c_str(), "-e",
+                                     error_log.c_str(), "-c", conf_text.c_str(),   nullptr};
+    if (::posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) !=
+        0) {
+      throw std::runtime_error("cannot start nginx");
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      try {
+        asio::io_context io;
+        tcp::socket probe(io);
+        probe.connect({asio::ip::make_address("127.0.0.1"), port});
+        return;
+      } catch (const boost::system::system_error&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    }
+    throw std::runtime_error("nginx did not start listening; see " + error_log);
+  }
+  ~NginxServer() {
+    ::kill(pid_, SIGQUIT);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct WrkResult {
+  double requests_per_second = 0;
+  double p99_ms = 0;
+};
+
+double to_milliseconds(double value, const std::string& unit) {
+  if (unit == "us") return value / 1000;
+  if (unit == "s") return value * 1000;
+  return value;
+}
+
+WrkResult run_wrk(const std::string& url) {
+  const std::string command =
+      fmt::format("wrk -t{} -c{} -d{} --latency {} 2>&1", kWrkThreads, kConnections, kDuration, url);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) throw std::runtime_error("cannot run wrk");
+  std::string output;
+  char chunk[4096];
+  while (const auto got = std::fread(chunk, 1, sizeof chunk, pipe.get())) output.append(chunk, got);
+
+  std::smatch match;
+  WrkResult result;
+  if (!std::regex_search(output, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
+    throw std::runtime_error("unexpected wrk output:\n" + output);
+  result.requests_per_second = std::stod(match[1]);
+  if (!std::regex_search(output, match, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))")))
+    throw std::runtime_error("unexpected wrk output:\n" + output);
+  result.p99_ms = to_milliseconds(std::stod(match[1]), match[2]);
+  if (output.find("Non-2xx") != std::string::npos) throw std::runtime_error("errors under load:\n" + output);
+  return result;
+}
+
+void compare(const std::string& name, const WrkResult& gateway, const WrkResult& nginx) {
+  const double rps_ratio = gateway.requests_per_second / nginx.requests_per_second;
+  const double p99_ratio = gateway.p99_ms / nginx.p99_ms;
+  fmt::print("{:<14} gateway {:>10.0f} req/s p99 {:>7.2f} ms | nginx {:>10.0f} req/s p99 {:>7.2f} ms\n", name,
+             gateway.requests_per_second, gateway.p99_ms, nginx.requests_per_second, nginx.p99_ms);
+  fmt::print("{:<14} req/s ratio {:.2f} (goal >= 0.5: {}), p99 ratio {:.2f} (goal <= 2: {})\n", "", rps_ratio,
+             rps_ratio >= 0.5 ? "met" : "MISSED", p99_ratio, p99_ratio <= 2 ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+  try {
+    test_support::TempDir folder;
+    TerminalRegistry registry("sh");
+    auto workspace = std::make_shared<SharedWorkspace>();
+    for (int i = 0; i < kSessions; ++i) {
+      CreateSessionOptions options;
+      options.cwd = folder.path();
+      auto session = registry.create_session(options);
+      if (!session) throw std::runtime_error(session.error().chain());
+      workspace->order.add_and_activate(*session);
+    }
+    GatewayConfig config;
+    config.listen = "127.0.0.1:0";
+    auto handle = RemoteGateway(config, [] {
+                    return std::optional<std::string>();
+                  }).start(registry, workspace, nullptr);
+    if (!handle) throw std::runtime_error(handle.error().chain());
+    const auto gateway_port = handle->bound_port_for_testing();
+    if (!gateway_port) throw std::runtime_error("the gateway could not bind");
+
+    // nginx serves files as long as the gateway's answers. Its workers may run as another user.
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                           std::filesystem::perms::others_exec);
+    const auto www = folder.path() / "www" / "api";
+    std::filesystem::create_directories(www);
+    std::ofstream(www / "health") << http_get(*gateway_port, "/api/health");
+    std::ofstream(www / "sessions") << http_get(*gateway_port, "/api/sessions");
+    fmt::print("bodies: /api/health {} bytes, /api/sessions {} bytes; {} connections, {} wrk threads, {}\n",
+               std::filesystem::file_size(www / "health"), std::filesystem::file_size(www / "sessions"),
+               kConnections, kWrkThreads, kDuration);
+    const auto nginx_port = free_loopback_port();
+    NginxServer nginx(folder.path(), nginx_port);
+
+    for (const std::string path : {"/api/health", "/api/sessions"}) {
+      const auto gateway = run_wrk(fmt::format("http://127.0.0.1:{}{}", *gateway_port, path));
+      const auto reference = run_wrk(fmt::format("http://127.0.0.1:{}{}", nginx_port, path));
+      compare(path, gateway, reference);
+    }
+    for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "gateway_http_bench: {}\n", error.what());
+    return 1;
+  }
+  return 0;
+}

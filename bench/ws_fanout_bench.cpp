@@ -1,0 +1,213 @@
+// Fan-out over /ws: 10 sessions print without pause while 100 WebSocket
+// clients each ask for a 96-line tail of one of them every 100 ms. The
+// gateway runs in a child process so that its CPU time can be read apart
+// from the clients'. Prints snapshot replies per second, the reply latency
+// (p50, p99, max), the gateway's CPU share, and the sessions' output rate
+// with the clients beside the rate without any.
+// Usage: ws_fanout_bench [seconds with clients (20)] [clients (100)] [sessions (10)]
+
+#include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loopback_gateway.h"
+#include "remote_gateway/ws_test_client.h"
+
+namespace {
+
+using namespace brovanthe;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+constexpr auto kBaseline = std::chrono::seconds(5);
+constexpr int kWindowLines = 96;
+
+// Runs the gateway until the parent closes `stop`; reports the port on `port_out`.
+[[noreturn]] void run_gateway_child(int port_out, int stop) {
+  {
+    bench::LoopbackGateway gateway;
+    const std::uint16_t port = gateway.port();
+    if (::write(port_out, &port, sizeof port) != sizeof port) std::_Exit(1);
+    char byte;
+    while (::read(stop, &byte, 1) > 0) {
+    }
+  }
+  std::_Exit(0);
+}
+
+// The process's user plus system time in seconds, from /proc.
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14) utime = std::stoull(field);
+    if (index == 15) {
+      stime = std::stoull(field);
+      break;
+    }
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The sessions, each printing numbered lines; their counters tell the output rate.
+class BusySessions {
+ public:
+  BusySessions(std::uint16_t port, int count) : control_(port) {
+    control_.read_json();
+    for (int i = 0; i < count; ++i) {
+      const auto created = control_.ask({{"type", "create_session"}, {"target", "shell"}});
+      ids_.push_back(created["workspace"]["active_session_id"]);
+      control_.ask(
+          {{"type", "input"},
+           {"session_id", ids_.back()},
+           {"data", "i=0; while :; do i=$((i+1)); echo \"busy $i ..........................\"; done\r"}});
+    }
+  }
+
+  const std::vector<std::string>& ids() const { return ids_; }
+
+  // The sum over the sessions of the highest line number on screen.
+  unsigned long long lines_printed() {
+    unsigned long long total = 0;
+    for (const auto& id : ids_) {
+      const auto reply = control_.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 4}});
+      std::istringstream text(reply["terminal"]["plain_text"].get<std::string>());
+      unsigned long long highest = 0;
+      for (std::string word; text >> word;) {
+        if (word == "busy" && text >> word && std::all_of(word.begin(), word.end(), ::isdigit)) {
+          highest = std::max(highest, std::stoull(word));
+        }
+      }
+      total += highest;
+    }
+    return total;
+  }
+
+ private:
+  test_support::WsTestClient control_;
+  std::vector<std::string> ids_;
+};
+
+// Asks for the window every period until `stop`; gives the latencies in ms.
+std::vector<double> poll_window(std::uint16_t port, std::string id, const std::atomic<bool>& stop) {
+  test_support::WsTestClient client(port);
+  client.read_json();
+  const std::string ask =
+      nlohmann::json({{"type", "snapshot"}, {"session_id", id}, {"line_count", kWindowLines}}).dump();
+  std::vector<double> latencies;
+  auto next = Clock::now();
+  while (!stop) {
+    const auto start = Clock::now();
+    // Not parsed: the clients share the machine with the gateway and should cost it little.
+    client.send_text(ask);
+    if (!client.read_text().starts_with(R"({"type":"terminal")"))
+      throw std::runtime_error("no terminal reply");
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    next = std::max(next + kPollPeriod, Clock::now());
+    std::this_thread::sleep_until(next);
+  }
+  return latencies;
+}
+
+struct Phase {
+  double seconds = 0;
+  double lines_per_second = 0;
+  double gateway_cpu = 0;  // cores
+};
+
+template <typename During>
+Phase measure(BusySessions& sessions, pid_t gateway, During during) {
+  const auto lines_before = sessions.lines_printed();
+  const double cpu_before = cpu_seconds(gateway);
+  const auto start = Clock::now();
+  during();
+  Phase phase;
+  phase.seconds = seconds_since(start);
+  phase.gateway_cpu = (cpu_seconds(gateway) - cpu_before) / phase.seconds;
+  phase.lines_per_second = static_cast<double>(sessions.lines_printed() - lines_before) / phase.seconds;
+  return phase;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int client_count = argc > 2 ? std::atoi(argv[2]) : 100;
+  const int session_count = argc > 3 ? std::atoi(argv[3]) : 10;
+
+  int port_pipe[2];
+  int stop_pipe[2];
+  if (::pipe(port_pipe) != 0 || ::pipe(stop_pipe) != 0) return 1;
+  const pid_t gateway = ::fork();
+  if (gateway == 0) {
+    ::close(port_pipe[0]);
+    ::close(stop_pipe[1]);
+    run_gateway_child(port_pipe[1], stop_pipe[0]);
+  }
+  ::close(port_pipe[1]);
+  ::close(stop_pipe[0]);
+  std::uint16_t port = 0;
+  if (::read(port_pipe[0], &port, sizeof port) != sizeof port) return 1;
+
+  std::vector<double> latencies;
+  Phase quiet;
+  Phase busy;
+  {
+    BusySessions sessions(port, session_count);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    quiet = measure(sessions, gateway, [] { std::this_thread::sleep_for(kBaseline); });
+
+    std::atomic<bool> stop = false;
+    std::mutex merge;
+    busy = measure(sessions, gateway, [&] {
+      std::vector<std::thread> clients;
+      for (int i = 0; i < client_count; ++i) {
+        clients.emplace_back([&, i] {
+          auto mine = poll_window(port, sessions.ids()[static_cast<std::size_t>(i % session_count)], stop);
+          std::lock_guard lock(merge);
+          latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(seconds));
+      stop = true;
+      for (auto& client : clients) client.join();
+    });
+  }
+  ::close(stop_pipe[1]);
+  ::waitpid(gateway, nullptr, 0);
+
+  const double p99 = bench::percentile(latencies, 0.99);
+  const double ratio = busy.lines_per_second / quiet.lines_per_second;
+  const auto cores = std::max(1u, std::thread::hardware_concurrency());
+  fmt::print("{} clients x {} sessions, {}-line tail every {} ms, {:.1f} s\n", client_count, session_count,
+             kWindowLines, kPollPeriod.count(), busy.seconds);
+  fmt::print("snapshot replies: {:.0f}/s\n", static_cast<double>(latencies.size()) / busy.seconds);
+  fmt::print("reply latency: p50 {:.2f} ms  p99 {:.2f} ms  max {:.2f} ms\n",
+             bench::percentile(latencies, 0.5), p99, bench::percentile(latencies, 1.0));
+  fmt::print("gateway CPU: {:.0f}% of one core ({:.0f}% of {} cores); without clients {:.0f}% of one core\n",
+             100 * busy.gateway_cpu, 100 * busy.gateway_cpu / cores, cores, 100 * quiet.gateway_cpu);
+  fmt::print("session output: {:.0f} lines/s with clients, {:.0f} lines/s without ({:.2f}x)\n",
+             busy.lines_per_second, quiet.lines_per_second, ratio);
+  fmt::print("goal p99 <= 50 ms: {}; goal output >= 0.5x: {}\n", p99 <= 50 ? "met" : "NOT met",
+             ratio >= 0.5 ? "met" : "NOT met");
+}

@@ -1,0 +1,161 @@
+// Keystroke to screen over /ws: one character typed into a session running
+// `cat`, then `snapshot` (tail 32) asked back to back until the character
+// shows. Beside it, in the same run, the same character written to a raw pty
+// running `cat` and read back: the physical floor. Prints p50 and p99 of both
+// and the mean snapshot round trip (the bench client's polling period).
+// Usage: ws_keystroke_bench [keystrokes (500)]
+
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loopback_gateway.h"
+#include "platform/child_process.h"
+#include "platform/pty.h"
+#include "remote_gateway/ws_test_client.h"
+
+namespace {
+
+using namespace brovanthe;
+using Clock = std::chrono::steady_clock;
+
+// Enter after this many characters keeps the typed line short of a wrap.
+constexpr int kLineLength = 40;
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+char keystroke(int index) { return static_cast<char>('a' + index % 26); }
+
+template <typename T>
+T checked(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().chain());
+  return std::move(result).value();
+}
+
+// `cat` on a pty of its own, driven directly: write, then read until it shows.
+class RawPtyCat {
+ public:
+  RawPtyCat()
+      : pty_(checked(platform::Pty::open({120, 32}))),
+        reader_(checked(pty_.clone_reader())),
+        writer_(checked(pty_.take_writer())),
+        child_(checked(platform::ChildProcess::spawn({"cat", {}, {}}, std::filesystem::current_path(),
+                                                     pty_.take_slave()))) {}
+
+  // Writes `bytes` and reads until `expected` has come back whole.
+  void round_trip(std::string_view bytes, std::string_view expected) {
+    if (auto written = writer_.write_all(bytes); !written) throw std::runtime_error(written.error().chain());
+    std::string seen;
+    std::array<char, 4096> buffer;
+    while (seen.find(expected) == std::string::npos) {
+      const auto got = checked(reader_.read(buffer));
+      if (got == 0) throw std::runtime_error("cat ended");
+      seen.append(buffer.data(), got);
+    }
+  }
+
+ private:
+  platform::Pty pty_;
+  platform::PtyReader reader_;
+  platform::PtyWriter writer_;
+  platform::ChildProcess child_;
+};
+
+// The last two written lines of the screen.
+std::pair<std::string, std::string> last_two_lines(const std::string& plain_text) {
+  const auto last = bench::last_written_line(plain_text);
+  const auto end = plain_text.find_last_not_of(" \n");
+  const auto before = plain_text.rfind('\n', end);
+  if (before == std::string::npos) return {"", last};
+  return {bench::last_written_line(plain_text.substr(0, before)), last};
+}
+
+class WsCat {
+ public:
+  explicit WsCat(std::uint16_t port) : client_(port) {
+    client_.read_json();
+    const auto created = client_.ask({{"type", "create_session"}, {"target", "shell"}});
+    id_ = created["workspace"]["active_session_id"];
+    type("exec cat\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  void type(const std::string& data) {
+    client_.ask({{"type", "input"}, {"session_id", id_}, {"data", data}});
+  }
+
+  // Asks for the tail until `done` holds for its text; times the asks.
+  template <typename Done>
+  void poll_until(Done done) {
+    while (true) {
+      const auto start = Clock::now();
+      const auto reply = client_.ask({{"type", "snapshot"}, {"session_id", id_}, {"line_count", 32}});
+      poll_milliseconds_ += milliseconds_since(start);
+      ++polls_;
+      if (done(reply["terminal"]["plain_text"].get<std::string>())) return;
+    }
+  }
+
+  // The mean round trip of one snapshot ask, reply parsing included.
+  double polling_period() const { return poll_milliseconds_ / static_cast<double>(polls_); }
+
+ private:
+  test_support::WsTestClient client_;
+  std::string id_;
+  long polls_ = 0;
+  double poll_milliseconds_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int keystrokes = argc > 1 ? std::atoi(argv[1]) : 500;
+  bench::LoopbackGateway gateway;
+  WsCat ws(gateway.port());
+  RawPtyCat raw;
+
+  std::vector<double> ws_latency;
+  std::vector<double> raw_latency;
+  std::string typed;
+  for (int i = 0; i < keystrokes; ++i) {
+    const std::string key(1, keystroke(i));
+    typed += key;
+    const auto start = Clock::now();
+    ws.type(key);
+    ws.poll_until([&](const std::string& text) { return bench::last_written_line(text) == typed; });
+    ws_latency.push_back(milliseconds_since(start));
+
+    const auto raw_start = Clock::now();
+    raw.round_trip(key, key);
+    raw_latency.push_back(milliseconds_since(raw_start));
+
+    if (typed.size() == kLineLength) {
+      // Untimed: cat echoes the line; wait for both copies before the next line.
+      ws.type("\r");
+      ws.poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; });
+      raw.round_trip("\r", typed + "\r\n");
+      typed.clear();
+    }
+  }
+
+  const double poll_period = ws.polling_period();
+  const double ws_p99 = bench::percentile(ws_latency, 0.99);
+  const double raw_p99 = bench::percentile(raw_latency, 0.99);
+  fmt::print("keystrokes: {}\n", keystrokes);
+  fmt::print("over /ws (input + snapshot polls): p50 {:.3f} ms  p99 {:.3f} ms\n",
+             bench::percentile(ws_latency, 0.5), ws_p99);
+  fmt::print("raw pty round trip:                p50 {:.3f} ms  p99 {:.3f} ms\n",
+             bench::percentile(raw_latency, 0.5), raw_p99);
+  fmt::print("bench client polling period (mean snapshot round trip): {:.3f} ms\n", poll_period);
+  fmt::print("goal p99 <= 3 x raw p99 + one polling period ({:.3f} ms): {}\n", 3 * raw_p99 + poll_period,
+             ws_p99 <= 3 * raw_p99 + poll_period ? "met" : "NOT met");
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "remote_gateway/lan_probe.h"
+#include "shared/config/gateway_config.h"
+
+namespace brovanthe {
+
+// The base of pairing links: `public_base_url` exactly as configured, else
+// "http://{host}:{port}" from `listen`, the host being the probed local
+// network address (IPv4 loopback without one) when listening on every
+// interface. An unparsable `listen` gives "http://{listen}".
+std::string gateway_base_url(const GatewayConfig& config, const LanProbe& lan_probe);
+
+}  // namespace brovanthe

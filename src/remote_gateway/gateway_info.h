@@ -1,0 +1,14 @@
+#pragma once
+
+#include "remote_gateway/pairing_manager.h"
+#include "shared/config/gateway_config.h"
+#include "shared/protocol/pairing_replies.h"
+
+namespace brovanthe {
+
+// The gateway's info with a new pairing offer for a device named "phone":
+// what GET /api/health answers and what the handle keeps from the start.
+// `remote_enabled` is `allow_remote` alone.
+GatewayInfo build_gateway_info(const GatewayConfig& config, const PairingManager& pairing);
+
+}  // namespace brovanthe

@@ -1,0 +1,32 @@
+#include "remote_gateway/page_handlers.h"
+
+#include <utility>
+
+#include "remote_gateway/pages/page_routes.h"
+
+namespace brovanthe {
+namespace {
+
+GatewayResponse to_gateway_response(pages::PageResponse page) {
+  GatewayResponse response{static_cast<unsigned>(page.status), {}, std::move(page.body), {}};
+  for (auto& [name, value] : page.headers) {
+    if (equals_ignoring_ascii_case(name, "Content-Type")) {
+      response.content_type = std::move(value);
+    } else {
+      response.headers.push_back({std::move(name), std::move(value)});
+    }
+  }
+  return response;
+}
+
+}  // namespace
+
+GatewayResponse control_page_handler(const GatewayRequest&, GatewayState) {
+  return to_gateway_response(pages::serve_control_page());
+}
+
+GatewayResponse desktop_page_handler(const GatewayRequest&, GatewayState) {
+  return to_gateway_response(pages::serve_desktop_page());
+}
+
+}  // namespace brovanthe

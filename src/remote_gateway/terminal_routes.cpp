@@ -1,0 +1,70 @@
+#include "remote_gateway/terminal_routes.h"
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "remote_gateway/api_replies.h"
+#include "remote_gateway/command_resume_id.h"
+#include "remote_gateway/workspace_snapshot.h"
+#include "terminal_core/agents/codex_transcript.h"
+#include "terminal_core/agents/utf8_text.h"
+
+namespace brovanthe {
+namespace {
+
+struct TranscriptReply {
+  bool available = false;
+  std::string text;
+
+  void serialize(JsonWriter& out) const {
+    out.begin_object();
+    write_member(out, "available", available);
+    write_member(out, "text", text);
+    out.end_object();
+  }
+};
+
+// The `:session_id` segment as a UUID, or the 400 a malformed one gets.
+std::variant<SessionId, GatewayResponse> session_id_parameter(const GatewayRequest& request) {
+  auto id = SessionId::parse(request.path_param("session_id"));
+  if (!id) return GatewayResponse::plain_text(400, "Invalid URL: " + id.error().message());
+  return *id;
+}
+
+std::string codex_transcript_text(const SessionInfo& session) {
+  if (session.target != TerminalTarget::Codex) return {};
+  const auto conversation = command_resume_id(session.command);
+  if (!conversation || conversation->empty()) return {};
+  return agents::read_codex_transcript(*conversation).value_or("");
+}
+
+}  // namespace
+
+GatewayResponse sessions_handler(const GatewayRequest&, GatewayState state) {
+  return json_response(200, state.registry.list_sessions());
+}
+
+GatewayResponse workspace_handler(const GatewayRequest&, GatewayState state) {
+  return json_response(200, workspace_snapshot(state));
+}
+
+GatewayResponse terminal_handler(const GatewayRequest& request, GatewayState state) {
+  auto id = session_id_parameter(request);
+  if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
+  const auto snapshot = state.registry.cached_snapshot(std::get<SessionId>(id));
+  if (!snapshot) return api_error_response(404, "unknown session");
+  return json_response(200, *snapshot);
+}
+
+GatewayResponse session_transcript_handler(const GatewayRequest& request, GatewayState state) {
+  auto id = session_id_parameter(request);
+  if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
+  const auto session = state.registry.session_info(std::get<SessionId>(id));
+  if (!session) return json_response(404, TranscriptReply{});
+  std::string text = codex_transcript_text(*session);
+  const bool available = !agents::trim_white_space(text).empty();
+  return json_response(200, TranscriptReply{available, std::move(text)});
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,140 @@
+#include "remote_gateway/ws_message_handlers.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "remote_gateway/upload_store.h"
+#include "remote_gateway/workspace_snapshot.h"
+#include "shared/protocol/ws_client_message.h"
+#include "terminal_core/agents/utf8_text.h"
+
+namespace brovanthe {
+namespace {
+
+using Client = WsClientMessage;
+using Server = WsServerMessage;
+
+Server error_reply(std::string message) { return {Server::Error{std::move(message)}}; }
+
+Server error_reply(const Error& error) { return error_reply(error.message()); }
+
+Server unknown_session(const SessionId& id) { return error_reply("unknown session " + id.to_string()); }
+
+Server terminal_reply(std::optional<TerminalSnapshot> snapshot, const SessionId& id) {
+  if (!snapshot) return unknown_session(id);
+  return {Server::Terminal{std::move(*snapshot)}};
+}
+
+// One operator per client message; each gives the message's one reply.
+class MessageRunner {
+ public:
+  explicit MessageRunner(GatewayState& state) : state_(state) {}
+
+  Server operator()(const Client::ListSessions&) {
+    return {Server::Sessions{state_.registry.list_sessions()}};
+  }
+
+  Server operator()(const Client::Workspace&) { return workspace_message(state_); }
+
+  Server operator()(const Client::CreateSession& message) {
+    CreateSessionOptions options;
+    options.title = message.title;
+    options.target = message.target;
+    if (message.cwd) {
+      const auto trimmed = agents::trim_white_space(*message.cwd);
+      if (!trimmed.empty()) options.cwd = std::filesystem::path(std::string(trimmed));
+    }
+    auto created = state_.registry.create_session(options);
+    if (!created) return error_reply(created.error());
+    {
+      std::unique_lock lock(state_.workspace->lock);
+      state_.workspace->order.add_and_activate(*created);
+    }
+    if (state_.desktop) state_.desktop->session_created(*created);
+    return workspace_message(state_);
+  }
+
+  Server operator()(const Client::Focus& message) {
+    {
+      std::unique_lock lock(state_.workspace->lock);
+      state_.workspace->order.activate(message.session_id);
+    }
+    state_.registry.set_active_session(message.session_id);
+    return workspace_message(state_);
+  }
+
+  Server operator()(const Client::CloseSession& message) {
+    if (auto closed = state_.registry.close_session(message.session_id); !closed) {
+      return error_reply(closed.error());
+    }
+    {
+      std::unique_lock lock(state_.workspace->lock);
+      state_.workspace->order.remove(message.session_id);
+    }
+    return workspace_message(state_);
+  }
+
+  Server operator()(const Client::Rename& message) {
+    auto renamed = state_.registry.rename_session(message.session_id, message.title);
+    if (!renamed) return error_reply(renamed.error());
+    return {Server::Session{std::move(*renamed)}};
+  }
+
+  // Any 64-bit size is passed on: the registry clamps it to what a terminal can hold.
+  Server operator()(const Client::Resize& message) {
+    auto resized = state_.registry.resize_session(message.session_id, message.columns, message.rows);
+    if (!resized) return error_reply(resized.error());
+    return {Server::Ack{"terminal resized"}};
+  }
+
+  Server operator()(const Client::Input& message) {
+    if (auto written = state_.registry.write_input(message.session_id, message.data); !written) {
+      return error_reply(written.error());
+    }
+    return {Server::Ack{"input sent"}};
+  }
+
+  Server operator()(const Client::UploadImage& message) {
+    const auto session = state_.registry.session_info(message.session_id);
+    if (!session) return unknown_session(message.session_id);
+    auto stored =
+        store_uploaded_image(std::filesystem::path(session->cwd), message.file_name, message.jpg_base64);
+    if (!stored) return error_reply(stored.error());
+    return {Server::ImageStored{message.session_id, stored->string()}};
+  }
+
+  // The fields pick the rendering; no default and no cap are added here.
+  Server operator()(const Client::Snapshot& message) {
+    auto& registry = state_.registry;
+    const auto& id = message.session_id;
+    if (message.start_line) {
+      return terminal_reply(registry.render_window(id, message.start_line, message.line_count), id);
+    }
+    if (message.line_count) {
+      auto tail = registry.render_tail(id, *message.line_count);
+      return terminal_reply(tail ? std::move(tail) : registry.cached_snapshot(id), id);
+    }
+    return terminal_reply(registry.cached_snapshot(id), id);
+  }
+
+  Server operator()(const Client::Ping&) { return {Server::Ack{"pong"}}; }
+
+ private:
+  GatewayState& state_;
+};
+
+}  // namespace
+
+WsServerMessage answer_client_text(GatewayState& state, std::string_view text) {
+  const auto message = WsClientMessage::deserialize(text);
+  if (!message) return error_reply(message.error().text());
+  return std::visit(MessageRunner(state), message.value().value);
+}
+
+WsServerMessage workspace_message(const GatewayState& state) {
+  return {Server::Workspace{workspace_snapshot(state)}};
+}
+
+}  // namespace brovanthe

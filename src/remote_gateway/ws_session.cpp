@@ -1,0 +1,85 @@
+#include "remote_gateway/ws_session.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "remote_gateway/ws_message_handlers.h"
+#include "shared/base/logging.h"
+
+namespace brovanthe {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using WebSocket = websocket::stream<asio::ip::tcp::socket>;
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+
+// A buffer grown by one large message (an image) is given back afterwards,
+// so an idle connection does not keep megabytes.
+constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
+
+// Compact JSON text, `type` first, as one text frame. False when the peer is gone.
+asio::awaitable<bool> send_server_message(WebSocket& socket, const WsServerMessage& message) {
+  std::string text;
+  CompactJsonWriter writer(text);
+  write_json(writer, message);
+  socket.text(true);
+  auto [error, ignored] = co_await socket.async_write(asio::buffer(text), kAwait);
+  co_return !error;
+}
+
+// Ends of the conversation that are no fault: a close frame, the peer
+// leaving, or the runtime stopping.
+bool is_normal_end(const boost::system::error_code& error) {
+  return error == websocket::error::closed || error == asio::error::eof ||
+         error == asio::error::operation_aborted;
+}
+
+}  // namespace
+
+asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
+                                 beast::http::request<beast::http::empty_body> upgrade,
+                                 std::vector<HttpHeader> headers, GatewayState state) {
+  WebSocket socket(std::move(tcp_socket));
+  // Replies are small and each one is awaited by the client: never hold one back.
+  boost::system::error_code ignored;
+  socket.next_layer().set_option(asio::ip::tcp::no_delay(true), ignored);
+  // No idle time-out and no keep-alive pings: clients poll at their own pace.
+  socket.set_option(
+      websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
+  socket.set_option(
+      websocket::stream_base::decorator([headers = std::move(headers)](websocket::response_type& answer) {
+        for (const auto& header : headers) answer.set(header.name, header.value);
+      }));
+  socket.read_message_max(kMaxWsMessageBytes);
+  if (auto [error] = co_await socket.async_accept(upgrade, kAwait); error) co_return;
+
+  if (!co_await send_server_message(socket, workspace_message(state))) co_return;
+  beast::flat_buffer buffer;
+  while (true) {
+    auto [error, size] = co_await socket.async_read(buffer, kAwait);
+    if (error) {
+      if (!is_normal_end(error)) {
+        logger_for("remote_gateway")->error("websocket receive error: {}", error.message());
+      }
+      co_return;
+    }
+    // Binary messages are not part of the protocol; pings are answered by the stream itself.
+    if (socket.got_text()) {
+      const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
+      const auto reply = answer_client_text(state, text);
+      if (!co_await send_server_message(socket, reply)) co_return;
+    }
+    buffer.consume(buffer.size());
+    if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
+  }
+}
+
+}  // namespace brovanthe

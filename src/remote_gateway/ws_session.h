@@ -1,0 +1,28 @@
+#pragma once
+
+// Internal to the gateway: includes Asio, so only the server's sources use it.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <cstddef>
+#include <vector>
+
+#include "remote_gateway/gateway_request.h"
+#include "remote_gateway/gateway_state.h"
+
+namespace brovanthe {
+
+// The largest message a /ws client may send: a 5 MiB image in base64 fits.
+inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
+
+// Completes the WebSocket handshake for `upgrade` (already checked by
+// ws_handler), with `headers` added to the 101 answer, then serves the
+// session: one `workspace` message, then exactly one reply per text message,
+// in order. Ends with the connection; a receive error is logged.
+boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,
+                                        boost::beast::http::request<boost::beast::http::empty_body> upgrade,
+                                        std::vector<HttpHeader> headers, GatewayState state);
+
+}  // namespace brovanthe

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "remote_gateway/remote_gateway.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe::test_support {
+
+// The whole gateway as the window host starts it, with a registry of `sh`
+// sessions, on a loopback port chosen by the system. Closes its sessions at the end.
+class StartedGateway {
+ public:
+  // The probe finds no network by default: nothing here looks beyond loopback.
+  explicit StartedGateway(
+      DesktopIntegrationHandle desktop = nullptr, GatewayConfig config = {},
+      LanProbe lan_probe = [] { return std::optional<std::string>(); })
+      : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe))),
+        port_(*handle_->bound_port_for_testing()) {}
+  ~StartedGateway() {
+    release();
+    for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
+  }
+  StartedGateway(const StartedGateway&) = delete;
+  StartedGateway& operator=(const StartedGateway&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  TerminalRegistry& registry() { return registry_; }
+  SharedWorkspace& workspace() { return *workspace_; }
+  const GatewayHandle& handle() const { return *handle_; }
+  void release() { handle_.reset(); }
+
+  // A new `sh` session, added to the workspace order as the clients would.
+  SessionInfo open_shell() {
+    auto session = registry_.create_session({});
+    if (!session) throw std::runtime_error(session.error().chain());
+    std::unique_lock lock(workspace_->lock);
+    workspace_->order.add_and_activate(*session);
+    return *session;
+  }
+
+ private:
+  std::optional<GatewayHandle> start(DesktopIntegrationHandle desktop, GatewayConfig config,
+                                     LanProbe lan_probe) {
+    config.listen = "127.0.0.1:0";
+    auto handle = RemoteGateway(std::move(config), std::move(lan_probe))
+                      .start(registry_, workspace_, std::move(desktop));
+    if (!handle) throw std::runtime_error(handle.error().chain());
+    return std::move(handle).value();
+  }
+
+  TerminalRegistry registry_{"sh"};
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  std::optional<GatewayHandle> handle_;
+  std::uint16_t port_;
+};
+
+}  // namespace brovanthe::test_support

@@ -1,0 +1,173 @@
+#include "remote_gateway/terminal_routes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "remote_gateway/gateway_fixture.h"
+#include "remote_gateway/started_gateway.h"
+#include "test_support/scoped_env.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::HttpReply;
+using test_support::StartedGateway;
+using test_support::TestClient;
+namespace http = test_support::http;
+
+class TerminalRoutesTest : public ::testing::Test {
+ protected:
+  StartedGateway gateway;
+  TestClient client{gateway.port()};
+
+  HttpReply get(const std::string& path) { return client.send(http::verb::get, path); }
+  nlohmann::json get_json(const std::string& path) {
+    const HttpReply reply = get(path);
+    EXPECT_EQ(reply.result_int(), 200) << path;
+    EXPECT_EQ(test_support::header_of(reply, "Content-Type"), "application/json") << path;
+    return nlohmann::json::parse(reply.body());
+  }
+};
+
+TEST_F(TerminalRoutesTest, EmptyRegistryAndOrder) {
+  EXPECT_EQ(get("/api/sessions").body(), "[]");
+  EXPECT_EQ(get("/api/workspace").body(), R"({"active_session_id":null,"windows":[]})");
+}
+
+TEST_F(TerminalRoutesTest, SessionsListsEveryLiveSession) {
+  const SessionInfo first = gateway.open_shell();
+  const SessionInfo second = gateway.open_shell();
+  const auto sessions = get_json("/api/sessions");
+  ASSERT_EQ(sessions.size(), 2u);
+  std::set<std::string> ids;
+  for (const auto& session : sessions) {
+    ids.insert(session["id"].get<std::string>());
+    EXPECT_EQ(session["target"], "shell");
+    EXPECT_EQ(session["transport"], "pty");
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{first.id.to_string(), second.id.to_string()}));
+}
+
+TEST_F(TerminalRoutesTest, WorkspacePrunesClosedSessionsForGood) {
+  const SessionInfo first = gateway.open_shell();
+  const SessionInfo second = gateway.open_shell();
+  auto workspace = get_json("/api/workspace");
+  EXPECT_EQ(workspace["active_session_id"], second.id.to_string());
+  ASSERT_EQ(workspace["windows"].size(), 2u);
+  EXPECT_EQ(workspace["windows"][0]["session_id"], first.id.to_string());
+  EXPECT_FALSE(workspace["windows"][0]["focused"].get<bool>());
+  EXPECT_TRUE(workspace["windows"][1]["focused"].get<bool>());
+
+  // Closed through another road: the order still names it until a snapshot prunes it.
+  ASSERT_TRUE(gateway.registry().close_session(second.id).ok());
+  workspace = get_json("/api/workspace");
+  EXPECT_EQ(workspace["active_session_id"], first.id.to_string());
+  ASSERT_EQ(workspace["windows"].size(), 1u);
+
+  // The shared order itself lost the id: re-listing it elsewhere does not bring it back.
+  const SessionInfo third = gateway.open_shell();
+  {
+    std::shared_lock lock(gateway.workspace().lock);
+    const auto view = gateway.workspace().order.view({first, second, third});
+    ASSERT_EQ(view.windows.size(), 2u);
+    EXPECT_EQ(view.windows[1].session_id, third.id);
+  }
+}
+
+TEST_F(TerminalRoutesTest, TerminalGivesTheCachedSnapshotOr404Or400) {
+  const SessionInfo session = gateway.open_shell();
+  const auto snapshot = get_json("/api/terminal/" + session.id.to_string());
+  EXPECT_EQ(snapshot["id"], session.id.to_string());
+  EXPECT_EQ(snapshot["columns"], 120);
+  EXPECT_EQ(snapshot["rows"], 32);
+
+  // Other UUID forms name the same session.
+  std::string upper = session.id.to_string();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(get("/api/terminal/" + upper).result_int(), 200);
+
+  const HttpReply unknown = get("/api/terminal/" + SessionId::random().to_string());
+  EXPECT_EQ(unknown.result_int(), 404);
+  EXPECT_EQ(unknown.body(), R"({"error":"unknown session"})");
+
+  for (const char* path : {"/api/terminal/abc", "/api/desktop/session-transcript/abc"}) {
+    const HttpReply malformed = get(path);
+    EXPECT_EQ(malformed.result_int(), 400) << path;
+    EXPECT_TRUE(malformed.body().starts_with("Invalid URL: ")) << malformed.body();
+    EXPECT_EQ(test_support::header_of(malformed, "Content-Type"), "text/plain; charset=utf-8");
+  }
+}
+
+TEST_F(TerminalRoutesTest, TranscriptOfUnknownAndNonCodexSessions) {
+  const HttpReply unknown = get("/api/desktop/session-transcript/" + SessionId::random().to_string());
+  EXPECT_EQ(unknown.result_int(), 404);
+  EXPECT_EQ(unknown.body(), R"({"available":false,"text":""})");
+
+  const SessionInfo shell = gateway.open_shell();
+  const HttpReply reply = get("/api/desktop/session-transcript/" + shell.id.to_string());
+  EXPECT_EQ(reply.result_int(), 200);
+  EXPECT_EQ(reply.body(), R"({"available":false,"text":""})");
+}
+
+// A Codex session started to resume a conversation whose file lies under a fake home.
+class CodexTranscriptTest : public TerminalRoutesTest {
+ protected:
+  CodexTranscriptTest() {
+    const auto bin = home.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "codex") << "#!/bin/sh\nexec sleep 600\n";
+    std::filesystem::permissions(bin / "codex", std::filesystem::perms::owner_all);
+    path_.emplace(
+        std::vector<test_support::ScopedEnv::Assignment>{{"HOME", home.path().string()},
+                                                         {"USERPROFILE", std::nullopt},
+                                                         {"PATH", bin.string() + ":" + std::getenv("PATH")}});
+  }
+
+  void write_conversation(const std::string& id, const std::string& lines) {
+    const auto folder = home.path() / ".codex" / "sessions" / "2025" / "01";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / ("rollout-" + id + ".jsonl")) << lines;
+  }
+
+  SessionInfo open_codex(std::optional<std::string> resume) {
+    auto session = gateway.registry().create_session({.cwd = std::nullopt,
+                                                      .title = std::nullopt,
+                                                      .resume_session_id = resume,
+                                                      .target = TerminalTarget::Codex});
+    if (!session) throw std::runtime_error(session.error().chain());
+    return *session;
+  }
+
+  test_support::TempDir home;
+  std::optional<test_support::ScopedEnv> path_;
+};
+
+TEST_F(CodexTranscriptTest, ResumedConversationIsSentUntrimmed) {
+  write_conversation("conv-1", R"({"type":"event_msg","payload":{"type":"user_message","message":"hello"}})"
+                               "\n"
+                               R"({"type":"event_msg","payload":{"type":"agent_message","message":" hi "}})"
+                               "\n");
+  const SessionInfo session = open_codex("conv-1");
+  ASSERT_NE(session.command.find("resume conv-1"), std::string::npos) << session.command;
+  const auto reply = get_json("/api/desktop/session-transcript/" + session.id.to_string());
+  EXPECT_EQ(reply, nlohmann::json::parse(R"({"available":true,"text":"› hello\n\n• hi"})"));
+}
+
+TEST_F(CodexTranscriptTest, NoResumeIdOrNoConversationIsUnavailable) {
+  write_conversation("conv-2", R"({"type":"session_meta"})");
+  for (const auto& resume : {std::optional<std::string>(), std::optional<std::string>("conv-2"),
+                             std::optional<std::string>("conv-missing")}) {
+    const SessionInfo session = open_codex(resume);
+    const HttpReply reply = get("/api/desktop/session-transcript/" + session.id.to_string());
+    EXPECT_EQ(reply.result_int(), 200) << resume.value_or("none");
+    EXPECT_EQ(reply.body(), R"({"available":false,"text":""})") << resume.value_or("none");
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "remote_gateway/gateway_fixture.h"
+
+namespace brovanthe::test_support {
+
+// A WebSocket client of the gateway's /ws over loopback, one call at a time.
+class WsTestClient {
+ public:
+  explicit WsTestClient(std::uint16_t port, const Headers& headers = {}) : socket_(*io_) {
+    socket_.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    socket_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true));
+    socket_.set_option(boost::beast::websocket::stream_base::decorator(
+        [headers](boost::beast::websocket::request_type& request) {
+          for (const auto& [name, value] : headers) request.set(name, value);
+        }));
+    socket_.read_message_max(0);  // the tests read whatever the gateway sends
+    socket_.handshake("127.0.0.1:" + std::to_string(port), "/ws");
+  }
+
+  void send_text(const std::string& text) {
+    socket_.text(true);
+    socket_.write(boost::asio::buffer(text));
+  }
+  void send_binary(const std::string& bytes) {
+    socket_.binary(true);
+    socket_.write(boost::asio::buffer(bytes));
+  }
+  void send_ping() { socket_.ping({}); }
+  void send_pong() { socket_.pong({}); }
+
+  std::string read_text() {
+    boost::beast::flat_buffer buffer;
+    socket_.read(buffer);
+    return boost::beast::buffers_to_string(buffer.data());
+  }
+  nlohmann::json read_json() { return nlohmann::json::parse(read_text()); }
+  // Sends one message and reads its reply.
+  nlohmann::json ask(const nlohmann::json& message) {
+    send_text(message.dump());
+    return read_json();
+  }
+
+  // Reads until the connection fails; gives that failure.
+  boost::system::error_code read_until_closed() {
+    boost::beast::flat_buffer buffer;
+    boost::system::error_code error;
+    while (!error) {
+      socket_.read(buffer, error);
+      buffer.consume(buffer.size());
+    }
+    return error;
+  }
+
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket>& stream() { return socket_; }
+
+ private:
+  // Behind a pointer so that a client can be moved.
+  std::unique_ptr<boost::asio::io_context> io_ = std::make_unique<boost::asio::io_context>();
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket_;
+};
+
+}  // namespace brovanthe::test_support
