@@ -1,5 +1,4 @@
 // Debian's Chromium driven by playwright-core: no browser is downloaded, every run gets a fresh profile.
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -29,13 +28,6 @@ export async function launchBrowser(emulation) {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
-}
-
-// The page exactly as the gateway serves it, from the print_page program.
-export function servedPage(which) {
-  const program = process.env.BROVANTHE_PRINT_PAGE;
-  if (!program) throw new Error("BROVANTHE_PRINT_PAGE is not set (run the tests through run.sh)");
-  return execFileSync(program, [which], { encoding: "utf8" });
 }
 
 export function artifactPath(name) {

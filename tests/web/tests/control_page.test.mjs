@@ -1,16 +1,19 @@
-// The control page on a phone, against a gateway that answers /ws.
+// The control page on a phone, served by the real gateway with real `sh` sessions.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 
-import { FakeGateway } from "../support/fake_gateway.mjs";
-import { GatewayClient } from "../support/gateway_client.mjs";
-import { artifactPath, launchBrowser, PHONE, servedPage, until } from "../support/browser.mjs";
+import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { FrameRecorder } from "../support/frame_recorder.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
 
-const controlPage = servedPage("control");
+const HOSTILE = "<img src=x onerror=alert(1)>";
 let browser;
 let gateway;
 let page;
+let frames;
 let dialogs;
 
 before(async () => {
@@ -22,10 +25,10 @@ after(async () => {
 });
 
 beforeEach(async () => {
-  gateway = new FakeGateway(controlPage);
-  await gateway.start();
+  gateway = await GatewayServer.start();
   page = await browser.context.newPage();
   page.setDefaultTimeout(5000);
+  frames = await FrameRecorder.install(page);
   dialogs = [];
   page.on("dialog", async (dialog) => {
     dialogs.push(dialog.message());
@@ -47,7 +50,17 @@ const text = (selector) => page.locator(selector).first().textContent();
 // Terminal cells hold no-break spaces where the screen has blanks.
 const terminalText = () => page.locator(".story.active .terminal").textContent().then((content) =>
   content.replace(/\u00a0/g, " "));
-const inputs = () => gateway.sent("input").map((message) => message.data).join("");
+const terminalLines = () => page.locator(".story.active .terminal .line").evaluateAll(
+  (lines) => lines.map((line) => line.textContent.replace(/\u00a0/g, " ").trim()));
+const showsLine = (wanted, what) =>
+  until(() => terminalLines().then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
+
+// A command whose output, unlike the command line the shell echoes, reads `words`: the shell joins
+// the quoted halves.
+function echoCommand(words) {
+  const middle = Math.ceil(words.length / 2);
+  return `echo '${words.slice(0, middle)}''${words.slice(middle)}'\r`;
+}
 
 // A finger moving up over the stories.
 async function swipeUp() {
@@ -65,8 +78,8 @@ async function swipeUp() {
 }
 
 async function waitForPolls(count) {
-  const start = gateway.sent("workspace").length;
-  await until(() => gateway.sent("workspace").length >= start + count, `${count} polls`);
+  const start = await frames.count("workspace");
+  await until(async () => (await frames.count("workspace")) >= start + count, `${count} polls`);
 }
 
 async function typeIntoPage(keys) {
@@ -81,19 +94,23 @@ describe("control page", () => {
     assert.equal(await text(".empty"), "当前没有可控制的窗口");
     assert.equal(await text("#sessionIndex"), "窗口 0/0");
     await waitForPolls(2);
-    assert.equal(gateway.sent("focus").length, 0);
-    assert.equal(gateway.sent("snapshot").length, 0);
+    assert.equal(await frames.count("focus"), 0);
+    assert.equal(await frames.count("snapshot"), 0);
   });
 
   test("two sessions: swiping to the second focuses it; screenshot kept", async () => {
-    const first = gateway.addSession({ title: "first", history: ["first session output"] });
-    const second = gateway.addSession({ title: "second", history: ["second session output"] });
-    gateway.activeId = first.id;
+    const first = await gateway.createShell("first");
+    const second = await gateway.createShell("second");
+    // More lines than the screen has rows, so the bottom the page follows holds text.
+    for (const [session, name] of [[first, "first"], [second, "second"]]) {
+      await gateway.type(session, `i=0; while [ $i -lt 40 ]; do echo "${name} line $i"; i=$((i+1)); done\r`);
+      await gateway.type(session, echoCommand(`${name} session output`));
+    }
+    await gateway.request({ type: "focus", session_id: first });
     await openPage();
     await until(() => page.locator(".story").count().then((count) => count === 2), "two stories");
     await until(async () => (await text("#sessionIndex")) === "窗口 1/2", "the first story active");
-    await until(() => page.locator(".story.active .terminal .line").count().then((count) => count > 0),
-      "the first terminal drawn");
+    await showsLine("first session output");
     assert.equal(await text(".story.active .story-seq"), "1/2");
 
     const shot = artifactPath("control_page_two_sessions.png");
@@ -102,28 +119,34 @@ describe("control page", () => {
     assert.ok(await terminalHasInk(shot), "the terminal area of the screenshot is blank");
 
     await until(async () => {
-      if (gateway.sent("focus").some((message) => message.session_id === second.id)) return true;
+      if ((await frames.sent("focus")).some((message) => message.session_id === second)) return true;
       await swipeUp();
       return false;
     }, "a focus for the second session");
     await until(async () => (await text("#sessionIndex")) === "窗口 2/2", "the pill to read 窗口 2/2");
-    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), second.id);
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), second);
     assert.equal(await text(".story.active .footer .hint:last-child"), "当前窗口");
+    await showsLine("second session output");
+    // The desktop follows the page's choice.
+    assert.equal((await gateway.request({ type: "workspace" })).workspace.active_session_id, second);
   });
 
-  test("typed text, Enter and the special keys send the terminal's bytes", async () => {
-    gateway.addSession({ title: "sh" });
+  test("typed text, Enter and the special keys reach the shell as the terminal's bytes", async () => {
+    await gateway.createShell("sh");
     await openPage();
     await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
 
     await typeIntoPage([]);
     await page.keyboard.type("echo hi");
     await page.keyboard.press("Enter");
-    await until(() => inputs() === "echo hi\r", "echo hi and a carriage return");
-    await until(() => page.locator(".terminal .line").evaluateAll(
-      (lines) => lines.some((line) => line.textContent.replace(/\u00a0/g, " ").trim() === "hi")), "hi drawn");
+    await until(async () => (await frames.inputs()) === "echo hi\r", "echo hi and a carriage return");
+    await showsLine("hi", "hi drawn");
 
-    gateway.received.length = 0;
+    // The terminal in raw mode passes every byte to the command, which spells out the 16 it reads.
+    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 16 | od -An -c");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the terminal in raw mode");
+    await frames.forget();
     await page.evaluate(() => {
       window.cancelledKeys = [];
       document.getElementById("sink").addEventListener("keydown", (event) => {
@@ -132,122 +155,135 @@ describe("control page", () => {
     });
     await typeIntoPage(["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Backspace", "Tab",
       "Escape", "Control+1"]);
-    await until(() => inputs() === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\b\t\x1b", "the key bytes");
+    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\b\t\x1b", "the key bytes");
+    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D \\b \\t 033";
+    await until(() => terminalLines().then((lines) => lines.some((line) => line.replace(/\s+/g, " ") === spelled)),
+      "the bytes read by the shell's command");
     // Ctrl with a key that is not a letter keeps its default action.
     assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], ["1", false]]);
   });
 
   test("a paste sends the pasted text", async () => {
-    gateway.addSession({ title: "sh" });
+    await gateway.createShell("sh");
     await openPage();
     await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
     await page.evaluate(() => {
       const transfer = new DataTransfer();
-      transfer.setData("text/plain", "pasted words");
+      transfer.setData("text/plain", "echo pasted words");
       document.getElementById("sink").dispatchEvent(new InputEvent("beforeinput", {
         inputType: "insertFromPaste", dataTransfer: transfer, bubbles: true, cancelable: true,
       }));
     });
-    await until(() => inputs() === "pasted words", "the pasted text");
+    await until(async () => (await frames.inputs()) === "echo pasted words", "the pasted text");
+    await until(() => terminalText().then((content) => content.includes("echo pasted words")),
+      "the pasted text on the command line");
   });
 
-  test("texts from the server are shown as text, never as HTML", async () => {
-    const hostile = "<img src=x onerror=alert(1)>";
-    const session = gateway.addSession({ title: "sh", command: `sh -c "${hostile}"`, cwd: `/tmp/${hostile}` });
+  test("texts from the server are shown as text, never as HTML", async (t) => {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-web-"));
+    t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+    const folder = path.join(scratch, HOSTILE);
+    fs.mkdirSync(folder);
+    const created = await gateway.request({ type: "create_session", target: "shell", cwd: folder, title: "sh" });
+    const session = created.workspace.active_session_id;
+    const command = created.workspace.windows[0].command;
     await openPage();
     await until(() => page.locator(".story").count().then((count) => count === 1), "the story");
 
-    const client = await GatewayClient.open(gateway.url("/ws").replace("http:", "ws:"));
-    const reply = await client.request({ type: "rename", session_id: session.id, title: hostile });
-    client.close();
+    const reply = await gateway.request({ type: "rename", session_id: session, title: HOSTILE });
     assert.equal(reply.type, "session");
-    session.write(`echo ${hostile}\r`);
+    await gateway.type(session, `echo '${HOSTILE}'\r`);
 
-    await until(async () => (await text(".story-title")) === hostile, "the literal title");
+    await until(async () => (await text(".story-title")) === HOSTILE, "the literal title");
     const values = await page.locator(".meta-value").allTextContents();
-    assert.deepEqual(values, [`sh -c "${hostile}"`, hostile, `/tmp/${hostile}`]);
-    await until(() => terminalText().then((content) => content.includes(hostile)),
-      "the literal terminal text");
+    assert.deepEqual(values, [command, HOSTILE, folder]);
+    await showsLine(HOSTILE, "the literal terminal text");
     assert.equal(await page.locator("#stories img").count(), 0);
     assert.deepEqual(dialogs, []);
   });
 
   test("polling sends no more focus than one per poll and one per change of the active story", async () => {
-    const first = gateway.addSession({ title: "first" });
-    gateway.addSession({ title: "second" });
-    gateway.activeId = first.id;
+    const first = await gateway.createShell("first");
+    await gateway.createShell("second");
+    await gateway.request({ type: "focus", session_id: first });
     await openPage();
-    const startWorkspace = gateway.sent("workspace").length;
-    const startFocus = gateway.sent("focus").length;
+    const startWorkspace = await frames.count("workspace");
+    const startFocus = await frames.count("focus");
     await waitForPolls(10);
-    const polls = gateway.sent("workspace").length - startWorkspace;
-    const focus = gateway.sent("focus").length - startFocus;
+    const polls = (await frames.count("workspace")) - startWorkspace;
+    const focus = (await frames.count("focus")) - startFocus;
     // One focus per poll; the page chose its active story before this count began.
     assert.ok(focus <= polls + 1, `${focus} focus frames for ${polls} polls`);
     assert.ok(focus >= polls - 1, `${focus} focus frames for ${polls} polls: the page stopped focusing`);
-    assert.ok(gateway.sent("focus").every((message) => message.session_id === first.id));
-    assert.ok(gateway.sent("snapshot").length <= 3 * (polls + 2), "snapshot requests answer each other");
+    assert.ok((await frames.sent("focus")).every((message) => message.session_id === first));
+    assert.ok((await frames.count("snapshot")) <= 3 * (polls + 2), "snapshot requests answer each other");
   });
 
   test("after the gateway restarts on the same port the page reconnects and draws again", async () => {
-    gateway.addSession({ title: "before", history: ["before the restart"] });
+    const before = await gateway.createShell("before");
+    await gateway.type(before, echoCommand("before the restart"));
     await openPage();
-    await until(() => terminalText().then((content) => content.includes("before the restart")),
-      "the first drawing");
+    await showsLine("before the restart", "the first drawing");
 
+    const port = gateway.port;
     await gateway.stop();
     await until(async () => (await text("#socketState")) === "未连接", "the closed pill");
     assert.equal(await page.locator("#socketState").getAttribute("class"), "status offline");
-    const restarted = gateway.replaceSessions([{ title: "after", history: ["after the restart"] }])[0];
-    await gateway.start();
+    gateway = await GatewayServer.start({ port });
+    const restarted = await gateway.createShell("after");
+    await gateway.type(restarted, echoCommand("after the restart"));
 
     await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
-    await until(() => terminalText().then((content) => content.includes("after the restart")),
-      "the drawing after the restart");
-    assert.equal(await page.locator(".story").getAttribute("data-session-id"), restarted.id);
+    await showsLine("after the restart", "the drawing after the restart");
+    assert.equal(await page.locator(".story").getAttribute("data-session-id"), restarted);
     assert.equal(await text("#sessionIndex"), "窗口 1/1");
   });
 
   test("scrolling to the top asks for earlier lines; a lost reply does not stop the polling", async () => {
-    const history = Array.from({ length: 400 }, (_, index) => `line ${index}`);
-    const session = gateway.addSession({ title: "long", history });
+    const session = await gateway.createShell("long");
+    await gateway.type(session, 'i=0; while [ $i -lt 400 ]; do echo "line $i"; i=$((i+1)); done\r');
     await openPage();
-    await until(() => terminalText().then((content) => content.includes("line 399")),
-      "the newest lines");
-    const lastTail = gateway.sent("snapshot").at(-1);
+    await showsLine("line 399", "the newest lines");
+    // Once the shell is idle the tail stays where it is.
+    await waitForPolls(1);
+    const lastTail = (await frames.sent("snapshot")).at(-1);
     assert.equal(lastTail.start_line, null);
     assert.equal(lastTail.line_count, 160);
+    const offset = (await frames.received("terminal")).at(-1).terminal.line_offset;
+    assert.ok(offset > 200, `the tail starts at line ${offset}`);
 
-    gateway.withholdHistory = true;
+    await frames.holdHistory(true);
     const pageLines = await page.locator(".terminal").evaluate((element) => {
       const lineHeight = parseFloat(getComputedStyle(element).lineHeight);
       return Math.max(24, Math.ceil(element.clientHeight / lineHeight) + 6);
     });
     await page.locator(".terminal").evaluate((element) => { element.scrollTop = 0; });
-    const historyRequest = await until(
-      () => gateway.sent("snapshot").find((message) => message.start_line !== null), "a request for earlier lines");
-    const offset = session.lines.length - 160;
-    assert.equal(historyRequest.start_line, Math.max(0, offset - pageLines));
-    assert.equal(historyRequest.line_count, 160 + (offset - Math.max(0, offset - pageLines)));
+    const historyRequest = await until(async () => (await frames.sent("snapshot")).find(
+      (message) => message.start_line !== null), "a request for earlier lines");
+    const firstShown = Math.max(0, offset - pageLines);
+    assert.equal(historyRequest.start_line, firstShown);
+    assert.equal(historyRequest.line_count, 160 + (offset - firstShown));
 
     // While that request is outstanding the polls focus but ask for no snapshot.
-    const snapshotsBefore = gateway.sent("snapshot").length;
+    const snapshotsBefore = await frames.count("snapshot");
     await waitForPolls(3);
-    assert.equal(gateway.sent("snapshot").length, snapshotsBefore);
+    assert.equal(await frames.count("snapshot"), snapshotsBefore);
 
     // The reply is lost with the connection; the new connection polls the screen again.
-    gateway.withholdHistory = false;
-    await gateway.stop();
-    await gateway.start();
-    await until(() => gateway.sent("snapshot").length > snapshotsBefore, "snapshots after the reconnection");
+    await frames.holdHistory(false);
+    await frames.dropConnection();
+    await until(async () => (await frames.count("snapshot")) > snapshotsBefore, "snapshots after the reconnection");
 
     // Answered this time: the earlier lines are drawn above, the view on their last screenful. The view
     // is still at the top, so it takes a turn of the wheel upwards.
     const terminalBox = await page.locator(".terminal").boundingBox();
     await page.mouse.move(terminalBox.x + terminalBox.width / 2, terminalBox.y + terminalBox.height / 2);
     await page.mouse.wheel(0, -200);
-    const firstShown = Math.max(0, offset - pageLines);
-    await until(() => terminalText().then((content) => content.includes(`line ${firstShown} `)), "the earlier lines");
+    const earlier = await until(async () => (await frames.received("terminal")).find(
+      (reply) => reply.terminal.line_offset === firstShown), "the earlier lines");
+    const firstLine = earlier.terminal.plain_text.split("\n")[0].trim();
+    assert.match(firstLine, /^line \d+$/);
+    await showsLine(firstLine, "the earlier lines drawn");
     const view = await page.locator(".terminal").evaluate((element) => ({
       top: element.scrollTop, bottom: element.scrollHeight - element.clientHeight,
     }));

@@ -1,0 +1,140 @@
+// The real gateway for the browser tests: a terminal registry of `sh` sessions and an empty workspace,
+// listening on 127.0.0.1. Prints the bound port alone on a line, then serves until standard input
+// closes or SIGTERM/SIGINT arrives; the sessions are closed on the way out.
+//   gateway_test_server [--port N] [--fake-desktop]
+// --port lets a test restart the gateway where a page is already trying to reconnect.
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/unique_fd.h"
+#include "remote_gateway/fake_desktop_integration.h"
+#include "remote_gateway/remote_gateway.h"
+#include "shared/base/result.h"
+
+namespace brovanthe {
+namespace {
+
+struct ServerOptions {
+  std::uint16_t port = 0;
+  bool fake_desktop = false;
+};
+
+Result<std::uint16_t> parse_port(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value > 65535) {
+    return Error("invalid port \"" + std::string(text) + "\"");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+Result<ServerOptions> parse_options(int argc, char** argv) {
+  ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--fake-desktop") {
+      options.fake_desktop = true;
+    } else if (argument == "--port" && i + 1 < argc) {
+      auto port = parse_port(argv[++i]);
+      if (!port) return port.error();
+      options.port = *port;
+    } else {
+      return Error("unknown argument \"" + std::string(argument) + "\"");
+    }
+  }
+  return options;
+}
+
+// SIGTERM and SIGINT as a readable descriptor. Blocked before any thread starts, so that every
+// thread of the gateway inherits the mask and only this descriptor sees them.
+Result<platform::UniqueFd> stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  if (const int error = pthread_sigmask(SIG_BLOCK, &signals, nullptr); error != 0) {
+    return system_error(error).context("cannot block the stop signals");
+  }
+  platform::UniqueFd fd(::signalfd(-1, &signals, SFD_CLOEXEC));
+  if (!fd.valid()) return system_error(errno).context("cannot open a signal descriptor");
+  return fd;
+}
+
+// Returns when standard input reaches its end (or fails) or a stop signal arrives.
+void wait_for_stop(const platform::UniqueFd& signals) {
+  pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {signals.get(), POLLIN, 0}};
+  char buffer[256];
+  for (;;) {
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (watched[1].revents != 0) return;
+    if (watched[0].revents != 0) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+    }
+  }
+}
+
+int serve(const ServerOptions& options) {
+  auto signals = stop_signals();
+  if (!signals) {
+    std::cerr << signals.error().chain() << "\n";
+    return 1;
+  }
+  // Log lines share standard output with the port; a reader that went away must not kill the server.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  TerminalRegistry registry("/bin/sh");
+  auto workspace = std::make_shared<SharedWorkspace>();
+  DesktopIntegrationHandle desktop;
+  if (options.fake_desktop) desktop = std::make_shared<test_support::FakeDesktopIntegration>();
+
+  GatewayConfig config;
+  config.listen = "127.0.0.1:" + std::to_string(options.port);
+  // Nothing here looks beyond loopback for a pairing address.
+  const LanProbe no_lan = [] { return std::optional<std::string>(); };
+  auto started = RemoteGateway(std::move(config), no_lan).start(registry, workspace, std::move(desktop));
+  if (!started) {
+    std::cerr << started.error().chain() << "\n";
+    return 1;
+  }
+  std::optional<GatewayHandle> gateway(std::move(started).value());
+  const auto port = gateway->bound_port_for_testing();
+  if (!port) {
+    std::cerr << "cannot listen on 127.0.0.1:" << options.port << "\n";
+    return 1;
+  }
+  std::cout << *port << std::endl;
+
+  wait_for_stop(*signals);
+  gateway.reset();
+  for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
+  return 0;
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+int main(int argc, char** argv) {
+  auto options = brovanthe::parse_options(argc, argv);
+  if (!options) {
+    std::cerr << options.error().message() << "\nusage: gateway_test_server [--port N] [--fake-desktop]\n";
+    return 2;
+  }
+  return brovanthe::serve(*options);
+}

@@ -1,0 +1,76 @@
+// Records, inside the page, every frame it sends over its WebSockets and every reply it receives:
+// the real gateway keeps no record of what a page asked for. Installed before the page's own script.
+// `window.brovantheFrames.holdHistory` set to true keeps requests for earlier lines from leaving the
+// page, as if the connection had gone before their replies.
+function installRecorder() {
+  const frames = { sent: [], received: [], sockets: [], holdHistory: false };
+  window.brovantheFrames = frames;
+  const PageWebSocket = window.WebSocket;
+  window.WebSocket = class extends PageWebSocket {
+    constructor(...args) {
+      super(...args);
+      frames.sockets.push(this);
+      this.addEventListener("message", (event) => {
+        try {
+          frames.received.push(JSON.parse(event.data));
+        } catch {
+          frames.received.push({ type: null, text: String(event.data) });
+        }
+      });
+    }
+
+    send(data) {
+      const message = JSON.parse(data);
+      frames.sent.push(message);
+      if (frames.holdHistory && message.type === "snapshot" && message.start_line !== null) return;
+      super.send(data);
+    }
+  };
+}
+
+export class FrameRecorder {
+  static async install(page) {
+    await page.addInitScript(installRecorder);
+    return new FrameRecorder(page);
+  }
+
+  constructor(page) {
+    this.page = page;
+  }
+
+  // The messages of `type` the page sent, in order.
+  sent(type) {
+    return this.page.evaluate((wanted) => window.brovantheFrames.sent.filter(
+      (message) => message.type === wanted), type);
+  }
+
+  async count(type) {
+    return (await this.sent(type)).length;
+  }
+
+  // The text of every `input` message, joined.
+  async inputs() {
+    return (await this.sent("input")).map((message) => message.data).join("");
+  }
+
+  received(type) {
+    return this.page.evaluate((wanted) => window.brovantheFrames.received.filter(
+      (message) => message.type === wanted), type);
+  }
+
+  forget() {
+    return this.page.evaluate(() => {
+      window.brovantheFrames.sent.length = 0;
+      window.brovantheFrames.received.length = 0;
+    });
+  }
+
+  // Closes the page's connection as a network failure would; the gateway keeps running.
+  dropConnection() {
+    return this.page.evaluate(() => window.brovantheFrames.sockets.at(-1).close());
+  }
+
+  holdHistory(hold) {
+    return this.page.evaluate((value) => { window.brovantheFrames.holdHistory = value; }, hold);
+  }
+}

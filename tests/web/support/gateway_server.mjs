@@ -1,0 +1,77 @@
+// The real gateway (the gateway_test_server program) started and stopped by a test, with `sh`
+// sessions made through its own /ws, as a phone or the desktop would make them.
+import { spawn } from "node:child_process";
+import os from "node:os";
+import readline from "node:readline";
+
+import { GatewayClient } from "./gateway_client.mjs";
+
+// The page and the tests use one host name throughout: the gateway admits its own origin only.
+const HOST = "127.0.0.1";
+
+function serverProgram() {
+  const program = process.env.BROVANTHE_GATEWAY_SERVER;
+  if (!program) throw new Error("BROVANTHE_GATEWAY_SERVER is not set (run the tests through run.sh)");
+  return program;
+}
+
+export class GatewayServer {
+  // Starts a gateway on `port` (0: one the system picks) and waits until it listens.
+  static async start({ port = 0, fakeDesktop = false } = {}) {
+    const args = ["--port", String(port)];
+    if (fakeDesktop) args.push("--fake-desktop");
+    // The sessions' shells start in the server's folder: a scratch one, not the source tree.
+    const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), stdio: ["pipe", "pipe", "inherit"] });
+    const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+    const lines = readline.createInterface({ input: child.stdout });
+    const bound = await new Promise((resolve, reject) => {
+      lines.on("line", (line) => {
+        // The port comes first; what follows is the gateway's log.
+        if (/^\d+$/.test(line)) resolve(Number(line));
+        else process.stderr.write(`gateway: ${line}\n`);
+      });
+      exited.then(({ code, signal }) => reject(new Error(`the gateway ended before listening (${code ?? signal})`)));
+      child.once("error", reject);
+    });
+    return new GatewayServer(child, exited, bound);
+  }
+
+  constructor(child, exited, port) {
+    this.child = child;
+    this.exited = exited;
+    this.port = port;
+    this.control = null;
+  }
+
+  url(path = "/") {
+    return `http://${HOST}:${this.port}${path}`;
+  }
+
+  // Sends one message over the tests' own /ws connection and gives its reply.
+  async request(message) {
+    this.control ??= await GatewayClient.open(`ws://${HOST}:${this.port}/ws`);
+    return this.control.request(message);
+  }
+
+  // A new `sh` session, which becomes the workspace's active one; gives its id.
+  async createShell(title) {
+    const reply = await this.request({ type: "create_session", target: "shell", title });
+    if (reply.type !== "workspace") throw new Error(`create_session answered ${JSON.stringify(reply)}`);
+    return reply.workspace.active_session_id;
+  }
+
+  // Sends bytes to a session as its terminal's keyboard.
+  async type(sessionId, data) {
+    const reply = await this.request({ type: "input", session_id: sessionId, data });
+    if (reply.type !== "ack") throw new Error(`input answered ${JSON.stringify(reply)}`);
+  }
+
+  // Ends the gateway as the tests' harness would (closing its standard input) and waits for it.
+  async stop() {
+    this.control?.close();
+    this.control = null;
+    this.child.stdin.end();
+    const { code, signal } = await this.exited;
+    if (code !== 0) throw new Error(`the gateway ended with ${code ?? signal}`);
+  }
+}
