@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <string>
 
 #include "shared/base/logging.h"
 
@@ -9,34 +10,40 @@ namespace brovanthe {
 namespace {
 
 constexpr std::size_t kChunkSize = 4096;
-// Output already waiting is fed before one refresh, up to this much, so a
-// burst costs one render per batch instead of one per 4 KiB.
-constexpr std::size_t kBatchLimit = 256 * 1024;
+// Output already waiting is read into one batch, up to this much, and fed
+// under one write lock before one refresh: a burst costs one render per batch
+// instead of one per 4 KiB, and renders of the session wait at most for one
+// batch (a few milliseconds) instead of losing the lock to this thread again
+// and again between chunks.
+constexpr std::size_t kBatchLimit = 64 * 1024;
 
 enum class ReadOutcome { data, ended, failed };
 
-ReadOutcome read_chunk(platform::PtyReader& reader, std::array<char, kChunkSize>& buffer, SessionViews& views,
-                       std::size_t& fed) {
+ReadOutcome read_chunk(platform::PtyReader& reader, std::string& batch) {
+  std::array<char, kChunkSize> buffer;
   auto count = reader.read(buffer);
   if (!count) {
     logger_for("terminal_core")->warn("pty reader stopped: {}", count.error().message());
     return ReadOutcome::failed;
   }
   if (*count == 0) return ReadOutcome::ended;
-  views.feed(std::string_view(buffer.data(), *count));
-  fed += *count;
+  batch.append(buffer.data(), *count);
   return ReadOutcome::data;
 }
 
 void run(platform::PtyReader& reader, SessionViews& views) {
-  std::array<char, kChunkSize> buffer;
+  std::string batch;
+  batch.reserve(kBatchLimit + kChunkSize);
   while (true) {
-    std::size_t fed = 0;
-    ReadOutcome outcome = read_chunk(reader, buffer, views, fed);
-    while (outcome == ReadOutcome::data && fed < kBatchLimit && reader.has_pending_output()) {
-      outcome = read_chunk(reader, buffer, views, fed);
+    batch.clear();
+    ReadOutcome outcome = read_chunk(reader, batch);
+    while (outcome == ReadOutcome::data && batch.size() < kBatchLimit && reader.has_pending_output()) {
+      outcome = read_chunk(reader, batch);
     }
-    if (fed > 0) views.refresh();
+    if (!batch.empty()) {
+      views.feed(batch);
+      views.refresh();
+    }
     if (outcome != ReadOutcome::data) return;
   }
 }
