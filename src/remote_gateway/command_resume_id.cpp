@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "remote_gateway/gateway_request.h"
-#include "terminal_core/agents/utf8_text.h"
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -18,7 +18,7 @@ std::vector<std::string_view> split_at_white_space(std::string_view text) {
     const std::size_t start = position;
     next_code_point(text, position);
     const std::string_view character = text.substr(start, position - start);
-    if (!agents::trim_white_space(character).empty()) continue;
+    if (!trim_white_space(character).empty()) continue;
     if (start > token_start) tokens.push_back(text.substr(token_start, start - token_start));
     token_start = position;
   }

@@ -8,7 +8,7 @@
 #include "remote_gateway/command_resume_id.h"
 #include "remote_gateway/workspace_snapshot.h"
 #include "terminal_core/agents/codex_transcript.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -63,7 +63,7 @@ GatewayResponse session_transcript_handler(const GatewayRequest& request, Gatewa
   const auto session = state.registry.session_info(std::get<SessionId>(id));
   if (!session) return json_response(404, TranscriptReply{});
   std::string text = codex_transcript_text(*session);
-  const bool available = !agents::trim_white_space(text).empty();
+  const bool available = !trim_white_space(text).empty();
   return json_response(200, TranscriptReply{available, std::move(text)});
 }
 

@@ -7,7 +7,7 @@
 #include "remote_gateway/new_file_writer.h"
 #include "remote_gateway/strict_base64.h"
 #include "remote_gateway/upload_name.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kJpegSignature = "\xFF\xD8\xFF";
 
 Result<std::string> decode_image(std::string_view jpg_base64) {
-  auto image = decode_strict_base64(agents::trim_white_space(jpg_base64));
+  auto image = decode_strict_base64(trim_white_space(jpg_base64));
   if (!image) return std::move(image).error().context("failed to decode uploaded jpg");
   if (image->size() > kMaxUploadedImageBytes) return Error("uploaded jpg is too large");
   if (std::string_view(*image).substr(0, kJpegSignature.size()) != kJpegSignature) {

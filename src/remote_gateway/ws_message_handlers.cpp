@@ -8,7 +8,7 @@
 #include "remote_gateway/upload_store.h"
 #include "remote_gateway/workspace_snapshot.h"
 #include "shared/protocol/ws_client_message.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -43,7 +43,7 @@ class MessageRunner {
     options.title = message.title;
     options.target = message.target;
     if (message.cwd) {
-      const auto trimmed = agents::trim_white_space(*message.cwd);
+      const auto trimmed = trim_white_space(*message.cwd);
       if (!trimmed.empty()) options.cwd = std::filesystem::path(std::string(trimmed));
     }
     auto created = state_.registry.create_session(options);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {

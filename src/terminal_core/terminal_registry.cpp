@@ -8,12 +8,12 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "terminal_core/agents/agent_launch.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"
 #include "terminal_core/shell_launch.h"
 #include "terminal_core/terminal_session.h"
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -30,7 +30,7 @@ LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view
 }
 
 std::string session_title(const CreateSessionOptions& options) {
-  if (options.title && !agents::trim_white_space(*options.title).empty()) return *options.title;
+  if (options.title && !trim_white_space(*options.title).empty()) return *options.title;
   return std::string(target_value_name(options.target));
 }
 
@@ -44,13 +44,7 @@ std::string command_text(const LaunchSpec& spec) {
 }
 
 // Paths are bytes on Linux; the views carry text.
-std::string path_text(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t position = 0; position < bytes.size();) append_utf8(text, next_code_point(bytes, position));
-  return text;
-}
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
 }  // namespace
 
@@ -166,7 +160,7 @@ Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t
 Result<SessionInfo> TerminalRegistry::rename_session(const SessionId& id, std::string_view title) {
   auto session = find_or_error(id);
   if (!session) return std::move(session).error();
-  std::string trimmed(agents::trim_white_space(title));
+  std::string trimmed(trim_white_space(title));
   return (*session)->views().rename(trimmed.empty() ? "untitled" : trimmed);
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "terminal_core/terminal_palette.h"
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
 #include "terminal_core/wide_code_point.h"
 
 namespace brovanthe {

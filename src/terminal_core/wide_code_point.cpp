@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "terminal_core/terminal_grid.h"
-#include "terminal_core/utf8.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::test_support {
 

@@ -3,13 +3,12 @@
 #include <charconv>
 #include <cstdint>
 
-#include "remote_gateway/pages/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::pages {
 
 namespace {
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Controls, format characters, separators other than the space, private use and noncharacters.
 bool is_printable(char32_t c) {
@@ -25,30 +24,12 @@ bool is_printable(char32_t c) {
   return true;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string quoted_literal(std::string_view text) {
   std::string out = "\"";
   for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = next_code_point(text, pos).value_or(kReplacementCharacter);
+    const char32_t c = next_code_point(text, pos);
     const bool digit_follows = pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
     switch (c) {
       case '"':

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "remote_gateway/pages/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::pages {
 
@@ -15,7 +15,7 @@ std::string resolve_ui_locale(std::optional<std::string_view> explicit_value) {
     if (from_env == nullptr || !is_valid_utf8(from_env)) return "zh";
     value = from_env;
   }
-  std::string tag(trim_unicode_white_space(value));
+  std::string tag(trim_white_space(value));
   for (char& c : tag) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared/config/toml_config_reader.h"
-#include "shared/config/utf8_file.h"
+#include "platform/text_file.h"
 
 namespace brovanthe {
 namespace {
@@ -18,7 +18,7 @@ Error syntax_error(const toml::parse_error& error) {
 }  // namespace
 
 Result<AgentConfig> load_agent_config(const std::filesystem::path& path) {
-  auto text = read_utf8_file(path);
+  auto text = platform::read_utf8_file(path);
   if (!text) {
     return std::move(text).error().context(fmt::format("failed to read config at {}", path.string()));
   }

@@ -9,8 +9,8 @@
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/session_time.h"
 #include "terminal_core/agents/store_walker.h"
-#include "terminal_core/agents/utf8_file.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "platform/text_file.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -82,7 +82,7 @@ std::vector<AgentSessionEntry> discover_line_store(const path& relative_root, co
 }
 
 std::optional<AgentSessionEntry> read_brindaq_file(const StoreFile& file) {
-  auto text = read_utf8_file(file.path);
+  auto text = platform::read_utf8_file(file.path);
   if (!text) return std::nullopt;
   auto document = parse_json_document(*text);
   if (!document) return std::nullopt;

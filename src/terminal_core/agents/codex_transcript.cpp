@@ -7,7 +7,7 @@
 #include "terminal_core/agents/json_key_paths.h"
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/store_walker.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/app_paths.h"
 #include "terminal_core/agents/json_key_paths.h"
-#include "terminal_core/agents/utf8_file.h"
+#include "platform/text_file.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::string_view kIdentityFile = "pallastro_identity.json";
 constexpr std::string_view kTokenPath[] = {"token"};
 
 std::optional<std::string> token_in(const std::filesystem::path& file) {
-  auto text = read_utf8_file(file);
+  auto text = platform::read_utf8_file(file);
   if (!text) return std::nullopt;
   auto document = parse_json_document(*text);
   if (!document) return std::nullopt;

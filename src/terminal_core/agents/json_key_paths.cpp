@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {

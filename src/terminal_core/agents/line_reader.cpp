@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shared/base/logging.h"
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {

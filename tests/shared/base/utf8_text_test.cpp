@@ -1,8 +1,8 @@
-#include "terminal_core/agents/utf8_text.h"
+#include "shared/base/utf8_text.h"
 
 #include <gtest/gtest.h>
 
-namespace brovanthe::agents {
+namespace brovanthe {
 namespace {
 
 TEST(Utf8TextTest, Validity) {
@@ -54,4 +54,4 @@ TEST(Utf8TextTest, TrimsUnicodeWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace brovanthe::agents
+}  // namespace brovanthe

@@ -1,0 +1,33 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/unique_fd.h"
+#include "shared/base/utf8_text.h"
+
+namespace brovanthe::platform {
+
+Result<std::string> read_utf8_file(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return system_error(errno);
+  struct stat status {};
+  std::string text;
+  // The size is only a first guess: the file may grow while it is read.
+  if (::fstat(fd.get(), &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[8192];
+  while (true) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return system_error(errno);
+    if (count == 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (!is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
+  return text;
+}
+
+}  // namespace brovanthe::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "shared/base/result.h"
+
+namespace brovanthe::platform {
+
+// The whole file at `path` as text. Fails with the system's error when the
+// file cannot be opened or read, and when its bytes are not valid UTF-8.
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
+}  // namespace brovanthe::platform
