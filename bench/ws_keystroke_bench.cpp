@@ -79,6 +79,8 @@ std::pair<std::string, std::string> last_two_lines(const std::string& plain_text
   return {bench::last_written_line(plain_text.substr(0, before)), last};
 }
 
+const std::string kReady = "ready";
+
 class WsCat {
  public:
   explicit WsCat(std::uint16_t port) : client_(port) {
@@ -86,23 +88,30 @@ class WsCat {
     const auto created = client_.ask({{"type", "create_session"}, {"target", "shell"}});
     id_ = created["workspace"]["active_session_id"];
     type("exec cat\r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Only cat answers a line with the same line; until it runs, the shell
+    // would take the typed line as a command.
+    while (!poll_until([](const std::string& text) { return last_two_lines(text) == std::pair{kReady, kReady}; },
+                       std::chrono::seconds(2))) {
+      type(kReady + "\r");
+    }
   }
 
   void type(const std::string& data) {
     client_.ask({{"type", "input"}, {"session_id", id_}, {"data", data}});
   }
 
-  // Asks for the tail until `done` holds for its text; times the asks.
+  // Asks for the tail until `done` holds for its text or `limit` passes; times the asks.
   template <typename Done>
-  void poll_until(Done done) {
-    while (true) {
+  bool poll_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
       const auto start = Clock::now();
       const auto reply = client_.ask({{"type", "snapshot"}, {"session_id", id_}, {"line_count", 32}});
       poll_milliseconds_ += milliseconds_since(start);
       ++polls_;
-      if (done(reply["terminal"]["plain_text"].get<std::string>())) return;
+      if (done(reply["terminal"]["plain_text"].get<std::string>())) return true;
     }
+    return false;
   }
 
   // The mean round trip of one snapshot ask, reply parsing included.
@@ -131,7 +140,9 @@ int main(int argc, char** argv) {
     typed += key;
     const auto start = Clock::now();
     ws.type(key);
-    ws.poll_until([&](const std::string& text) { return bench::last_written_line(text) == typed; });
+    if (!ws.poll_until([&](const std::string& text) { return bench::last_written_line(text) == typed; })) {
+      throw std::runtime_error("keystroke never showed: " + typed);
+    }
     ws_latency.push_back(milliseconds_since(start));
 
     const auto raw_start = Clock::now();
@@ -141,7 +152,9 @@ int main(int argc, char** argv) {
     if (typed.size() == kLineLength) {
       // Untimed: cat echoes the line; wait for both copies before the next line.
       ws.type("\r");
-      ws.poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; });
+      if (!ws.poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; })) {
+        throw std::runtime_error("line never echoed: " + typed);
+      }
       raw.round_trip("\r", typed + "\r\n");
       typed.clear();
     }
