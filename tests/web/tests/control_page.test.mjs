@@ -202,6 +202,69 @@ describe("control page", () => {
     assert.deepEqual(dialogs, []);
   });
 
+  test("runs of alike cells keep each cell's text, colours, style, column and the cursor mark", async () => {
+    const session = await gateway.createShell("styles");
+    // Runs that differ in one thing only (colour, background, italic) or in several; a lone non-ASCII
+    // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against.
+    await gateway.type(session, "printf 'x\\033[31ma\\033[1;4;42myz\\033[0m q\\033[3mit\\033[44mbg\\033[0m" +
+      "\\nx\\303\\251yz\\nxayz q&<b>\\n'\r");
+    await openPage();
+    await showsLine("xayz q&<b>");
+    const drawn = await page.evaluate(() => {
+      const replies = window.brovantheFrames.received.filter((message) => message.type === "terminal");
+      const snapshot = replies.at(-1).terminal;
+      const lines = [...document.querySelectorAll(".story.active .terminal .line")];
+      // Each drawn element with the columns it covers: a run one per character, a lone cell one.
+      const cells = lines.map((line) => [...line.children].flatMap((element) => {
+        const look = getComputedStyle(element);
+        const seen = {
+          color: look.color, background: look.backgroundColor, bold: look.fontWeight === "700",
+          italic: look.fontStyle === "italic", underlined: look.textDecorationLine === "underline",
+          outlined: look.outlineStyle !== "none",
+        };
+        const text = element.textContent.replace(/\u00a0/g, " ");
+        const isRun = element.classList.contains("run");
+        return (isRun ? [...text] : [text]).map((character, index) => {
+          const range = document.createRange();
+          const node = element.firstChild;
+          range.setStart(node, isRun ? index : 0);
+          range.setEnd(node, isRun ? index + 1 : node.length);
+          const left = range.getBoundingClientRect().left - line.getBoundingClientRect().left;
+          return { ...seen, text: character, left };
+        });
+      }));
+      return { snapshot, cells };
+    });
+    const { snapshot } = drawn;
+    const rgb = (parts) => `rgb(${parts.join(", ")})`;
+    assert.equal(drawn.cells.length, snapshot.lines.length, "one drawn line per snapshot line");
+    snapshot.lines.forEach((line, row) => {
+      assert.equal(drawn.cells[row].length, line.cells.length, `columns of line ${row}`);
+      line.cells.forEach((cell, column) => {
+        const seen = drawn.cells[row][column];
+        const where = `line ${row} column ${column} ("${cell.text}")`;
+        assert.equal(seen.text, cell.text || " ", `text at ${where}`);
+        assert.equal(seen.color, rgb(cell.fg), `colour at ${where}`);
+        assert.equal(seen.background, rgb(cell.bg), `background at ${where}`);
+        assert.deepEqual([seen.bold, seen.italic, seen.underlined], [cell.bold, cell.italic, cell.underlined],
+          `bold, italic and underline at ${where}`);
+        const isCursor = row === snapshot.cursor.row && column === snapshot.cursor.column;
+        assert.equal(seen.outlined, isCursor, `cursor mark at ${where}`);
+      });
+    });
+    assert.equal(snapshot.cursor.hidden, false);
+    // The coloured line, the one with a lone cell and the plain one put each column at the same place.
+    const rowOf = (wanted) => snapshot.plain_text.split("\n").findIndex((line) => line.startsWith(wanted));
+    const columnsAt = (row) => drawn.cells[row].slice(0, 4).map((cell) => cell.left);
+    const plain = columnsAt(rowOf("xayz q&<b>"));
+    for (const wanted of ["xayz qit", "x\u00e9yz"]) {
+      columnsAt(rowOf(wanted)).forEach((left, column) =>
+        assert.ok(Math.abs(left - plain[column]) < 0.05,
+          `column ${column} of "${wanted}" at ${left}, not ${plain[column]}`));
+    }
+    assert.ok(plain[3] > plain[2] && plain[2] > plain[1], "columns advance");
+  });
+
   test("polling sends no more focus than one per poll and one per change of the active story", async () => {
     const first = await gateway.createShell("first");
     await gateway.createShell("second");
@@ -209,6 +272,7 @@ describe("control page", () => {
     await openPage();
     const startWorkspace = await frames.count("workspace");
     const startFocus = await frames.count("focus");
+    const startSnapshots = await frames.count("snapshot");
     await waitForPolls(10);
     const polls = (await frames.count("workspace")) - startWorkspace;
     const focus = (await frames.count("focus")) - startFocus;
@@ -216,7 +280,9 @@ describe("control page", () => {
     assert.ok(focus <= polls + 1, `${focus} focus frames for ${polls} polls`);
     assert.ok(focus >= polls - 1, `${focus} focus frames for ${polls} polls: the page stopped focusing`);
     assert.ok((await frames.sent("focus")).every((message) => message.session_id === first));
-    assert.ok((await frames.count("snapshot")) <= 3 * (polls + 2), "snapshot requests answer each other");
+    // The poll asks for the screen; the workspace replies that follow it do not ask again.
+    const snapshots = (await frames.count("snapshot")) - startSnapshots;
+    assert.ok(snapshots <= polls + 1, `${snapshots} snapshot requests for ${polls} polls`);
   });
 
   test("after the gateway restarts on the same port the page reconnects and draws again", async () => {
