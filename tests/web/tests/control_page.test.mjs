@@ -101,10 +101,11 @@ describe("control page", () => {
   test("two sessions: swiping to the second focuses it; screenshot kept", async () => {
     const first = await gateway.createShell("first");
     const second = await gateway.createShell("second");
-    // More lines than the screen has rows, so the bottom the page follows holds text.
+    // More lines than the screen has rows, so the bottom the page follows holds text. One command
+    // line: a second one typed ahead would be echoed early and its output would follow the prompt.
     for (const [session, name] of [[first, "first"], [second, "second"]]) {
-      await gateway.type(session, `i=0; while [ $i -lt 40 ]; do echo "${name} line $i"; i=$((i+1)); done\r`);
-      await gateway.type(session, echoCommand(`${name} session output`));
+      const loop = `i=0; while [ $i -lt 40 ]; do echo "${name} line $i"; i=$((i+1)); done`;
+      await gateway.type(session, `${loop}; ${echoCommand(`${name} session output`)}`);
     }
     await gateway.request({ type: "focus", session_id: first });
     await openPage();
