@@ -26,7 +26,9 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 struct ConnectionState {
   explicit ConnectionState(tcp::socket s) : socket(std::move(s)) {}
   tcp::socket socket;
-  bool idle = true;  // waiting for the next request's head
+  // Waiting for the peer's bytes (the next request's head, or a body): shutdown
+  // closes such a connection instead of waiting for a peer that may never send.
+  bool waiting_on_peer = true;
   bool stopping = false;
 };
 
@@ -36,7 +38,7 @@ class TrackerMembership {
       : tracker_(tracker), id_(tracker.add([state] {
           asio::post(state->socket.get_executor(), [state] {
             state->stopping = true;
-            if (state->idle) {
+            if (state->waiting_on_peer) {
               boost::system::error_code ignored;
               state->socket.close(ignored);
             }
@@ -94,6 +96,18 @@ asio::awaitable<std::optional<std::size_t>> receive_body(tcp::socket& socket,
   co_return received;
 }
 
+// receive_body while shutdown has not begun; once it has, the body is not waited for.
+asio::awaitable<std::optional<std::size_t>> receive_body_unless_stopping(ConnectionState& connection,
+                                                                         boost::beast::flat_buffer& buffer,
+                                                                         HeadParser& head_parser,
+                                                                         std::string* sink) {
+  if (connection.stopping) co_return std::nullopt;
+  connection.waiting_on_peer = true;
+  const auto received = co_await receive_body(connection.socket, buffer, head_parser, sink);
+  connection.waiting_on_peer = false;
+  co_return received;
+}
+
 asio::awaitable<bool> send_continue(tcp::socket& socket, unsigned version) {
   http::response<http::empty_body> interim(http::status::continue_, version);
   auto [error, ignored] = co_await http::async_write(socket, interim, kAwait);
@@ -139,7 +153,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     if (has_body && expects_continue) {
       // The client has not sent the body and must not: end after answering.
       keep_alive = false;
-    } else if (has_body && !co_await receive_body(socket, buffer, head_parser, nullptr)) {
+    } else if (has_body && !co_await receive_body_unless_stopping(connection, buffer, head_parser, nullptr)) {
       co_return NextStep::close;
     }
   } else {
@@ -148,7 +162,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     if (has_body) {
       if (expects_continue && !co_await send_continue(socket, version)) co_return NextStep::close;
       std::string* sink = route.body == RequestBody::json ? &request.body : nullptr;
-      const auto received = co_await receive_body(socket, buffer, head_parser, sink);
+      const auto received = co_await receive_body_unless_stopping(connection, buffer, head_parser, sink);
       if (!received) co_return NextStep::close;
       body_length = *received;
     }
@@ -185,12 +199,12 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
   TrackerMembership membership(tracker, connection);
   boost::beast::flat_buffer buffer;
   while (!connection->stopping) {
-    connection->idle = true;
+    connection->waiting_on_peer = true;
     HeadParser head_parser;
     head_parser.header_limit(16 * 1024);
     head_parser.body_limit(boost::none);  // each route sets its own limit
     auto [error, ignored] = co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
-    connection->idle = false;
+    connection->waiting_on_peer = false;
     // The peer left, shutdown closed the idle socket, or the head was malformed.
     if (error) break;
     std::vector<HttpHeader> upgrade_headers;

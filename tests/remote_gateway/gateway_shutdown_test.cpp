@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/write.hpp>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -89,6 +90,37 @@ TEST(GatewayShutdownTest, ReleaseClosesIdleKeepAliveConnections) {
 
   gateway.release();  // returns although the client keeps its connection open
   EXPECT_TRUE(client.closed_by_server());
+}
+
+// A peer that announces a body and never sends it must not keep the window from closing.
+TEST(GatewayShutdownTest, ReleaseDoesNotWaitForABodyThatNeverComes) {
+  Router router;
+  router.add(test_support::test_route("POST", "/api/quick", quick));
+  router.add(test_support::test_route("POST", "/api/json", quick, RequestBody::json));
+  RunningGateway gateway(std::move(router));
+  const auto port = gateway.port();
+
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> stalled;
+  for (const std::string target : {"/api/quick", "/api/json", "/api/unknown"}) {
+    auto& socket = stalled.emplace_back(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    const std::string head = "POST " + target +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 10\r\n\r\nabc";
+    boost::asio::write(socket, boost::asio::buffer(head));
+  }
+  // Once a fresh request is answered, the stalled ones have been read up to their bodies.
+  TestClient(port).send(http::verb::post, "/api/quick");
+
+  gateway.release();  // returns although three bodies are still missing
+  for (auto& socket : stalled) {
+    char byte;
+    boost::system::error_code error;
+    socket.read_some(boost::asio::buffer(&byte, 1), error);
+    EXPECT_TRUE(error == boost::asio::error::eof || error == boost::asio::error::connection_reset)
+        << error.message();
+  }
 }
 
 TEST(GatewayShutdownTest, AThrowingHandlerEndsOnlyItsRequest) {
