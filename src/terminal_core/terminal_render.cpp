@@ -1,6 +1,7 @@
 #include "terminal_core/terminal_render.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -69,12 +70,12 @@ SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
 }
 
 // Two equal wide characters side by side are one character and its right half.
-void blank_repeated_wide_characters(SnapshotLine& line) {
+void blank_repeated_wide_characters(std::vector<SnapshotCell>& cells) {
   std::size_t i = 0;
-  while (i + 1 < line.cells.size()) {
-    const std::string& text = line.cells[i].text;
-    if (starts_with_wide_character(text) && line.cells[i + 1].text == text) {
-      line.cells[i + 1] = default_blank_cell();
+  while (i + 1 < cells.size()) {
+    const std::string& text = cells[i].text;
+    if (starts_with_wide_character(text) && cells[i + 1].text == text) {
+      cells[i + 1] = default_blank_cell();
       i += 2;
     } else {
       i += 1;
@@ -90,8 +91,8 @@ bool is_default_blank(const SnapshotCell& cell) {
          same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined;
 }
 
-void drop_trailing_blanks(SnapshotLine& line) {
-  while (!line.cells.empty() && is_default_blank(line.cells.back())) line.cells.pop_back();
+void drop_trailing_blanks(std::vector<SnapshotCell>& cells) {
+  while (!cells.empty() && is_default_blank(cells.back())) cells.pop_back();
 }
 
 }  // namespace
@@ -167,20 +168,23 @@ std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::u
 
 SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t columns,
                               const ColorOverrides& overrides, std::optional<std::size_t> cursor_column) {
-  SnapshotLine line;
-  line.cells.reserve(columns);
+  // Drawn in a scratch row first: a window render holds thousands of lines at
+  // once, and each must own only the cells it shows, not room for every column.
+  thread_local std::vector<SnapshotCell> row;
+  row.clear();
   ColorResolver colors(overrides);
   for (std::size_t column = 0; column < columns; ++column) {
     const bool drawn = column < cells.size() && !is_spacer(cells[column]);
-    line.cells.push_back(drawn ? render_cell(cells[column], colors) : default_blank_cell());
+    row.push_back(drawn ? render_cell(cells[column], colors) : default_blank_cell());
   }
   if (cursor_column && *cursor_column < columns) {
-    SnapshotCell& under_cursor = line.cells[*cursor_column];
+    SnapshotCell& under_cursor = row[*cursor_column];
     std::swap(under_cursor.fg, under_cursor.bg);
   }
-  blank_repeated_wide_characters(line);
-  drop_trailing_blanks(line);
-  return line;
+  blank_repeated_wide_characters(row);
+  drop_trailing_blanks(row);
+  return SnapshotLine{
+      std::vector<SnapshotCell>(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()))};
 }
 
 TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapshot& session_fields,

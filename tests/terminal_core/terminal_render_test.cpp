@@ -285,6 +285,17 @@ TEST(RenderTerminalTest, InverseDefaultBlankUnderTheCursorIsDropped) {
   EXPECT_EQ(render(grid).lines[0].cells, (std::vector<SnapshotCell>{cell("a")}));
 }
 
+// A window render of a long scrollback holds every line at once: each must own
+// only the cells it shows, not room for every column.
+TEST(RenderTerminalTest, LinesHoldNoRoomForTheirDroppedBlanks) {
+  FixedGrid grid(200, 3);
+  grid.write(1, U"short");
+  const TerminalSnapshot snapshot = render(grid);
+  for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
+    EXPECT_EQ(snapshot.lines[i].cells.capacity(), snapshot.lines[i].cells.size()) << "line " << i;
+  }
+}
+
 TEST(RenderTerminalTest, SessionFieldsComeFromTheCachedSnapshot) {
   TerminalSnapshot fields;
   fields.title = "build";
