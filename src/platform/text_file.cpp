@@ -14,6 +14,10 @@ namespace brovanthe::platform {
 Result<std::string> read_utf8_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return system_error(errno);
+  return read_utf8_file(fd);
+}
+
+Result<std::string> read_utf8_file(const UniqueFd& fd) {
   struct stat status {};
   std::string text;
   // The size is only a first guess: the file may grow while it is read.

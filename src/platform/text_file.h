@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/unique_fd.h"
 #include "shared/base/result.h"
 
 namespace brovanthe::platform {
@@ -10,5 +11,7 @@ namespace brovanthe::platform {
 // The whole file at `path` as text. Fails with the system's error when the
 // file cannot be opened or read, and when its bytes are not valid UTF-8.
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
+// The same for a file already open, read from its current offset.
+Result<std::string> read_utf8_file(const UniqueFd& file);
 
 }  // namespace brovanthe::platform

@@ -1,16 +1,19 @@
 #include "terminal_core/agents/agent_session_stores.h"
 
+#include <future>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "platform/app_paths.h"
+#include "platform/text_file.h"
+#include "shared/base/utf8_text.h"
 #include "terminal_core/agents/json_key_paths.h"
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/session_time.h"
+#include "terminal_core/agents/store_file_reads.h"
 #include "terminal_core/agents/store_walker.h"
-#include "platform/text_file.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -33,25 +36,20 @@ constexpr LineStore kClaudeStore{TerminalTarget::Claude, kClaudeAndQuenderlyIdPa
 constexpr LineStore kQuenderlyStore{TerminalTarget::Quenderly, kClaudeAndQuenderlyIdPaths, kQuenderlyCwdPaths,
                                     true, 200};
 
-bool has_extension(const path& file, std::string_view extension) {
-  return file.extension().native() == extension;
-}
-
-std::optional<std::string> usable_stem(const path& file) {
-  auto stem = file.stem().native();
+std::optional<std::string> usable_stem(std::string_view file_name) {
+  auto stem = file_stem(file_name);
   if (stem.empty() || !is_valid_utf8(stem)) return std::nullopt;
-  return stem;
+  return std::string(stem);
 }
 
-std::optional<AgentSessionEntry> read_line_store_file(const LineStore& store, const StoreFile& file) {
-  std::optional<std::string> id = store.id_from_file_stem ? usable_stem(file.path) : std::nullopt;
+std::optional<AgentSessionEntry> read_line_store_file(const LineStore& store, OpenStoreFile file) {
+  std::optional<std::string> id = store.id_from_file_stem ? usable_stem(file.name) : std::nullopt;
   std::optional<std::string> cwd;
-  auto reader = LineReader::open(file.path);
-  if (!reader) return std::nullopt;
+  LineReader reader(std::move(file.fd));
   std::size_t lines_read = 0;
   while (!(id && cwd)) {
     if (store.line_limit && lines_read == *store.line_limit) break;
-    auto line = reader->next_line();
+    auto line = reader.next_line();
     if (!line) break;
     ++lines_read;
     auto document = parse_json_document(*line);
@@ -63,31 +61,26 @@ std::optional<AgentSessionEntry> read_line_store_file(const LineStore& store, co
   return AgentSessionEntry{store.target, std::move(*id), std::move(*cwd), file.mtime};
 }
 
-// Returns false when the store's root cannot be read.
-bool collect_line_store(const path& root, const LineStore& store, std::vector<AgentSessionEntry>& entries) {
-  return walk_plain_files(root, [&](const StoreFile& file) {
-    if (has_extension(file.path, ".jsonl")) {
-      if (auto entry = read_line_store_file(store, file)) entries.push_back(std::move(*entry));
-    }
-    return WalkStep::Continue;
-  });
+StoreFileReader line_store_reader(const LineStore& store) {
+  return [&store](OpenStoreFile file) { return read_line_store_file(store, std::move(file)); };
 }
 
-std::vector<AgentSessionEntry> discover_line_store(const path& relative_root, const LineStore& store) {
+std::vector<AgentSessionEntry> discover_store(const path& relative_root, std::string_view extension,
+                                              const StoreFileReader& read) {
   auto home = platform::home_dir();
   if (!home) return {};
-  std::vector<AgentSessionEntry> entries;
-  collect_line_store(*home / relative_root, store, entries);
-  return merge_agent_sessions(std::move(entries));
+  auto folders = list_store_files(*home / relative_root, extension);
+  if (!folders) return {};
+  return merge_agent_sessions(read_store_files(*folders, read));
 }
 
-std::optional<AgentSessionEntry> read_brindaq_file(const StoreFile& file) {
-  auto text = platform::read_utf8_file(file.path);
+std::optional<AgentSessionEntry> read_brindaq_file(OpenStoreFile file) {
+  auto text = platform::read_utf8_file(file.fd);
   if (!text) return std::nullopt;
   auto document = parse_json_document(*text);
   if (!document) return std::nullopt;
   auto id = first_string_at(*document, kBrindaqIdPaths);
-  if (!id) id = usable_stem(file.path);
+  if (!id) id = usable_stem(file.name);
   auto cwd = first_string_at(*document, kBrindaqCwdPaths);
   if (!id || !cwd) return std::nullopt;
   return AgentSessionEntry{TerminalTarget::Brindaq, std::move(*id), std::move(*cwd), file.mtime};
@@ -100,9 +93,10 @@ std::chrono::system_clock::time_point history_line_time(const nlohmann::json& li
 }
 
 // ~/.claude/history.jsonl: one entry per prompt line, timed by the line itself.
-void collect_claude_history(const path& history, std::vector<AgentSessionEntry>& entries) {
+std::vector<AgentSessionEntry> read_claude_history(const path& history) {
+  std::vector<AgentSessionEntry> entries;
   auto reader = LineReader::open(history);
-  if (!reader) return;
+  if (!reader) return entries;
   while (auto line = reader->next_line()) {
     auto document = parse_json_document(*line);
     if (!document) continue;
@@ -112,38 +106,37 @@ void collect_claude_history(const path& history, std::vector<AgentSessionEntry>&
     entries.push_back(
         {TerminalTarget::Claude, std::move(*id), std::move(*cwd), history_line_time(*document)});
   }
+  return entries;
 }
 
 }  // namespace
 
 std::vector<AgentSessionEntry> discover_codex_sessions() {
-  return discover_line_store(path(".codex") / "sessions", kCodexStore);
+  return discover_store(path(".codex") / "sessions", ".jsonl", line_store_reader(kCodexStore));
 }
 
 std::vector<AgentSessionEntry> discover_claude_sessions() {
   auto home = platform::home_dir();
   if (!home) return {};
-  std::vector<AgentSessionEntry> entries;
-  if (!collect_line_store(*home / ".claude" / "projects", kClaudeStore, entries)) return {};
-  collect_claude_history(*home / ".claude" / "history.jsonl", entries);
+  auto folders = list_store_files(*home / ".claude" / "projects", ".jsonl");
+  if (!folders) return {};
+  // The history is one long file that only a single thread can read line by
+  // line: it is read beside the conversation files, not after them.
+  auto history = std::async(std::launch::async | std::launch::deferred, read_claude_history,
+                            *home / ".claude" / "history.jsonl");
+  auto entries = read_store_files(*folders, line_store_reader(kClaudeStore));
+  auto history_entries = history.get();
+  entries.insert(entries.end(), std::make_move_iterator(history_entries.begin()),
+                 std::make_move_iterator(history_entries.end()));
   return merge_agent_sessions(std::move(entries));
 }
 
 std::vector<AgentSessionEntry> discover_brindaq_sessions() {
-  auto home = platform::home_dir();
-  if (!home) return {};
-  std::vector<AgentSessionEntry> entries;
-  walk_plain_files(*home / ".deepseek" / "sessions", [&](const StoreFile& file) {
-    if (has_extension(file.path, ".json")) {
-      if (auto entry = read_brindaq_file(file)) entries.push_back(std::move(*entry));
-    }
-    return WalkStep::Continue;
-  });
-  return merge_agent_sessions(std::move(entries));
+  return discover_store(path(".deepseek") / "sessions", ".json", read_brindaq_file);
 }
 
 std::vector<AgentSessionEntry> discover_quenderly_sessions() {
-  return discover_line_store(path(".qwen") / "projects", kQuenderlyStore);
+  return discover_store(path(".qwen") / "projects", ".jsonl", line_store_reader(kQuenderlyStore));
 }
 
 }  // namespace brovanthe::agents

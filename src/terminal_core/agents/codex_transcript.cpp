@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app_paths.h"
+#include "shared/base/utf8_text.h"
 #include "terminal_core/agents/json_key_paths.h"
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/store_walker.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -32,19 +32,17 @@ bool names_id_in_first_lines(const path& file, std::string_view id) {
 std::optional<path> find_session_file(std::string_view id) {
   auto home = platform::home_dir();
   if (!home) return std::nullopt;
-  std::optional<path> name_match;
   std::optional<path> content_match;
-  walk_plain_files(*home / ".codex" / "sessions", [&](const StoreFile& file) {
-    if (file.path.extension().native() != ".jsonl") return WalkStep::Continue;
-    auto name = file.path.filename().native();
-    if (is_valid_utf8(name) && name.find(id) != std::string::npos) {
-      name_match = file.path;
-      return WalkStep::Stop;
+  auto folders = list_store_files(*home / ".codex" / "sessions", ".jsonl");
+  if (!folders) return std::nullopt;
+  for (const auto& folder : *folders) {
+    for (const auto& name : folder.file_names) {
+      auto file = folder.path / name;
+      if (is_valid_utf8(name) && name.find(id) != std::string::npos) return file;
+      if (!content_match && names_id_in_first_lines(file, id)) content_match = std::move(file);
     }
-    if (!content_match && names_id_in_first_lines(file.path, id)) content_match = file.path;
-    return WalkStep::Continue;
-  });
-  return name_match ? name_match : content_match;
+  }
+  return content_match;
 }
 
 std::string_view label_of(const nlohmann::json& payload_type) {

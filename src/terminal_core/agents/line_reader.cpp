@@ -9,6 +9,11 @@
 #include "shared/base/utf8_text.h"
 
 namespace brovanthe::agents {
+namespace {
+
+constexpr std::size_t kFirstReadSize = 2048;
+
+}  // namespace
 
 std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -17,9 +22,11 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
 }
 
 LineReader::Refill LineReader::refill() {
+  auto size = read_any_yet_ ? buffer_.size() : kFirstReadSize;
+  read_any_yet_ = true;
   ssize_t count;
   do {
-    count = ::read(fd_.get(), buffer_.data(), buffer_.size());
+    count = ::read(fd_.get(), buffer_.data(), size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) return Refill::Failed;
   if (count == 0) return Refill::EndOfFile;

@@ -1,38 +1,101 @@
 #include "terminal_core/agents/store_walker.h"
 
-#include <fts.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
-
-#include "terminal_core/agents/session_time.h"
 
 namespace brovanthe::agents {
 namespace {
 
-struct FtsCloser {
-  void operator()(FTS* fts) const { fts_close(fts); }
+struct DirCloser {
+  void operator()(DIR* folder) const { ::closedir(folder); }
 };
+
+enum class EntryKind { PlainFile, Folder, Other };
+
+// The listing's own type when the file system gives one, saving a stat per entry.
+EntryKind kind_of(DIR* folder, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return EntryKind::PlainFile;
+    case DT_DIR:
+      return EntryKind::Folder;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return EntryKind::Other;
+  }
+  struct stat status {};
+  if (::fstatat(::dirfd(folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+  if (S_ISREG(status.st_mode)) return EntryKind::PlainFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::Folder;
+  return EntryKind::Other;
+}
+
+bool has_extension(std::string_view name, std::string_view extension) {
+  auto stem = file_stem(name);
+  return name.substr(stem.size()) == extension;
+}
+
+// Lists one folder into `folders` and returns the folders found inside it.
+std::vector<std::filesystem::path> list_folder(const std::filesystem::path& path, std::string_view extension,
+                                               std::vector<StoreFolder>& folders) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::unique_ptr<DIR, DirCloser> folder(::fdopendir(fd));
+  if (!folder) {
+    ::close(fd);
+    return {};
+  }
+  StoreFolder listed{path, {}};
+  std::vector<std::filesystem::path> inner;
+  // A read error ends the listing; what was listed before it still counts.
+  while (const dirent* entry = ::readdir(folder.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    switch (kind_of(folder.get(), *entry)) {
+      case EntryKind::PlainFile:
+        if (has_extension(name, extension)) listed.file_names.emplace_back(name);
+        break;
+      case EntryKind::Folder:
+        inner.push_back(path / name);
+        break;
+      case EntryKind::Other:
+        break;
+    }
+  }
+  folders.push_back(std::move(listed));
+  return inner;
+}
 
 }  // namespace
 
-bool walk_plain_files(const std::filesystem::path& root,
-                      const std::function<WalkStep(const StoreFile&)>& visit) {
-  struct stat root_status {};
-  if (::lstat(root.c_str(), &root_status) != 0) return false;
+std::string_view file_stem(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return name;
+  return name.substr(0, dot);
+}
 
-  std::string root_text = root.string();
-  char* roots[] = {root_text.data(), nullptr};
-  // FTS_NOCHDIR: the working directory is the whole process's, and callers run on many threads.
-  std::unique_ptr<FTS, FtsCloser> walk(fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr));
-  if (!walk) return true;
-  while (FTSENT* entry = fts_read(walk.get())) {
-    if (entry->fts_info != FTS_F) continue;
-    std::filesystem::path path(entry->fts_path);
-    const auto& modified = entry->fts_statp->st_mtim;
-    if (visit(StoreFile{path, saturating_time(modified.tv_sec, modified.tv_nsec)}) == WalkStep::Stop) break;
+std::optional<std::vector<StoreFolder>> list_store_files(const std::filesystem::path& root,
+                                                         std::string_view extension) {
+  struct stat root_status {};
+  if (::lstat(root.c_str(), &root_status) != 0) return std::nullopt;
+  std::vector<StoreFolder> folders;
+  if (!S_ISDIR(root_status.st_mode)) return folders;
+  // Depth first, folders in listing order; paths, not open folders, wait on
+  // the stack, so a deep or wide tree holds one descriptor at a time.
+  std::vector<std::filesystem::path> pending{root};
+  while (!pending.empty()) {
+    auto path = std::move(pending.back());
+    pending.pop_back();
+    auto inner = list_folder(path, extension, folders);
+    std::move(inner.rbegin(), inner.rend(), std::back_inserter(pending));
   }
-  return true;
+  return folders;
 }
 
 }  // namespace brovanthe::agents

@@ -1,23 +1,29 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace brovanthe::agents {
 
-struct StoreFile {
-  const std::filesystem::path& path;
-  std::chrono::system_clock::time_point mtime;
+// One folder of a store and the names of its plain files that carry the
+// wanted extension, in the order the file system lists them.
+struct StoreFolder {
+  std::filesystem::path path;
+  std::vector<std::string> file_names;
 };
 
-enum class WalkStep { Continue, Stop };
+// Every folder below `root` (the root included, each folder before the
+// folders inside it) with its plain files whose extension is exactly
+// `extension` (".jsonl"). Symbolic links are never followed, the root's
+// included. Folders that cannot be read are skipped and the walk goes on.
+// None when the root's own metadata cannot be read.
+std::optional<std::vector<StoreFolder>> list_store_files(const std::filesystem::path& root,
+                                                         std::string_view extension);
 
-// Visits every plain file below `root`, in the order the file system lists
-// them, without following symbolic links (the root included). Folders that
-// cannot be read are skipped and the walk goes on. Returns false, visiting
-// nothing, when the root's own metadata cannot be read.
-bool walk_plain_files(const std::filesystem::path& root,
-                      const std::function<WalkStep(const StoreFile&)>& visit);
+// The file name without its last extension, as std::filesystem::path::stem.
+std::string_view file_stem(std::string_view name);
 
 }  // namespace brovanthe::agents

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "terminal_core/agents/agent_session_entry.h"
+#include "terminal_core/agents/store_walker.h"
+
+namespace brovanthe::agents {
+
+// A plain file of a store, opened for reading.
+struct OpenStoreFile {
+  platform::UniqueFd fd;
+  std::string_view name;
+  std::chrono::system_clock::time_point mtime;
+};
+
+// Turns one file into its conversation, or none. Called on several threads at once.
+using StoreFileReader = std::function<std::optional<AgentSessionEntry>(OpenStoreFile)>;
+
+// The threads a store is read with: a few, since each file costs little more
+// than its open and the first read.
+std::size_t store_read_threads();
+
+// Opens every listed file (skipping those that cannot be opened or are no
+// longer plain files) and reads it with `read` on up to `threads` threads, the
+// caller's included. The entries come in the listing's order whatever the
+// thread count. An exception from `read` reaches the caller once all threads
+// have stopped.
+std::vector<AgentSessionEntry> read_store_files(const std::vector<StoreFolder>& folders,
+                                                const StoreFileReader& read,
+                                                std::size_t threads = store_read_threads());
+
+}  // namespace brovanthe::agents
