@@ -1,6 +1,7 @@
 #include "platform/pty.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,13 +65,19 @@ Result<void> Pty::resize(PtySize size) { return set_window_size(master_.get(), s
 Result<PtyReader> Pty::clone_reader() const {
   auto fd = duplicate(master_.get());
   if (!fd) return std::move(fd).error();
-  return PtyReader(std::move(fd).value());
+  UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!stop.valid()) return system_error(errno);
+  return PtyReader(std::move(fd).value(), std::move(stop));
 }
 
-Result<PtyWriter> Pty::take_writer() const {
+Result<PtyWriter> Pty::take_writer(std::chrono::milliseconds stall_limit) const {
   auto fd = duplicate(master_.get());
   if (!fd) return std::move(fd).error();
-  return PtyWriter(std::move(fd).value());
+  // Non-blocking, so a child that stops reading cannot hold the writer for
+  // good; the reader polls and shares this open file description.
+  const int flags = ::fcntl(fd->get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd->get(), F_SETFL, flags | O_NONBLOCK) < 0) return system_error(errno);
+  return PtyWriter(std::move(fd).value(), stall_limit);
 }
 
 }  // namespace brovanthe::platform

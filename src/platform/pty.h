@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "platform/pty_reader.h"
 #include "platform/pty_size.h"
 #include "platform/pty_writer.h"
@@ -18,7 +20,7 @@ class Pty {
   Result<void> resize(PtySize size);
   // Each has a descriptor of its own, so closing one does not disturb the others.
   Result<PtyReader> clone_reader() const;
-  Result<PtyWriter> take_writer() const;
+  Result<PtyWriter> take_writer(std::chrono::milliseconds stall_limit = PtyWriter::kStallLimit) const;
   // The slave side, for the child to make its terminal. The caller must close
   // it once the child has it: the output ends only when no slave is left open.
   UniqueFd take_slave() { return std::move(slave_); }

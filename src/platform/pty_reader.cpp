@@ -1,23 +1,34 @@
 #include "platform/pty_reader.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace brovanthe::platform {
 
+void PtyReadStop::raise() const {
+  const std::uint64_t one = 1;
+  // An eventfd write only fails when the counter would overflow: already raised.
+  [[maybe_unused]] ssize_t ignored = ::write(event_.get(), &one, sizeof one);
+}
+
 Result<std::size_t> PtyReader::read(std::span<char> buffer) {
   while (true) {
+    pollfd ready[2] = {{master_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+    if (::poll(ready, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return system_error(errno);
+    }
+    if (ready[1].revents != 0) return std::size_t{0};
+    // The description may be non-blocking (the writer shares it): EAGAIN means poll again.
     ssize_t count = ::read(master_.get(), buffer.data(), buffer.size());
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EIO) return std::size_t{0};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) {
-      // Another handle of the same pty may have made it non-blocking.
-      pollfd ready{master_.get(), POLLIN, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
+    if (errno == EINTR || errno == EAGAIN) continue;
     return system_error(errno);
   }
 }
@@ -25,6 +36,12 @@ Result<std::size_t> PtyReader::read(std::span<char> buffer) {
 bool PtyReader::has_pending_output() const {
   pollfd ready{master_.get(), POLLIN, 0};
   return ::poll(&ready, 1, 0) > 0;
+}
+
+Result<PtyReadStop> PtyReader::stop_handle() const {
+  UniqueFd copy(::fcntl(stop_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return system_error(errno);
+  return PtyReadStop(std::move(copy));
 }
 
 }  // namespace brovanthe::platform

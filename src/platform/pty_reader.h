@@ -8,22 +8,38 @@
 
 namespace brovanthe::platform {
 
+// Ends a PtyReader's reads from another thread. A process that left the
+// child's process group (a background job, a daemon) may keep the pty's child
+// side open for good, so the end of output alone cannot stop the reader.
+class PtyReadStop {
+ public:
+  explicit PtyReadStop(UniqueFd event) : event_(std::move(event)) {}
+  void raise() const;
+
+ private:
+  UniqueFd event_;
+};
+
 // The output side of a pty, for one reader thread. It owns its own descriptor,
 // so it may block in read() while other threads write, resize or close the pty.
 class PtyReader {
  public:
-  explicit PtyReader(UniqueFd master) : master_(std::move(master)) {}
+  // `stop` is the eventfd that stop_handle() signals.
+  PtyReader(UniqueFd master, UniqueFd stop) : master_(std::move(master)), stop_(std::move(stop)) {}
 
   // Blocks until output is there and copies up to buffer.size() bytes of it.
   // 0 means the output has ended: the child side of the pty is closed (Linux
-  // reports that as EIO, which is not a failure here).
+  // reports that as EIO, which is not a failure here) or a stop was raised.
   Result<std::size_t> read(std::span<char> buffer);
 
   // True when a read would return at once: output is waiting, or it has ended.
   bool has_pending_output() const;
 
+  Result<PtyReadStop> stop_handle() const;
+
  private:
   UniqueFd master_;
+  UniqueFd stop_;
 };
 
 }  // namespace brovanthe::platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace brovanthe::platform {
 
@@ -16,9 +17,10 @@ Result<void> PtyWriter::write_all(std::string_view bytes) {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
-      // Another handle of the same pty may have made it non-blocking.
       pollfd ready{master_.get(), POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      const int ready_count = ::poll(&ready, 1, static_cast<int>(stall_limit_.count()));
+      if (ready_count > 0 || (ready_count < 0 && errno == EINTR)) continue;
+      if (ready_count == 0) return Error("the program has not read its input for " + std::to_string(stall_limit_.count()) + " ms");
     }
     return system_error(errno);
   }

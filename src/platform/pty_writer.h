@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/unique_fd.h"
@@ -10,9 +11,15 @@ namespace brovanthe::platform {
 // The input side of a pty: what is written here, the child reads.
 class PtyWriter {
  public:
-  explicit PtyWriter(UniqueFd master) : master_(std::move(master)) {}
+  // A child that reads none of its input for this long fails the write, so a
+  // paste into a program that never reads cannot hold the caller's thread.
+  static constexpr std::chrono::milliseconds kStallLimit{10'000};
 
-  // Writes every byte unchanged, blocking while the child does not read.
+  explicit PtyWriter(UniqueFd master, std::chrono::milliseconds stall_limit = kStallLimit)
+      : master_(std::move(master)), stall_limit_(stall_limit) {}
+
+  // Writes every byte unchanged, waiting while the child does not read (up to
+  // the stall limit without progress; the bytes written by then stay written).
   // Once the child side is closed the kernel either refuses the bytes (EIO)
   // or drops them; either way no signal is raised.
   Result<void> write_all(std::string_view bytes);
@@ -21,6 +28,7 @@ class PtyWriter {
 
  private:
   UniqueFd master_;
+  std::chrono::milliseconds stall_limit_;
 };
 
 }  // namespace brovanthe::platform

@@ -12,8 +12,13 @@
 namespace brovanthe::platform {
 
 Result<std::string> read_utf8_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Non-blocking open and a type check: a FIFO or a device in place of the
+  // file would otherwise block the reader or feed it without end.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) return system_error(errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return system_error(errno);
+  if (!S_ISREG(status.st_mode)) return Error("not a regular file");
   return read_utf8_file(fd);
 }
 

@@ -83,13 +83,15 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
   if (!reader) return std::move(reader).error().context("failed to clone pty reader");
   auto writer = pty->take_writer();
   if (!writer) return std::move(writer).error().context("failed to acquire pty writer");
+  auto reader_stop = reader->stop_handle();
+  if (!reader_stop) return std::move(reader_stop).error().context("failed to clone pty reader");
 
   auto views = std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
   std::thread(pty_reader_loop, std::move(*reader), views).detach();
 
   auto session = std::make_shared<TerminalSession>(std::move(views), std::move(*pty), std::move(*writer),
-                                                   std::move(*child));
+                                                   std::move(*child), std::move(*reader_stop));
   {
     std::unique_lock lock(shared_->map_lock);
     shared_->sessions.insert_or_assign(info.id, std::move(session));

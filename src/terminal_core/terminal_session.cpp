@@ -5,11 +5,13 @@
 namespace brovanthe {
 
 TerminalSession::TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master,
-                                 platform::PtyWriter writer, platform::ChildProcess child)
+                                 platform::PtyWriter writer, platform::ChildProcess child,
+                                 platform::PtyReadStop reader_stop)
     : views_(std::move(views)),
       master_(std::move(master)),
       writer_(std::move(writer)),
-      child_(std::move(child)) {}
+      child_(std::move(child)),
+      reader_stop_(std::move(reader_stop)) {}
 
 Result<void> TerminalSession::write_input(std::string_view bytes) {
   std::lock_guard lock(writer_lock_);
@@ -23,6 +25,7 @@ Result<void> TerminalSession::write_input(std::string_view bytes) {
 }
 
 Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) {
+  std::lock_guard resize_lock(resize_lock_);
   columns = std::clamp(columns, kMinColumns, kMaxColumns);
   rows = std::clamp(rows, kMinRows, kMaxRows);
   {
@@ -44,6 +47,7 @@ Result<void> TerminalSession::terminate() {
       return std::move(killed).error().context("failed to terminate child process");
     }
   }
+  reader_stop_.raise();
   views_->mark_disconnected();
   return Ok{};
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <string>
 
 #include "platform/pty.h"
@@ -69,6 +71,58 @@ TEST(PtyHandles, ReaderOutlivesThePtyAndTheWriter) {
 
   ASSERT_TRUE(run->output.wait_for_end()) << run->output.text();
   EXPECT_NE(run->output.text().find("got it"), std::string::npos) << run->output.text();
+}
+
+}  // namespace
+}  // namespace brovanthe::platform::test
+
+namespace brovanthe::platform::test {
+namespace {
+
+TEST(PtyInput, AChildThatNeverReadsFailsTheWriteAfterTheStallLimit) {
+  auto pty = Pty::open({80, 24});
+  ASSERT_TRUE(pty);
+  auto writer = pty->take_writer(std::chrono::milliseconds(200));
+  // In raw mode the terminal keeps what the program does not read (a line
+  // editor would drop it), so the queue fills.
+  auto child = ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
+  auto reader = pty->clone_reader();
+  ASSERT_TRUE(writer && child && reader);
+  std::array<char, 256> buffer;
+  std::string seen;
+  while (seen.find("raw") == std::string::npos) {
+    auto count = reader->read(buffer);
+    ASSERT_TRUE(count && *count > 0);
+    seen.append(buffer.data(), *count);
+  }
+  // Far more than the terminal's input queue holds.
+  auto written = writer->write_all(std::string(1 << 20, 'x'));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message(), "the program has not read its input for 200 ms");
+}
+
+TEST(PtyOutput, ARaisedStopEndsAReadThatAnotherProcessKeepsOpen) {
+  auto pty = Pty::open({80, 24});
+  ASSERT_TRUE(pty);
+  auto reader = pty->clone_reader();
+  ASSERT_TRUE(reader);
+  auto stop = reader->stop_handle();
+  ASSERT_TRUE(stop);
+  // The background sleep keeps the child side open after the shell is gone.
+  auto child = ChildProcess::spawn(shell_command("sleep 100 & echo started"), "/", pty->take_slave());
+  ASSERT_TRUE(child);
+  std::array<char, 256> buffer;
+  std::string seen;
+  while (seen.find("started") == std::string::npos) {
+    auto count = reader->read(buffer);
+    ASSERT_TRUE(count && *count > 0);
+    seen.append(buffer.data(), *count);
+  }
+  ASSERT_TRUE(child->kill_and_reap().ok());
+  stop->raise();
+  auto count = reader->read(buffer);
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(*count, 0u);
 }
 
 }  // namespace

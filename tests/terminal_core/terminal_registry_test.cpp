@@ -78,6 +78,19 @@ TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
   EXPECT_TRUE(registry.list_sessions().empty());
 }
 
+std::size_t thread_count() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+TEST_F(TerminalRegistryTest, ClosingEndsTheReaderEvenWhenABackgroundJobKeepsThePtyOpen) {
+  const std::size_t before = thread_count();
+  auto info = create();
+  ASSERT_TRUE(registry.write_input(info.id, "sleep 5 & echo bac''kground\n").ok());
+  ASSERT_TRUE(output_contains(info.id, "background"));
+  ASSERT_TRUE(registry.close_session(info.id).ok());
+  EXPECT_TRUE(eventually([&] { return thread_count() == before; }, std::chrono::seconds(3)));
+}
+
 TEST_F(TerminalRegistryTest, ClosingRepairsTheActiveId) {
   auto first = create();
   auto second = create();
