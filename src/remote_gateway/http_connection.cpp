@@ -3,10 +3,13 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "remote_gateway/body_refusal.h"
@@ -22,14 +25,40 @@ using asio::ip::tcp;
 using HeadParser = http::request_parser<http::empty_body>;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
+// How long one read or write may wait for the peer before the connection is
+// closed, so idle or stalled clients cannot pile up connections for good.
+// Handlers have no such limit: a desktop operation may take its time.
+constexpr auto kPeerTimeout = std::chrono::seconds(60);
+
 // Shared with the tracker's stop request, which may outlive the coroutine.
 struct ConnectionState {
-  explicit ConnectionState(tcp::socket s) : socket(std::move(s)) {}
+  explicit ConnectionState(tcp::socket s) : socket(std::move(s)), peer_deadline(socket.get_executor()) {}
   tcp::socket socket;
+  asio::steady_timer peer_deadline;
   // Waiting for the peer's bytes (the next request's head, or a body): shutdown
   // closes such a connection instead of waiting for a peer that may never send.
   bool waiting_on_peer = true;
   bool stopping = false;
+};
+
+// Closes the socket when the peer keeps the awaited read or write waiting past
+// kPeerTimeout; disarmed when the scope ends.
+class PeerWait {
+ public:
+  explicit PeerWait(ConnectionState& connection) : connection_(connection) {
+    connection_.peer_deadline.expires_after(kPeerTimeout);
+    connection_.peer_deadline.async_wait([&socket = connection_.socket](boost::system::error_code error) {
+      if (error) return;  // disarmed (or the connection is gone)
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    });
+  }
+  ~PeerWait() { connection_.peer_deadline.cancel(); }
+  PeerWait(const PeerWait&) = delete;
+  PeerWait& operator=(const PeerWait&) = delete;
+
+ private:
+  ConnectionState& connection_;
 };
 
 class TrackerMembership {
@@ -103,18 +132,20 @@ asio::awaitable<std::optional<std::size_t>> receive_body_unless_stopping(Connect
                                                                          std::string* sink) {
   if (connection.stopping) co_return std::nullopt;
   connection.waiting_on_peer = true;
+  PeerWait wait(connection);
   const auto received = co_await receive_body(connection.socket, buffer, head_parser, sink);
   connection.waiting_on_peer = false;
   co_return received;
 }
 
-asio::awaitable<bool> send_continue(tcp::socket& socket, unsigned version) {
+asio::awaitable<bool> send_continue(ConnectionState& connection, unsigned version) {
   http::response<http::empty_body> interim(http::status::continue_, version);
-  auto [error, ignored] = co_await http::async_write(socket, interim, kAwait);
+  PeerWait wait(connection);
+  auto [error, ignored] = co_await http::async_write(connection.socket, interim, kAwait);
   co_return !error;
 }
 
-asio::awaitable<bool> send_response(tcp::socket& socket, const GatewayRequest& request,
+asio::awaitable<bool> send_response(ConnectionState& connection, const GatewayRequest& request,
                                     GatewayResponse response, unsigned version, bool keep_alive) {
   http::response<http::string_body> message;
   message.version(version);
@@ -126,7 +157,8 @@ asio::awaitable<bool> send_response(tcp::socket& socket, const GatewayRequest& r
   message.prepare_payload();
   // HEAD keeps the Content-Length of the full answer but sends no body.
   if (request.method == "HEAD") message.body().clear();
-  auto [error, ignored] = co_await http::async_write(socket, message, kAwait);
+  PeerWait wait(connection);
+  auto [error, ignored] = co_await http::async_write(connection.socket, message, kAwait);
   co_return !error;
 }
 
@@ -137,7 +169,6 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
                                          HeadParser& head_parser, const RequestPipeline& pipeline,
                                          asio::thread_pool& blocking_pool,
                                          std::vector<HttpHeader>& upgrade_headers) {
-  auto& socket = connection.socket;
   const auto& head = head_parser.get();
   const unsigned version = head.version();
   bool keep_alive = head.keep_alive();
@@ -160,7 +191,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     const Route& route = *admission.route;
     std::size_t body_length = 0;
     if (has_body) {
-      if (expects_continue && !co_await send_continue(socket, version)) co_return NextStep::close;
+      if (expects_continue && !co_await send_continue(connection, version)) co_return NextStep::close;
       std::string* sink = route.body == RequestBody::json ? &request.body : nullptr;
       const auto received = co_await receive_body_unless_stopping(connection, buffer, head_parser, sink);
       if (!received) co_return NextStep::close;
@@ -185,7 +216,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     response = std::move(refusal);
   }
   keep_alive = keep_alive && !connection.stopping;
-  if (!co_await send_response(socket, request, std::move(response), version, keep_alive)) {
+  if (!co_await send_response(connection, request, std::move(response), version, keep_alive)) {
     co_return NextStep::close;
   }
   co_return keep_alive && !connection.stopping ? NextStep::serve : NextStep::close;
@@ -203,7 +234,12 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
     HeadParser head_parser;
     head_parser.header_limit(16 * 1024);
     head_parser.body_limit(boost::none);  // each route sets its own limit
-    auto [error, ignored] = co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
+    boost::system::error_code error;
+    {
+      PeerWait wait(*connection);
+      std::tie(error, std::ignore) =
+          co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
+    }
     connection->waiting_on_peer = false;
     // The peer left, shutdown closed the idle socket, or the head was malformed.
     if (error) break;
