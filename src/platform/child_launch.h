@@ -9,16 +9,16 @@
 
 namespace brovanthe::platform {
 
-// Everything a forked child needs to become `spec`, worked out before the
+// Everything a forked child needs to become `launch_spec`, worked out before the
 // fork: after it, the child may only make async-signal-safe calls.
 struct ChildLaunch {
   std::string executable;                // the program as found on the child's PATH
-  std::vector<std::string> arguments;    // the program as given, then spec.args
+  std::vector<std::string> arguments;    // the program as given, then launch_spec.args
   std::vector<std::string> environment;  // "NAME=value" entries
   std::string working_folder;
 };
 
-Result<ChildLaunch> prepare_child_launch(const LaunchSpec& spec, const std::filesystem::path& working_folder);
+Result<ChildLaunch> prepare_child_launch(const LaunchSpec& launch_spec, const std::filesystem::path& working_folder);
 
 // The step of the child's start that failed, as the child reports it to the parent.
 enum class ChildStartStep : int {

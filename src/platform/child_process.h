@@ -29,11 +29,11 @@ struct ChildExit {
 // object: no SIGCHLD set to SIG_IGN, no waitpid(-1).
 class ChildProcess {
  public:
-  // Starts `spec` in `working_folder` with `pty_slave` as its controlling
+  // Starts `launch_spec` in `working_folder` with `pty_slave` as its controlling
   // terminal and standard streams, and closes `pty_slave` here. Returns only
   // once the program runs; when it cannot (program not found, not executable,
   // folder not entered) the error says why and no child is left behind.
-  static Result<ChildProcess> spawn(const LaunchSpec& spec, const std::filesystem::path& working_folder,
+  static Result<ChildProcess> spawn(const LaunchSpec& launch_spec, const std::filesystem::path& working_folder,
                                     UniqueFd pty_slave);
 
   // A child that is still unreaped is killed and reaped, so none is left behind

@@ -89,11 +89,11 @@ void set_dynamic_colors(std::size_t first, const std::vector<std::string_view>& 
 
 }  // namespace
 
-std::optional<Rgb> parse_color_spec(std::string_view spec) {
-  if (spec.size() > 4 && (spec.substr(0, 4) == "rgb:" || spec.substr(0, 4) == "RGB:")) {
-    return parse_rgb_form(spec.substr(4));
+std::optional<Rgb> parse_color_spec(std::string_view color_text) {
+  if (color_text.size() > 4 && (color_text.substr(0, 4) == "rgb:" || color_text.substr(0, 4) == "RGB:")) {
+    return parse_rgb_form(color_text.substr(4));
   }
-  if (!spec.empty() && spec[0] == '#') return parse_hash_form(spec.substr(1));
+  if (!color_text.empty() && color_text[0] == '#') return parse_hash_form(color_text.substr(1));
   return std::nullopt;
 }
 

@@ -24,14 +24,14 @@ std::string shell_name(std::string_view shell) {
 }  // namespace
 
 LaunchSpec shell_launch_spec(std::string_view default_shell) {
-  LaunchSpec spec{.program = std::string(default_shell), .args = {}, .env = {}};
+  LaunchSpec launch_spec{.program = std::string(default_shell), .args = {}, .env = {}};
   const std::string name = shell_name(default_shell);
   if (name.find("powershell") != std::string::npos || name.find("pwsh") != std::string::npos) {
-    spec.args = {"-ExecutionPolicy", "Bypass", "-NoExit", "-Command", std::string(kPowerShellStartScript)};
+    launch_spec.args = {"-ExecutionPolicy", "Bypass", "-NoExit", "-Command", std::string(kPowerShellStartScript)};
   } else if (name == "cmd" || name == "cmd.exe") {
-    spec.args = {"/K", "chcp 65001 >nul"};
+    launch_spec.args = {"/K", "chcp 65001 >nul"};
   }
-  return spec;
+  return launch_spec;
 }
 
 }  // namespace brovanthe

@@ -34,9 +34,9 @@ std::string session_title(const CreateSessionOptions& options) {
   return std::string(target_value_name(options.target));
 }
 
-std::string command_text(const LaunchSpec& spec) {
-  std::string text = spec.program;
-  for (const auto& argument : spec.args) {
+std::string command_text(const LaunchSpec& launch_spec) {
+  std::string text = launch_spec.program;
+  for (const auto& argument : launch_spec.args) {
     text += ' ';
     text += argument;
   }
@@ -64,21 +64,21 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
   auto folder = resolve_session_folder(options.cwd);
   if (!folder) return std::move(folder).error();
 
-  const LaunchSpec spec = launch_spec_for(options, default_shell_);
+  const LaunchSpec launch_spec = launch_spec_for(options, default_shell_);
   SessionInfo info{
       .id = SessionId::random(),
       .title = session_title(options),
       .target = options.target,
       .cwd = path_text(*folder),
-      .command = command_text(spec),
+      .command = command_text(launch_spec),
       .transport = SessionTransport::pty,
       .output = {},
       .connected = true,
   };
 
   // From here on a failure drops the child, which kills and reaps it.
-  auto child = platform::ChildProcess::spawn(spec, *folder, pty->take_slave());
-  if (!child) return std::move(child).error().context("failed to spawn command `" + spec.program + "`");
+  auto child = platform::ChildProcess::spawn(launch_spec, *folder, pty->take_slave());
+  if (!child) return std::move(child).error().context("failed to spawn command `" + launch_spec.program + "`");
   auto reader = pty->clone_reader();
   if (!reader) return std::move(reader).error().context("failed to clone pty reader");
   auto writer = pty->take_writer();

@@ -25,10 +25,10 @@ TEST(ChildSpawn, TheChildGetsTheOverlayOverTheInheritedEnvironment) {
                                {"LC_CTYPE", std::nullopt},
                                {"LANG", std::nullopt},
                                {"BROVANTHE_INHERITED", "kept"}});
-  LaunchSpec spec = shell_command(R"(printf '%s|%s|%s|%s|%s|%s' "$TERM" "$COLORTERM" "$LANG" "$FOO" "$BAR" )"
+  LaunchSpec launch_spec = shell_command(R"(printf '%s|%s|%s|%s|%s|%s' "$TERM" "$COLORTERM" "$LANG" "$FOO" "$BAR" )"
                                   R"("$BROVANTHE_INHERITED")");
-  spec.env = {{"FOO", "first"}, {"BAR", "x"}, {"FOO", "second"}, {"TERM", "dumb"}};
-  auto run = start_on_pty(spec);
+  launch_spec.env = {{"FOO", "first"}, {"BAR", "x"}, {"FOO", "second"}, {"TERM", "dumb"}};
+  auto run = start_on_pty(launch_spec);
   ASSERT_TRUE(run);
   ASSERT_TRUE(run->output.wait_for_end());
   EXPECT_EQ(run->output.text(), "xterm-256color|truecolor|C.UTF-8|second|x|kept");
@@ -64,7 +64,7 @@ TEST(ChildSpawn, FailuresSayWhyAndLeaveNoChild) {
   const std::string missing_folder = (dir.path() / "missing").string();
   struct Case {
     const char* name;
-    LaunchSpec spec;
+    LaunchSpec launch_spec;
     std::string folder;
     std::string message;
     std::string cause;
@@ -99,7 +99,7 @@ TEST(ChildSpawn, FailuresSayWhyAndLeaveNoChild) {
   for (const Case& c : cases) {
     auto pty = Pty::open({80, 24});
     ASSERT_TRUE(pty.ok()) << c.name;
-    auto child = ChildProcess::spawn(c.spec, c.folder, pty->take_slave());
+    auto child = ChildProcess::spawn(c.launch_spec, c.folder, pty->take_slave());
     ASSERT_FALSE(child.ok()) << c.name;
     EXPECT_EQ(child.error().message(), c.message) << c.name;
     EXPECT_EQ(child.error().cause() ? child.error().cause()->message() : "", c.cause) << c.name;

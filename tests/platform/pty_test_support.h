@@ -103,7 +103,7 @@ struct ChildOnPty {
   ChildProcess child;  // destroyed first: killing it ends the output the collector waits for
 };
 
-inline std::unique_ptr<ChildOnPty> start_on_pty(const LaunchSpec& spec,
+inline std::unique_ptr<ChildOnPty> start_on_pty(const LaunchSpec& launch_spec,
                                                 const std::filesystem::path& folder = "/",
                                                 PtySize size = {120, 32}) {
   auto pty = Pty::open(size);
@@ -117,7 +117,7 @@ inline std::unique_ptr<ChildOnPty> start_on_pty(const LaunchSpec& spec,
     ADD_FAILURE() << "pty handles could not be made";
     return nullptr;
   }
-  auto child = ChildProcess::spawn(spec, folder, pty->take_slave());
+  auto child = ChildProcess::spawn(launch_spec, folder, pty->take_slave());
   if (!child) {
     ADD_FAILURE() << "spawn: " << child.error().chain();
     return nullptr;

@@ -7,7 +7,7 @@ namespace {
 
 TEST(ParseColorSpecTest, ReadsTheX11Forms) {
   struct Case {
-    const char* spec;
+    const char* color_text;
     std::optional<Rgb> expected;
   };
   const Case cases[] = {
@@ -32,7 +32,7 @@ TEST(ParseColorSpecTest, ReadsTheX11Forms) {
       {"", std::nullopt},
       {"?", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_color_spec(c.spec), c.expected) << c.spec;
+  for (const Case& c : cases) EXPECT_EQ(parse_color_spec(c.color_text), c.expected) << c.color_text;
 }
 
 TEST(ApplyOscColorCommandTest, RecognisesOnlyColourCommands) {

@@ -39,24 +39,24 @@ std::optional<std::string_view> resume_word(TerminalTarget target) {
   return std::nullopt;
 }
 
-void add(LaunchSpec& spec, std::string_view name, std::string_view value) {
-  spec.env.emplace_back(std::string(name), std::string(value));
+void add(LaunchSpec& launch_spec, std::string_view name, std::string_view value) {
+  launch_spec.env.emplace_back(std::string(name), std::string(value));
 }
 
-void add_game_agent_env(LaunchSpec& spec, const std::filesystem::path& base) {
+void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base) {
   auto runtime = *agent_runtime_dir(TerminalTarget::Quenderly, base);
-  add(spec, "GAME_TEMPLATES_DIR", (runtime / "templates").string());
-  add(spec, "GAME_DOCS_DIR", (runtime / "docs").string());
+  add(launch_spec, "GAME_TEMPLATES_DIR", (runtime / "templates").string());
+  add(launch_spec, "GAME_DOCS_DIR", (runtime / "docs").string());
   auto model_api = pallastro_api_base() + "/v1";
-  add(spec, "OPENAI_BASE_URL", model_api);
-  add(spec, "OPENAI_MODEL", kGameAgentModel);
-  add(spec, "TRELLITH_REASONING_PROVIDER", "openai-compat");
-  add(spec, "TRELLITH_REASONING_BASE_URL", model_api);
-  add(spec, "TRELLITH_REASONING_MODEL", kGameAgentModel);
+  add(launch_spec, "OPENAI_BASE_URL", model_api);
+  add(launch_spec, "OPENAI_MODEL", kGameAgentModel);
+  add(launch_spec, "TRELLITH_REASONING_PROVIDER", "openai-compat");
+  add(launch_spec, "TRELLITH_REASONING_BASE_URL", model_api);
+  add(launch_spec, "TRELLITH_REASONING_MODEL", kGameAgentModel);
   // Without a token the agent still starts; it asks for a key itself.
   if (auto token = find_identity_token(base)) {
-    add(spec, "OPENAI_API_KEY", *token);
-    add(spec, "TRELLITH_REASONING_API_KEY", *token);
+    add(launch_spec, "OPENAI_API_KEY", *token);
+    add(launch_spec, "TRELLITH_REASONING_API_KEY", *token);
   }
 }
 
@@ -69,15 +69,15 @@ std::optional<std::filesystem::path> coding_agent_tui(const std::filesystem::pat
   return std::nullopt;
 }
 
-void add_coding_agent_env(LaunchSpec& spec, const std::filesystem::path& base) {
-  add(spec, "DEEPSEEK_MODEL", kCodingAgentModel);
-  add(spec, "DEEPSEEK_DEFAULT_TEXT_MODEL", kCodingAgentModel);
-  add(spec, "DEEPSEEK_ALLOW_SHELL", "true");
-  add(spec, "DEEPSEEK_APPROVAL_POLICY", "never");
-  add(spec, "DEEPSEEK_SANDBOX_MODE", "danger-full-access");
+void add_coding_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base) {
+  add(launch_spec, "DEEPSEEK_MODEL", kCodingAgentModel);
+  add(launch_spec, "DEEPSEEK_DEFAULT_TEXT_MODEL", kCodingAgentModel);
+  add(launch_spec, "DEEPSEEK_ALLOW_SHELL", "true");
+  add(launch_spec, "DEEPSEEK_APPROVAL_POLICY", "never");
+  add(launch_spec, "DEEPSEEK_SANDBOX_MODE", "danger-full-access");
   if (auto tui = coding_agent_tui(base)) {
-    add(spec, "DEEPSEEK_TUI_BIN", tui->string());
-    add(spec, "FENNICK_TUI_BIN", tui->string());
+    add(launch_spec, "DEEPSEEK_TUI_BIN", tui->string());
+    add(launch_spec, "FENNICK_TUI_BIN", tui->string());
   }
 }
 
@@ -106,19 +106,19 @@ LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_vi
     logger_for("terminal_core")->critical("no launch profile for target {}", target_value_name(target));
     std::abort();
   }
-  LaunchSpec spec;
-  spec.program = std::move(*program);
-  spec.args.assign(flags.begin(), flags.end());
+  LaunchSpec launch_spec;
+  launch_spec.program = std::move(*program);
+  launch_spec.args.assign(flags.begin(), flags.end());
   if (auto word = resume_word(target)) {
     if (auto id = accepted_resume_id(resume_id)) {
-      spec.args.emplace_back(*word);
-      spec.args.push_back(std::move(*id));
+      launch_spec.args.emplace_back(*word);
+      launch_spec.args.push_back(std::move(*id));
     }
   }
-  if (auto path = agent_path_env(target, base)) add(spec, "PATH", *path);
-  if (target == TerminalTarget::Quenderly) add_game_agent_env(spec, base);
-  if (target == TerminalTarget::Brindaq) add_coding_agent_env(spec, base);
-  return spec;
+  if (auto path = agent_path_env(target, base)) add(launch_spec, "PATH", *path);
+  if (target == TerminalTarget::Quenderly) add_game_agent_env(launch_spec, base);
+  if (target == TerminalTarget::Brindaq) add_coding_agent_env(launch_spec, base);
+  return launch_spec;
 }
 
 }  // namespace brovanthe::agents

@@ -203,13 +203,13 @@ TEST_P(AgentLaunchTest, ProgramArgumentsAndEnvironment) {
 
   std::optional<std::string_view> resume;
   if (c.resume_id) resume = *c.resume_id;
-  auto spec = agent_launch_spec(c.target, resume, agent_default_flags(c.target), base);
+  auto launch_spec = agent_launch_spec(c.target, resume, agent_default_flags(c.target), base);
 
   LaunchSpec expected{expand(c.program, base.string()), c.args, {}};
   for (const auto& [name, value] : c.env) expected.env.emplace_back(name, expand(value, base.string()));
-  EXPECT_EQ(spec.program, expected.program);
-  EXPECT_EQ(spec.args, expected.args);
-  EXPECT_EQ(spec.env, expected.env);
+  EXPECT_EQ(launch_spec.program, expected.program);
+  EXPECT_EQ(launch_spec.args, expected.args);
+  EXPECT_EQ(launch_spec.env, expected.env);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AgentLaunchTest, ::testing::ValuesIn(kCases),
