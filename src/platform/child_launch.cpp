@@ -50,14 +50,16 @@ Result<ChildLaunch> prepare_child_launch(const LaunchSpec& launch_spec,
   launch.working_folder = working_folder.string();
   if (holds_nul(launch.working_folder)) return Error("the working folder holds a NUL byte");
   for (std::size_t index = 0; index < launch_spec.args.size(); ++index) {
-    if (holds_nul(launch_spec.args[index])) return Error(fmt::format("argument {} holds a NUL byte", index + 1));
+    if (holds_nul(launch_spec.args[index]))
+      return Error(fmt::format("argument {} holds a NUL byte", index + 1));
   }
 
   auto environment = child_environment(inherited_environment(), launch_spec.env);
   if (!environment) return std::move(environment).error();
   launch.environment = std::move(environment).value();
 
-  auto executable = find_program(launch_spec.program, environment_value(launch.environment, "PATH"), working_folder);
+  auto executable =
+      find_program(launch_spec.program, environment_value(launch.environment, "PATH"), working_folder);
   if (!executable) return std::move(executable).error();
   launch.executable = std::move(executable).value();
 

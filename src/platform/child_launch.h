@@ -18,7 +18,8 @@ struct ChildLaunch {
   std::string working_folder;
 };
 
-Result<ChildLaunch> prepare_child_launch(const LaunchSpec& launch_spec, const std::filesystem::path& working_folder);
+Result<ChildLaunch> prepare_child_launch(const LaunchSpec& launch_spec,
+                                         const std::filesystem::path& working_folder);
 
 // The step of the child's start that failed, as the child reports it to the parent.
 enum class ChildStartStep : int {

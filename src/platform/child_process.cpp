@@ -93,8 +93,8 @@ ChildExit exit_from_status(int status) {
 
 }  // namespace
 
-Result<ChildProcess> ChildProcess::spawn(const LaunchSpec& launch_spec, const std::filesystem::path& working_folder,
-                                         UniqueFd pty_slave) {
+Result<ChildProcess> ChildProcess::spawn(const LaunchSpec& launch_spec,
+                                         const std::filesystem::path& working_folder, UniqueFd pty_slave) {
   if (!pty_slave.valid()) return Error("no pty slave to start the child on");
   auto launch = prepare_child_launch(launch_spec, working_folder);
   if (!launch) return std::move(launch).error();

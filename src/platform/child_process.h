@@ -33,8 +33,8 @@ class ChildProcess {
   // terminal and standard streams, and closes `pty_slave` here. Returns only
   // once the program runs; when it cannot (program not found, not executable,
   // folder not entered) the error says why and no child is left behind.
-  static Result<ChildProcess> spawn(const LaunchSpec& launch_spec, const std::filesystem::path& working_folder,
-                                    UniqueFd pty_slave);
+  static Result<ChildProcess> spawn(const LaunchSpec& launch_spec,
+                                    const std::filesystem::path& working_folder, UniqueFd pty_slave);
 
   // A child that is still unreaped is killed and reaped, so none is left behind
   // when a later step of its owner's set-up fails.

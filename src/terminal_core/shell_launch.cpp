@@ -27,7 +27,8 @@ LaunchSpec shell_launch_spec(std::string_view default_shell) {
   LaunchSpec launch_spec{.program = std::string(default_shell), .args = {}, .env = {}};
   const std::string name = shell_name(default_shell);
   if (name.find("powershell") != std::string::npos || name.find("pwsh") != std::string::npos) {
-    launch_spec.args = {"-ExecutionPolicy", "Bypass", "-NoExit", "-Command", std::string(kPowerShellStartScript)};
+    launch_spec.args = {"-ExecutionPolicy", "Bypass", "-NoExit", "-Command",
+                        std::string(kPowerShellStartScript)};
   } else if (name == "cmd" || name == "cmd.exe") {
     launch_spec.args = {"/K", "chcp 65001 >nul"};
   }

@@ -7,13 +7,12 @@
 
 #include "platform/child_process.h"
 #include "platform/pty.h"
-#include "terminal_core/agents/agent_launch.h"
 #include "shared/base/utf8_text.h"
+#include "terminal_core/agents/agent_launch.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"
 #include "terminal_core/shell_launch.h"
 #include "terminal_core/terminal_session.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {
@@ -25,7 +24,8 @@ Error unknown_session(const SessionId& id) { return Error("session " + id.to_str
 LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view default_shell) {
   if (options.target == TerminalTarget::Shell) return shell_launch_spec(default_shell);
   std::optional<std::string_view> resume;
-  if (options.target != TerminalTarget::Brindaq && options.resume_session_id) resume = *options.resume_session_id;
+  if (options.target != TerminalTarget::Brindaq && options.resume_session_id)
+    resume = *options.resume_session_id;
   return agents::agent_launch_spec(options.target, resume, agents::agent_default_flags(options.target));
 }
 
@@ -78,7 +78,8 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
 
   // From here on a failure drops the child, which kills and reaps it.
   auto child = platform::ChildProcess::spawn(launch_spec, *folder, pty->take_slave());
-  if (!child) return std::move(child).error().context("failed to spawn command `" + launch_spec.program + "`");
+  if (!child)
+    return std::move(child).error().context("failed to spawn command `" + launch_spec.program + "`");
   auto reader = pty->clone_reader();
   if (!reader) return std::move(reader).error().context("failed to clone pty reader");
   auto writer = pty->take_writer();
@@ -86,7 +87,8 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
   auto reader_stop = reader->stop_handle();
   if (!reader_stop) return std::move(reader_stop).error().context("failed to clone pty reader");
 
-  auto views = std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
+  auto views =
+      std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
   std::thread(pty_reader_loop, std::move(*reader), views).detach();
 
@@ -153,7 +155,8 @@ std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
   return sessions;
 }
 
-Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t columns, std::uint64_t rows) {
+Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t columns,
+                                              std::uint64_t rows) {
   auto session = find_or_error(id);
   if (!session) return std::move(session).error();
   return (*session)->resize(columns, rows);
@@ -180,8 +183,8 @@ Result<void> TerminalRegistry::close_session(const SessionId& id) {
   std::unique_lock active_lock(shared_->active_lock);
   if (shared_->active == id) {
     std::shared_lock map_lock(shared_->map_lock);
-    shared_->active = shared_->sessions.empty() ? std::nullopt
-                                                : std::optional<SessionId>(shared_->sessions.begin()->first);
+    shared_->active =
+        shared_->sessions.empty() ? std::nullopt : std::optional<SessionId>(shared_->sessions.begin()->first);
   }
   return Ok{};
 }

@@ -25,8 +25,9 @@ TEST(ChildSpawn, TheChildGetsTheOverlayOverTheInheritedEnvironment) {
                                {"LC_CTYPE", std::nullopt},
                                {"LANG", std::nullopt},
                                {"BROVANTHE_INHERITED", "kept"}});
-  LaunchSpec launch_spec = shell_command(R"(printf '%s|%s|%s|%s|%s|%s' "$TERM" "$COLORTERM" "$LANG" "$FOO" "$BAR" )"
-                                  R"("$BROVANTHE_INHERITED")");
+  LaunchSpec launch_spec =
+      shell_command(R"(printf '%s|%s|%s|%s|%s|%s' "$TERM" "$COLORTERM" "$LANG" "$FOO" "$BAR" )"
+                    R"("$BROVANTHE_INHERITED")");
   launch_spec.env = {{"FOO", "first"}, {"BAR", "x"}, {"FOO", "second"}, {"TERM", "dumb"}};
   auto run = start_on_pty(launch_spec);
   ASSERT_TRUE(run);
