@@ -31,12 +31,6 @@ Result<void> mark_utf8(int slave) {
   return Ok{};
 }
 
-Result<UniqueFd> duplicate(int fd) {
-  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!copy.valid()) return system_error(errno);
-  return copy;
-}
-
 }  // namespace
 
 Result<Pty> Pty::open(PtySize size) {
@@ -63,7 +57,7 @@ Result<Pty> Pty::open(PtySize size) {
 Result<void> Pty::resize(PtySize size) { return set_window_size(master_.get(), size); }
 
 Result<PtyReader> Pty::clone_reader() const {
-  auto fd = duplicate(master_.get());
+  auto fd = master_.duplicate();
   if (!fd) return std::move(fd).error();
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop.valid()) return system_error(errno);
@@ -71,7 +65,7 @@ Result<PtyReader> Pty::clone_reader() const {
 }
 
 Result<PtyWriter> Pty::take_writer(std::chrono::milliseconds stall_limit) const {
-  auto fd = duplicate(master_.get());
+  auto fd = master_.duplicate();
   if (!fd) return std::move(fd).error();
   // Non-blocking, so a child that stops reading cannot hold the writer for
   // good; the reader polls and shares this open file description.

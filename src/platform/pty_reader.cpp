@@ -1,6 +1,5 @@
 #include "platform/pty_reader.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -39,9 +38,9 @@ bool PtyReader::has_pending_output() const {
 }
 
 Result<PtyReadStop> PtyReader::stop_handle() const {
-  UniqueFd copy(::fcntl(stop_.get(), F_DUPFD_CLOEXEC, 0));
-  if (!copy.valid()) return system_error(errno);
-  return PtyReadStop(std::move(copy));
+  auto copy = stop_.duplicate();
+  if (!copy) return std::move(copy).error();
+  return PtyReadStop(std::move(copy).value());
 }
 
 }  // namespace brovanthe::platform

@@ -1,6 +1,9 @@
 #include "platform/unique_fd.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace brovanthe::platform {
 
@@ -9,6 +12,12 @@ UniqueFd::~UniqueFd() { reset(); }
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) reset(other.release());
   return *this;
+}
+
+Result<UniqueFd> UniqueFd::duplicate() const {
+  UniqueFd copy(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return system_error(errno);
+  return copy;
 }
 
 int UniqueFd::release() {

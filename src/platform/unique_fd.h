@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/base/result.h"
+
 namespace brovanthe::platform {
 
 // Sole owner of a file descriptor; closes it when destroyed or replaced.
@@ -14,6 +16,8 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
 
   bool valid() const { return fd_ >= 0; }
+  // A second, close-on-exec descriptor of the same open file.
+  Result<UniqueFd> duplicate() const;
   int get() const { return fd_; }
   // Gives up ownership without closing.
   int release();
