@@ -32,14 +32,7 @@ void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
 
 TerminalSnapshot SessionViews::session_fields() const {
   std::shared_lock lock(snapshot_lock_);
-  TerminalSnapshot fields;
-  fields.id = cached_.id;
-  fields.title = cached_.title;
-  fields.target = cached_.target;
-  fields.cwd = cached_.cwd;
-  fields.command = cached_.command;
-  fields.connected = cached_.connected;
-  return fields;
+  return session_fields_of(cached_);
 }
 
 TerminalSnapshot SessionViews::render_locked(std::optional<std::uint64_t> start_line,

@@ -120,6 +120,17 @@ std::string row_plain_text(const SnapshotLine& line) {
   return text;
 }
 
+TerminalSnapshot session_fields_of(const TerminalSnapshot& snapshot) {
+  TerminalSnapshot fields;
+  fields.id = snapshot.id;
+  fields.title = snapshot.title;
+  fields.target = snapshot.target;
+  fields.cwd = snapshot.cwd;
+  fields.command = snapshot.command;
+  fields.connected = snapshot.connected;
+  return fields;
+}
+
 RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
                                   std::optional<std::uint64_t> line_limit) {
   const std::uint64_t limit = line_limit.value_or(total);
@@ -132,13 +143,7 @@ RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64
 
 TerminalSnapshot snapshot_frame(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
                                 const RenderWindow& window) {
-  TerminalSnapshot snapshot;
-  snapshot.id = session_fields.id;
-  snapshot.title = session_fields.title;
-  snapshot.target = session_fields.target;
-  snapshot.cwd = session_fields.cwd;
-  snapshot.command = session_fields.command;
-  snapshot.connected = session_fields.connected;
+  TerminalSnapshot snapshot = session_fields_of(session_fields);
 
   const std::uint64_t columns = grid.columns();
   const std::uint64_t rows = grid.rows();

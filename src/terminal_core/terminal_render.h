@@ -14,6 +14,10 @@ namespace brovanthe {
 // A blank in the default colours: what an untouched cell renders as.
 SnapshotCell default_blank_cell();
 
+// `id`, `title`, `target`, `cwd`, `command` and `connected` of `snapshot`,
+// in an otherwise empty snapshot.
+TerminalSnapshot session_fields_of(const TerminalSnapshot& snapshot);
+
 // Renders a window of the grid's lines with final colours, the cursor and the
 // window's plain text. With neither `start_line` nor `line_limit` the window is
 // every line; with only a limit it is the last `line_limit` lines. A start
