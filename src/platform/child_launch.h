@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/launch_spec.h"
+#include "platform/launch.h"
 #include "shared/base/result.h"
 
 namespace brovanthe::platform {

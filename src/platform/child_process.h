@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/launch_spec.h"
+#include "platform/launch.h"
 #include "platform/unique_fd.h"
 #include "shared/base/result.h"
 

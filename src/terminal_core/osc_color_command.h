@@ -14,7 +14,7 @@ namespace brovanthe {
 // unreadable entries are skipped. Returns false when `command` is none of these.
 bool apply_osc_color_command(std::string_view command, ColorOverrides& overrides);
 
-// Reads an X11 colour specification: "rgb:r/g/b" with 1–4 hex digits per
+// Reads an X11 colour: "rgb:r/g/b" with 1–4 hex digits per
 // component (scaled to 8 bits) or "#rgb", "#rrggbb", "#rrrgggbbb",
 // "#rrrrggggbbbb" (the high bits).
 std::optional<Rgb> parse_color_spec(std::string_view color_text);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/launch_spec.h"
+#include "platform/launch.h"
 
 namespace brovanthe {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/launch_spec.h"
+#include "platform/launch.h"
 #include "shared/protocol/terminal_target.h"
 #include "shared/runtime/runtime_folders.h"
 
