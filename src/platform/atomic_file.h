@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe::platform {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe::platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/launch.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

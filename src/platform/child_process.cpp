@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/logging.h"
 #include "platform/child_launch.h"
-#include "shared/base/logging.h"
 
 namespace brovanthe::platform {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
 #include "platform/launch.h"
 #include "platform/unique_fd.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

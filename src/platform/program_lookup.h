@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe::platform {
 

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include "base/result.h"
 #include "platform/pty_reader.h"
 #include "platform/pty_size.h"
 #include "platform/pty_writer.h"
 #include "platform/unique_fd.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

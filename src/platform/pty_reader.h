@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <span>
 
+#include "base/result.h"
 #include "platform/unique_fd.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/unique_fd.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

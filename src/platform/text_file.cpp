@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "base/utf8_text.h"
 #include "platform/unique_fd.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe::platform {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/result.h"
 #include "platform/unique_fd.h"
-#include "shared/base/result.h"
 
 namespace brovanthe::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe::platform {
 

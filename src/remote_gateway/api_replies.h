@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/result.h"
 #include "remote_gateway/gateway_response.h"
-#include "shared/base/result.h"
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shared/protocol/serializable_json.h"
 #include "shared/protocol/terminal_views_json.h"

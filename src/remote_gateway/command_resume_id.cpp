@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/utf8_text.h"
+#include "base/utf8_text.h"
 #include "remote_gateway/gateway_request.h"
-#include "shared/base/utf8_text.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {

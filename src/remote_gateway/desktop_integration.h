@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/protocol/desktop_account_replies.h"
 #include "shared/protocol/desktop_action_result.h"
 #include "shared/protocol/desktop_requests.h"

@@ -18,12 +18,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/logging.h"
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/http_connection.h"
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/request_pipeline.h"
-#include "shared/base/logging.h"
 
 namespace brovanthe {
 

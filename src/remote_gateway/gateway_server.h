@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "base/result.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/router.h"
-#include "shared/base/result.h"
 #include "shared/config/gateway_config.h"
 #include "shared/protocol/pairing_replies.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "remote_gateway/lan_probe.h"
-#include "shared/base/result.h"
 #include "shared/config/gateway_config.h"
 #include "shared/protocol/pairing_replies.h"
 #include "shared/protocol/pairing_request.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/config/origin_rule.h"
 
 namespace brovanthe {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/result.h"
 #include "remote_gateway/desktop_integration.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/lan_probe.h"
-#include "shared/base/result.h"
 #include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
 #include "terminal_core/terminal_registry.h"

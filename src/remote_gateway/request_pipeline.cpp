@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "base/logging.h"
 #include "remote_gateway/body_refusal.h"
-#include "shared/base/logging.h"
 
 namespace brovanthe {
 namespace {

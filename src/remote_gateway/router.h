@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "remote_gateway/gateway_state.h"
 #include "remote_gateway/route.h"
-#include "shared/base/result.h"
 
 namespace brovanthe {
 

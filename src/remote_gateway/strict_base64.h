@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe {
 

@@ -4,11 +4,11 @@
 #include <utility>
 #include <variant>
 
+#include "base/utf8_text.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/command_resume_id.h"
 #include "remote_gateway/workspace_snapshot.h"
 #include "terminal_core/agents/codex_transcript.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {

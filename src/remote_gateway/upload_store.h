@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "base/utf8_text.h"
 #include "remote_gateway/upload_store.h"
 #include "remote_gateway/workspace_snapshot.h"
 #include "shared/protocol/ws_client_message.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/logging.h"
 #include "remote_gateway/ws_message_handlers.h"
-#include "shared/base/logging.h"
 
 namespace brovanthe {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shared/base/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace brovanthe {
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "shared/base/logging.h"
+#include "base/logging.h"
 
 namespace brovanthe {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
-#include "shared/base/utf8_text.h"
 #include "terminal_core/agents/agent_launch.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"

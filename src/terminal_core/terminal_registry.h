@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/protocol/session_id.h"
 #include "shared/protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/utf8_text.h"
 #include "terminal_core/terminal_palette.h"
-#include "shared/base/utf8_text.h"
 #include "terminal_core/wide_code_point.h"
 
 namespace brovanthe {

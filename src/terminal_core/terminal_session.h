@@ -5,11 +5,11 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/result.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "platform/pty_reader.h"
 #include "platform/pty_writer.h"
-#include "shared/base/result.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "shared/base/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace brovanthe {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/logging.h"
+#include "base/logging.h"
 
 namespace brovanthe::test_support {
 

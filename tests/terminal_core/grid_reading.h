@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "terminal_core/terminal_grid.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe::test_support {
 

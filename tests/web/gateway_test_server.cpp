@@ -18,10 +18,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.h"
 #include "platform/unique_fd.h"
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/remote_gateway.h"
-#include "shared/base/result.h"
 
 namespace brovanthe {
 namespace {

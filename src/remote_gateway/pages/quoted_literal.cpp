@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "shared/base/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace brovanthe::pages {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe {
 

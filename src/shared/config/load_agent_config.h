@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/config/agent_config.h"
 
 namespace brovanthe {

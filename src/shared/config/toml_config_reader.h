@@ -4,7 +4,7 @@
 
 #include <toml++/toml.h>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/config/agent_config.h"
 
 namespace brovanthe {

@@ -1,6 +1,6 @@
 #include "shell/util/config_fallback.h"
 
-#include "shared/base/logging.h"
+#include "base/logging.h"
 #include "shared/config/load_agent_config.h"
 
 namespace brovanthe {

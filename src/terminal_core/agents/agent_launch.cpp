@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "shared/base/logging.h"
+#include "base/logging.h"
 #include "shared/runtime/agent_path_env.h"
 #include "shared/runtime/pallastro_api_base.h"
 #include "terminal_core/agents/identity_token.h"

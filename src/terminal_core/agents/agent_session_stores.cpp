@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/text_file.h"
-#include "shared/base/utf8_text.h"
 #include "terminal_core/agents/json_key_paths.h"
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/session_time.h"

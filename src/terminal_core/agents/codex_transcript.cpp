@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8_text.h"
 #include "platform/app_paths.h"
-#include "shared/base/utf8_text.h"
 #include "terminal_core/agents/json_key_paths.h"
 #include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/store_walker.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shared/base/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/base/logging.h"
-#include "shared/base/utf8_text.h"
+#include "base/logging.h"
+#include "base/utf8_text.h"
 
 namespace brovanthe::agents {
 namespace {

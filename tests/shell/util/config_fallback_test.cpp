@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shared/base/logging.h"
+#include "base/logging.h"
 #include "shared/config/config_printer.h"
 #include "test_support/temp_dir.h"
 

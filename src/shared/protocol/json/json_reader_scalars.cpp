@@ -4,8 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "base/utf8_text.h"
 #include "shared/protocol/json/json_reader.h"
-#include "shared/base/utf8_text.h"
 
 namespace brovanthe {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 #include "shared/protocol/terminal_target.h"
 
 // toml++ 3's own names, declared here so that its header stays in the .cpp files that use it.

@@ -1,4 +1,4 @@
-#include "shared/base/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "shared/base/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 
-#include "shared/base/result.h"
+#include "base/result.h"
 
 namespace brovanthe {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "shared/base/error.h"
+#include "base/error.h"
 
 namespace brovanthe {
 

@@ -1,4 +1,4 @@
-#include "shared/base/error.h"
+#include "base/error.h"
 
 #include <system_error>
 

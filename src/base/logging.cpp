@@ -1,4 +1,4 @@
-#include "shared/base/logging.h"
+#include "base/logging.h"
 
 #include <cstdlib>
 #include <mutex>
