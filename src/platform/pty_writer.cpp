@@ -16,14 +16,25 @@ Result<void> PtyWriter::write_all(std::string_view bytes) {
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) {
-      pollfd ready{master_.get(), POLLOUT, 0};
-      const int ready_count = ::poll(&ready, 1, static_cast<int>(stall_limit_.count()));
-      if (ready_count > 0 || (ready_count < 0 && errno == EINTR)) continue;
-      if (ready_count == 0) return Error("the program has not read its input for " + std::to_string(stall_limit_.count()) + " ms");
-    }
-    return system_error(errno);
+    if (errno != EAGAIN) return system_error(errno);
+    if (auto writable = wait_until_writable(); !writable) return writable;
   }
+  return Ok{};
+}
+
+Result<void> PtyWriter::wait_until_writable() const {
+  pollfd ready{master_.get(), POLLOUT, 0};
+  int ready_count;
+  do {
+    ready_count = ::poll(&ready, 1, static_cast<int>(stall_limit_.count()));
+  } while (ready_count < 0 && errno == EINTR);
+  if (ready_count < 0) return system_error(errno);
+  if (ready_count == 0) {
+    return Error("the program has not read its input for " + std::to_string(stall_limit_.count()) + " ms");
+  }
+  // A hang-up without room: nobody holds the child side any more, so the
+  // queue will never drain (writing again would only spin).
+  if ((ready.revents & POLLOUT) == 0) return Error("the program's terminal is closed");
   return Ok{};
 }
 

@@ -20,13 +20,14 @@ class PtyWriter {
 
   // Writes every byte unchanged, waiting while the child does not read (up to
   // the stall limit without progress; the bytes written by then stay written).
-  // Once the child side is closed the kernel either refuses the bytes (EIO)
-  // or drops them; either way no signal is raised.
+  // Once the child side is closed the kernel either refuses the bytes (EIO),
+  // drops them, or (with its queue full) the write fails at once; either way
+  // no signal is raised.
   Result<void> write_all(std::string_view bytes);
-  // Bytes reach the pty in write_all already; nothing is buffered here.
-  Result<void> flush() { return Ok{}; }
 
  private:
+  Result<void> wait_until_writable() const;
+
   UniqueFd master_;
   std::chrono::milliseconds stall_limit_;
 };

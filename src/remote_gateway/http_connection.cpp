@@ -249,7 +249,7 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
     if (next == NextStep::websocket) {
       membership.leave();
       co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          pipeline.state());
+                          pipeline.state(), blocking_pool);
       co_return;
     }
     if (next == NextStep::close) break;

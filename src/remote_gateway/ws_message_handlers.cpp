@@ -3,12 +3,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/utf8_text.h"
 #include "remote_gateway/upload_store.h"
 #include "remote_gateway/workspace_snapshot.h"
-#include "shared/protocol/ws_client_message.h"
 
 namespace brovanthe {
 namespace {
@@ -90,10 +90,7 @@ class MessageRunner {
   }
 
   Server operator()(const Client::Input& message) {
-    if (auto written = state_.registry.write_input(message.session_id, message.data); !written) {
-      return error_reply(written.error());
-    }
-    return {Server::Ack{"input sent"}};
+    return input_reply(state_.registry.write_input(message.session_id, message.data));
   }
 
   Server operator()(const Client::UploadImage& message) {
@@ -112,10 +109,7 @@ class MessageRunner {
     if (message.start_line) {
       return terminal_reply(registry.render_window(id, message.start_line, message.line_count), id);
     }
-    if (message.line_count) {
-      auto tail = registry.render_tail(id, *message.line_count);
-      return terminal_reply(tail ? std::move(tail) : registry.cached_snapshot(id), id);
-    }
+    if (message.line_count) return terminal_reply(registry.render_tail(id, *message.line_count), id);
     return terminal_reply(registry.cached_snapshot(id), id);
   }
 
@@ -127,11 +121,37 @@ class MessageRunner {
 
 }  // namespace
 
-WsServerMessage answer_client_text(GatewayState& state, std::string_view text) {
-  const auto message = WsClientMessage::deserialize(text);
-  if (!message) return error_reply(message.error().text());
-  return std::visit(MessageRunner(state), message.value().value);
+WsWorkPlace work_place_of(const WsClientMessage& message) {
+  return std::visit(
+      [](const auto& body) {
+        using Body = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<Body, Client::Input>) {
+          return WsWorkPlace::input_queue;
+        } else if constexpr (std::is_same_v<Body, Client::CreateSession> ||
+                             std::is_same_v<Body, Client::CloseSession> ||
+                             std::is_same_v<Body, Client::Resize> || std::is_same_v<Body, Client::UploadImage>) {
+          return WsWorkPlace::blocking_pool;
+        } else if constexpr (std::is_same_v<Body, Client::Snapshot>) {
+          // Only a copy of the cached snapshot is cheap; windows and tails are rendered.
+          const bool rendered = body.start_line || body.line_count;
+          return rendered ? WsWorkPlace::blocking_pool : WsWorkPlace::io_thread;
+        } else {
+          return WsWorkPlace::io_thread;
+        }
+      },
+      message.value);
 }
+
+WsServerMessage answer_client_message(GatewayState& state, const WsClientMessage& message) {
+  return std::visit(MessageRunner(state), message.value);
+}
+
+WsServerMessage input_reply(Result<void> written) {
+  if (!written) return error_reply(written.error());
+  return {Server::Ack{"input sent"}};
+}
+
+WsServerMessage unreadable_message_reply(const JsonError& error) { return error_reply(error.text()); }
 
 WsServerMessage workspace_message(const GatewayState& state) {
   return {Server::Workspace{workspace_snapshot(state)}};

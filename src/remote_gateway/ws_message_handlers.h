@@ -1,18 +1,32 @@
 #pragma once
 
-#include <string_view>
-
+#include "base/result.h"
 #include "remote_gateway/gateway_state.h"
+#include "shared/protocol/json/json_error.h"
+#include "shared/protocol/ws_client_message.h"
 #include "shared/protocol/ws_server_message.h"
 
 namespace brovanthe {
 
-// The one reply to one text message of a /ws client: the message's result, or
-// an `error` carrying the reader's text or the failed operation's outermost
-// message. Runs the operation on the calling thread; takes the workspace lock
-// only around a single order change, never while calling the registry or the
+// Where a message's work runs. Cheap ones stay on the I/O thread; those that
+// may wait on a program, a disk or the desktop backend go to the blocking
+// pool; input goes to the session's own input queue, so a program that reads
+// nothing holds no thread of the gateway.
+enum class WsWorkPlace { io_thread, blocking_pool, input_queue };
+WsWorkPlace work_place_of(const WsClientMessage& message);
+
+// The one reply to one message of a /ws client: the message's result, or an
+// `error` with the failed operation's outermost message. Runs the operation on
+// the calling thread (input waits for its write); takes the workspace lock only
+// around a single order change, never while calling the registry or the
 // desktop integration.
-WsServerMessage answer_client_text(GatewayState& state, std::string_view text);
+WsServerMessage answer_client_message(GatewayState& state, const WsClientMessage& message);
+
+// The reply to an `input` message once its write has ended.
+WsServerMessage input_reply(Result<void> written);
+
+// The reply to a text that is no valid client message.
+WsServerMessage unreadable_message_reply(const JsonError& error);
 
 // The `workspace` message: sent when a connection opens and in reply to
 // workspace, create_session, focus and close_session.

@@ -2,6 +2,7 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "base/logging.h"
+#include "remote_gateway/queued_input.h"
 #include "remote_gateway/ws_message_handlers.h"
 
 namespace brovanthe {
@@ -42,11 +44,34 @@ bool is_normal_end(const boost::system::error_code& error) {
          error == asio::error::operation_aborted;
 }
 
+// The reply to one text message. The I/O thread only waits for work that may
+// block: it runs elsewhere and the connection reads nothing until it is done.
+asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::string_view text,
+                                                    asio::thread_pool& blocking_pool) {
+  const auto read = WsClientMessage::deserialize(text);
+  if (!read) co_return unreadable_message_reply(read.error());
+  const WsClientMessage& message = read.value();
+  switch (work_place_of(message)) {
+    case WsWorkPlace::io_thread:
+      co_return answer_client_message(state, message);
+    case WsWorkPlace::blocking_pool:
+      co_return co_await asio::co_spawn(
+          blocking_pool,
+          [&]() -> asio::awaitable<WsServerMessage> { co_return answer_client_message(state, message); },
+          asio::use_awaitable);
+    case WsWorkPlace::input_queue: {
+      const auto& input = std::get<WsClientMessage::Input>(message.value);
+      co_return input_reply(co_await write_queued_input(state.registry, input.session_id, input.data, blocking_pool));
+    }
+  }
+}
+
 }  // namespace
 
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  beast::http::request<beast::http::empty_body> upgrade,
-                                 std::vector<HttpHeader> headers, GatewayState state) {
+                                 std::vector<HttpHeader> headers, GatewayState state,
+                                 asio::thread_pool& blocking_pool) {
   WebSocket socket(std::move(tcp_socket));
   // Replies are small and each one is awaited by the client: never hold one back.
   boost::system::error_code ignored;
@@ -74,7 +99,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
-      const auto reply = answer_client_text(state, text);
+      const auto reply = co_await answer_client_text(state, text, blocking_pool);
       if (!co_await send_server_message(socket, reply)) co_return;
     }
     buffer.consume(buffer.size());

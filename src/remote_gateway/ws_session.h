@@ -4,6 +4,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <cstddef>
@@ -20,9 +21,12 @@ inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
 // Completes the WebSocket handshake for `upgrade` (already checked by
 // ws_handler), with `headers` added to the 101 answer, then serves the
 // session: one `workspace` message, then exactly one reply per text message,
-// in order. Ends with the connection; a receive error is logged.
+// in order. Ends with the connection; a receive error is logged. Work that
+// may block runs on `blocking_pool` (input waits as its work), never on the
+// I/O thread.
 boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,
                                         boost::beast::http::request<boost::beast::http::empty_body> upgrade,
-                                        std::vector<HttpHeader> headers, GatewayState state);
+                                        std::vector<HttpHeader> headers, GatewayState state,
+                                        boost::asio::thread_pool& blocking_pool);
 
 }  // namespace brovanthe

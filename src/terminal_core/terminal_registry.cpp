@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -84,15 +85,21 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
   if (!reader) return std::move(reader).error().context("failed to clone pty reader");
   auto writer = pty->take_writer();
   if (!writer) return std::move(writer).error().context("failed to acquire pty writer");
+  auto input = SessionInputQueue::start(std::move(*writer));
+  if (!input) return std::move(input).error();
   auto reader_stop = reader->stop_handle();
   if (!reader_stop) return std::move(reader_stop).error().context("failed to clone pty reader");
 
   auto views =
       std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
-  std::thread(pty_reader_loop, std::move(*reader), views).detach();
+  try {
+    std::thread(pty_reader_loop, std::move(*reader), views).detach();
+  } catch (const std::system_error& error) {
+    return Error("failed to start pty reader", Error(error.what()));
+  }
 
-  auto session = std::make_shared<TerminalSession>(std::move(views), std::move(*pty), std::move(*writer),
+  auto session = std::make_shared<TerminalSession>(std::move(views), std::move(*pty), std::move(*input),
                                                    std::move(*child), std::move(*reader_stop));
   {
     std::unique_lock lock(shared_->map_lock);
@@ -121,6 +128,13 @@ Result<void> TerminalRegistry::write_input(const SessionId& id, std::string_view
   auto session = find_or_error(id);
   if (!session) return std::move(session).error();
   return (*session)->write_input(bytes);
+}
+
+void TerminalRegistry::submit_input(const SessionId& id, std::string bytes,
+                                    std::function<void(Result<void>)> done) {
+  auto session = find_or_error(id);
+  if (!session) return done(std::move(session).error());
+  (*session)->submit_input(std::move(bytes), std::move(done));
 }
 
 std::optional<TerminalSnapshot> TerminalRegistry::render_tail(const SessionId& id, std::uint64_t line_count) {

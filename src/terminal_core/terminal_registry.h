@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,11 @@ class TerminalRegistry {
 
   // Returns once the session is listed and its first snapshot exists.
   Result<SessionInfo> create_session(const CreateSessionOptions& options);
+  // Waits until the bytes are written (up to the pty writer's stall limit).
   Result<void> write_input(const SessionId& id, std::string_view bytes);
+  // Queues the bytes behind the session's earlier input and returns at once;
+  // `done` gets the outcome, exactly once (at once for an unknown session).
+  void submit_input(const SessionId& id, std::string bytes, std::function<void(Result<void>)> done);
   std::optional<TerminalSnapshot> render_tail(const SessionId& id, std::uint64_t line_count);
   std::optional<TerminalSnapshot> render_window(const SessionId& id, std::optional<std::uint64_t> start_line,
                                                 std::optional<std::uint64_t> line_count);

@@ -5,23 +5,18 @@
 namespace brovanthe {
 
 TerminalSession::TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master,
-                                 platform::PtyWriter writer, platform::ChildProcess child,
+                                 SessionInputQueue input, platform::ChildProcess child,
                                  platform::PtyReadStop reader_stop)
     : views_(std::move(views)),
       master_(std::move(master)),
-      writer_(std::move(writer)),
+      input_(std::move(input)),
       child_(std::move(child)),
       reader_stop_(std::move(reader_stop)) {}
 
-Result<void> TerminalSession::write_input(std::string_view bytes) {
-  std::lock_guard lock(writer_lock_);
-  if (auto written = writer_.write_all(bytes); !written) {
-    return std::move(written).error().context("failed to write to pty");
-  }
-  if (auto flushed = writer_.flush(); !flushed) {
-    return std::move(flushed).error().context("failed to flush pty input");
-  }
-  return Ok{};
+Result<void> TerminalSession::write_input(std::string_view bytes) { return input_.write(std::string(bytes)); }
+
+void TerminalSession::submit_input(std::string bytes, SessionInputQueue::Done done) {
+  input_.submit(std::move(bytes), std::move(done));
 }
 
 Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) {
@@ -48,6 +43,7 @@ Result<void> TerminalSession::terminate() {
     }
   }
   reader_stop_.raise();
+  input_.stop();
   views_->mark_disconnected();
   return Ok{};
 }

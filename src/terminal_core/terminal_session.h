@@ -9,14 +9,14 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "platform/pty_reader.h"
-#include "platform/pty_writer.h"
+#include "terminal_core/session_input_queue.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
 
-// One terminal session: its views (shared with its reader thread) and the
-// pty's master side, the writer into the child and the child, each behind a
-// mutex that is never held together with another session lock. A resize holds
+// One terminal session: its views (shared with its reader thread), its input
+// queue (with a thread of its own), and the pty's master side and the child,
+// each behind a mutex that is never held together with another session lock. A resize holds
 // its own mutex around the whole resize (taken before any other session lock),
 // so two resizes at once cannot leave the pty and the emulator at different
 // sizes.
@@ -28,15 +28,18 @@ class TerminalSession {
   static constexpr std::uint64_t kMinRows = 1;
   static constexpr std::uint64_t kMaxRows = 500;
 
-  TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, platform::PtyWriter writer,
+  TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, SessionInputQueue input,
                   platform::ChildProcess child, platform::PtyReadStop reader_stop);
 
   SessionViews& views() { return *views_; }
 
+  // Waits for the write; submit_input does not.
   Result<void> write_input(std::string_view bytes);
+  void submit_input(std::string bytes, SessionInputQueue::Done done);
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
   // Kills the child's process group, stops the reader thread (a background
-  // job may keep the pty open) and marks the session disconnected.
+  // job may keep the pty open) and the input queue, and marks the session
+  // disconnected.
   Result<void> terminate();
 
  private:
@@ -44,8 +47,7 @@ class TerminalSession {
   std::mutex resize_lock_;
   std::mutex master_lock_;
   platform::Pty master_;
-  std::mutex writer_lock_;
-  platform::PtyWriter writer_;
+  SessionInputQueue input_;
   std::mutex child_lock_;
   platform::ChildProcess child_;
   platform::PtyReadStop reader_stop_;

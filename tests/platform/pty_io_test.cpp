@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,7 +23,6 @@ TEST(PtyInput, WrittenBytesAreEchoedAndReachTheChild) {
   auto run = start_on_pty(LaunchSpec{"cat", {}, {}});
   ASSERT_TRUE(run);
   ASSERT_TRUE(run->writer.write_all("ping\n").ok());
-  ASSERT_TRUE(run->writer.flush().ok());
   // Once from the terminal's echo, once from cat.
   EXPECT_TRUE(run->output.wait_for_text("ping\r\nping\r\n")) << run->output.text();
   ASSERT_TRUE(run->writer.write_all("\x04").ok());
@@ -99,6 +99,32 @@ TEST(PtyInput, AChildThatNeverReadsFailsTheWriteAfterTheStallLimit) {
   auto written = writer->write_all(std::string(1 << 20, 'x'));
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().message(), "the program has not read its input for 200 ms");
+}
+
+TEST(PtyInput, AStalledWriteEndsWhenTheChildSideCloses) {
+  auto pty = Pty::open({80, 24});
+  ASSERT_TRUE(pty);
+  auto writer = pty->take_writer(std::chrono::seconds(60));
+  auto child = ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
+  auto reader = pty->clone_reader();
+  ASSERT_TRUE(writer && child && reader);
+  std::array<char, 256> buffer;
+  std::string seen;
+  while (seen.find("raw") == std::string::npos) {
+    auto count = reader->read(buffer);
+    ASSERT_TRUE(count && *count > 0);
+    seen.append(buffer.data(), *count);
+  }
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)child->kill_and_reap();
+  });
+  // Long before the stall limit: a queue nobody will ever read fails the write.
+  auto written = writer->write_all(std::string(1 << 20, 'x'));
+  killer.join();
+  ASSERT_FALSE(written.ok());
+  EXPECT_THAT(written.error().message(),
+              ::testing::AnyOf("the program's terminal is closed", "Input/output error"));
 }
 
 TEST(PtyOutput, ARaisedStopEndsAReadThatAnotherProcessKeepsOpen) {

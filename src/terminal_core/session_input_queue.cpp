@@ -1,0 +1,109 @@
+#include "terminal_core/session_input_queue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "base/logging.h"
+
+namespace brovanthe {
+namespace {
+
+struct PendingWrite {
+  std::string bytes;
+  SessionInputQueue::Done done;
+};
+
+void report(const SessionInputQueue::Done& done, Result<void> outcome) {
+  try {
+    done(std::move(outcome));
+  } catch (const std::exception& error) {
+    logger_for("terminal_core")->error("input completion failed: {}", error.what());
+  }
+}
+
+Error session_closed() { return Error("the session is closed").context("failed to write to pty"); }
+
+Result<void> write_pending(platform::PtyWriter& writer, const PendingWrite& write) {
+  auto written = writer.write_all(write.bytes);
+  if (!written) return std::move(written).error().context("failed to write to pty");
+  return Ok{};
+}
+
+}  // namespace
+
+struct SessionInputQueue::State {
+  explicit State(platform::PtyWriter w) : writer(std::move(w)) {}
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<PendingWrite> pending;
+  bool stopped = false;
+  // Only the queue's thread touches the writer.
+  platform::PtyWriter writer;
+};
+
+void SessionInputQueue::run(std::shared_ptr<State> state) {
+  while (true) {
+    PendingWrite next;
+    {
+      std::unique_lock lock(state->lock);
+      state->changed.wait(lock, [&] { return state->stopped || !state->pending.empty(); });
+      if (state->stopped) break;
+      next = std::move(state->pending.front());
+      state->pending.pop_front();
+    }
+    report(next.done, write_pending(state->writer, next));
+  }
+  std::deque<PendingWrite> dropped;
+  {
+    std::lock_guard lock(state->lock);
+    dropped.swap(state->pending);
+  }
+  for (auto& write : dropped) report(write.done, session_closed());
+}
+
+Result<SessionInputQueue> SessionInputQueue::start(platform::PtyWriter writer) {
+  auto state = std::make_shared<State>(std::move(writer));
+  try {
+    std::thread(run, state).detach();
+  } catch (const std::system_error& error) {
+    return Error("failed to start pty writer", Error(error.what()));
+  }
+  return SessionInputQueue(std::move(state));
+}
+
+SessionInputQueue::~SessionInputQueue() {
+  if (state_) stop();
+}
+
+void SessionInputQueue::submit(std::string bytes, Done done) {
+  {
+    std::lock_guard lock(state_->lock);
+    if (!state_->stopped) {
+      state_->pending.push_back({std::move(bytes), std::move(done)});
+      state_->changed.notify_one();
+      return;
+    }
+  }
+  report(done, session_closed());
+}
+
+Result<void> SessionInputQueue::write(std::string bytes) {
+  std::promise<Result<void>> outcome;
+  auto written = outcome.get_future();
+  submit(std::move(bytes), [&outcome](Result<void> result) { outcome.set_value(std::move(result)); });
+  return written.get();
+}
+
+void SessionInputQueue::stop() {
+  std::lock_guard lock(state_->lock);
+  state_->stopped = true;
+  state_->changed.notify_one();
+}
+
+}  // namespace brovanthe
