@@ -162,6 +162,17 @@ asio::awaitable<bool> send_response(ConnectionState& connection, const GatewayRe
   co_return !error;
 }
 
+// A head over the limit is refused in words rather than by a silent close.
+asio::awaitable<void> send_head_too_large(ConnectionState& connection) {
+  http::response<http::string_body> refusal(http::status::request_header_fields_too_large, 11);
+  refusal.set(http::field::content_type, kPlainTextContentType);
+  refusal.body() = "Request header fields are too large";
+  refusal.keep_alive(false);
+  refusal.prepare_payload();
+  PeerWait wait(connection);
+  co_await http::async_write(connection.socket, refusal, kAwait);
+}
+
 // Answers one request whose head has been read. A 101 from the handler is
 // not sent: its headers are kept in `upgrade_headers` for the WebSocket
 // handshake, which sends its own 101.
@@ -181,8 +192,10 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
   GatewayResponse response;
   if (admission.answer) {
     response = std::move(*admission.answer);
-    if (has_body && expects_continue) {
-      // The client has not sent the body and must not: end after answering.
+    const bool long_body = head_parser.content_length().value_or(0) > kMaxJsonBodyBytes;
+    if (has_body && (expects_continue || long_body)) {
+      // The client has not sent the body and must not, or it is too long to
+      // be worth reading: end after answering.
       keep_alive = false;
     } else if (has_body && !co_await receive_body_unless_stopping(connection, buffer, head_parser, nullptr)) {
       co_return NextStep::close;
@@ -241,6 +254,10 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
           co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
     }
     connection->waiting_on_peer = false;
+    if (error == http::error::header_limit) {
+      co_await send_head_too_large(*connection);
+      break;
+    }
     // The peer left, shutdown closed the idle socket, or the head was malformed.
     if (error) break;
     std::vector<HttpHeader> upgrade_headers;

@@ -1,5 +1,6 @@
 #include "remote_gateway/request_pipeline.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <utility>
@@ -19,6 +20,12 @@ std::optional<std::size_t> declared_length(const GatewayRequest& request) {
   return length;
 }
 
+bool has_several_hosts(const GatewayRequest& request) {
+  return std::count_if(request.headers.begin(), request.headers.end(), [](const HttpHeader& header) {
+           return equals_ignoring_ascii_case(header.name, "Host");
+         }) > 1;
+}
+
 GatewayResponse internal_error(const char* what) {
   logger_for("remote_gateway")->error("request handler failed: {}", what);
   return GatewayResponse::plain_text(500, "internal server error");
@@ -30,6 +37,8 @@ RequestPipeline::RequestPipeline(Router router, CorsPolicy cors, OriginGuard gua
     : router_(std::move(router)), cors_(std::move(cors)), guard_(std::move(guard)) {}
 
 RequestPipeline::Admission RequestPipeline::admit(GatewayRequest& head) const {
+  // Which of two hosts would the origin guard judge? Neither.
+  if (has_several_hosts(head)) return {finish(head, GatewayResponse::plain_text(400, "Duplicate Host header"))};
   if (head.method == "OPTIONS") return {cors_.preflight(head)};
   if (OriginGuard::guards(head.path) && !guard_.admits(head)) return {finish(head, OriginGuard::refusal())};
   auto match = router_.match(head.method, head.path);

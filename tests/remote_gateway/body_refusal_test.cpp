@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "remote_gateway/gateway_fixture.h"
@@ -47,7 +48,7 @@ std::string number_body(std::size_t size) {
 
 TEST(BodyRefusalTest, ContentTypeSyntaxTypeAndSizeAreRefusedInPlainText) {
   RunningGateway gateway(number_router());
-  TestClient client(gateway.port());
+  auto client = std::make_unique<TestClient>(gateway.port());
   struct Case {
     const char* name;
     std::optional<std::string> content_type;
@@ -75,9 +76,13 @@ TEST(BodyRefusalTest, ContentTypeSyntaxTypeAndSizeAreRefusedInPlainText) {
   for (const auto& c : cases) {
     test_support::Headers headers;
     if (c.content_type) headers.emplace_back("Content-Type", *c.content_type);
-    // One connection for all: a refused body is skipped, so the next request reads cleanly.
-    const auto reply = client.send(http::verb::post, "/api/number", headers, c.body);
+    // One connection for all: a refused body is skipped, so the next request
+    // reads cleanly; one declared longer than the limit is not read at all.
+    const auto reply = client->send(http::verb::post, "/api/number", headers, c.body);
     EXPECT_EQ(reply.result_int(), c.status) << c.name;
+    const bool over_limit = c.body.size() > kMaxJsonBodyBytes;
+    EXPECT_EQ(reply.keep_alive(), !over_limit) << c.name;
+    if (over_limit) client = std::make_unique<TestClient>(gateway.port());
     if (c.status == 200) {
       EXPECT_EQ(reply.body(), "7") << c.name;
     } else {
