@@ -1,25 +1,19 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "base/utf8_text.h"
-#include "platform/unique_fd.h"
+#include "platform/open_for_reading.h"
 
 namespace brovanthe::platform {
 
 Result<std::string> read_utf8_file(const std::filesystem::path& path) {
-  // Non-blocking open and a type check: a FIFO or a device in place of the
-  // file would otherwise block the reader or feed it without end.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return system_error(errno);
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return system_error(errno);
-  if (!S_ISREG(status.st_mode)) return Error("not a regular file");
-  return read_utf8_file(fd);
+  auto file = open_regular_file(path);
+  if (!file) return std::move(file).error();
+  return read_utf8_file(file->fd);
 }
 
 Result<std::string> read_utf8_file(const UniqueFd& fd) {

@@ -8,12 +8,12 @@
 
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
+#include "platform/folder_walk.h"
+#include "platform/line_reader.h"
 #include "platform/text_file.h"
 #include "terminal_core/agents/json_key_paths.h"
-#include "terminal_core/agents/line_reader.h"
 #include "terminal_core/agents/session_time.h"
 #include "terminal_core/agents/store_file_reads.h"
-#include "terminal_core/agents/store_walker.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -37,7 +37,7 @@ constexpr LineStore kQuenderlyStore{TerminalTarget::Quenderly, kClaudeAndQuender
                                     true, 200};
 
 std::optional<std::string> usable_stem(std::string_view file_name) {
-  auto stem = file_stem(file_name);
+  auto stem = platform::file_stem(file_name);
   if (stem.empty() || !is_valid_utf8(stem)) return std::nullopt;
   return std::string(stem);
 }
@@ -45,7 +45,7 @@ std::optional<std::string> usable_stem(std::string_view file_name) {
 std::optional<AgentSessionEntry> read_line_store_file(const LineStore& store, OpenStoreFile file) {
   std::optional<std::string> id = store.id_from_file_stem ? usable_stem(file.name) : std::nullopt;
   std::optional<std::string> cwd;
-  LineReader reader(std::move(file.fd));
+  platform::LineReader reader(std::move(file.fd));
   std::size_t lines_read = 0;
   while (!(id && cwd)) {
     if (store.line_limit && lines_read == *store.line_limit) break;
@@ -69,7 +69,7 @@ std::vector<AgentSessionEntry> discover_store(const path& relative_root, std::st
                                               const StoreFileReader& read) {
   auto home = platform::home_dir();
   if (!home) return {};
-  auto folders = list_store_files(*home / relative_root, extension);
+  auto folders = platform::list_files_below(*home / relative_root, extension);
   if (!folders) return {};
   return merge_agent_sessions(read_store_files(*folders, read));
 }
@@ -95,7 +95,7 @@ std::chrono::system_clock::time_point history_line_time(const nlohmann::json& li
 // ~/.claude/history.jsonl: one entry per prompt line, timed by the line itself.
 std::vector<AgentSessionEntry> read_claude_history(const path& history) {
   std::vector<AgentSessionEntry> entries;
-  auto reader = LineReader::open(history);
+  auto reader = platform::LineReader::open(history);
   if (!reader) return entries;
   while (auto line = reader->next_line()) {
     auto document = parse_json_document(*line);
@@ -118,7 +118,7 @@ std::vector<AgentSessionEntry> discover_codex_sessions() {
 std::vector<AgentSessionEntry> discover_claude_sessions() {
   auto home = platform::home_dir();
   if (!home) return {};
-  auto folders = list_store_files(*home / ".claude" / "projects", ".jsonl");
+  auto folders = platform::list_files_below(*home / ".claude" / "projects", ".jsonl");
   if (!folders) return {};
   // The history is one long file that only a single thread can read line by
   // line: it is read beside the conversation files, not after them.

@@ -5,9 +5,9 @@
 
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
+#include "platform/folder_walk.h"
+#include "platform/line_reader.h"
 #include "terminal_core/agents/json_key_paths.h"
-#include "terminal_core/agents/line_reader.h"
-#include "terminal_core/agents/store_walker.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -17,7 +17,7 @@ using std::filesystem::path;
 constexpr std::size_t kContentMatchLines = 20;
 
 bool names_id_in_first_lines(const path& file, std::string_view id) {
-  auto reader = LineReader::open(file);
+  auto reader = platform::LineReader::open(file);
   if (!reader) return false;
   for (std::size_t i = 0; i < kContentMatchLines; ++i) {
     auto line = reader->next_line();
@@ -33,7 +33,7 @@ std::optional<path> find_session_file(std::string_view id) {
   auto home = platform::home_dir();
   if (!home) return std::nullopt;
   std::optional<path> content_match;
-  auto folders = list_store_files(*home / ".codex" / "sessions", ".jsonl");
+  auto folders = platform::list_files_below(*home / ".codex" / "sessions", ".jsonl");
   if (!folders) return std::nullopt;
   for (const auto& folder : *folders) {
     for (const auto& name : folder.file_names) {
@@ -75,7 +75,7 @@ std::optional<std::string> read_codex_transcript(std::string_view conversation_i
   if (id.empty()) return std::nullopt;
   auto session_file = find_session_file(id);
   if (!session_file) return std::nullopt;
-  auto reader = LineReader::open(*session_file);
+  auto reader = platform::LineReader::open(*session_file);
   if (!reader) return std::nullopt;
 
   std::string transcript;

@@ -1,17 +1,14 @@
 #include "terminal_core/agents/store_file_reads.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/open_for_reading.h"
+#include "platform/processor_count.h"
 #include "terminal_core/agents/session_time.h"
 
 namespace brovanthe::agents {
@@ -23,13 +20,14 @@ constexpr std::size_t kFilesPerTask = 32;
 
 // A run of files of one folder, read under one descriptor of that folder.
 struct ReadTask {
-  const StoreFolder* folder;
+  const platform::FolderFiles* folder;
   std::size_t first_name;
   std::size_t name_count;
   std::size_t first_slot;
 };
 
-std::vector<ReadTask> split_into_tasks(const std::vector<StoreFolder>& folders, std::size_t& file_count) {
+std::vector<ReadTask> split_into_tasks(const std::vector<platform::FolderFiles>& folders,
+                                       std::size_t& file_count) {
   std::vector<ReadTask> tasks;
   file_count = 0;
   for (const auto& folder : folders) {
@@ -42,33 +40,22 @@ std::vector<ReadTask> split_into_tasks(const std::vector<StoreFolder>& folders, 
   return tasks;
 }
 
-platform::UniqueFd open_in_folder(int folder_fd, const char* name) {
-  // O_NOFOLLOW and the plain-file check below: the entry may have changed since
-  // it was listed. O_NONBLOCK keeps a FIFO put in its place from blocking the open.
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
-  // Reading the store must not write access times back to it; only the
-  // file's owner may ask for that.
-  int fd = ::openat(folder_fd, name, kFlags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::openat(folder_fd, name, kFlags);
-  return platform::UniqueFd(fd);
-}
-
-std::optional<OpenStoreFile> open_store_file(int folder_fd, const std::string& name) {
-  auto fd = open_in_folder(folder_fd, name.c_str());
-  if (!fd.valid()) return std::nullopt;
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  auto mtime = saturating_time(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
-  return OpenStoreFile{std::move(fd), name, mtime};
+std::optional<OpenStoreFile> open_store_file(const platform::UniqueFd& folder, const std::string& name) {
+  // The entry may have changed since it was listed: a link or anything but a
+  // plain file in its place is skipped. Reading the store must not write
+  // access times back to it.
+  auto file = platform::open_regular_file_in(folder, name, {.follow_links = false, .keep_access_time = true});
+  if (!file) return std::nullopt;
+  return OpenStoreFile{std::move(file->fd), name,
+                       saturating_time(file->modified.tv_sec, file->modified.tv_nsec)};
 }
 
 void run_task(const ReadTask& task, const StoreFileReader& read,
               std::vector<std::optional<AgentSessionEntry>>& slots) {
-  platform::UniqueFd folder(
-      ::open(task.folder->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.valid()) return;
+  auto folder = platform::open_folder(task.folder->path);
+  if (!folder) return;
   for (std::size_t i = 0; i < task.name_count; ++i) {
-    auto file = open_store_file(folder.get(), task.folder->file_names[task.first_name + i]);
+    auto file = open_store_file(*folder, task.folder->file_names[task.first_name + i]);
     if (file) slots[task.first_slot + i] = read(std::move(*file));
   }
 }
@@ -76,17 +63,10 @@ void run_task(const ReadTask& task, const StoreFileReader& read,
 }  // namespace
 
 std::size_t store_read_threads() {
-  // The processors this process may run on, which a container or taskset may
-  // have cut below the machine's count.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  std::size_t processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                               ? static_cast<std::size_t>(CPU_COUNT(&allowed))
-                               : std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(processors, 1, kMaxReadThreads);
+  return std::clamp<std::size_t>(platform::usable_processor_count(), 1, kMaxReadThreads);
 }
 
-std::vector<AgentSessionEntry> read_store_files(const std::vector<StoreFolder>& folders,
+std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
                                                 const StoreFileReader& read, std::size_t threads) {
   std::size_t file_count = 0;
   auto tasks = split_into_tasks(folders, file_count);

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_walk.h"
 #include "platform/unique_fd.h"
 #include "terminal_core/agents/agent_session_entry.h"
-#include "terminal_core/agents/store_walker.h"
 
 namespace brovanthe::agents {
 
@@ -32,7 +32,7 @@ std::size_t store_read_threads();
 // caller's included. The entries come in the listing's order whatever the
 // thread count. An exception from `read` reaches the caller once all threads
 // have stopped.
-std::vector<AgentSessionEntry> read_store_files(const std::vector<StoreFolder>& folders,
+std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
                                                 const StoreFileReader& read,
                                                 std::size_t threads = store_read_threads());
 

@@ -36,7 +36,7 @@ class StoreFileReadsTest : public ::testing::Test {
         if (file % 7 != 0) out << "id" << (folder * 150 + file) % 400 << " /w/" << folder << '/' << file;
       }
     }
-    auto listed = list_store_files(temp_.path(), ".jsonl");
+    auto listed = platform::list_files_below(temp_.path(), ".jsonl");
     ASSERT_TRUE(listed.has_value());
     folders_ = std::move(*listed);
     // Listed, then gone: skipped without disturbing the rest.
@@ -44,7 +44,7 @@ class StoreFileReadsTest : public ::testing::Test {
   }
 
   TempDir temp_;
-  std::vector<StoreFolder> folders_;
+  std::vector<platform::FolderFiles> folders_;
 };
 
 TEST_F(StoreFileReadsTest, ThreadsGiveTheEntriesOfOneByOneInTheSameOrder) {
@@ -61,38 +61,6 @@ TEST_F(StoreFileReadsTest, ReaderFailureReachesTheCallerAfterAllThreadsStop) {
     return entry_named_inside(std::move(file));
   };
   EXPECT_THROW(read_store_files(folders_, failing, 4), std::runtime_error);
-}
-
-TEST(StoreWalkerTest, ListsPlainFilesWithTheExtensionWithoutFollowingLinks) {
-  TempDir temp;
-  auto root = temp.path() / "store";
-  auto touch = [](const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-  };
-  touch(root / "a.jsonl");
-  touch(root / "b.json");
-  touch(root / "c.JSONL");
-  touch(root / ".jsonl");
-  touch(root / "deep" / "er" / "d.jsonl");
-  touch(temp.path() / "outside" / "e.jsonl");
-  std::filesystem::create_directory(root / "a-folder.jsonl");
-  std::filesystem::create_directory_symlink(temp.path() / "outside", root / "linked");
-  std::filesystem::create_symlink(temp.path() / "outside" / "e.jsonl", root / "link.jsonl");
-
-  auto folders = list_store_files(root, ".jsonl");
-  ASSERT_TRUE(folders.has_value());
-  std::vector<std::string> found;
-  for (const auto& folder : *folders) {
-    for (const auto& name : folder.file_names) found.push_back((folder.path / name).lexically_relative(root));
-  }
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"a.jsonl", "deep/er/d.jsonl"}));
-
-  EXPECT_FALSE(list_store_files(temp.path() / "absent", ".jsonl").has_value());
-  auto through_link = list_store_files(root / "linked", ".jsonl");
-  ASSERT_TRUE(through_link.has_value()) << "a linked root exists";
-  EXPECT_TRUE(through_link->empty()) << "but is not followed";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "terminal_core/agents/line_reader.h"
+#include "platform/line_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "base/utf8_text.h"
 
-namespace brovanthe::agents {
+namespace brovanthe::platform {
 namespace {
 
 constexpr std::size_t kFirstReadSize = 2048;
@@ -16,7 +16,7 @@ constexpr std::size_t kFirstReadSize = 2048;
 }  // namespace
 
 std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return std::nullopt;
   return LineReader(std::move(fd));
 }
@@ -71,4 +71,4 @@ std::optional<std::string> LineReader::next_line() {
   return line;
 }
 
-}  // namespace brovanthe::agents
+}  // namespace brovanthe::platform

@@ -1,14 +1,15 @@
-#include "terminal_core/agents/store_walker.h"
+#include "platform/folder_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 
-namespace brovanthe::agents {
+#include "platform/open_for_reading.h"
+
+namespace brovanthe::platform {
 namespace {
 
 struct DirCloser {
@@ -43,15 +44,13 @@ bool has_extension(std::string_view name, std::string_view extension) {
 
 // Lists one folder into `folders` and returns the folders found inside it.
 std::vector<std::filesystem::path> list_folder(const std::filesystem::path& path, std::string_view extension,
-                                               std::vector<StoreFolder>& folders) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::unique_ptr<DIR, DirCloser> folder(::fdopendir(fd));
-  if (!folder) {
-    ::close(fd);
-    return {};
-  }
-  StoreFolder listed{path, {}};
+                                               std::vector<FolderFiles>& folders) {
+  auto fd = open_folder(path);
+  if (!fd) return {};
+  std::unique_ptr<DIR, DirCloser> folder(::fdopendir(fd->get()));
+  if (!folder) return {};
+  fd->release();  // the listing owns it now
+  FolderFiles listed{path, {}};
   std::vector<std::filesystem::path> inner;
   // A read error ends the listing; what was listed before it still counts.
   while (const dirent* entry = ::readdir(folder.get())) {
@@ -80,11 +79,11 @@ std::string_view file_stem(std::string_view name) {
   return name.substr(0, dot);
 }
 
-std::optional<std::vector<StoreFolder>> list_store_files(const std::filesystem::path& root,
+std::optional<std::vector<FolderFiles>> list_files_below(const std::filesystem::path& root,
                                                          std::string_view extension) {
   struct stat root_status {};
   if (::lstat(root.c_str(), &root_status) != 0) return std::nullopt;
-  std::vector<StoreFolder> folders;
+  std::vector<FolderFiles> folders;
   if (!S_ISDIR(root_status.st_mode)) return folders;
   // Depth first, folders in listing order; paths, not open folders, wait on
   // the stack, so a deep or wide tree holds one descriptor at a time.
@@ -98,4 +97,4 @@ std::optional<std::vector<StoreFolder>> list_store_files(const std::filesystem::
   return folders;
 }
 
-}  // namespace brovanthe::agents
+}  // namespace brovanthe::platform

@@ -1,4 +1,4 @@
-#include "terminal_core/agents/line_reader.h"
+#include "platform/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "test_support/temp_dir.h"
 
-namespace brovanthe::agents {
+namespace brovanthe::platform {
 namespace {
 
 using test_support::TempDir;
@@ -48,4 +48,4 @@ TEST(LineReaderTest, MissingFileDoesNotOpen) {
 }
 
 }  // namespace
-}  // namespace brovanthe::agents
+}  // namespace brovanthe::platform

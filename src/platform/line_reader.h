@@ -8,18 +8,18 @@
 
 #include "platform/unique_fd.h"
 
-namespace brovanthe::agents {
+namespace brovanthe::platform {
 
 // Reads a text file line by line through an 8 KiB buffer, without "\n" or
 // "\r\n". Reading ends for good at the end of the file, at a read error and at
-// the first line that is not valid UTF-8: the agent tools' files are only read
-// while they make sense. The first read takes only 2 KiB: most callers want a
-// line or two of the top and close the file.
+// the first line that is not valid UTF-8: a file is read only while it is
+// text. The first read takes only 2 KiB: most callers want a line or two of
+// the top and close the file.
 class LineReader {
  public:
   // None when the file cannot be opened.
   static std::optional<LineReader> open(const std::filesystem::path& path);
-  explicit LineReader(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  explicit LineReader(UniqueFd fd) : fd_(std::move(fd)) {}
 
   std::optional<std::string> next_line();
 
@@ -27,7 +27,7 @@ class LineReader {
   enum class Refill { Filled, EndOfFile, Failed };
   Refill refill();
 
-  platform::UniqueFd fd_;
+  UniqueFd fd_;
   std::array<char, 8192> buffer_{};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -35,4 +35,4 @@ class LineReader {
   bool finished_ = false;
 };
 
-}  // namespace brovanthe::agents
+}  // namespace brovanthe::platform

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-namespace brovanthe::agents {
+namespace brovanthe::platform {
 
-// One folder of a store and the names of its plain files that carry the
+// One folder of a tree and the names of its plain files that carry the
 // wanted extension, in the order the file system lists them.
-struct StoreFolder {
+struct FolderFiles {
   std::filesystem::path path;
   std::vector<std::string> file_names;
 };
@@ -20,10 +20,10 @@ struct StoreFolder {
 // `extension` (".jsonl"). Symbolic links are never followed, the root's
 // included. Folders that cannot be read are skipped and the walk goes on.
 // None when the root's own metadata cannot be read.
-std::optional<std::vector<StoreFolder>> list_store_files(const std::filesystem::path& root,
+std::optional<std::vector<FolderFiles>> list_files_below(const std::filesystem::path& root,
                                                          std::string_view extension);
 
 // The file name without its last extension, as std::filesystem::path::stem.
 std::string_view file_stem(std::string_view name);
 
-}  // namespace brovanthe::agents
+}  // namespace brovanthe::platform
