@@ -3,10 +3,10 @@
 #include <string>
 #include <system_error>
 
+#include "base/base64.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "remote_gateway/new_file_writer.h"
-#include "remote_gateway/strict_base64.h"
 #include "remote_gateway/upload_name.h"
 
 namespace brovanthe {
