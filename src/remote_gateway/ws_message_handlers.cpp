@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/utf8_text.h"
-#include "remote_gateway/upload_store.h"
 #include "remote_gateway/workspace_snapshot.h"
 #include "shared/protocol/ws_client_message.h"
+#include "shared/uploads/upload_store.h"
 
 namespace brovanthe {
 namespace {

@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "test_support/folder_contents.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every entry of the folder, hidden ones included, by name.
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::folder_entries;
+using test_support::read_file;
 
 std::string numbered(unsigned attempt) { return "note-" + std::to_string(attempt); }
 
@@ -51,7 +39,7 @@ TEST_F(NewFileWriterTest, TakesTheFirstFreeNameAndLeavesTakenOnesAlone) {
   EXPECT_EQ(read_file(*written), "third");
   EXPECT_EQ(read_file(folder_.path() / "note-0"), "first");
   EXPECT_EQ(read_file(folder_.path() / "note-1"), "second");
-  EXPECT_EQ(entries(folder_.path()), (std::vector<std::string>{"note-0", "note-1", "note-2"}))
+  EXPECT_EQ(folder_entries(folder_.path()), (std::vector<std::string>{"note-0", "note-1", "note-2"}))
       << "no temporary file stays";
 }
 
@@ -65,7 +53,7 @@ TEST_F(NewFileWriterTest, GivesUpOnANameThatStaysTakenWithoutReplacingIt) {
   EXPECT_EQ(written.error().chain(),
             "failed to write " + (folder_.path() / "taken").string() + ": File exists");
   EXPECT_EQ(read_file(folder_.path() / "taken"), "kept");
-  EXPECT_EQ(entries(folder_.path()), std::vector<std::string>{"taken"}) << "no temporary file stays";
+  EXPECT_EQ(folder_entries(folder_.path()), std::vector<std::string>{"taken"}) << "no temporary file stays";
 }
 
 TEST_F(NewFileWriterTest, NamesTheIntendedFileWhenTheFolderIsMissing) {
@@ -76,7 +64,7 @@ TEST_F(NewFileWriterTest, NamesTheIntendedFileWhenTheFolderIsMissing) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(), "failed to write " + (missing / "note-0").string());
   ASSERT_NE(written.error().cause(), nullptr);
-  EXPECT_TRUE(entries(folder_.path()).empty());
+  EXPECT_TRUE(folder_entries(folder_.path()).empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "remote_gateway/upload_store.h"
+#include "shared/uploads/upload_store.h"
 
 #include <string>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/new_file_writer.h"
-#include "remote_gateway/upload_name.h"
+#include "shared/uploads/upload_name.h"
 
 namespace brovanthe {
 namespace {
