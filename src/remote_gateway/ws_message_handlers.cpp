@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "base/utf8_text.h"
-#include "remote_gateway/upload_store.h"
 #include "remote_gateway/workspace_snapshot.h"
+#include "shared/uploads/upload_store.h"
 
 namespace brovanthe {
 namespace {

@@ -1,6 +1,6 @@
 #include "remote_gateway/pages/page_template.h"
 
-#include "remote_gateway/pages/base64.h"
+#include "base/base64.h"
 #include "remote_gateway/pages/page_assets.h"
 
 namespace brovanthe::pages {
@@ -30,7 +30,7 @@ std::string_view logo_svg(PageLogo logo) {
 }
 
 std::string logo_data_uri(PageLogo logo) {
-  return "data:image/svg+xml;base64," + base64_encode(logo_svg(logo));
+  return "data:image/svg+xml;base64," + encode_base64(logo_svg(logo));
 }
 
 std::string render_page_template(std::string_view page, PageLogo logo) {

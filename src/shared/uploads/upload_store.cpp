@@ -1,13 +1,13 @@
-#include "remote_gateway/upload_store.h"
+#include "shared/uploads/upload_store.h"
 
 #include <string>
 #include <system_error>
 
+#include "base/base64.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
-#include "remote_gateway/new_file_writer.h"
-#include "remote_gateway/strict_base64.h"
-#include "remote_gateway/upload_name.h"
+#include "platform/new_file_writer.h"
+#include "shared/uploads/upload_name.h"
 
 namespace brovanthe {
 namespace {
@@ -57,7 +57,7 @@ Result<std::filesystem::path> store_uploaded_image(const std::optional<std::file
   const std::string stem = upload_stem(file_name);
   const std::uint64_t time_stamp = upload_time_stamp(clock());
   const auto name_for = [&](unsigned attempt) { return upload_file_name(stem, time_stamp, attempt); };
-  return write_new_file(*folder, name_for, *image);
+  return platform::write_new_file(*folder, name_for, *image);
 }
 
 }  // namespace brovanthe

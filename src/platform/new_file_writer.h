@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace brovanthe {
+namespace brovanthe::platform {
 
 // Chooses the file name for each attempt: 0 first, then 1, 2, ... while earlier names are taken.
 using NewFileName = std::function<std::string(unsigned attempt)>;
@@ -19,4 +19,4 @@ using NewFileName = std::function<std::string(unsigned attempt)>;
 Result<std::filesystem::path> write_new_file(const std::filesystem::path& folder, const NewFileName& name_for,
                                              std::string_view contents);
 
-}  // namespace brovanthe
+}  // namespace brovanthe::platform

@@ -1,4 +1,4 @@
-#include "remote_gateway/new_file_writer.h"
+#include "platform/new_file_writer.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -10,7 +10,7 @@
 
 #include "platform/atomic_file.h"
 
-namespace brovanthe {
+namespace brovanthe::platform {
 namespace {
 
 // Enough for any burst of same-named files; beyond it something else is wrong.
@@ -54,7 +54,7 @@ Result<std::filesystem::path> write_new_file(const std::filesystem::path& folder
                                              std::string_view contents) {
   const std::string first_name = name_for(0);
   TemporaryName temporary(temporary_path(folder));
-  if (auto written = platform::write_file_atomically(temporary.path(), contents); !written) {
+  if (auto written = write_file_atomically(temporary.path(), contents); !written) {
     return Error("failed to write " + (folder / first_name).string(), std::move(written).error());
   }
   for (unsigned attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -66,4 +66,4 @@ Result<std::filesystem::path> write_new_file(const std::filesystem::path& folder
   return system_error(EEXIST).context("failed to write " + (folder / first_name).string());
 }
 
-}  // namespace brovanthe
+}  // namespace brovanthe::platform

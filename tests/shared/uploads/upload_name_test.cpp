@@ -1,4 +1,4 @@
-#include "remote_gateway/upload_name.h"
+#include "shared/uploads/upload_name.h"
 
 #include <gtest/gtest.h>
 

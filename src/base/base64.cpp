@@ -1,4 +1,4 @@
-#include "remote_gateway/strict_base64.h"
+#include "base/base64.h"
 
 #include <fmt/format.h>
 
@@ -8,12 +8,13 @@
 namespace brovanthe {
 namespace {
 
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 constexpr std::uint8_t kNotInAlphabet = 0xFF;
 
 constexpr std::array<std::uint8_t, 256> make_sextet_table() {
   std::array<std::uint8_t, 256> table{};
   table.fill(kNotInAlphabet);
-  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t value = 0; value < kAlphabet.size(); ++value) {
     table[static_cast<unsigned char>(kAlphabet[value])] = static_cast<std::uint8_t>(value);
   }
@@ -23,6 +24,23 @@ constexpr std::array<std::uint8_t, 256> make_sextet_table() {
 constexpr std::array<std::uint8_t, 256> kSextets = make_sextet_table();
 
 }  // namespace
+
+std::string encode_base64(std::string_view bytes) {
+  std::string encoded;
+  encoded.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t available = bytes.size() - i < 3 ? bytes.size() - i : 3;
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint32_t byte = k < available ? static_cast<unsigned char>(bytes[i + k]) : 0;
+      group = (group << 8) | byte;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      encoded += k <= available ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return encoded;
+}
 
 // Library decoders (OpenSSL's EVP_DecodeBlock, Beast's internal one) skip white space or stop
 // quietly at a bad character, so they would need this whole check in front of them anyway; the

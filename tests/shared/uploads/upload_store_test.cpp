@@ -1,12 +1,10 @@
-#include "remote_gateway/upload_store.h"
+#include "shared/uploads/upload_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <boost/beast/core/detail/base64.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/base64.h"
+#include "test_support/folder_contents.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -24,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::system_clock;
+using test_support::folder_entries;
+using test_support::read_file;
 
 constexpr std::uint64_t kMillis = 1'700'000'000'123;
 
@@ -36,25 +38,6 @@ std::string jpeg(std::size_t size, char fill = 'j') {
   std::string bytes(size, fill);
   bytes.replace(0, 3, "\xFF\xD8\xFF");
   return bytes;
-}
-
-std::string base64(std::string_view bytes) {
-  std::string text(boost::beast::detail::base64::encoded_size(bytes.size()), '\0');
-  text.resize(boost::beast::detail::base64::encode(text.data(), bytes.data(), bytes.size()));
-  return text;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every entry of the folder, hidden ones included, by name.
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class UploadStoreTest : public ::testing::Test {
@@ -91,13 +74,13 @@ TEST_F(UploadStoreTest, StoresInTheSessionFolderUnderTheNamingRule) {
     std::string expected_name(c.stored);
     expected_name.replace(expected_name.find('T'), 1, std::to_string(millis));
 
-    const auto stored = store_uploaded_image(session_, c.sent, base64(image), clock_at(millis));
+    const auto stored = store_uploaded_image(session_, c.sent, encode_base64(image), clock_at(millis));
 
     ASSERT_TRUE(stored) << c.sent << ": " << stored.error().chain();
     EXPECT_EQ(*stored, session_uploads() / expected_name) << c.sent;
     EXPECT_EQ(read_file(*stored), image) << c.sent;
   }
-  EXPECT_EQ(entries(session_uploads()).size(), std::size(cases)) << "no temporary file stays";
+  EXPECT_EQ(folder_entries(session_uploads()).size(), std::size(cases)) << "no temporary file stays";
 }
 
 TEST_F(UploadStoreTest, AcceptsTheLimitsAndSurroundingWhiteSpace) {
@@ -108,10 +91,10 @@ TEST_F(UploadStoreTest, AcceptsTheLimitsAndSurroundingWhiteSpace) {
   };
   const std::string small = jpeg(100);
   const Case cases[] = {
-      {"exactly 5 MiB", jpeg(5'242'880), base64(jpeg(5'242'880))},
-      {"just the signature", jpeg(3), base64(jpeg(3))},
-      {"spaces and line feeds around", small, " \n\t" + base64(small) + "\r\n "},
-      {"Unicode white space around", small, "\xC2\xA0\xE3\x80\x80" + base64(small) + "\xE2\x80\xA8"},
+      {"exactly 5 MiB", jpeg(5'242'880), encode_base64(jpeg(5'242'880))},
+      {"just the signature", jpeg(3), encode_base64(jpeg(3))},
+      {"spaces and line feeds around", small, " \n\t" + encode_base64(small) + "\r\n "},
+      {"Unicode white space around", small, "\xC2\xA0\xE3\x80\x80" + encode_base64(small) + "\xE2\x80\xA8"},
   };
   std::uint64_t millis = kMillis;
   for (const auto& c : cases) {
@@ -127,15 +110,16 @@ TEST_F(UploadStoreTest, RefusesBadImagesWithoutCreatingAnything) {
     std::string text;
     std::string_view message;
   };
-  const std::string text = base64(jpeg(100));
+  const std::string text = encode_base64(jpeg(100));
   const Case cases[] = {
       {"line feed inside", text.substr(0, 40) + "\n" + text.substr(40), "failed to decode uploaded jpg"},
-      {"missing padding", base64(jpeg(100)).substr(0, text.find('=')), "failed to decode uploaded jpg"},
+      {"missing padding", encode_base64(jpeg(100)).substr(0, text.find('=')),
+       "failed to decode uploaded jpg"},
       {"non-zero trailing bits", text.substr(0, text.size() - 3) + "B==", "failed to decode uploaded jpg"},
       {"data URL", "data:image/jpeg;base64," + text, "failed to decode uploaded jpg"},
-      {"one byte over 5 MiB", base64(jpeg(5'242'881)), "uploaded jpg is too large"},
-      {"two signature bytes", base64("\xFF\xD8"), "uploaded file is not a jpg image"},
-      {"PNG", base64("\x89PNG\r\n\x1A\n0000"), "uploaded file is not a jpg image"},
+      {"one byte over 5 MiB", encode_base64(jpeg(5'242'881)), "uploaded jpg is too large"},
+      {"two signature bytes", encode_base64("\xFF\xD8"), "uploaded file is not a jpg image"},
+      {"PNG", encode_base64("\x89PNG\r\n\x1A\n0000"), "uploaded file is not a jpg image"},
       {"empty", "", "uploaded file is not a jpg image"},
   };
   ASSERT_NE(text.find('='), std::string::npos) << "the image size must need padding";
@@ -152,7 +136,7 @@ TEST_F(UploadStoreTest, FallsBackToTheDataFolderWhenTheSessionFolderCannotHoldUp
   std::ofstream(session_uploads()) << "a file where the folder should be";
   const std::string image = jpeg(10);
 
-  const auto stored = store_uploaded_image(session_, "shot.jpg", base64(image), clock_at(kMillis));
+  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(image), clock_at(kMillis));
 
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(*stored, data_uploads() / "shot-1700000000123.jpg");
@@ -161,14 +145,15 @@ TEST_F(UploadStoreTest, FallsBackToTheDataFolderWhenTheSessionFolderCannotHoldUp
 }
 
 TEST_F(UploadStoreTest, UsesTheDataFolderWithoutASessionFolder) {
-  const auto stored = store_uploaded_image(std::nullopt, "shot.jpg", base64(jpeg(10)), clock_at(kMillis));
+  const auto stored =
+      store_uploaded_image(std::nullopt, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(stored->parent_path(), data_uploads());
 }
 
 TEST_F(UploadStoreTest, CreatesAVanishedSessionFolderAgain) {
   fs::remove(session_);
-  const auto stored = store_uploaded_image(session_, "shot.jpg", base64(jpeg(10)), clock_at(kMillis));
+  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(stored->parent_path(), session_uploads());
 }
@@ -180,7 +165,7 @@ TEST_F(UploadStoreTest, UsesRelativeUploadsWithoutAnyDataFolder) {
   fs::current_path(root_.path());
   std::ofstream(session_uploads()) << "blocks the session folder";
 
-  const auto stored = store_uploaded_image(session_, "shot.jpg", base64(jpeg(10)), clock_at(kMillis));
+  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
 
   fs::current_path(previous);
   ASSERT_TRUE(stored) << stored.error().chain();
@@ -193,7 +178,8 @@ TEST_F(UploadStoreTest, ReportsAnUploadFolderThatCannotBeCreated) {
   std::ofstream(blocker) << "x";
   test_support::ScopedEnv appdata_is_a_file({{"APPDATA", blocker.string()}});
 
-  const auto stored = store_uploaded_image(std::nullopt, "shot.jpg", base64(jpeg(10)), clock_at(kMillis));
+  const auto stored =
+      store_uploaded_image(std::nullopt, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
 
   ASSERT_FALSE(stored);
   EXPECT_EQ(stored.error().message(),
@@ -205,8 +191,10 @@ TEST_F(UploadStoreTest, KeepsBothUploadsOfTheSameNameInTheSameMillisecond) {
   const std::string first = jpeg(10, 'a');
   const std::string second = jpeg(10, 'b');
 
-  const auto stored_first = store_uploaded_image(session_, "shot.jpg", base64(first), clock_at(kMillis));
-  const auto stored_second = store_uploaded_image(session_, "shot.png", base64(second), clock_at(kMillis));
+  const auto stored_first =
+      store_uploaded_image(session_, "shot.jpg", encode_base64(first), clock_at(kMillis));
+  const auto stored_second =
+      store_uploaded_image(session_, "shot.png", encode_base64(second), clock_at(kMillis));
 
   ASSERT_TRUE(stored_first) << stored_first.error().chain();
   ASSERT_TRUE(stored_second) << stored_second.error().chain();
@@ -214,7 +202,7 @@ TEST_F(UploadStoreTest, KeepsBothUploadsOfTheSameNameInTheSameMillisecond) {
   EXPECT_EQ(*stored_second, session_uploads() / "shot-1700000000123-1.jpg");
   EXPECT_EQ(read_file(*stored_first), first);
   EXPECT_EQ(read_file(*stored_second), second);
-  EXPECT_EQ(entries(session_uploads()),
+  EXPECT_EQ(folder_entries(session_uploads()),
             (std::vector<std::string>{"shot-1700000000123-1.jpg", "shot-1700000000123.jpg"}));
 }
 
@@ -224,8 +212,8 @@ TEST_F(UploadStoreTest, ConcurrentUploadsOfTheSameNameNeverReplaceEachOther) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kUploads; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = store_uploaded_image(session_, "shot.jpg", base64(jpeg(4096, static_cast<char>('a' + i))),
-                                        clock_at(kMillis));
+      results[i] = store_uploaded_image(
+          session_, "shot.jpg", encode_base64(jpeg(4096, static_cast<char>('a' + i))), clock_at(kMillis));
     });
   }
   for (auto& thread : threads) thread.join();
@@ -234,7 +222,7 @@ TEST_F(UploadStoreTest, ConcurrentUploadsOfTheSameNameNeverReplaceEachOther) {
     ASSERT_TRUE(results[i]) << "upload " << i << ": " << results[i].error().chain();
     EXPECT_EQ(read_file(*results[i]), jpeg(4096, static_cast<char>('a' + i))) << "upload " << i;
   }
-  EXPECT_EQ(entries(session_uploads()).size(), static_cast<std::size_t>(kUploads))
+  EXPECT_EQ(folder_entries(session_uploads()).size(), static_cast<std::size_t>(kUploads))
       << "no temporary file stays";
 }
 
@@ -262,7 +250,7 @@ class FileSizeLimit {
 
 TEST_F(UploadStoreTest, AFailedWriteLeavesNoPartialFile) {
   fs::create_directories(session_uploads());
-  const std::string text = base64(jpeg(64 * 1024));
+  const std::string text = encode_base64(jpeg(64 * 1024));
   Result<fs::path> stored = Error("not run");
   {
     FileSizeLimit limit(1024);
@@ -272,7 +260,7 @@ TEST_F(UploadStoreTest, AFailedWriteLeavesNoPartialFile) {
   ASSERT_FALSE(stored);
   EXPECT_EQ(stored.error().message(),
             "failed to write " + (session_uploads() / "shot-1700000000123.jpg").string());
-  EXPECT_TRUE(entries(session_uploads()).empty());
+  EXPECT_TRUE(folder_entries(session_uploads()).empty());
 }
 
 }  // namespace
