@@ -12,6 +12,15 @@ bool is_kept(unsigned char byte) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// A file name holds 255 bytes; the longest suffix is "-{20 digits}-{3 digits}.jpg".
+constexpr std::size_t kMaxStemBytes = 255 - 29;
+
+std::string_view trim_hyphens(std::string_view text) {
+  const std::size_t first = text.find_first_not_of('-');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of('-') - first + 1);
+}
+
 }  // namespace
 
 std::string sanitize_upload_name(std::string_view text) {
@@ -34,10 +43,12 @@ std::string upload_stem(std::string_view sent_file_name) {
       last_dot == std::string_view::npos ? sent_file_name : sent_file_name.substr(0, last_dot);
   // White space at the ends needs no trimming of its own: the filter turns it into "-", and every
   // "-" at the ends goes below.
-  std::string filtered = sanitize_upload_name(stem);
-  const std::size_t first = filtered.find_first_not_of('-');
-  if (first == std::string::npos) return "image";
-  filtered = filtered.substr(first, filtered.find_last_not_of('-') - first + 1);
+  // The filter leaves only ASCII, so shortening cuts no character in two.
+  const std::string filtered_text = sanitize_upload_name(stem);
+  std::string_view kept = trim_hyphens(filtered_text);
+  if (kept.size() > kMaxStemBytes) kept = trim_hyphens(kept.substr(0, kMaxStemBytes));
+  if (kept.empty()) return "image";
+  std::string filtered(kept);
   for (char& c : filtered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

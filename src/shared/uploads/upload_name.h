@@ -14,7 +14,8 @@ namespace brovanthe {
 std::string sanitize_upload_name(std::string_view text);
 
 // The stem of a stored upload: the sent name up to its last "." (folder separators included),
-// filtered, without "-" at either end, in small letters; "image" when nothing is left.
+// filtered, without "-" at either end, in small letters; "image" when nothing is left. Cut to
+// 226 characters, so that every name made from it fits a file name's 255 bytes.
 std::string upload_stem(std::string_view sent_file_name);
 
 // Whole milliseconds since the Unix epoch; 0 for a clock that reads before it.

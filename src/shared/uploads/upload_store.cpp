@@ -13,9 +13,13 @@ namespace brovanthe {
 namespace {
 
 constexpr std::string_view kJpegSignature = "\xFF\xD8\xFF";
+// The base64 length of the largest image: anything longer is refused before decoding.
+constexpr std::size_t kMaxEncodedImageChars = 4 * ((kMaxUploadedImageBytes + 2) / 3);
 
 Result<std::string> decode_image(std::string_view jpg_base64) {
-  auto image = decode_strict_base64(trim_white_space(jpg_base64));
+  const auto text = trim_white_space(jpg_base64);
+  if (text.size() > kMaxEncodedImageChars) return Error("uploaded jpg is too large");
+  auto image = decode_strict_base64(text);
   if (!image) return std::move(image).error().context("failed to decode uploaded jpg");
   if (image->size() > kMaxUploadedImageBytes) return Error("uploaded jpg is too large");
   if (std::string_view(*image).substr(0, kJpegSignature.size()) != kJpegSignature) {

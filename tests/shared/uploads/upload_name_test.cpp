@@ -38,8 +38,8 @@ TEST(SanitizeUploadNameTest, KeepsAsciiWordCharactersAndReplacesEachOtherCharact
 
 TEST(UploadStemTest, FollowsTheNamingRule) {
   struct Case {
-    std::string_view sent;
-    std::string_view stem;
+    std::string sent;
+    std::string stem;
   };
   const Case cases[] = {
       {"Screen Shot 2024.PNG", "screen-shot-2024"},
@@ -55,6 +55,8 @@ TEST(UploadStemTest, FollowsTheNamingRule) {
       {"", "image"},
       {"---", "image"},
       {"Under_Score.jpg", "under_score"},
+      {std::string(300, 'A') + ".jpg", std::string(226, 'a')},
+      {std::string(225, 'a') + "--b.jpg", std::string(225, 'a')},
   };
   for (const auto& c : cases) EXPECT_EQ(upload_stem(c.sent), c.stem) << "sent: " << c.sent;
 }

@@ -54,11 +54,13 @@ class UploadStoreTest : public ::testing::Test {
 
 TEST_F(UploadStoreTest, StoresInTheSessionFolderUnderTheNamingRule) {
   struct Case {
-    std::string_view sent;
-    std::string_view stored;
+    std::string sent;
+    std::string stored;
   };
   const Case cases[] = {
       {"Screen Shot 2024.PNG", "screen-shot-2024-T.jpg"},
+      // A name too long for the file system is cut short, not refused.
+      {std::string(300, 'a') + ".jpg", std::string(226, 'a') + "-T.jpg"},
       {".jpg", "image-T.jpg"},
       {"-x-.jpeg", "x-T.jpg"},
       {"\xE6\x88\xAA\xE5\x9B\xBE.png", "image-T.jpg"},
@@ -118,6 +120,8 @@ TEST_F(UploadStoreTest, RefusesBadImagesWithoutCreatingAnything) {
       {"non-zero trailing bits", text.substr(0, text.size() - 3) + "B==", "failed to decode uploaded jpg"},
       {"data URL", "data:image/jpeg;base64," + text, "failed to decode uploaded jpg"},
       {"one byte over 5 MiB", encode_base64(jpeg(5'242'881)), "uploaded jpg is too large"},
+      // Refused by its length alone: it is not even base64.
+      {"text longer than 5 MiB encoded", std::string(6'990'509, '!'), "uploaded jpg is too large"},
       {"two signature bytes", encode_base64("\xFF\xD8"), "uploaded file is not a jpg image"},
       {"PNG", encode_base64("\x89PNG\r\n\x1A\n0000"), "uploaded file is not a jpg image"},
       {"empty", "", "uploaded file is not a jpg image"},
