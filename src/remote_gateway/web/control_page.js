@@ -1,7 +1,3 @@
-"use strict";
-
-const INITIAL_TERMINAL_LINES = 160;
-const MAX_TERMINAL_RENDER_LINES = 5000;
 const POLL_INTERVAL_MS = 800;
 const RECONNECT_DELAY_MS = 1200;
 const EDGE_DISTANCE_PX = 24;
@@ -11,8 +7,6 @@ const FIRST_FOCUS_DELAY_MS = 200;
 const SYNC_SCROLL_MS = 120;
 // A request for earlier lines whose reply never came would otherwise stop the session's polling.
 const HISTORY_REQUEST_TIMEOUT_MS = 5000;
-const DEFAULT_FG = [230, 238, 247];
-const DEFAULT_BG = [6, 16, 25];
 
 const state = {
   socket: null,
@@ -34,14 +28,6 @@ const storiesEl = document.getElementById("stories");
 const sessionIndexEl = document.getElementById("sessionIndex");
 const socketStateEl = document.getElementById("socketState");
 const sink = document.getElementById("sink");
-
-function escapeHtml(value) {
-  return String(value ?? "")
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
-}
 
 function wsUrl() {
   const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
@@ -77,91 +63,6 @@ function updateIndexPill() {
   }
   const position = list.findIndex((entry) => entry.session_id === state.active) + 1;
   sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
-}
-
-function colour(rgb, fallback) {
-  const parts = Array.isArray(rgb) && rgb.length === 3 ? rgb : fallback;
-  return parts.map((part) => Math.min(255, Math.max(0, Math.trunc(Number(part)) || 0))).join(",");
-}
-
-function cellStyle(cell, isCursor) {
-  const parts = [
-    "color:rgb(" + colour(cell.fg, DEFAULT_FG) + ")",
-    "background:rgb(" + colour(cell.bg, DEFAULT_BG) + ")",
-  ];
-  if (cell.bold) parts.push("font-weight:700");
-  if (cell.italic) parts.push("font-style:italic");
-  if (cell.underlined) parts.push("text-decoration:underline");
-  if (isCursor) parts.push("outline:1px solid rgba(82,192,255,.95)", "outline-offset:-1px");
-  return parts.join(";");
-}
-
-function cellText(text) {
-  if (text === " ") return "&nbsp;";
-  if (text === undefined || text === null || text === "") return "\u00a0";
-  return escapeHtml(text);
-}
-
-function sameRgb(a, b) {
-  if (a === b) return true;
-  return Array.isArray(a) && Array.isArray(b) && a.length === 3 && b.length === 3 &&
-    a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
-}
-
-function sameLook(a, b) {
-  return sameRgb(a.fg, b.fg) && sameRgb(a.bg, b.bg) && Boolean(a.bold) === Boolean(b.bold) &&
-    Boolean(a.italic) === Boolean(b.italic) && Boolean(a.underlined) === Boolean(b.underlined);
-}
-
-// Printable ASCII and blanks: one monospace column each in every font the page names. Any other text
-// (wide, combining, symbols a fallback font draws) keeps a cell of its own so the grid cannot drift.
-function joinsRun(text) {
-  if (text === undefined || text === null || text === "") return true;
-  if (typeof text !== "string" || text.length !== 1) return false;
-  const code = text.charCodeAt(0);
-  return code >= 0x20 && code < 0x7f;
-}
-
-// A phone lays out a few elements per line far faster than one per cell: adjacent cells that look
-// alike are drawn as one run, each of its characters still one column wide.
-function renderLineHtml(cells, cursorColumn) {
-  let html = '<div class="line">';
-  let runLook = null;
-  let runText = "";
-  const endRun = () => {
-    if (runLook === null) return;
-    html += '<span class="run" style="' + cellStyle(runLook, false) + '">' +
-      escapeHtml(runText).replace(/ /g, "\u00a0") + "</span>";
-    runLook = null;
-    runText = "";
-  };
-  cells.forEach((entry, column) => {
-    const cell = entry || {};
-    const isCursor = column === cursorColumn;
-    if (isCursor || !joinsRun(cell.text)) {
-      endRun();
-      html += '<span class="cell" style="' + cellStyle(cell, isCursor) + '">' + cellText(cell.text) +
-        "</span>";
-      return;
-    }
-    if (runLook !== null && !sameLook(runLook, cell)) endRun();
-    if (runLook === null) runLook = cell;
-    runText += cell.text || " ";
-  });
-  endRun();
-  return html + "</div>";
-}
-
-function renderTerminalHtml(snapshot) {
-  const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
-  if (lines.length === 0) return "暂无输出";
-  const cursor = snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
-  let html = "";
-  lines.forEach((line, row) => {
-    const cells = line && Array.isArray(line.cells) ? line.cells : [];
-    html += renderLineHtml(cells, cursor !== null && cursor.row === row ? cursor.column : -1);
-  });
-  return html;
 }
 
 function pick(snapshotValue, windowValue) {
@@ -245,29 +146,19 @@ function requestSnapshot(sessionId, earlierLines) {
   if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
   const stored = state.terminals.get(sessionId);
   const storedLines = stored && Array.isArray(stored.lines) ? stored.lines.length : 0;
-  let startLine;
-  let lineCount;
+  let lines;
   if (earlierLines && stored && stored.line_offset > 0) {
-    const currentStart = stored.line_offset;
-    const currentCount = Math.max(storedLines, INITIAL_TERMINAL_LINES);
     const element = terminalElement(sessionId);
     const height = element && element.clientHeight > 0 ? element.clientHeight : FALLBACK_TERMINAL_HEIGHT_PX;
     const lineHeight = element ? lineHeightOf(element) : FALLBACK_LINE_HEIGHT_PX;
-    const pageLines = Math.max(24, Math.ceil(height / lineHeight) + 6);
-    const nextStart = Math.max(0, currentStart - pageLines);
-    startLine = nextStart;
-    lineCount = Math.min(MAX_TERMINAL_RENDER_LINES, currentCount + (currentStart - nextStart));
+    lines = linesWithEarlierPage(stored.line_offset, storedLines, historyPageLines(height, lineHeight));
   } else {
     const recorded = state.terminalScroll.get(sessionId);
-    if (!stored || !recorded || recorded.followBottom) {
-      startLine = null;
-      lineCount = INITIAL_TERMINAL_LINES;
-    } else {
-      startLine = Math.max(0, stored.line_offset || 0);
-      lineCount = Math.min(MAX_TERMINAL_RENDER_LINES, Math.max(storedLines, INITIAL_TERMINAL_LINES));
-    }
+    lines = !stored || !recorded || recorded.followBottom
+      ? newestLines()
+      : shownLines(stored.line_offset, storedLines);
   }
-  send({ type: "snapshot", session_id: sessionId, start_line: startLine, line_count: lineCount });
+  send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
   return true;
 }
 
@@ -473,37 +364,15 @@ function sendData(data) {
   send({ type: "input", session_id: state.active, data });
 }
 
-const KEY_SEQUENCES = {
-  Enter: "\r",
-  Tab: "\t",
-  Backspace: "\b",
-  Escape: "\x1b",
-  ArrowUp: "\x1b[A",
-  ArrowDown: "\x1b[B",
-  ArrowRight: "\x1b[C",
-  ArrowLeft: "\x1b[D",
-};
-
 function emptySinkSoon() {
   setTimeout(() => { sink.value = ""; }, 0);
 }
 
 sink.addEventListener("keydown", (event) => {
-  // Keys that confirm an input method's composition belong to it.
-  if (event.isComposing) return;
-  if (event.ctrlKey && event.key.length === 1) {
-    const upper = event.key.toUpperCase();
-    if (upper >= "A" && upper <= "Z") {
-      sendData(String.fromCharCode(upper.charCodeAt(0) - 64));
-      event.preventDefault();
-    }
-    return;
-  }
-  const sequence = KEY_SEQUENCES[event.key];
-  if (sequence !== undefined) {
-    sendData(sequence);
-    event.preventDefault();
-  }
+  const bytes = keyBytes(event);
+  if (bytes === undefined) return;
+  sendData(bytes);
+  event.preventDefault();
 });
 
 sink.addEventListener("beforeinput", (event) => {
