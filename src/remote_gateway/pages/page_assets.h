@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The files of src/remote_gateway/web, carried inside the executable byte for byte; the build
-// generates their definitions (cmake/embed_files.cmake).
+// The pages built from src/remote_gateway/web (cmake/inline_page.cmake) and the logos there, carried
+// inside the executable byte for byte; the build generates their definitions (cmake/embed_files.cmake).
 namespace brovanthe::pages::embedded {
 
 // The desktop page, UTF-8 with a byte-order mark, "</head>" exactly once.

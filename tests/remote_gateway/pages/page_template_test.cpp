@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "remote_gateway/pages/desktop_page.h"
 #include "remote_gateway/pages/page_assets.h"
@@ -105,6 +106,23 @@ TEST(PageAssets, DesktopPageHasByteOrderMarkAndOneHeadEnd) {
   EXPECT_EQ(count_of(page, "__APP_TITLE__"), 1u);
   EXPECT_EQ(count_of(page, "__APP_FAVICON__"), 1u);
   EXPECT_EQ(count_of(page, "__APP_MARK__"), 0u);
+}
+
+// The pages are built from several sources (cmake/inline_page.cmake); each must still arrive as one
+// document that fetches nothing else.
+TEST(PageAssets, PagesAreOneDocumentEach) {
+  const std::pair<const char*, std::string_view> pages[] = {
+      {"control page", embedded::control_page_html()},
+      {"desktop page", embedded::desktop_page_html()},
+  };
+  for (const auto& [name, page] : pages) {
+    EXPECT_EQ(count_of(page, "<!--#include"), 0u) << name;
+    EXPECT_EQ(count_of(page, "<script src"), 0u) << name;
+    EXPECT_EQ(count_of(page, "rel=\"stylesheet\""), 0u) << name;
+  }
+  const std::string_view control = embedded::control_page_html();
+  EXPECT_EQ(count_of(control, "<style>"), 1u);
+  EXPECT_EQ(count_of(control, "<script>"), 1u);
 }
 
 TEST(RenderPageTemplate, LeavesNoPlaceholderAndFaviconDecodesToTheLogo) {

@@ -1,0 +1,406 @@
+const POLL_INTERVAL_MS = 800;
+const RECONNECT_DELAY_MS = 1200;
+const EDGE_DISTANCE_PX = 24;
+const FALLBACK_LINE_HEIGHT_PX = 18;
+const FALLBACK_TERMINAL_HEIGHT_PX = 360;
+const FIRST_FOCUS_DELAY_MS = 200;
+const SYNC_SCROLL_MS = 120;
+// A request for earlier lines whose reply never came would otherwise stop the session's polling.
+const HISTORY_REQUEST_TIMEOUT_MS = 5000;
+
+const state = {
+  socket: null,
+  workspace: { active_session_id: null, windows: [] },
+  active: null,
+  timer: null,
+  terminals: new Map(),
+  syncing: false,
+  terminalScroll: new Map(),
+  // session id -> time the request for earlier lines went out
+  loadingHistory: new Map(),
+  pendingPrepend: new Map(),
+};
+let scrollCheckFrame = 0;
+let syncingTimer = 0;
+let renderedStoriesKey = null;
+
+const storiesEl = document.getElementById("stories");
+const sessionIndexEl = document.getElementById("sessionIndex");
+const socketStateEl = document.getElementById("socketState");
+const sink = document.getElementById("sink");
+
+function wsUrl() {
+  const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
+  return scheme + "//" + window.location.host + "/ws";
+}
+
+function send(message) {
+  if (state.socket && state.socket.readyState === WebSocket.OPEN) {
+    state.socket.send(JSON.stringify(message));
+  }
+}
+
+function windows() {
+  return Array.isArray(state.workspace.windows) ? state.workspace.windows : [];
+}
+
+function focusInput() {
+  sink.focus({ preventScroll: true });
+}
+
+function terminalElement(sessionId) {
+  for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
+    if (element.dataset.terminal === sessionId) return element;
+  }
+  return null;
+}
+
+function updateIndexPill() {
+  const list = windows();
+  if (list.length === 0) {
+    sessionIndexEl.textContent = "窗口 0/0";
+    return;
+  }
+  const position = list.findIndex((entry) => entry.session_id === state.active) + 1;
+  sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
+}
+
+function pick(snapshotValue, windowValue) {
+  if (snapshotValue) return snapshotValue;
+  if (windowValue) return windowValue;
+  return "-";
+}
+
+function storyHtml(entry, index, count) {
+  const id = entry.session_id;
+  const snapshot = state.terminals.get(id) || {};
+  const title = escapeHtml(pick(snapshot.title, entry.title));
+  const command = escapeHtml(pick(snapshot.command, entry.command));
+  const folder = escapeHtml(pick(snapshot.cwd, entry.cwd));
+  const isActive = id === state.active;
+  return (
+    '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + escapeHtml(id) +
+    '" data-index="' + index + '">' +
+    '<div class="story-head"><div class="story-title">' + title + '</div><div class="story-seq">' +
+    (index + 1) + "/" + count + "</div></div>" +
+    '<div class="meta">' +
+    '<div class="meta-card"><span class="meta-label">命令</span><span class="meta-value">' + command + "</span></div>" +
+    '<div class="meta-card"><span class="meta-label">标题</span><span class="meta-value">' + title + "</span></div>" +
+    '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
+    "</div>" +
+    '<div class="terminal" data-terminal="' + escapeHtml(id) + '">' + renderTerminalHtml(state.terminals.get(id)) + "</div>" +
+    '<div class="footer"><div class="hint">上滑下滑切换窗口</div><div class="hint">' +
+    (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
+    "</article>"
+  );
+}
+
+function captureTerminalScroll(sessionId, element) {
+  const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
+  state.terminalScroll.set(sessionId, {
+    scrollTop: element.scrollTop,
+    followBottom: distanceToBottom <= EDGE_DISTANCE_PX,
+  });
+}
+
+// `prependArrived` is set only when the reply to a request for earlier lines has just been drawn;
+// a full re-render meanwhile keeps the recorded place and leaves the pending request alone.
+function restoreTerminalScroll(sessionId, element, prependArrived) {
+  const pending = state.pendingPrepend.get(sessionId);
+  if (prependArrived && pending) {
+    const grown = element.scrollHeight - pending.scrollHeight;
+    element.scrollTop = Math.max(0, grown - element.clientHeight);
+    state.pendingPrepend.delete(sessionId);
+    captureTerminalScroll(sessionId, element);
+    return;
+  }
+  const recorded = state.terminalScroll.get(sessionId);
+  if (!recorded || recorded.followBottom) {
+    element.scrollTop = element.scrollHeight;
+    return;
+  }
+  const highest = Math.max(0, element.scrollHeight - element.clientHeight);
+  element.scrollTop = Math.min(highest, Math.max(0, recorded.scrollTop));
+}
+
+function lineHeightOf(element) {
+  const value = parseFloat(window.getComputedStyle(element).lineHeight);
+  return value > 0 ? value : FALLBACK_LINE_HEIGHT_PX;
+}
+
+function releaseHistoryMark(sessionId) {
+  state.loadingHistory.delete(sessionId);
+  state.pendingPrepend.delete(sessionId);
+}
+
+function historyRequestOutstanding(sessionId) {
+  const since = state.loadingHistory.get(sessionId);
+  if (since === undefined) return false;
+  if (Date.now() - since < HISTORY_REQUEST_TIMEOUT_MS) return true;
+  releaseHistoryMark(sessionId);
+  return false;
+}
+
+function requestSnapshot(sessionId, earlierLines) {
+  if (!sessionId) return false;
+  if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
+  const stored = state.terminals.get(sessionId);
+  const storedLines = stored && Array.isArray(stored.lines) ? stored.lines.length : 0;
+  let lines;
+  if (earlierLines && stored && stored.line_offset > 0) {
+    const element = terminalElement(sessionId);
+    const height = element && element.clientHeight > 0 ? element.clientHeight : FALLBACK_TERMINAL_HEIGHT_PX;
+    const lineHeight = element ? lineHeightOf(element) : FALLBACK_LINE_HEIGHT_PX;
+    lines = linesWithEarlierPage(stored.line_offset, storedLines, historyPageLines(height, lineHeight));
+  } else {
+    const recorded = state.terminalScroll.get(sessionId);
+    lines = !stored || !recorded || recorded.followBottom
+      ? newestLines()
+      : shownLines(stored.line_offset, storedLines);
+  }
+  send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
+  return true;
+}
+
+function requestPreviousTerminalScreen(sessionId, element) {
+  const stored = state.terminals.get(sessionId);
+  if (!element || !stored || !(stored.line_offset > 0)) return false;
+  if (historyRequestOutstanding(sessionId)) return false;
+  state.loadingHistory.set(sessionId, Date.now());
+  state.pendingPrepend.set(sessionId, { scrollTop: element.scrollTop, scrollHeight: element.scrollHeight });
+  if (requestSnapshot(sessionId, true)) return true;
+  releaseHistoryMark(sessionId);
+  return false;
+}
+
+function requestActiveSnapshot() {
+  if (!state.active) return;
+  send({ type: "focus", session_id: state.active });
+  requestSnapshot(state.active, false);
+}
+
+// What the stories show besides the terminals, which every terminal reply redraws in place.
+function storiesKey(list) {
+  return JSON.stringify([state.active, list.map((entry) => {
+    const snapshot = state.terminals.get(entry.session_id) || {};
+    return [entry.session_id, pick(snapshot.title, entry.title), pick(snapshot.command, entry.command),
+      pick(snapshot.cwd, entry.cwd)];
+  })]);
+}
+
+function renderStories() {
+  const list = windows();
+  // Rebuilding unchanged stories would cut short a finger scrolling a terminal, several times a second.
+  const key = storiesKey(list);
+  if (key === renderedStoriesKey) {
+    updateIndexPill();
+    return;
+  }
+  renderedStoriesKey = key;
+  if (list.length === 0) {
+    storiesEl.innerHTML = '<div class="empty">当前没有可控制的窗口</div>';
+    updateIndexPill();
+    return;
+  }
+  storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
+  for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
+    const sessionId = element.dataset.terminal;
+    element.addEventListener("click", focusInput);
+    element.addEventListener("touchstart", focusInput, { passive: true });
+    element.addEventListener("scroll", () => {
+      // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
+      if (!element.isConnected) return;
+      captureTerminalScroll(sessionId, element);
+      if (element.scrollTop <= EDGE_DISTANCE_PX) requestPreviousTerminalScreen(sessionId, element);
+    }, { passive: true });
+    element.addEventListener("wheel", (event) => {
+      if (event.deltaY < 0 && element.scrollTop <= EDGE_DISTANCE_PX &&
+          requestPreviousTerminalScreen(sessionId, element)) {
+        event.preventDefault();
+      }
+    }, { passive: false });
+    restoreTerminalScroll(sessionId, element, false);
+  }
+  updateIndexPill();
+}
+
+function activeStory() {
+  for (const story of storiesEl.querySelectorAll(".story")) {
+    if (story.dataset.sessionId === state.active) return story;
+  }
+  return null;
+}
+
+function renderWorkspace(workspace) {
+  state.workspace = workspace;
+  const list = windows();
+  if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
+    const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
+      ? workspace.active_session_id
+      : null;
+    state.active = preferred || (list.length > 0 ? list[0].session_id : null);
+  }
+  renderStories();
+  const story = state.active ? activeStory() : null;
+  if (story) {
+    state.syncing = true;
+    story.scrollIntoView({ block: "start", behavior: "instant" });
+    clearTimeout(syncingTimer);
+    syncingTimer = setTimeout(() => { state.syncing = false; }, SYNC_SCROLL_MS);
+  }
+  updateIndexPill();
+}
+
+function selectSession(sessionId) {
+  state.active = sessionId;
+  updateIndexPill();
+  requestActiveSnapshot();
+  renderStories();
+}
+
+function checkActiveStory() {
+  scrollCheckFrame = 0;
+  if (state.syncing) return;
+  const stories = storiesEl.querySelectorAll(".story");
+  if (stories.length === 0) return;
+  const box = storiesEl.getBoundingClientRect();
+  const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
+  let nearest = null;
+  let nearestDistance = Infinity;
+  for (const story of stories) {
+    const rect = story.getBoundingClientRect();
+    const distance = Math.abs(rect.top + rect.height / 2 - centre);
+    if (distance < nearestDistance) {
+      nearest = story;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest && nearest.dataset.sessionId !== state.active) selectSession(nearest.dataset.sessionId);
+}
+
+storiesEl.addEventListener("scroll", () => {
+  if (!scrollCheckFrame) scrollCheckFrame = requestAnimationFrame(checkActiveStory);
+}, { passive: true });
+
+function renderTerminal(snapshot) {
+  if (!snapshot || !snapshot.id) return;
+  const id = snapshot.id;
+  const stored = state.terminals.get(id);
+  if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
+  const element = terminalElement(id);
+  if (element) captureTerminalScroll(id, element);
+  state.terminals.set(id, snapshot);
+  state.loadingHistory.delete(id);
+  if (element) {
+    element.innerHTML = renderTerminalHtml(snapshot);
+    restoreTerminalScroll(id, element, true);
+  }
+  if (id === state.active) updateIndexPill();
+}
+
+// Every focus is answered with a workspace message, so answering each workspace message with a focus
+// would never end. Only a change of the active session needs its screen at once: otherwise the next
+// poll brings it, and a snapshot here would redraw the terminal twice more per poll.
+function handleWorkspace(workspace) {
+  const previous = state.active;
+  renderWorkspace(workspace || { active_session_id: null, windows: [] });
+  if (state.active !== previous) requestActiveSnapshot();
+}
+
+function handleMessage(event) {
+  let message;
+  try {
+    message = JSON.parse(event.data);
+  } catch {
+    return;
+  }
+  if (!message || typeof message !== "object") return;
+  switch (message.type) {
+    case "workspace":
+      handleWorkspace(message.workspace);
+      break;
+    case "terminal":
+      renderTerminal(message.terminal);
+      break;
+    case "session":
+      send({ type: "workspace" });
+      break;
+    default:
+      break;
+  }
+}
+
+function startPolling() {
+  clearInterval(state.timer);
+  state.timer = setInterval(() => {
+    send({ type: "workspace" });
+    requestActiveSnapshot();
+  }, POLL_INTERVAL_MS);
+}
+
+function connect() {
+  const socket = new WebSocket(wsUrl());
+  state.socket = socket;
+  socket.addEventListener("open", () => {
+    socketStateEl.textContent = "已连接";
+    socketStateEl.className = "status";
+    // Replies to requests for earlier lines made on the old connection will never come.
+    for (const sessionId of [...state.loadingHistory.keys()]) releaseHistoryMark(sessionId);
+    send({ type: "workspace" });
+    startPolling();
+  });
+  socket.addEventListener("close", () => {
+    socketStateEl.textContent = "未连接";
+    socketStateEl.className = "status offline";
+    clearInterval(state.timer);
+    state.timer = null;
+    setTimeout(connect, RECONNECT_DELAY_MS);
+  });
+  socket.addEventListener("message", handleMessage);
+}
+
+function sendData(data) {
+  if (!state.active || !data) return;
+  send({ type: "input", session_id: state.active, data });
+}
+
+function emptySinkSoon() {
+  setTimeout(() => { sink.value = ""; }, 0);
+}
+
+sink.addEventListener("keydown", (event) => {
+  const bytes = keyBytes(event);
+  if (bytes === undefined) return;
+  sendData(bytes);
+  event.preventDefault();
+});
+
+sink.addEventListener("beforeinput", (event) => {
+  if (event.inputType === "insertText" && event.data) {
+    sendData(event.data);
+  } else if (event.inputType === "insertParagraph") {
+    sendData("\r");
+  } else if (event.inputType === "insertFromPaste") {
+    // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
+    // landed in the input by the next task.
+    const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
+    if (pasted) {
+      sendData(pasted);
+    } else {
+      setTimeout(() => {
+        sendData(sink.value);
+        sink.value = "";
+      }, 0);
+      return;
+    }
+  }
+  emptySinkSoon();
+});
+
+sink.addEventListener("compositionend", (event) => {
+  if (event.data) sendData(event.data);
+  emptySinkSoon();
+});
+
+connect();
+setTimeout(focusInput, FIRST_FOCUS_DELAY_MS);

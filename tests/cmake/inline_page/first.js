@@ -1,0 +1,1 @@
+const parts = ["a;b", "c\\d;"];  // 窗口 ${x}

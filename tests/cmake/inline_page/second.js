@@ -1,0 +1,1 @@
+const marker = '<!--#include file="first.js" -->';
