@@ -9,6 +9,10 @@ Result<std::filesystem::path> resolve_session_folder(const std::optional<std::fi
   std::error_code error;
   std::filesystem::path folder;
   if (requested) {
+    // The system would read the path only up to the NUL: another folder.
+    if (requested->native().find('\0') != std::string::npos) {
+      return Error("cwd " + requested->string() + " holds a NUL character");
+    }
     folder = *requested;
   } else {
     folder = std::filesystem::current_path(error);

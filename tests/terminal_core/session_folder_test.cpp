@@ -23,5 +23,14 @@ TEST(SessionFolderTest, ResolvesToTheRealFolderKeepingItsName) {
   }
 }
 
+TEST(SessionFolderTest, RefusesAPathHoldingANul) {
+  test_support::TempDir temp;
+  std::string text = temp.path().string();
+  text += std::string("\0/elsewhere", 11);
+  const auto resolved = resolve_session_folder(std::filesystem::path(text));
+  ASSERT_FALSE(resolved.ok());
+  EXPECT_NE(resolved.error().message().find("holds a NUL character"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brovanthe
