@@ -73,13 +73,14 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
 // coroutines that still refer to it.
 class GatewayServer {
  public:
-  GatewayServer(const RequestPipeline& pipeline, GatewayThreads threads)
-      : pipeline_(pipeline),
+  GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits)
+      : limits_(limits),
+        pipeline_(pipeline),
         tracker_([this] { io_.stop(); }),
-        io_threads_(threads.io_threads != 0 ? threads.io_threads
+        io_threads_(limits.io_threads != 0 ? limits.io_threads
                                             : std::max(1u, std::thread::hardware_concurrency())),
         io_(static_cast<int>(io_threads_)),
-        blocking_pool_(threads.blocking_threads),
+        blocking_pool_(limits.blocking_threads),
         acceptor_(asio::make_strand(io_)) {}
 
   void serve(const ListenAddress& address, ShutdownChannel& shutdown, BindChannel& bound) {
@@ -119,7 +120,7 @@ class GatewayServer {
         continue;
       }
       const auto executor = socket.get_executor();
-      asio::co_spawn(executor, serve_http_connection(std::move(socket), pipeline_, tracker_, blocking_pool_),
+      asio::co_spawn(executor, serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, limits_}),
                      [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
@@ -141,6 +142,7 @@ class GatewayServer {
     for (auto& worker : workers) worker.join();
   }
 
+  GatewayLimits limits_;
   const RequestPipeline& pipeline_;
   ConnectionTracker tracker_;
   std::size_t io_threads_;
@@ -149,10 +151,10 @@ class GatewayServer {
   tcp::acceptor acceptor_;
 };
 
-void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, GatewayThreads threads,
+void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, GatewayLimits limits,
                          std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound) {
   try {
-    GatewayServer server(pipeline, threads);
+    GatewayServer server(pipeline, limits);
     server.serve(address, *shutdown, *bound);
   } catch (const std::exception& error) {
     logger_for("remote_gateway")->critical("remote gateway runtime cannot be created: {}", error.what());
@@ -162,14 +164,14 @@ void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, Gatewa
 
 }  // namespace
 
-Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayThreads threads,
+Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayLimits limits,
                                            GatewayInfo info) {
   RequestPipeline pipeline(std::move(router), CorsPolicy::from_environment(config.cors_origins),
                            OriginGuard(config));
   auto address = parse_listen_address(config.listen);
   if (!address) return std::move(address).error();
   auto running = std::make_unique<GatewayHandle::Running>();
-  running->thread = std::thread(gateway_thread_main, *address, std::move(pipeline), threads,
+  running->thread = std::thread(gateway_thread_main, *address, std::move(pipeline), limits,
                                 running->shutdown, running->bound);
   return GatewayHandle(std::move(running), std::move(info));
 }

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <cstddef>
-
 #include "base/result.h"
 #include "remote_gateway/gateway_handle.h"
+#include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/router.h"
 #include "shared/config/gateway_config.h"
 #include "shared/protocol/pairing_replies.h"
 
 namespace brovanthe {
-
-struct GatewayThreads {
-  std::size_t io_threads = 0;  // 0: one per processor
-  std::size_t blocking_threads = 8;
-};
 
 // Serves `router` on the gateway's own thread, behind the CORS policy (built
 // here, reading VELMORA_DESKTOP_CORS_ANY once) and the origin guard. Fails
@@ -21,6 +15,6 @@ struct GatewayThreads {
 // gateway thread and leaves a handle whose release returns at once. The
 // handle keeps `info`.
 Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router,
-                                           GatewayThreads threads = {}, GatewayInfo info = {});
+                                           GatewayLimits limits = {}, GatewayInfo info = {});
 
 }  // namespace brovanthe

@@ -25,28 +25,29 @@ using asio::ip::tcp;
 using HeadParser = http::request_parser<http::empty_body>;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
-// How long one read or write may wait for the peer before the connection is
-// closed, so idle or stalled clients cannot pile up connections for good.
-// Handlers have no such limit: a desktop operation may take its time.
-constexpr auto kPeerTimeout = std::chrono::seconds(60);
-
 // Shared with the tracker's stop request, which may outlive the coroutine.
 struct ConnectionState {
-  explicit ConnectionState(tcp::socket s) : socket(std::move(s)), peer_deadline(socket.get_executor()) {}
+  ConnectionState(tcp::socket s, std::chrono::milliseconds timeout)
+      : socket(std::move(s)), peer_timeout(timeout), peer_deadline(socket.get_executor()) {}
   tcp::socket socket;
+  // Handlers have no such limit: a desktop operation may take its time.
+  std::chrono::milliseconds peer_timeout;
   asio::steady_timer peer_deadline;
   // Waiting for the peer's bytes (the next request's head, or a body): shutdown
   // closes such a connection instead of waiting for a peer that may never send.
   bool waiting_on_peer = true;
+  // The last answer left some of the peer's bytes unread.
+  bool unread_input = false;
   bool stopping = false;
 };
 
 // Closes the socket when the peer keeps the awaited read or write waiting past
-// kPeerTimeout; disarmed when the scope ends.
+// its peer timeout (or `limit`); disarmed when the scope ends.
 class PeerWait {
  public:
-  explicit PeerWait(ConnectionState& connection) : connection_(connection) {
-    connection_.peer_deadline.expires_after(kPeerTimeout);
+  explicit PeerWait(ConnectionState& connection) : PeerWait(connection, connection.peer_timeout) {}
+  PeerWait(ConnectionState& connection, std::chrono::milliseconds limit) : connection_(connection) {
+    connection_.peer_deadline.expires_after(limit);
     connection_.peer_deadline.async_wait([&socket = connection_.socket](boost::system::error_code error) {
       if (error) return;  // disarmed (or the connection is gone)
       boost::system::error_code ignored;
@@ -162,6 +163,26 @@ asio::awaitable<bool> send_response(ConnectionState& connection, const GatewayRe
   co_return !error;
 }
 
+// How long a connection closed with the peer's bytes unread keeps reading
+// (and dropping) them: closing on unread bytes resets the connection, and the
+// peer, still sending, would lose the answer with it.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+
+asio::awaitable<void> close_connection(ConnectionState& connection) {
+  boost::system::error_code ignored;
+  connection.socket.shutdown(tcp::socket::shutdown_send, ignored);
+  if (connection.unread_input && !connection.stopping) {
+    connection.waiting_on_peer = true;
+    PeerWait wait(connection, kLingerTime);
+    char dropped[16 * 1024];
+    while (true) {
+      auto [error, count] = co_await connection.socket.async_read_some(asio::buffer(dropped), kAwait);
+      if (error) break;
+    }
+  }
+  connection.socket.close(ignored);
+}
+
 // A head over the limit is refused in words rather than by a silent close.
 asio::awaitable<void> send_head_too_large(ConnectionState& connection) {
   http::response<http::string_body> refusal(http::status::request_header_fields_too_large, 11);
@@ -177,8 +198,7 @@ asio::awaitable<void> send_head_too_large(ConnectionState& connection) {
 // not sent: its headers are kept in `upgrade_headers` for the WebSocket
 // handshake, which sends its own 101.
 asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::beast::flat_buffer& buffer,
-                                         HeadParser& head_parser, const RequestPipeline& pipeline,
-                                         asio::thread_pool& blocking_pool,
+                                         HeadParser& head_parser, const ConnectionContext& context,
                                          std::vector<HttpHeader>& upgrade_headers) {
   const auto& head = head_parser.get();
   const unsigned version = head.version();
@@ -188,6 +208,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
       version >= 11 && boost::beast::iequals(head[http::field::expect], "100-continue");
   GatewayRequest request = to_gateway_request(head);
 
+  const RequestPipeline& pipeline = context.pipeline;
   auto admission = pipeline.admit(request);
   GatewayResponse response;
   if (admission.answer) {
@@ -197,6 +218,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
       // The client has not sent the body and must not, or it is too long to
       // be worth reading: end after answering.
       keep_alive = false;
+      connection.unread_input = true;
     } else if (has_body && !co_await receive_body_unless_stopping(connection, buffer, head_parser, nullptr)) {
       co_return NextStep::close;
     }
@@ -212,7 +234,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     }
     if (route.execution == RouteExecution::blocking_pool) {
       response = co_await asio::co_spawn(
-          blocking_pool,
+          context.blocking_pool,
           [&]() -> asio::awaitable<GatewayResponse> { co_return pipeline.run(route, request, body_length); },
           asio::use_awaitable);
     } else {
@@ -237,10 +259,9 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
 
 }  // namespace
 
-asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPipeline& pipeline,
-                                            ConnectionTracker& tracker, asio::thread_pool& blocking_pool) {
-  auto connection = std::make_shared<ConnectionState>(std::move(socket));
-  TrackerMembership membership(tracker, connection);
+asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContext context) {
+  auto connection = std::make_shared<ConnectionState>(std::move(socket), context.limits.peer_timeout);
+  TrackerMembership membership(context.tracker, connection);
   boost::beast::flat_buffer buffer;
   while (!connection->stopping) {
     connection->waiting_on_peer = true;
@@ -255,6 +276,7 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
     }
     connection->waiting_on_peer = false;
     if (error == http::error::header_limit) {
+      connection->unread_input = true;
       co_await send_head_too_large(*connection);
       break;
     }
@@ -262,18 +284,16 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, const RequestPip
     if (error) break;
     std::vector<HttpHeader> upgrade_headers;
     const auto next =
-        co_await answer_request(*connection, buffer, head_parser, pipeline, blocking_pool, upgrade_headers);
+        co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
     if (next == NextStep::websocket) {
       membership.leave();
       co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          pipeline.state(), blocking_pool);
+                          context.pipeline.state(), context);
       co_return;
     }
     if (next == NextStep::close) break;
   }
-  boost::system::error_code ignored;
-  connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
-  connection->socket.close(ignored);
+  co_await close_connection(*connection);
 }
 
 }  // namespace brovanthe

@@ -7,16 +7,23 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/request_pipeline.h"
 
 namespace brovanthe {
+
+// What every connection of one gateway shares.
+struct ConnectionContext {
+  const RequestPipeline& pipeline;
+  ConnectionTracker& tracker;
+  boost::asio::thread_pool& blocking_pool;
+  const GatewayLimits& limits;
+};
 
 // Serves one accepted connection, request after request, until the peer
 // leaves, an answer closes it, or shutdown finds it idle. The socket must be
 // bound to a strand: the coroutine runs there.
 boost::asio::awaitable<void> serve_http_connection(boost::asio::ip::tcp::socket socket,
-                                                   const RequestPipeline& pipeline,
-                                                   ConnectionTracker& tracker,
-                                                   boost::asio::thread_pool& blocking_pool);
+                                                   ConnectionContext context);
 
 }  // namespace brovanthe

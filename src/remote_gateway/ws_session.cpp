@@ -3,9 +3,11 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,13 +29,23 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 // so an idle connection does not keep megabytes.
 constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 
-// Compact JSON text, `type` first, as one text frame. False when the peer is gone.
-asio::awaitable<bool> send_server_message(WebSocket& socket, const WsServerMessage& message) {
+// Compact JSON text, `type` first, as one text frame. False when the peer is
+// gone, or did not take the frame within `peer_timeout` (the connection is
+// then closed: a client that never reads must not keep its replies here).
+asio::awaitable<bool> send_server_message(WebSocket& socket, const WsServerMessage& message,
+                                          std::chrono::milliseconds peer_timeout) {
   std::string text;
   CompactJsonWriter writer(text);
   write_json(writer, message);
   socket.text(true);
+  asio::steady_timer deadline(socket.get_executor(), peer_timeout);
+  deadline.async_wait([&socket](boost::system::error_code error) {
+    if (error) return;  // disarmed
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(socket).close(ignored);
+  });
   auto [error, ignored] = co_await socket.async_write(asio::buffer(text), kAwait);
+  deadline.cancel();
   co_return !error;
 }
 
@@ -47,7 +59,7 @@ bool is_normal_end(const boost::system::error_code& error) {
 // The reply to one text message. The I/O thread only waits for work that may
 // block: it runs elsewhere and the connection reads nothing until it is done.
 asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::string_view text,
-                                                    asio::thread_pool& blocking_pool) {
+                                                    const ConnectionContext& context) {
   const auto read = WsClientMessage::deserialize(text);
   if (!read) co_return unreadable_message_reply(read.error());
   const WsClientMessage& message = read.value();
@@ -56,12 +68,13 @@ asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::st
       co_return answer_client_message(state, message);
     case WsWorkPlace::blocking_pool:
       co_return co_await asio::co_spawn(
-          blocking_pool,
+          context.blocking_pool,
           [&]() -> asio::awaitable<WsServerMessage> { co_return answer_client_message(state, message); },
           asio::use_awaitable);
     case WsWorkPlace::input_queue: {
       const auto& input = std::get<WsClientMessage::Input>(message.value);
-      co_return input_reply(co_await write_queued_input(state.registry, input.session_id, input.data, blocking_pool));
+      co_return input_reply(
+          co_await write_queued_input(state.registry, input.session_id, input.data, context.blocking_pool));
     }
   }
 }
@@ -71,14 +84,14 @@ asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::st
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  beast::http::request<beast::http::empty_body> upgrade,
                                  std::vector<HttpHeader> headers, GatewayState state,
-                                 asio::thread_pool& blocking_pool) {
+                                 const ConnectionContext& context) {
   WebSocket socket(std::move(tcp_socket));
   // Replies are small and each one is awaited by the client: never hold one back.
   boost::system::error_code ignored;
   socket.next_layer().set_option(asio::ip::tcp::no_delay(true), ignored);
-  // No idle time-out and no keep-alive pings: clients poll at their own pace.
-  socket.set_option(
-      websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
+  // Pings find peers that are gone; a live page answers them by itself.
+  const auto& limits = context.limits;
+  socket.set_option(websocket::stream_base::timeout{limits.peer_timeout, limits.websocket_idle_timeout, true});
   socket.set_option(
       websocket::stream_base::decorator([headers = std::move(headers)](websocket::response_type& answer) {
         for (const auto& header : headers) answer.set(header.name, header.value);
@@ -86,7 +99,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
   socket.read_message_max(kMaxWsMessageBytes);
   if (auto [error] = co_await socket.async_accept(upgrade, kAwait); error) co_return;
 
-  if (!co_await send_server_message(socket, workspace_message(state))) co_return;
+  if (!co_await send_server_message(socket, workspace_message(state), limits.peer_timeout)) co_return;
   beast::flat_buffer buffer;
   while (true) {
     auto [error, size] = co_await socket.async_read(buffer, kAwait);
@@ -99,8 +112,8 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
-      const auto reply = co_await answer_client_text(state, text, blocking_pool);
-      if (!co_await send_server_message(socket, reply)) co_return;
+      const auto reply = co_await answer_client_text(state, text, context);
+      if (!co_await send_server_message(socket, reply, limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();

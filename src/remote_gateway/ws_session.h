@@ -4,13 +4,13 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <cstddef>
 #include <vector>
 
 #include "remote_gateway/gateway_request.h"
+#include "remote_gateway/http_connection.h"
 #include "remote_gateway/gateway_state.h"
 
 namespace brovanthe {
@@ -22,11 +22,12 @@ inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
 // ws_handler), with `headers` added to the 101 answer, then serves the
 // session: one `workspace` message, then exactly one reply per text message,
 // in order. Ends with the connection; a receive error is logged. Work that
-// may block runs on `blocking_pool` (input waits as its work), never on the
-// I/O thread.
+// may block runs on the blocking pool (input waits as its work), never on
+// the I/O thread. A write that waits on the peer past the peer timeout, or a
+// peer that answers no ping within the idle timeout, ends the connection.
 boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,
                                         boost::beast::http::request<boost::beast::http::empty_body> upgrade,
                                         std::vector<HttpHeader> headers, GatewayState state,
-                                        boost::asio::thread_pool& blocking_pool);
+                                        const ConnectionContext& context);
 
 }  // namespace brovanthe

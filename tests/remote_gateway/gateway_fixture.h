@@ -22,17 +22,19 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // A gateway on a loopback port chosen by the system.
 class RunningGateway {
  public:
-  explicit RunningGateway(Router router, GatewayConfig config = {}, GatewayThreads threads = {2, 2})
-      : handle_(start(std::move(router), std::move(config), threads)),
+  static constexpr GatewayLimits kTestLimits{.io_threads = 2, .blocking_threads = 2};
+
+  explicit RunningGateway(Router router, GatewayConfig config = {}, GatewayLimits limits = kTestLimits)
+      : handle_(start(std::move(router), std::move(config), limits)),
         port_(*handle_->bound_port_for_testing()) {}
 
   std::uint16_t port() const { return port_; }
   void release() { handle_.reset(); }
 
  private:
-  static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayThreads threads) {
+  static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayLimits limits) {
     config.listen = "127.0.0.1:0";
-    auto handle = start_gateway_server(config, std::move(router), threads);
+    auto handle = start_gateway_server(config, std::move(router), limits);
     if (!handle) throw std::runtime_error(handle.error().chain());
     return std::move(handle).value();
   }

@@ -17,8 +17,9 @@ namespace brovanthe::test_support {
 // sessions; every session left open is closed at the end.
 class WsGatewayTest : public ::testing::Test {
  protected:
-  explicit WsGatewayTest(DesktopIntegrationHandle desktop = nullptr)
-      : state_(with_desktop(std::move(desktop))) {}
+  explicit WsGatewayTest(DesktopIntegrationHandle desktop = nullptr,
+                         GatewayLimits limits = RunningGateway::kTestLimits)
+      : state_(with_desktop(std::move(desktop))), gateway_(build_gateway_router(state_), {}, limits) {}
   ~WsGatewayTest() override {
     gateway_.release();
     for (const auto& session : state_.registry.list_sessions())
@@ -64,7 +65,7 @@ class WsGatewayTest : public ::testing::Test {
     return state;
   }
 
-  RunningGateway gateway_{build_gateway_router(state_)};
+  RunningGateway gateway_;
 };
 
 }  // namespace brovanthe::test_support

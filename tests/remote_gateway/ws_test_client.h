@@ -6,8 +6,11 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -64,9 +67,58 @@ class WsTestClient {
     return error;
   }
 
+  // read_until_closed, bounded: timed_out when the connection is still open after `limit`.
+  boost::system::error_code read_until_closed_within(std::chrono::milliseconds limit) {
+    boost::beast::flat_buffer buffer;
+    std::optional<boost::system::error_code> ended;
+    std::function<void()> read_next = [&] {
+      socket_.async_read(buffer, [&](boost::system::error_code error, std::size_t) {
+        buffer.consume(buffer.size());
+        if (error) {
+          ended = error;
+        } else {
+          read_next();
+        }
+      });
+    };
+    read_next();
+    run_for(limit);
+    if (ended) return *ended;
+    abandon_pending_read();
+    return boost::asio::error::timed_out;
+  }
+
+  // Keeps a read pending (so pings are answered, as a page does) for `quiet`,
+  // then asks `message`. Null when the connection ended meanwhile.
+  nlohmann::json ask_after_listening(const nlohmann::json& message, std::chrono::milliseconds quiet) {
+    boost::beast::flat_buffer buffer;
+    std::optional<boost::system::error_code> read_error;
+    socket_.async_read(buffer, [&](boost::system::error_code error, std::size_t) { read_error = error; });
+    run_for(quiet);
+    if (read_error) return nullptr;
+    const std::string text = message.dump();
+    socket_.text(true);
+    socket_.async_write(boost::asio::buffer(text), [](boost::system::error_code, std::size_t) {});
+    while (!read_error && io_->run_one() > 0) {
+    }
+    if (!read_error || *read_error) return nullptr;
+    return nlohmann::json::parse(boost::beast::buffers_to_string(buffer.data()));
+  }
+
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket>& stream() { return socket_; }
 
  private:
+  void run_for(std::chrono::milliseconds limit) {
+    io_->restart();
+    io_->run_for(limit);
+  }
+  void abandon_pending_read() {
+    boost::system::error_code ignored;
+    socket_.next_layer().close(ignored);
+    io_->restart();
+    io_->run();
+  }
+
   // Behind a pointer so that a client can be moved.
   std::unique_ptr<boost::asio::io_context> io_ = std::make_unique<boost::asio::io_context>();
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace brovanthe {
+
+struct GatewayLimits {
+  std::size_t io_threads = 0;  // 0: one per processor
+  std::size_t blocking_threads = 8;
+  // A read or write that waits this long on the peer closes the connection,
+  // so idle or stalled clients cannot pile up connections for good.
+  std::chrono::milliseconds peer_timeout = std::chrono::seconds(60);
+  // A WebSocket peer silent for half this long is pinged, and dropped when the
+  // rest passes without an answer. Far above the longest message handler (a
+  // pty write gives up after 10 s): a connection busy in a handler reads no pong.
+  std::chrono::milliseconds websocket_idle_timeout = std::chrono::minutes(2);
+};
+
+}  // namespace brovanthe

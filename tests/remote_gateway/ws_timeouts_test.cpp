@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "remote_gateway/ws_gateway_fixture.h"
+
+namespace brovanthe {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::RunningGateway;
+
+constexpr auto kPeerTimeout = 500ms;
+constexpr auto kIdleTimeout = 600ms;
+
+GatewayLimits limits_with(std::chrono::milliseconds peer_timeout, std::chrono::milliseconds idle_timeout) {
+  GatewayLimits limits = RunningGateway::kTestLimits;
+  limits.peer_timeout = peer_timeout;
+  limits.websocket_idle_timeout = idle_timeout;
+  return limits;
+}
+
+// The idle limit shortened so that the tests can wait it out.
+class WsIdleTimeoutTest : public test_support::WsGatewayTest {
+ protected:
+  WsIdleTimeoutTest() : WsGatewayTest(nullptr, limits_with(std::chrono::seconds(60), kIdleTimeout)) {}
+};
+
+// The write limit shortened; pings alone would take minutes.
+class WsWriteTimeoutTest : public test_support::WsGatewayTest {
+ protected:
+  WsWriteTimeoutTest() : WsGatewayTest(nullptr, limits_with(kPeerTimeout, std::chrono::minutes(2))) {}
+};
+
+TEST_F(WsIdleTimeoutTest, APeerThatAnswersNoPingIsDropped) {
+  auto client = open_client();
+  // Reading nothing, the client answers none of the server's pings.
+  std::this_thread::sleep_for(3 * kIdleTimeout);
+  const auto ended = client.read_until_closed_within(5s);
+  EXPECT_NE(ended, boost::asio::error::timed_out);
+}
+
+TEST_F(WsIdleTimeoutTest, APageThatListensStaysConnectedWhileIdle) {
+  auto client = open_client();
+  const auto reply = client.ask_after_listening({{"type", "ping"}}, 4 * kIdleTimeout);
+  ASSERT_FALSE(reply.is_null()) << "the connection was dropped";
+  EXPECT_EQ(reply["message"], "pong");
+}
+
+TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
+  auto client = open_client();
+  const auto id = create_shell(client, "/");
+  client.ask({{"type", "input"},
+              {"session_id", id},
+              {"data", "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
+                       "head -n 600; echo do''ne\r"}});
+  ASSERT_TRUE(wait_for_line(client, id, "done"));
+  // Far more than the socket buffers between the two hold (megabytes each).
+  const std::string request =
+      nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"line_count", 500}}.dump();
+  for (int i = 0; i < 40; ++i) client.send_text(request);
+  std::this_thread::sleep_for(4 * kPeerTimeout);
+  EXPECT_NE(client.read_until_closed_within(10s), boost::asio::error::timed_out);
+}
+
+}  // namespace
+}  // namespace brovanthe
