@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/protocol/terminal_views.h"
+#include "shared/protocol/rgb.h"
 
 namespace brovanthe {
 
