@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "terminal_core/emulator/terminal_emulator.h"
+#include "terminal_core/emulator/terminal_render.h"
 #include "terminal_core/session_views.h"
-#include "terminal_core/terminal_emulator.h"
-#include "terminal_core/terminal_render.h"
 #include "terminal_output_samples.h"
 
 namespace {

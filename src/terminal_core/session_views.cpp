@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "terminal_core/terminal_render.h"
+#include "terminal_core/emulator/terminal_render.h"
 
 namespace brovanthe {
 

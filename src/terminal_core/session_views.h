@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "shared/protocol/terminal_views.h"
-#include "terminal_core/tail_renderer.h"
-#include "terminal_core/terminal_emulator.h"
+#include "terminal_core/emulator/tail_renderer.h"
+#include "terminal_core/emulator/terminal_emulator.h"
 
 namespace brovanthe {
 
