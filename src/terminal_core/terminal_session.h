@@ -22,18 +22,13 @@ namespace brovanthe {
 // sizes.
 class TerminalSession {
  public:
-  // Sizes beyond these are clamped: clients send any 64-bit value.
-  static constexpr std::uint64_t kMinColumns = 2;
-  static constexpr std::uint64_t kMaxColumns = 1000;
-  static constexpr std::uint64_t kMinRows = 1;
-  static constexpr std::uint64_t kMaxRows = 500;
-
   TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, platform::PtyWriter writer,
                   platform::ChildProcess child, platform::PtyReadStop reader_stop);
 
   SessionViews& views() { return *views_; }
 
   Result<void> write_input(std::string_view bytes);
+  // Clamped by clamp_terminal_size before the pty and the emulator see it.
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
   // Kills the child's process group, stops the reader thread (a background
   // job may keep the pty open) and marks the session disconnected.

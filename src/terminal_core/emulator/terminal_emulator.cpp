@@ -12,6 +12,7 @@
 #include "terminal_core/emulator/osc_split_joiner.h"
 #include "terminal_core/emulator/scrollback_store.h"
 #include "terminal_core/emulator/synchronized_update_filter.h"
+#include "terminal_core/emulator/terminal_size.h"
 #include "terminal_core/emulator/vterm_cell.h"
 
 namespace brovanthe {
@@ -25,19 +26,10 @@ struct VTermDeleter {
   void operator()(VTerm* vt) const { vterm_free(vt); }
 };
 
-std::size_t clamp_columns(std::size_t columns) {
-  return std::clamp(columns, TerminalEmulator::kMinColumns, TerminalEmulator::kMaxColumns);
-}
-
-std::size_t clamp_rows(std::size_t rows) {
-  return std::clamp(rows, TerminalEmulator::kMinRows, TerminalEmulator::kMaxRows);
-}
-
 }  // namespace
 
 struct TerminalEmulator::Impl {
-  Impl(std::size_t columns, std::size_t rows, std::size_t scrollback_limit,
-       std::size_t synchronized_update_limit);
+  Impl(TerminalSize size, std::size_t scrollback_limit, std::size_t synchronized_update_limit);
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
@@ -118,14 +110,14 @@ int TerminalEmulator::Impl::on_unrecognised_osc(const char* command, std::size_t
   return apply_osc_color_command(std::string_view(command, length), of(user).overrides) ? 1 : 0;
 }
 
-TerminalEmulator::Impl::Impl(std::size_t columns, std::size_t rows, std::size_t scrollback_limit,
+TerminalEmulator::Impl::Impl(TerminalSize size, std::size_t scrollback_limit,
                              std::size_t synchronized_update_limit)
-    : vt(vterm_new(static_cast<int>(rows), static_cast<int>(columns))),
-      columns(columns),
-      rows(rows),
+    : vt(vterm_new(static_cast<int>(size.rows), static_cast<int>(size.columns))),
+      columns(size.columns),
+      rows(size.rows),
       scrollback(scrollback_limit),
       synchronized_update(synchronized_update_limit),
-      row_generations(rows, 0) {
+      row_generations(size.rows, 0) {
   to_vterm = [this](std::string_view bytes) {
     if (!bytes.empty()) vterm_input_write(vt.get(), bytes.data(), bytes.size());
   };
@@ -223,7 +215,7 @@ void TerminalEmulator::Impl::read_screen_row(std::size_t row, std::vector<GridCe
 
 TerminalEmulator::TerminalEmulator(std::size_t columns, std::size_t rows, std::size_t scrollback_limit,
                                    std::size_t synchronized_update_limit)
-    : impl_(std::make_unique<Impl>(clamp_columns(columns), clamp_rows(rows), scrollback_limit,
+    : impl_(std::make_unique<Impl>(clamp_terminal_size(columns, rows), scrollback_limit,
                                    synchronized_update_limit)) {}
 
 TerminalEmulator::~TerminalEmulator() = default;
@@ -236,10 +228,9 @@ void TerminalEmulator::feed(std::string_view bytes) {
 }
 
 void TerminalEmulator::resize(std::size_t columns, std::size_t rows) {
-  columns = clamp_columns(columns);
-  rows = clamp_rows(rows);
-  if (columns == impl_->columns && rows == impl_->rows) return;
-  vterm_set_size(impl_->vt.get(), static_cast<int>(rows), static_cast<int>(columns));
+  const TerminalSize size = clamp_terminal_size(columns, rows);
+  if (size.columns == impl_->columns && size.rows == impl_->rows) return;
+  vterm_set_size(impl_->vt.get(), static_cast<int>(size.rows), static_cast<int>(size.columns));
   vterm_screen_flush_damage(impl_->screen);
 }
 

@@ -22,13 +22,8 @@ class TerminalEmulator final : public TerminalGrid {
  public:
   static constexpr std::size_t kDefaultScrollbackLimit = 100'000;
   static constexpr std::size_t kDefaultSynchronizedUpdateLimit = 2 * 1024 * 1024;
-  // Sizes are clamped into these bounds; beyond them libvterm's grid would
-  // take unreasonable memory (it keeps two screens of 40-byte cells).
-  static constexpr std::size_t kMinColumns = 2;
-  static constexpr std::size_t kMinRows = 1;
-  static constexpr std::size_t kMaxColumns = 1000;
-  static constexpr std::size_t kMaxRows = 1000;
 
+  // Sizes are clamped by clamp_terminal_size.
   TerminalEmulator(std::size_t columns, std::size_t rows,
                    std::size_t scrollback_limit = kDefaultScrollbackLimit,
                    std::size_t synchronized_update_limit = kDefaultSynchronizedUpdateLimit);
@@ -40,8 +35,8 @@ class TerminalEmulator final : public TerminalGrid {
   // between calls are completed by the next call.
   void feed(std::string_view bytes);
 
-  // Lines pushed off by a shorter screen go to the scrollback; a taller screen
-  // takes the newest scrollback lines back.
+  // Clamped like the constructor's size. Lines pushed off by a shorter screen
+  // go to the scrollback; a taller screen takes the newest scrollback lines back.
   void resize(std::size_t columns, std::size_t rows);
 
   // True while a synchronized update holds output back.

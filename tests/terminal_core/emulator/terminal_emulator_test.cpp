@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "terminal_core/emulator/grid_reading.h"
+#include "terminal_core/emulator/terminal_size.h"
 
 namespace brovanthe {
 namespace {
@@ -249,11 +250,11 @@ TEST(TerminalEmulatorTest, NarrowerScreenCutsScrollbackLinesToItsWidth) {
 
 TEST(TerminalEmulatorTest, SizesAreClampedToTheSupportedRange) {
   TerminalEmulator emulator(0, 0);
-  EXPECT_EQ(emulator.columns(), TerminalEmulator::kMinColumns);
-  EXPECT_EQ(emulator.rows(), TerminalEmulator::kMinRows);
+  EXPECT_EQ(emulator.columns(), kMinTerminalColumns);
+  EXPECT_EQ(emulator.rows(), kMinTerminalRows);
   emulator.resize(100000, 100000);
-  EXPECT_EQ(emulator.columns(), TerminalEmulator::kMaxColumns);
-  EXPECT_EQ(emulator.rows(), TerminalEmulator::kMaxRows);
+  EXPECT_EQ(emulator.columns(), kMaxTerminalColumns);
+  EXPECT_EQ(emulator.rows(), kMaxTerminalRows);
 }
 
 struct OverrideCase {
