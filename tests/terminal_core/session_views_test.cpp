@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brovanthe {
@@ -113,6 +115,71 @@ TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
     EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines))
         << "after " << testing::PrintToString(std::string(step));
   }
+}
+
+// Every snapshot served, cached or rendered, carries the session's fields as
+// they are now, however long ago its lines were drawn.
+TEST(SessionViewsTest, SnapshotsCarryTheSessionFieldsAsTheyAreNow) {
+  const SessionInfo info{.id = SessionId::random(),
+                         .title = "build",
+                         .target = TerminalTarget::Codex,
+                         .cwd = "/home/user",
+                         .command = "codex",
+                         .transport = SessionTransport::pty,
+                         .output = {},
+                         .connected = true};
+  SessionViews views(TerminalEmulator(10, 2), info);
+  views.feed("ab");
+  views.refresh();
+  EXPECT_EQ(views.rename("tests").title, "tests");
+  views.mark_disconnected();
+  const struct {
+    const char* name;
+    TerminalSnapshot snapshot;
+  } served[] = {{"cached", views.cached_snapshot()}, {"rendered", views.render(std::nullopt, std::nullopt)}};
+  for (const auto& [name, snapshot] : served) {
+    EXPECT_EQ(snapshot.id, info.id) << name;
+    EXPECT_EQ(snapshot.title, "tests") << name;
+    EXPECT_EQ(snapshot.target, TerminalTarget::Codex) << name;
+    EXPECT_EQ(snapshot.cwd, "/home/user") << name;
+    EXPECT_EQ(snapshot.command, "codex") << name;
+    EXPECT_FALSE(snapshot.connected) << name;
+    EXPECT_EQ(snapshot.plain_text.substr(0, 2), "ab") << name;
+  }
+  EXPECT_EQ(views.info().output, views.cached_snapshot().plain_text);
+}
+
+// A refresh renders without the SessionInfo's lock: one that runs across a
+// rename or a disconnect must never bring back the older title or `connected`.
+TEST(SessionViewsTest, RefreshesNeverBringBackAnOlderTitleOrConnected) {
+  SessionInfo info;
+  info.title = "t0";
+  info.connected = true;
+  SessionViews views(TerminalEmulator(20, 6), info);
+  std::atomic<bool> done{false};
+  std::thread refresher([&] {
+    for (int i = 0; !done; ++i) {
+      views.feed("line " + std::to_string(i) + "\r\n");
+      views.refresh();
+    }
+  });
+  int stale = 0;
+  std::string title;
+  for (int i = 1; i <= 300; ++i) {
+    title = "t" + std::to_string(i);
+    views.rename(title);
+    if (views.cached_snapshot().title != title) ++stale;
+  }
+  views.mark_disconnected();
+  for (int i = 0; i < 100; ++i) {
+    if (views.cached_snapshot().connected) ++stale;
+  }
+  done = true;
+  refresher.join();
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(views.cached_snapshot().title, title);
+  EXPECT_FALSE(views.cached_snapshot().connected);
+  EXPECT_FALSE(views.info().connected);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 
 namespace brovanthe {
 
-TerminalSnapshot TailRenderer::render(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                      std::uint64_t line_limit) {
+RenderedTerminal TailRenderer::render(const TerminalGrid& grid, std::uint64_t line_limit) {
   const RenderWindow window = choose_render_window(grid.total_lines(), std::nullopt, line_limit);
-  TerminalSnapshot snapshot = snapshot_frame(grid, session_fields, window);
+  RenderedTerminal rendered = window_frame(grid, window);
   if (grid.columns() != columns_ || grid.color_overrides() != overrides_) {
     drawn_.clear();
     columns_ = grid.columns();
@@ -20,15 +19,15 @@ TerminalSnapshot TailRenderer::render(const TerminalGrid& grid, const TerminalSn
   // their nodes across, so an unchanged line costs no allocation here.
   std::unordered_map<std::uint64_t, DrawnLine> kept;
   kept.reserve(window.end - window.first);
-  snapshot.lines.reserve(window.end - window.first);
+  rendered.lines.reserve(window.end - window.first);
   for (std::uint64_t line = window.first; line < window.end; ++line) {
-    if (line > window.first) snapshot.plain_text += '\n';
-    const std::optional<std::size_t> cursor_column = cursor_column_on(snapshot.cursor, line - window.first);
+    if (line > window.first) rendered.plain_text += '\n';
+    const std::optional<std::size_t> cursor_column = cursor_column_on(rendered.cursor, line - window.first);
     const std::uint64_t stamp = grid.line_generation(line);
     auto node = drawn_.extract(stamp);
     if (node && !cursor_column) {
-      snapshot.lines.push_back(node.mapped().line);
-      snapshot.plain_text += node.mapped().text;
+      rendered.lines.push_back(node.mapped().line);
+      rendered.plain_text += node.mapped().text;
       kept.insert(std::move(node));
       continue;
     }
@@ -38,12 +37,12 @@ TerminalSnapshot TailRenderer::render(const TerminalGrid& grid, const TerminalSn
     grid.read_line(line, cells_);
     DrawnLine drawn{render_grid_line(cells_, columns_, overrides_, cursor_column), {}};
     drawn.text = row_plain_text(drawn.line);
-    snapshot.lines.push_back(drawn.line);
-    snapshot.plain_text += drawn.text;
+    rendered.lines.push_back(drawn.line);
+    rendered.plain_text += drawn.text;
     if (!cursor_column) kept.insert_or_assign(stamp, std::move(drawn));
   }
   drawn_ = std::move(kept);
-  return snapshot;
+  return rendered;
 }
 
 }  // namespace brovanthe

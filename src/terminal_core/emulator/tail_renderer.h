@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/protocol/terminal_views.h"
+#include "terminal_core/emulator/rendered_terminal.h"
 #include "terminal_core/emulator/terminal_grid.h"
 
 namespace brovanthe {
@@ -17,8 +18,7 @@ namespace brovanthe {
 // its cell differs from the cached one. Not synchronised: one caller at a time.
 class TailRenderer {
  public:
-  TerminalSnapshot render(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                          std::uint64_t line_limit);
+  RenderedTerminal render(const TerminalGrid& grid, std::uint64_t line_limit);
 
  private:
   struct DrawnLine {

@@ -120,17 +120,6 @@ std::string row_plain_text(const SnapshotLine& line) {
   return text;
 }
 
-TerminalSnapshot session_fields_of(const TerminalSnapshot& snapshot) {
-  TerminalSnapshot fields;
-  fields.id = snapshot.id;
-  fields.title = snapshot.title;
-  fields.target = snapshot.target;
-  fields.cwd = snapshot.cwd;
-  fields.command = snapshot.command;
-  fields.connected = snapshot.connected;
-  return fields;
-}
-
 RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
                                   std::optional<std::uint64_t> line_limit) {
   const std::uint64_t limit = line_limit.value_or(total);
@@ -141,17 +130,15 @@ RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64
   return {first, std::min(total, last_possible)};
 }
 
-TerminalSnapshot snapshot_frame(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                const RenderWindow& window) {
-  TerminalSnapshot snapshot = session_fields_of(session_fields);
-
+RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& window) {
+  RenderedTerminal rendered;
   const std::uint64_t columns = grid.columns();
   const std::uint64_t rows = grid.rows();
   const std::uint64_t total = grid.total_lines();
-  snapshot.columns = columns;
-  snapshot.rows = rows;
-  snapshot.total_lines = total;
-  snapshot.line_offset = window.first;
+  rendered.columns = columns;
+  rendered.rows = rows;
+  rendered.total_lines = total;
+  rendered.line_offset = window.first;
 
   const GridCursor cursor = grid.cursor();
   std::uint64_t row = 0;
@@ -162,8 +149,8 @@ TerminalSnapshot snapshot_frame(const TerminalGrid& grid, const TerminalSnapshot
   }
   const std::uint64_t line = (total - rows) + row;
   const bool inside = !cursor.hidden && window.first <= line && line < window.end && column < columns;
-  snapshot.cursor = SnapshotCursor{inside ? line - window.first : 0, column, !inside};
-  return snapshot;
+  rendered.cursor = SnapshotCursor{inside ? line - window.first : 0, column, !inside};
+  return rendered;
 }
 
 std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::uint64_t window_line) {
@@ -192,21 +179,20 @@ SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t co
       std::vector<SnapshotCell>(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()))};
 }
 
-TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                 std::optional<std::uint64_t> start_line,
+RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
                                  std::optional<std::uint64_t> line_limit) {
   const RenderWindow window = choose_render_window(grid.total_lines(), start_line, line_limit);
-  TerminalSnapshot snapshot = snapshot_frame(grid, session_fields, window);
-  snapshot.lines.reserve(window.end - window.first);
+  RenderedTerminal rendered = window_frame(grid, window);
+  rendered.lines.reserve(window.end - window.first);
   std::vector<GridCell> cells;
   for (std::uint64_t line = window.first; line < window.end; ++line) {
     grid.read_line(line, cells);
-    snapshot.lines.push_back(render_grid_line(cells, grid.columns(), grid.color_overrides(),
-                                              cursor_column_on(snapshot.cursor, line - window.first)));
-    if (line > window.first) snapshot.plain_text += '\n';
-    snapshot.plain_text += row_plain_text(snapshot.lines.back());
+    rendered.lines.push_back(render_grid_line(cells, grid.columns(), grid.color_overrides(),
+                                              cursor_column_on(rendered.cursor, line - window.first)));
+    if (line > window.first) rendered.plain_text += '\n';
+    rendered.plain_text += row_plain_text(rendered.lines.back());
   }
-  return snapshot;
+  return rendered;
 }
 
 }  // namespace brovanthe

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/protocol/terminal_views.h"
+#include "terminal_core/emulator/rendered_terminal.h"
 #include "terminal_core/emulator/terminal_grid.h"
 
 namespace brovanthe {
@@ -14,18 +15,12 @@ namespace brovanthe {
 // A blank in the default colours: what an untouched cell renders as.
 SnapshotCell default_blank_cell();
 
-// `id`, `title`, `target`, `cwd`, `command` and `connected` of `snapshot`,
-// in an otherwise empty snapshot.
-TerminalSnapshot session_fields_of(const TerminalSnapshot& snapshot);
-
 // Renders a window of the grid's lines with final colours, the cursor and the
 // window's plain text. With neither `start_line` nor `line_limit` the window is
 // every line; with only a limit it is the last `line_limit` lines. A start
-// beyond the last line gives an empty window. `id`, `title`, `target`, `cwd`,
-// `command` and `connected` are copied from `session_fields`. Reads only: the
-// caller holds whatever lock guards the grid.
-TerminalSnapshot render_terminal(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                 std::optional<std::uint64_t> start_line,
+// beyond the last line gives an empty window. Reads only: the caller holds
+// whatever lock guards the grid.
+RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
                                  std::optional<std::uint64_t> line_limit);
 
 // The lines a render covers: first … end − 1.
@@ -38,10 +33,9 @@ struct RenderWindow {
 RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
                                   std::optional<std::uint64_t> line_limit);
 
-// A snapshot of the window without its lines and text: the session fields,
-// the sizes, the offset and where the cursor shows.
-TerminalSnapshot snapshot_frame(const TerminalGrid& grid, const TerminalSnapshot& session_fields,
-                                const RenderWindow& window);
+// The window without its lines and text: the sizes, the offset and where the
+// cursor shows.
+RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& window);
 
 // The cursor's column when it shows on line `window_line` of the window.
 std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::uint64_t window_line);

@@ -59,9 +59,9 @@ SnapshotCell cell(std::string text, Rgb fg = kDefaultForeground, Rgb bg = kDefau
   return out;
 }
 
-TerminalSnapshot render(const TerminalGrid& grid, std::optional<std::uint64_t> start = std::nullopt,
+RenderedTerminal render(const TerminalGrid& grid, std::optional<std::uint64_t> start = std::nullopt,
                         std::optional<std::uint64_t> limit = std::nullopt) {
-  return render_terminal(grid, TerminalSnapshot{}, start, limit);
+  return render_terminal(grid, start, limit);
 }
 
 TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
@@ -88,7 +88,7 @@ TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
   for (const Case& c : cases) {
     FixedGrid grid(3, 4, c.total - 4);
     for (std::size_t line = 0; line < c.total; ++line) grid.write(line, std::u32string(1, U'a' + line % 26));
-    const TerminalSnapshot snapshot = render(grid, c.start, c.limit);
+    const RenderedTerminal snapshot = render(grid, c.start, c.limit);
     EXPECT_EQ(snapshot.line_offset, c.offset) << c.name;
     ASSERT_EQ(snapshot.lines.size(), c.line_count) << c.name;
     EXPECT_EQ(snapshot.total_lines, c.total) << c.name;
@@ -101,7 +101,7 @@ TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
 TEST(RenderTerminalTest, EmptyWindowHasNoTextAndHidesTheCursor) {
   FixedGrid grid(3, 4, 96);
   grid.cursor_ = {1, 1, false};
-  const TerminalSnapshot snapshot = render(grid, 250);
+  const RenderedTerminal snapshot = render(grid, 250);
   EXPECT_EQ(snapshot.plain_text, "");
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 1, true}));
 }
@@ -109,7 +109,7 @@ TEST(RenderTerminalTest, EmptyWindowHasNoTextAndHidesTheCursor) {
 TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
   TerminalEmulator emulator(10, 4);
   emulator.feed("ab");
-  const TerminalSnapshot snapshot = render(emulator);
+  const RenderedTerminal snapshot = render(emulator);
   ASSERT_EQ(snapshot.lines.size(), 4u);
   EXPECT_EQ(
       snapshot.lines[0].cells,
@@ -124,7 +124,7 @@ TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
 TEST(RenderTerminalTest, CursorSwitchedOffByTheApplication) {
   TerminalEmulator emulator(10, 4);
   emulator.feed("ab\x1b[?25l");
-  const TerminalSnapshot snapshot = render(emulator);
+  const RenderedTerminal snapshot = render(emulator);
   EXPECT_EQ(snapshot.lines[0].cells, (std::vector<SnapshotCell>{cell("a"), cell("b")}));
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, true}));
 }
@@ -132,7 +132,7 @@ TEST(RenderTerminalTest, CursorSwitchedOffByTheApplication) {
 TEST(RenderTerminalTest, WideCharacterFromTheEmulator) {
   TerminalEmulator emulator(10, 2);
   emulator.feed("\x1b[44m\xe4\xb8\xad\x1b[0m\x1b[?25l");
-  const TerminalSnapshot snapshot = render(emulator);
+  const RenderedTerminal snapshot = render(emulator);
   EXPECT_EQ(snapshot.lines[0].cells,
             (std::vector<SnapshotCell>{cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
   EXPECT_EQ(snapshot.plain_text, "\xe4\xb8\xad\n");
@@ -156,7 +156,7 @@ TEST(RenderTerminalTest, CursorPlacement) {
   for (const Case& c : cases) {
     FixedGrid grid(4, 4, 2);
     grid.cursor_ = c.cursor;
-    const TerminalSnapshot snapshot = render(grid, c.start);
+    const RenderedTerminal snapshot = render(grid, c.start);
     EXPECT_EQ(snapshot.cursor, c.expected) << c.name;
     if (!c.expected.hidden) {
       const std::vector<SnapshotCell>& cells = snapshot.lines[c.expected.row].cells;
@@ -270,7 +270,7 @@ TEST(RenderTerminalTest, CellRules) {
   for (const CellCase& c : cases) {
     FixedGrid grid(c.cells.size() + 2, 1);
     for (std::size_t i = 0; i < c.cells.size(); ++i) grid.at(0, i) = c.cells[i];
-    const TerminalSnapshot snapshot = render(grid);
+    const RenderedTerminal snapshot = render(grid);
     ASSERT_EQ(snapshot.lines.size(), 1u) << c.name;
     EXPECT_EQ(snapshot.lines[0].cells, c.expected) << c.name;
     EXPECT_EQ(snapshot.plain_text, c.plain_text) << c.name;
@@ -290,26 +290,10 @@ TEST(RenderTerminalTest, InverseDefaultBlankUnderTheCursorIsDropped) {
 TEST(RenderTerminalTest, LinesHoldNoRoomForTheirDroppedBlanks) {
   FixedGrid grid(200, 3);
   grid.write(1, U"short");
-  const TerminalSnapshot snapshot = render(grid);
+  const RenderedTerminal snapshot = render(grid);
   for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
     EXPECT_EQ(snapshot.lines[i].cells.capacity(), snapshot.lines[i].cells.size()) << "line " << i;
   }
-}
-
-TEST(RenderTerminalTest, SessionFieldsComeFromTheCachedSnapshot) {
-  TerminalSnapshot fields;
-  fields.title = "build";
-  fields.target = TerminalTarget::Codex;
-  fields.cwd = "/home/user";
-  fields.command = "codex";
-  fields.connected = true;
-  const TerminalSnapshot snapshot = render_terminal(FixedGrid(2, 1), fields, std::nullopt, std::nullopt);
-  EXPECT_EQ(snapshot.id, fields.id);
-  EXPECT_EQ(snapshot.title, "build");
-  EXPECT_EQ(snapshot.target, TerminalTarget::Codex);
-  EXPECT_EQ(snapshot.cwd, "/home/user");
-  EXPECT_EQ(snapshot.command, "codex");
-  EXPECT_TRUE(snapshot.connected);
 }
 
 TEST(RenderTerminalTest, ColourOverridesFromTheEmulatorReachTheSnapshot) {
