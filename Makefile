@@ -19,7 +19,8 @@ debug: setup
 # The terminal core's threads under ThreadSanitizer (only that library: CI time is limited).
 tsan: setup
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROVANTHE_TSAN=ON
-	cmake --build build/tsan -j $(JOBS) --target terminal_core_tests
+	cmake --build build/tsan -j $(JOBS) --target terminal_emulator_tests terminal_core_tests
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_emulator_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_core_tests --gtest_brief=1
 
 run: release

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "terminal_core/emulator/terminal_emulator.h"
+#include "terminal_core/emulator/terminal_render.h"
 #include "terminal_core/session_views.h"
-#include "terminal_core/terminal_emulator.h"
-#include "terminal_core/terminal_render.h"
 #include "terminal_output_samples.h"
 
 namespace {
@@ -44,12 +44,11 @@ int main(int argc, char** argv) {
   TerminalEmulator emulator(120, 32);
   const double ingest = microseconds_per(repetitions * 4, [&](int i) { emulator.feed(chunk_of(stream, i)); });
 
-  const TerminalSnapshot fields;
   const std::uint64_t window_start = emulator.total_lines() - 96 - 200;
   const double window = microseconds_per(
-      repetitions, [&](int) { (void)render_terminal(emulator, fields, window_start, std::uint64_t{96}); });
+      repetitions, [&](int) { (void)render_terminal(emulator, window_start, std::uint64_t{96}); });
   const double full_tail = microseconds_per(
-      repetitions, [&](int) { (void)render_terminal(emulator, fields, std::nullopt, std::uint64_t{500}); });
+      repetitions, [&](int) { (void)render_terminal(emulator, std::nullopt, std::uint64_t{500}); });
 
   SessionViews views(std::move(emulator), SessionInfo{});
   views.refresh();

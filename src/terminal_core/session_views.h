@@ -7,17 +7,21 @@
 #include <string_view>
 
 #include "shared/protocol/terminal_views.h"
-#include "terminal_core/tail_renderer.h"
-#include "terminal_core/terminal_emulator.h"
+#include "terminal_core/emulator/rendered_terminal.h"
+#include "terminal_core/emulator/tail_renderer.h"
+#include "terminal_core/emulator/terminal_emulator.h"
 
 namespace brovanthe {
 
 // The three parts of a session that its reader thread shares with the
-// registry: the emulator, the cached snapshot and the SessionInfo, each behind
-// a reader-writer lock of its own.
+// registry: the emulator, the cached render of its tail and the SessionInfo,
+// each behind a reader-writer lock of its own. The SessionInfo is the one home
+// of the session's fields (title, connected, ...); they join a render only when
+// a snapshot is served, so a refresh never writes back a title or a
+// `connected` older than a rename or a disconnect that landed during it.
 //
 // Lock order: the emulator's lock, then the tail renderer's, then the cached
-// snapshot's or the SessionInfo's; the latter two are never held together.
+// render's or the SessionInfo's; the latter two are never held together.
 class SessionViews {
  public:
   // The cached snapshot always shows the last lines up to this many.
@@ -29,7 +33,7 @@ class SessionViews {
   void feed(std::string_view bytes);
   void resize_emulator(std::size_t columns, std::size_t rows);
 
-  // Renders the last kCachedLines lines into the cached snapshot and the
+  // Renders the last kCachedLines lines into the cached render and the
   // SessionInfo's `output`, drawing only the lines changed since the last refresh.
   void refresh();
   void mark_disconnected();
@@ -38,22 +42,20 @@ class SessionViews {
   TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
   SessionInfo info() const;
-  // Sets the title in both views; returns the updated SessionInfo.
+  // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);
 
  private:
-  // The cached snapshot's session fields (id, title, ...), without lines.
-  TerminalSnapshot session_fields() const;
-  TerminalSnapshot render_locked(std::optional<std::uint64_t> start_line,
-                                 std::optional<std::uint64_t> line_limit) const;
+  // The render with the session's fields as they are now.
+  TerminalSnapshot served(RenderedTerminal rendered) const;
 
   mutable std::shared_mutex emulator_lock_;
   TerminalEmulator emulator_;
   // Refreshes may run on several threads at once (the reader, a resize).
   std::mutex tail_renderer_lock_;
   TailRenderer tail_renderer_;
-  mutable std::shared_mutex snapshot_lock_;
-  TerminalSnapshot cached_;
+  mutable std::shared_mutex cached_lock_;
+  RenderedTerminal cached_;
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
 };

@@ -1,6 +1,6 @@
 #include "terminal_core/terminal_session.h"
 
-#include <algorithm>
+#include "terminal_core/emulator/terminal_size.h"
 
 namespace brovanthe {
 
@@ -21,16 +21,16 @@ void TerminalSession::submit_input(std::string bytes, SessionInputQueue::Done do
 
 Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) {
   std::lock_guard resize_lock(resize_lock_);
-  columns = std::clamp(columns, kMinColumns, kMaxColumns);
-  rows = std::clamp(rows, kMinRows, kMaxRows);
+  const TerminalSize size = clamp_terminal_size(columns, rows);
   {
     std::lock_guard lock(master_lock_);
-    const platform::PtySize size{static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows)};
-    if (auto resized = master_.resize(size); !resized) {
+    const platform::PtySize pty_size{static_cast<std::uint16_t>(size.columns),
+                                     static_cast<std::uint16_t>(size.rows)};
+    if (auto resized = master_.resize(pty_size); !resized) {
       return std::move(resized).error().context("failed to resize pty");
     }
   }
-  views_->resize_emulator(columns, rows);
+  views_->resize_emulator(size.columns, size.rows);
   views_->refresh();
   return Ok{};
 }

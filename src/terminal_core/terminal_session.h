@@ -16,18 +16,12 @@ namespace brovanthe {
 
 // One terminal session: its views (shared with its reader thread), its input
 // queue (with a thread of its own), and the pty's master side and the child,
-// each behind a mutex that is never held together with another session lock. A resize holds
-// its own mutex around the whole resize (taken before any other session lock),
-// so two resizes at once cannot leave the pty and the emulator at different
-// sizes.
+// each behind a mutex that is never held together with another session lock.
+// A resize holds its own mutex around the whole resize (taken before any other
+// session lock), so two resizes at once cannot leave the pty and the emulator
+// at different sizes.
 class TerminalSession {
  public:
-  // Sizes beyond these are clamped: clients send any 64-bit value.
-  static constexpr std::uint64_t kMinColumns = 2;
-  static constexpr std::uint64_t kMaxColumns = 1000;
-  static constexpr std::uint64_t kMinRows = 1;
-  static constexpr std::uint64_t kMaxRows = 500;
-
   TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, SessionInputQueue input,
                   platform::ChildProcess child, platform::PtyReadStop reader_stop);
 
@@ -36,6 +30,7 @@ class TerminalSession {
   // Waits for the write; submit_input does not.
   Result<void> write_input(std::string_view bytes);
   void submit_input(std::string bytes, SessionInputQueue::Done done);
+  // Clamped by clamp_terminal_size before the pty and the emulator see it.
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
   // Kills the child's process group, stops the reader thread (a background
   // job may keep the pty open) and the input queue, and marks the session

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/protocol/rgb.h"
 #include "shared/protocol/session_id.h"
 #include "shared/protocol/terminal_target.h"
 
@@ -27,9 +27,6 @@ struct SessionInfo {
 
   bool operator==(const SessionInfo&) const = default;
 };
-
-// Red, green, blue.
-using Rgb = std::array<std::uint8_t, 3>;
 
 struct SnapshotCell {
   std::string text;

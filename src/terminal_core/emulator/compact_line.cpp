@@ -1,0 +1,201 @@
+#include "terminal_core/emulator/compact_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "base/utf8_text.h"
+
+namespace brovanthe {
+namespace {
+
+// Layout: header, runs, optional cell map, text.
+struct Header {
+  std::uint64_t generation;
+  std::uint32_t text_bytes;
+  std::uint16_t cell_count;
+  std::uint16_t run_count;
+  std::uint8_t has_cell_map;
+};
+
+struct Run {
+  std::uint16_t start_column;
+  std::uint16_t style;
+  std::uint32_t fg;
+  std::uint32_t bg;
+};
+
+constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
+constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
+
+template <typename T>
+std::uint8_t* put(std::uint8_t* out, T value) {
+  std::memcpy(out, &value, sizeof value);
+  return out + sizeof value;
+}
+
+template <typename T>
+T take(const std::uint8_t*& in) {
+  T value;
+  std::memcpy(&value, in, sizeof value);
+  in += sizeof value;
+  return value;
+}
+
+constexpr std::uint16_t pack_style(const CellAttributes& a) {
+  return static_cast<std::uint16_t>(a.inverse | a.bold << 1 | a.faint << 2 | a.italic << 3 | a.hidden << 4 |
+                                    a.strikeout << 5 | static_cast<unsigned>(a.underline) << 6);
+}
+
+CellAttributes unpack_style(std::uint16_t style) {
+  CellAttributes a;
+  a.inverse = style & 1;
+  a.bold = style & 2;
+  a.faint = style & 4;
+  a.italic = style & 8;
+  a.hidden = style & 16;
+  a.strikeout = style & 32;
+  a.underline = static_cast<UnderlineStyle>((style >> 6) & 7);
+  return a;
+}
+
+constexpr std::uint32_t pack_color(const GridColor& c) {
+  const auto form = static_cast<std::uint32_t>(c.form);
+  if (c.form == GridColor::Form::direct)
+    return form | c.rgb[0] << 8 | c.rgb[1] << 16 | std::uint32_t{c.rgb[2]} << 24;
+  return form | std::uint32_t{c.number} << 8;
+}
+
+GridColor unpack_color(std::uint32_t packed) {
+  const auto form = static_cast<GridColor::Form>(packed & 0xFF);
+  if (form == GridColor::Form::direct) {
+    return GridColor::direct({static_cast<std::uint8_t>(packed >> 8), static_cast<std::uint8_t>(packed >> 16),
+                              static_cast<std::uint8_t>(packed >> 24)});
+  }
+  return {form, static_cast<std::uint16_t>(packed >> 8), {}};
+}
+
+}  // namespace
+
+void CompactLineWriter::add(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg,
+                            std::span<const char32_t> chars, CellWidth width) {
+  if (cell_count_ == UINT16_MAX) return;
+  chars = chars.first(std::min(chars.size(), kMaxCharsPerCell));
+  const std::uint16_t style = pack_style(attributes);
+  const std::uint32_t packed_fg = pack_color(fg);
+  const std::uint32_t packed_bg = pack_color(bg);
+  if (cell_count_ == 0 || style != run_style_ || packed_fg != run_fg_ || packed_bg != run_bg_) {
+    std::uint8_t run[kRunBytes];
+    std::uint8_t* out = put(run, static_cast<std::uint16_t>(cell_count_));
+    out = put(out, style);
+    out = put(out, packed_fg);
+    put(out, packed_bg);
+    runs_.insert(runs_.end(), run, run + kRunBytes);
+    run_style_ = style;
+    run_fg_ = packed_fg;
+    run_bg_ = packed_bg;
+  }
+  const auto char_count = static_cast<std::uint8_t>(chars.size());
+  has_cell_map_ = has_cell_map_ || char_count != 1 || width != CellWidth::normal;
+  cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(width) << 4));
+  for (char32_t c : chars) {
+    if (c < 0x80) {
+      text_.push_back(static_cast<std::uint8_t>(c));
+    } else {
+      char encoded[4];
+      text_.insert(text_.end(), encoded, encoded + encode_utf8(c, encoded));
+    }
+  }
+  ++cell_count_;
+
+  constexpr std::uint32_t kBlankFg = pack_color(GridColor::named(named_color::kForeground));
+  constexpr std::uint32_t kBlankBg = pack_color(GridColor::named(named_color::kBackground));
+  const bool blank = char_count == 1 && chars[0] == U' ' && width == CellWidth::normal && style == 0 &&
+                     packed_fg == kBlankFg && packed_bg == kBlankBg;
+  if (!blank) kept_ = {cell_count_, runs_.size(), text_.size()};
+}
+
+// One allocation per line; the scratch buffers are emptied for the next one.
+CompactLine CompactLineWriter::finish(std::uint64_t generation) {
+  runs_.resize(kept_.runs);
+  cell_map_.resize(has_cell_map_ ? kept_.cells : 0);
+  text_.resize(kept_.text);
+
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kHeaderBytes + runs_.size() + cell_map_.size() +
+                                                              text_.size());
+  std::uint8_t* out = bytes.get();
+  out = put(out, generation);
+  out = put(out, static_cast<std::uint32_t>(text_.size()));
+  out = put(out, static_cast<std::uint16_t>(kept_.cells));
+  out = put(out, static_cast<std::uint16_t>(runs_.size() / kRunBytes));
+  out = put(out, static_cast<std::uint8_t>(has_cell_map_));
+  for (const std::vector<std::uint8_t>* part : {&runs_, &cell_map_, &text_}) {
+    if (!part->empty()) std::memcpy(out, part->data(), part->size());
+    out += part->size();
+  }
+
+  runs_.clear();
+  cell_map_.clear();
+  text_.clear();
+  cell_count_ = 0;
+  has_cell_map_ = false;
+  kept_ = {};
+  return CompactLine(std::move(bytes));
+}
+
+CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t generation) {
+  thread_local CompactLineWriter writer;
+  for (const GridCell& cell : cells) {
+    writer.add(cell.attributes, cell.fg, cell.bg, std::span(cell.chars).first(cell.char_count), cell.width);
+  }
+  return writer.finish(generation);
+}
+
+void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
+  cells.assign(columns, GridCell{});
+  const std::uint8_t* in = bytes_.get();
+  Header header{};
+  header.generation = take<std::uint64_t>(in);
+  header.text_bytes = take<std::uint32_t>(in);
+  header.cell_count = take<std::uint16_t>(in);
+  header.run_count = take<std::uint16_t>(in);
+  header.has_cell_map = take<std::uint8_t>(in);
+
+  const std::uint8_t* runs = in;
+  const std::uint8_t* cell_map = runs + header.run_count * kRunBytes;
+  const std::uint8_t* text_start = cell_map + (header.has_cell_map ? header.cell_count : 0);
+  const std::string_view text(reinterpret_cast<const char*>(text_start), header.text_bytes);
+
+  const std::size_t stored = std::min<std::size_t>(header.cell_count, columns);
+  std::size_t text_position = 0;
+  std::size_t next_run = 0;
+  Run run{};
+  for (std::size_t column = 0; column < stored; ++column) {
+    if (next_run < header.run_count) {
+      const std::uint8_t* at = runs + next_run * kRunBytes;
+      if (take<std::uint16_t>(at) == column) {
+        run.style = take<std::uint16_t>(at);
+        run.fg = take<std::uint32_t>(at);
+        run.bg = take<std::uint32_t>(at);
+        ++next_run;
+      }
+    }
+    GridCell& cell = cells[column];
+    cell.attributes = unpack_style(run.style);
+    cell.fg = unpack_color(run.fg);
+    cell.bg = unpack_color(run.bg);
+    if (header.has_cell_map) {
+      cell.char_count = cell_map[column] & 0x0F;
+      cell.width = static_cast<CellWidth>(cell_map[column] >> 4);
+    }
+    for (std::size_t i = 0; i < cell.char_count; ++i) cell.chars[i] = next_code_point(text, text_position);
+  }
+}
+
+std::uint64_t CompactLine::generation() const {
+  std::uint64_t generation;
+  std::memcpy(&generation, bytes_.get(), sizeof generation);
+  return generation;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/protocol/terminal_views.h"
+
+namespace brovanthe {
+
+// A rendered window of a grid's lines: its sizes, where the window starts, its
+// lines with final colours, their plain text and the cursor. It knows nothing
+// of the session: that part is added when a snapshot is served.
+struct RenderedTerminal {
+  std::uint64_t columns = 0;
+  std::uint64_t rows = 0;
+  std::uint64_t line_offset = 0;
+  std::uint64_t total_lines = 0;
+  std::vector<SnapshotLine> lines;
+  std::string plain_text;
+  SnapshotCursor cursor;
+
+  bool operator==(const RenderedTerminal&) const = default;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "terminal_core/emulator/terminal_grid.h"
+
+namespace brovanthe {
+
+// A session's terminal: the child's output goes in, a grid comes out. Built on
+// libvterm with the alternate screen enabled, so full-screen programs leave the
+// scrollback alone; lines scrolled off the screen are kept here, packed.
+//
+// It has no output path: answers to queries (cursor position, device
+// attributes), the bell and window titles are dropped, never sent to the child.
+// Not synchronised: the session guards it with a reader-writer lock; the const
+// members may run on many threads at once.
+class TerminalEmulator final : public TerminalGrid {
+ public:
+  static constexpr std::size_t kDefaultScrollbackLimit = 100'000;
+  static constexpr std::size_t kDefaultSynchronizedUpdateLimit = 2 * 1024 * 1024;
+
+  // Sizes are clamped by clamp_terminal_size.
+  TerminalEmulator(std::size_t columns, std::size_t rows,
+                   std::size_t scrollback_limit = kDefaultScrollbackLimit,
+                   std::size_t synchronized_update_limit = kDefaultSynchronizedUpdateLimit);
+  ~TerminalEmulator() override;
+  TerminalEmulator(TerminalEmulator&&) noexcept;
+  TerminalEmulator& operator=(TerminalEmulator&&) noexcept;
+
+  // Interprets the child's output. Escape sequences and UTF-8 characters split
+  // between calls are completed by the next call.
+  void feed(std::string_view bytes);
+
+  // Clamped like the constructor's size. Lines pushed off by a shorter screen
+  // go to the scrollback; a taller screen takes the newest scrollback lines back.
+  void resize(std::size_t columns, std::size_t rows);
+
+  // True while a synchronized update holds output back.
+  bool synchronized_update_pending() const;
+
+  std::size_t columns() const override;
+  std::size_t rows() const override;
+  std::size_t scrollback_lines() const override;
+  void read_line(std::size_t line, std::vector<GridCell>& cells) const override;
+  std::uint64_t line_generation(std::size_t line) const override;
+  GridCursor cursor() const override;
+  const ColorOverrides& color_overrides() const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brovanthe

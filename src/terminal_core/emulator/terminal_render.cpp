@@ -1,0 +1,198 @@
+#include "terminal_core/emulator/terminal_render.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#include "base/utf8_text.h"
+#include "terminal_core/emulator/terminal_palette.h"
+#include "terminal_core/emulator/wide_code_point.h"
+
+namespace brovanthe {
+namespace {
+
+bool is_spacer(const GridCell& cell) {
+  return cell.width == CellWidth::wide_spacer || cell.width == CellWidth::leading_wide_spacer;
+}
+
+// The final colours of a cell's colour pair, remembered for the next cell:
+// neighbours mostly share their colours.
+class ColorResolver {
+ public:
+  explicit ColorResolver(const ColorOverrides& overrides) : overrides_(overrides) {}
+
+  const Rgb& foreground(const GridColor& color) {
+    if (!fg_known_ || !(color == fg_)) {
+      fg_ = color;
+      fg_rgb_ = resolve_cell_color(overrides_, color, true);
+      fg_known_ = true;
+    }
+    return fg_rgb_;
+  }
+  const Rgb& background(const GridColor& color) {
+    if (!bg_known_ || !(color == bg_)) {
+      bg_ = color;
+      bg_rgb_ = resolve_cell_color(overrides_, color, false);
+      bg_known_ = true;
+    }
+    return bg_rgb_;
+  }
+
+ private:
+  const ColorOverrides& overrides_;
+  GridColor fg_;
+  GridColor bg_;
+  Rgb fg_rgb_{};
+  Rgb bg_rgb_{};
+  bool fg_known_ = false;
+  bool bg_known_ = false;
+};
+
+SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
+  SnapshotCell out;
+  const Rgb& fg = colors.foreground(cell.fg);
+  const Rgb& bg = colors.background(cell.bg);
+  const bool inverse = cell.attributes.inverse;
+  out.fg = inverse ? bg : fg;
+  out.bg = inverse ? fg : bg;
+  if (cell.attributes.hidden) {
+    out.text.assign(1, ' ');
+  } else if (cell.char_count == 1 && cell.chars[0] < 0x80) {
+    out.text.assign(1, static_cast<char>(cell.chars[0]));
+  } else {
+    for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(out.text, cell.chars[i]);
+  }
+  out.bold = cell.attributes.bold;
+  out.italic = cell.attributes.italic;
+  out.underlined = cell.attributes.underline != UnderlineStyle::none;
+  return out;
+}
+
+// Two equal wide characters side by side are one character and its right half.
+void blank_repeated_wide_characters(std::vector<SnapshotCell>& cells) {
+  std::size_t i = 0;
+  while (i + 1 < cells.size()) {
+    const std::string& text = cells[i].text;
+    if (starts_with_wide_character(text) && cells[i + 1].text == text) {
+      cells[i + 1] = default_blank_cell();
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+}
+
+// Component by component: std::array's == calls memcmp, and this runs for every trailing cell.
+bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+bool is_default_blank(const SnapshotCell& cell) {
+  return cell.text.size() == 1 && cell.text[0] == ' ' && same_rgb(cell.fg, kDefaultForeground) &&
+         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined;
+}
+
+void drop_trailing_blanks(std::vector<SnapshotCell>& cells) {
+  while (!cells.empty() && is_default_blank(cells.back())) cells.pop_back();
+}
+
+}  // namespace
+
+SnapshotCell default_blank_cell() {
+  return SnapshotCell{.text = std::string(1, ' '), .fg = kDefaultForeground, .bg = kDefaultBackground};
+}
+
+std::vector<SnapshotCell> blank_line_cells(std::size_t count) {
+  return std::vector<SnapshotCell>(count, default_blank_cell());
+}
+
+std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size_t column_count) {
+  return std::vector<SnapshotLine>(line_count, SnapshotLine{blank_line_cells(column_count)});
+}
+
+std::string row_plain_text(const SnapshotLine& line) {
+  std::string text;
+  std::size_t i = 0;
+  while (i < line.cells.size()) {
+    const std::string& cell_text = line.cells[i].text;
+    text += cell_text.empty() ? " " : cell_text;
+    i += starts_with_wide_character(cell_text) ? 2 : 1;
+  }
+  return text;
+}
+
+RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
+                                  std::optional<std::uint64_t> line_limit) {
+  const std::uint64_t limit = line_limit.value_or(total);
+  const std::uint64_t first = start_line ? std::min(*start_line, total) : total - std::min(limit, total);
+  const std::uint64_t last_possible = limit > std::numeric_limits<std::uint64_t>::max() - first
+                                          ? std::numeric_limits<std::uint64_t>::max()
+                                          : first + limit;
+  return {first, std::min(total, last_possible)};
+}
+
+RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& window) {
+  RenderedTerminal rendered;
+  const std::uint64_t columns = grid.columns();
+  const std::uint64_t rows = grid.rows();
+  const std::uint64_t total = grid.total_lines();
+  rendered.columns = columns;
+  rendered.rows = rows;
+  rendered.total_lines = total;
+  rendered.line_offset = window.first;
+
+  const GridCursor cursor = grid.cursor();
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+  if (cursor.line >= 0) {
+    column = std::min<std::uint64_t>(cursor.column, columns == 0 ? 0 : columns - 1);
+    row = std::min<std::uint64_t>(static_cast<std::uint64_t>(cursor.line), rows == 0 ? 0 : rows - 1);
+  }
+  const std::uint64_t line = (total - rows) + row;
+  const bool inside = !cursor.hidden && window.first <= line && line < window.end && column < columns;
+  rendered.cursor = SnapshotCursor{inside ? line - window.first : 0, column, !inside};
+  return rendered;
+}
+
+std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::uint64_t window_line) {
+  if (cursor.hidden || cursor.row != window_line) return std::nullopt;
+  return static_cast<std::size_t>(cursor.column);
+}
+
+SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t columns,
+                              const ColorOverrides& overrides, std::optional<std::size_t> cursor_column) {
+  // Drawn in a scratch row first: a window render holds thousands of lines at
+  // once, and each must own only the cells it shows, not room for every column.
+  thread_local std::vector<SnapshotCell> row;
+  row.clear();
+  ColorResolver colors(overrides);
+  for (std::size_t column = 0; column < columns; ++column) {
+    const bool drawn = column < cells.size() && !is_spacer(cells[column]);
+    row.push_back(drawn ? render_cell(cells[column], colors) : default_blank_cell());
+  }
+  if (cursor_column && *cursor_column < columns) {
+    SnapshotCell& under_cursor = row[*cursor_column];
+    std::swap(under_cursor.fg, under_cursor.bg);
+  }
+  blank_repeated_wide_characters(row);
+  drop_trailing_blanks(row);
+  return SnapshotLine{
+      std::vector<SnapshotCell>(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()))};
+}
+
+RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
+                                 std::optional<std::uint64_t> line_limit) {
+  const RenderWindow window = choose_render_window(grid.total_lines(), start_line, line_limit);
+  RenderedTerminal rendered = window_frame(grid, window);
+  rendered.lines.reserve(window.end - window.first);
+  std::vector<GridCell> cells;
+  for (std::uint64_t line = window.first; line < window.end; ++line) {
+    grid.read_line(line, cells);
+    rendered.lines.push_back(render_grid_line(cells, grid.columns(), grid.color_overrides(),
+                                              cursor_column_on(rendered.cursor, line - window.first)));
+    if (line > window.first) rendered.plain_text += '\n';
+    rendered.plain_text += row_plain_text(rendered.lines.back());
+  }
+  return rendered;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,186 @@
+#include "terminal_core/session_views.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brovanthe {
+namespace {
+
+// Output as full-screen programs and shells write it: text in changing
+// styles, wide and combining characters, cursor moves, erases, scroll regions,
+// the alternate screen, colour overrides set and reset, the cursor switched
+// off and on, synchronized updates.
+std::string random_output(std::mt19937& random) {
+  const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+  const std::vector<std::string> pieces = {
+      "word ",
+      "text in several words ",
+      "\r\n",
+      "\r\n\r\n\r\n",
+      "\n",
+      "\r",
+      "\u4e2d\u6587",
+      "e\u0301 ",
+      "\x1b[0m",
+      "\x1b[1;3;4m",
+      "\x1b[7m",
+      "\x1b[9m",
+      "\x1b[31m",
+      "\x1b[95;44m",
+      "\x1b[38;5;196m",
+      "\x1b[48;5;9m",
+      "\x1b[38;2;1;2;3m",
+      "\x1b[H",
+      "\x1b[3;5H",
+      "\x1b[A\x1b[2C",
+      "\x1b[K",
+      "\x1b[1K",
+      "\x1b[J",
+      "\x1b[2J",
+      "\x1b[2;4r\n\n\x1b[r",
+      "\x1b[2L",
+      "\x1b[M",
+      "\x1bM",
+      "\x1b[3@",
+      "\x1b[2P",
+      "\x1b[?1049h",
+      "\x1b[?1049l",
+      "\x1b[?25l",
+      "\x1b[?25h",
+      "\x1b[?5h",
+      "\x1b[?5l",
+      "\x1b]4;1;rgb:00/ff/00\x07",
+      "\x1b]10;#102030\x1b\\",
+      "\x1b]11;#405060\x07",
+      "\x1b]104\x07",
+      "\x1b]110\x07",
+      "\x1b[?2026h",
+      "\x1b[?2026l",
+  };
+  std::string output;
+  const int count = 1 + pick(40);
+  for (int i = 0; i < count; ++i) {
+    // Many newlines keep the scrollback moving past the 500-line tail.
+    output +=
+        pick(3) == 0 ? std::string(static_cast<std::size_t>(pick(30)), '\n') : pieces[pick(pieces.size())];
+  }
+  return output;
+}
+
+std::string first_difference(const TerminalSnapshot& incremental, const TerminalSnapshot& full) {
+  if (incremental.lines.size() != full.lines.size()) return "the line counts differ";
+  for (std::size_t i = 0; i < full.lines.size(); ++i) {
+    if (incremental.lines[i] != full.lines[i]) return "line " + std::to_string(i) + " differs";
+  }
+  if (incremental.plain_text != full.plain_text) return "the plain texts differ";
+  return "a field differs";
+}
+
+// The refresh reuses lines drawn before; what it caches must always equal a
+// full render of the same grid, whatever the output, sizes and colours did.
+TEST(SessionViewsTest, RefreshEqualsAFullRenderAcrossRandomOutput) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 random(seed);
+    SessionViews views(TerminalEmulator(20, 6, 700), SessionInfo{});
+    for (int step = 0; step < 150; ++step) {
+      const std::string output = random_output(random);
+      // Split anywhere, escape sequences and UTF-8 characters included.
+      const std::size_t split = std::uniform_int_distribution<std::size_t>(0, output.size())(random);
+      views.feed(std::string_view(output).substr(0, split));
+      views.feed(std::string_view(output).substr(split));
+      if (random() % 10 == 0) views.resize_emulator(2 + random() % 40, 1 + random() % 12);
+      if (random() % 4 == 0) continue;  // several changes between two refreshes
+
+      views.refresh();
+      const TerminalSnapshot incremental = views.cached_snapshot();
+      const TerminalSnapshot full = views.render(std::nullopt, SessionViews::kCachedLines);
+      ASSERT_TRUE(incremental == full)
+          << "seed " << seed << ", step " << step << ": " << first_difference(incremental, full);
+    }
+  }
+}
+
+// Steps that change what the cursor's line shows without changing the line.
+TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
+  SessionViews views(TerminalEmulator(10, 4, 50), SessionInfo{});
+  const char* steps[] = {"abc\r\ndef", "\x1b[1;2H", "\x1b[?25l", "\x1b[?25h", "\x1b[2;1H", "\x1b[A"};
+  for (const char* step : steps) {
+    views.feed(step);
+    views.refresh();
+    EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines))
+        << "after " << testing::PrintToString(std::string(step));
+  }
+}
+
+// Every snapshot served, cached or rendered, carries the session's fields as
+// they are now, however long ago its lines were drawn.
+TEST(SessionViewsTest, SnapshotsCarryTheSessionFieldsAsTheyAreNow) {
+  const SessionInfo info{.id = SessionId::random(),
+                         .title = "build",
+                         .target = TerminalTarget::Codex,
+                         .cwd = "/home/user",
+                         .command = "codex",
+                         .transport = SessionTransport::pty,
+                         .output = {},
+                         .connected = true};
+  SessionViews views(TerminalEmulator(10, 2), info);
+  views.feed("ab");
+  views.refresh();
+  EXPECT_EQ(views.rename("tests").title, "tests");
+  views.mark_disconnected();
+  const struct {
+    const char* name;
+    TerminalSnapshot snapshot;
+  } served[] = {{"cached", views.cached_snapshot()}, {"rendered", views.render(std::nullopt, std::nullopt)}};
+  for (const auto& [name, snapshot] : served) {
+    EXPECT_EQ(snapshot.id, info.id) << name;
+    EXPECT_EQ(snapshot.title, "tests") << name;
+    EXPECT_EQ(snapshot.target, TerminalTarget::Codex) << name;
+    EXPECT_EQ(snapshot.cwd, "/home/user") << name;
+    EXPECT_EQ(snapshot.command, "codex") << name;
+    EXPECT_FALSE(snapshot.connected) << name;
+    EXPECT_EQ(snapshot.plain_text.substr(0, 2), "ab") << name;
+  }
+  EXPECT_EQ(views.info().output, views.cached_snapshot().plain_text);
+}
+
+// A refresh renders without the SessionInfo's lock: one that runs across a
+// rename or a disconnect must never bring back the older title or `connected`.
+TEST(SessionViewsTest, RefreshesNeverBringBackAnOlderTitleOrConnected) {
+  SessionInfo info;
+  info.title = "t0";
+  info.connected = true;
+  SessionViews views(TerminalEmulator(20, 6), info);
+  std::atomic<bool> done{false};
+  std::thread refresher([&] {
+    for (int i = 0; !done; ++i) {
+      views.feed("line " + std::to_string(i) + "\r\n");
+      views.refresh();
+    }
+  });
+  int stale = 0;
+  std::string title;
+  for (int i = 1; i <= 300; ++i) {
+    title = "t" + std::to_string(i);
+    views.rename(title);
+    if (views.cached_snapshot().title != title) ++stale;
+  }
+  views.mark_disconnected();
+  for (int i = 0; i < 100; ++i) {
+    if (views.cached_snapshot().connected) ++stale;
+  }
+  done = true;
+  refresher.join();
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(views.cached_snapshot().title, title);
+  EXPECT_FALSE(views.cached_snapshot().connected);
+  EXPECT_FALSE(views.info().connected);
+}
+
+}  // namespace
+}  // namespace brovanthe
