@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kEndMarker = "INGEST-BENCH-END";
 constexpr std::size_t kChunk = 4096;
+
+// Stops the bench; thrown rather than exiting, so that the temporary folders are removed on every path.
+struct BenchFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -61,10 +67,7 @@ double session_seconds(const fs::path& folder, const fs::path& stream) {
   CreateSessionOptions options;
   options.cwd = folder;
   auto info = registry.create_session(options);
-  if (!info) {
-    fmt::print(stderr, "session failed: {}\n", info.error().message());
-    std::exit(1);
-  }
+  if (!info) throw BenchFailure("session failed: " + info.error().message());
   while (registry.session_info(info->id)->output.find(kEndMarker) == std::string::npos) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
@@ -73,13 +76,12 @@ double session_seconds(const fs::path& folder, const fs::path& stream) {
   return elapsed;
 }
 
-double tmux_seconds(const fs::path& folder, const fs::path& stream) {
-  bench::TmuxServer tmux(folder);
+double tmux_seconds(const fs::path& stream) {
+  bench::TmuxServer tmux;
   const auto start = Clock::now();
   if (!tmux.new_session("cat " + bench::shell_quoted(stream.string()) + "; tmux wait-for -S ingest-done") ||
       !tmux.run("wait-for ingest-done")) {
-    fmt::print(stderr, "tmux failed\n");
-    std::exit(1);
+    throw BenchFailure("tmux failed");
   }
   return seconds_since(start);
 }
@@ -91,13 +93,8 @@ double best_of(int runs, Measure measure) {
   return best;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+void run_bench(std::size_t mebibytes, int runs) {
   const std::size_t half = mebibytes << 19;
-
   test_support::TempDir folder;
   const std::string output = bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32) +
                              std::string(kEndMarker) + "\n";
@@ -108,7 +105,7 @@ int main(int argc, char** argv) {
 
   const double bare = best_of(runs, [&] { return bare_libvterm_seconds(delivered); });
   const double session = best_of(runs, [&] { return session_seconds(folder.path(), stream); });
-  const double tmux = best_of(runs, [&] { return tmux_seconds(folder.path(), stream); });
+  const double tmux = best_of(runs, [&] { return tmux_seconds(stream); });
 
   fmt::print("stream: {:.1f} MiB (ls -lR half, full-screen redraw half), best of {} runs\n", megabytes, runs);
   fmt::print("(a) bare libvterm, 4 KiB chunks: {:7.3f} s  {:7.1f} MiB/s\n", bare, megabytes / bare);
@@ -116,5 +113,18 @@ int main(int argc, char** argv) {
   fmt::print("(c) tmux pane:                   {:7.3f} s  {:7.1f} MiB/s\n", tmux, megabytes / tmux);
   fmt::print("(b)/(a) = {:.2f}  (goal >= 0.80)\n", bare / session);
   fmt::print("(b)/(c) = {:.2f}\n", tmux / session);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t mebibytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  try {
+    run_bench(mebibytes, runs);
+  } catch (const BenchFailure& failure) {
+    fmt::print(stderr, "{}\n", failure.what());
+    return 1;
+  }
   return 0;
 }

@@ -59,8 +59,8 @@ Growth session_growth(const fs::path& folder, const fs::path& stream) {
   return {after - before, total - 32};
 }
 
-Growth tmux_growth(const fs::path& folder, const fs::path& stream) {
-  bench::TmuxServer tmux(folder);
+Growth tmux_growth(const fs::path& stream) {
+  bench::TmuxServer tmux;
   if (!tmux.new_session("tmux wait-for fill; cat " + bench::shell_quoted(stream.string()) +
                         "; tmux wait-for -S filled; exec sleep 100000")) {
     fail("tmux failed");
@@ -87,7 +87,7 @@ int main() {
       << bench::coloured_text_lines(kScrollbackLines + 100, 80) << kEndMarker << "\n";
 
   const Growth session = session_growth(folder.path(), stream);
-  const Growth tmux = tmux_growth(folder.path(), stream);
+  const Growth tmux = tmux_growth(stream);
   print("session", session);
   print("tmux", tmux);
   fmt::print("session growth {:.1f} MiB (goal <= 40 MB = {:.1f} MiB)\n", session.bytes / kMiB, 40e6 / kMiB);

@@ -1,7 +1,6 @@
 #include "tmux_server.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +15,19 @@ std::string shell_quoted(std::string_view text) {
   return quoted + "'";
 }
 
-TmuxServer::TmuxServer(const std::filesystem::path& folder)
-    : socket_(fmt::format("brovanthe-bench-{}", ::getpid())), config_(folder / "tmux.conf") {
-  std::ofstream(config_) << "set -g history-limit 100000\n";
+TmuxServer::TmuxServer() : socket_(folder_.path() / "tmux.sock"), config_(folder_.path() / "tmux.conf") {
+  std::ofstream(config_) << "set -g history-limit 100000\nset -s exit-empty off\n";
 }
 
 TmuxServer::~TmuxServer() { run("kill-server"); }
 
+std::string TmuxServer::command(std::string_view arguments) const {
+  return fmt::format("tmux -S {} -f {} {}", shell_quoted(socket_.string()), shell_quoted(config_.string()),
+                     arguments);
+}
+
 bool TmuxServer::run(std::string_view arguments) const {
-  const std::string command =
-      fmt::format("tmux -L {} -f {} {} 2>/dev/null", socket_, shell_quoted(config_.string()), arguments);
-  return std::system(command.c_str()) == 0;
+  return std::system((command(arguments) + " 2>/dev/null").c_str()) == 0;
 }
 
 bool TmuxServer::new_session(std::string_view shell_command) const {
@@ -34,8 +35,8 @@ bool TmuxServer::new_session(std::string_view shell_command) const {
 }
 
 std::string TmuxServer::display(std::string_view format) const {
-  const std::string command = fmt::format("tmux -L {} display-message -p {}", socket_, shell_quoted(format));
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  const std::string command_line = command(fmt::format("display-message -p {}", shell_quoted(format)));
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command_line.c_str(), "r"), ::pclose);
   std::string text;
   char buffer[256];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;

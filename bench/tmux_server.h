@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/temp_dir.h"
+
 namespace brovanthe::bench {
 
-// A tmux server of our own on a private socket, with a history limit of
-// 100,000 lines; killed when this goes away.
+// A tmux server of our own, with a history limit of 100,000 lines, on a socket in a folder of its own:
+// two servers never share a socket, even while one is still exiting. The server outlives its last
+// session, so a pane's command may end before the bench asks the server anything; it is killed, and
+// its folder removed, when this goes away.
 class TmuxServer {
  public:
-  explicit TmuxServer(const std::filesystem::path& folder);
+  TmuxServer();
   ~TmuxServer();
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
@@ -23,7 +27,11 @@ class TmuxServer {
   std::string display(std::string_view format) const;
 
  private:
-  std::string socket_;
+  // `tmux <arguments>` as a shell command line against this server.
+  std::string command(std::string_view arguments) const;
+
+  test_support::TempDir folder_;  // first: the socket and the config lie in it
+  std::filesystem::path socket_;
   std::filesystem::path config_;
 };
 

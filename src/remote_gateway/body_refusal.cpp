@@ -2,16 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii_text.h"
+
 namespace brovanthe {
-namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
 
 bool is_json_content_type(std::optional<std::string_view> content_type) {
   if (!content_type) return false;

@@ -2,9 +2,8 @@
 
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "base/utf8_text.h"
-#include "base/utf8_text.h"
-#include "remote_gateway/gateway_request.h"
 
 namespace brovanthe {
 namespace {

@@ -28,6 +28,4 @@ struct GatewayRequest {
   std::string_view path_param(std::string_view name) const;
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 }  // namespace brovanthe

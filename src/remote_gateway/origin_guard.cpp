@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <boost/url/parse.hpp>
-#include <cctype>
 
+#include "base/ascii_text.h"
 #include "remote_gateway/pairing_origin.h"
 
 namespace brovanthe {
 namespace {
-
-std::string ascii_lowercase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 bool all_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

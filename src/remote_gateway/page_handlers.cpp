@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/ascii_text.h"
 #include "remote_gateway/pages/page_routes.h"
 
 namespace brovanthe {

@@ -2,14 +2,10 @@
 
 #include <string_view>
 
+#include "base/ascii_text.h"
+
 namespace brovanthe {
 namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Whether the comma-separated header value holds `token`, in any letter case.
 bool header_has_token(const GatewayRequest& request, std::string_view name, std::string_view token) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ascii_text.h"
+
 namespace brovanthe {
 namespace {
 
@@ -13,12 +15,9 @@ constexpr std::string_view kPowerShellStartScript =
 // The last path component (either separator), ASCII letters lower-cased.
 std::string shell_name(std::string_view shell) {
   const auto separator = shell.find_last_of("/\\");
-  std::string name(separator == std::string_view::npos ? shell : shell.substr(separator + 1));
+  std::string_view name = separator == std::string_view::npos ? shell : shell.substr(separator + 1);
   if (name.empty()) name = shell;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  return ascii_lowercase(name);
 }
 
 }  // namespace

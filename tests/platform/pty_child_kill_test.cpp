@@ -33,7 +33,7 @@ TEST(ChildKill, KillsTheWholeProcessGroupAndReapsTheChild) {
   auto ended = run->child.try_wait();
   ASSERT_TRUE(ended.ok());
   EXPECT_EQ(*ended, (ChildExit{std::nullopt, SIGKILL}));
-  EXPECT_TRUE(eventually([&] { return process_is_dead_or_dying(grandchild); }));
+  EXPECT_TRUE(eventually([&] { return process_is_dead_or_dying(grandchild); }, kPatience));
   EXPECT_TRUE(run->output.wait_for_end());
 }
 
@@ -43,11 +43,13 @@ TEST(ChildKill, AReapedChildIsNeverSignalledAgain) {
   pid_t grandchild = grandchild_pid(run->output);
   ASSERT_GT(grandchild, 0) << run->output.text();
   std::optional<ChildExit> ended;
-  ASSERT_TRUE(eventually([&] {
-    auto checked = run->child.try_wait();
-    if (checked.ok()) ended = *checked;
-    return ended.has_value();
-  }));
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto checked = run->child.try_wait();
+        if (checked.ok()) ended = *checked;
+        return ended.has_value();
+      },
+      kPatience));
   EXPECT_EQ(*ended, (ChildExit{3, std::nullopt}));
 
   // The group's id may outlive the child, but once the child is reaped nothing

@@ -19,6 +19,7 @@
 
 #include "platform/child_process.h"
 #include "platform/pty.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe::platform::test {
 
@@ -27,15 +28,7 @@ using namespace std::chrono_literals;
 // Upper bound for anything a test waits on; reached only when a test fails.
 inline constexpr auto kPatience = 5s;
 
-// Polls `done` until it holds or the patience runs out.
-inline bool eventually(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using test_support::eventually;
 
 // Reads a pty on a thread of its own, the way a session's reader thread does,
 // so tests can wait for output with a deadline.

@@ -18,17 +18,6 @@ using test_support::StartedGateway;
 using test_support::TestClient;
 namespace http = test_support::http;
 
-// Keeps connecting until the listening socket is gone: shutdown has begun.
-void wait_until_refusing(std::uint16_t port) {
-  while (true) {
-    try {
-      TestClient probe(port);
-    } catch (const boost::system::system_error&) {
-      return;
-    }
-  }
-}
-
 // A folder dialog left open on the desktop side.
 class HeldDesktopOperationTest : public ::testing::Test {
  protected:
@@ -66,7 +55,7 @@ TEST_F(HeldDesktopOperationTest, ReleaseReturnsOnlyAfterTheOperationWasAnswered)
     gateway.release();
     released = true;
   });
-  wait_until_refusing(gateway.port());
+  EXPECT_TRUE(test_support::refuses_connections_within(gateway.port(), std::chrono::seconds(10)));
   EXPECT_FALSE(released);
   desktop->let_go();
   let_go = true;

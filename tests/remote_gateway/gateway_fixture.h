@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "remote_gateway/gateway_server.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe::test_support {
 
@@ -103,6 +105,21 @@ inline std::optional<std::string> header_of(const HttpReply& reply, std::string_
   const auto found = reply.find(name);
   if (found == reply.end()) return std::nullopt;
   return std::string(found->value());
+}
+
+// Keeps connecting until that fails, the listening socket being gone (shutdown has begun), or `limit`
+// has passed; true when it failed.
+inline bool refuses_connections_within(std::uint16_t port, std::chrono::milliseconds limit) {
+  return eventually(
+      [port] {
+        try {
+          TestClient probe(port);
+          return false;
+        } catch (const boost::system::system_error&) {
+          return true;
+        }
+      },
+      limit);
 }
 
 inline Route test_route(std::string method, std::string pattern, RouteHandler handler,

@@ -19,17 +19,6 @@ GatewayResponse quick(const GatewayRequest&, GatewayState) {
   return GatewayResponse::plain_text(200, "quick");
 }
 
-// Keeps connecting until the listening socket is gone: shutdown has begun.
-void wait_until_refusing(std::uint16_t port) {
-  while (true) {
-    try {
-      TestClient probe(port);
-    } catch (const boost::system::system_error&) {
-      return;
-    }
-  }
-}
-
 // A blocking route that holds its thread until the test lets it go.
 class HeldOperation {
  public:
@@ -70,7 +59,7 @@ TEST(GatewayShutdownTest, ReleaseWaitsForABlockingOperationAndItsAnswer) {
   EXPECT_EQ(idle.send(http::verb::get, "/api/quick").body(), "quick");
 
   std::thread releaser([&] { gateway.release(); });
-  wait_until_refusing(port);
+  EXPECT_TRUE(test_support::refuses_connections_within(port, std::chrono::seconds(10)));
   held.let_go();
   releaser.join();
 

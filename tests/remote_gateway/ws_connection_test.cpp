@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "remote_gateway/log_capture.h"
@@ -19,12 +18,9 @@ using test_support::LogCapture;
 using test_support::TempDir;
 using test_support::WsTestClient;
 
-// Waits (bounded: about 10 s) for the gateway to log `message`.
+// Waits (bounded: 10 s) for the gateway to log `message`.
 bool logged(const LogCapture& log, const std::string& message) {
-  for (int attempt = 0; attempt < 500 && !log.contains(message); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return log.contains(message);
+  return test_support::eventually([&] { return log.contains(message); }, std::chrono::seconds(10));
 }
 
 class WsConnectionTest : public test_support::WsGatewayTest {};

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/gateway_routes.h"
@@ -45,15 +44,15 @@ class WsGatewayTest : public ::testing::Test {
     return reply["workspace"]["active_session_id"].get<std::string>();
   }
 
-  // Asks for the tail until a line of the screen reads `line` (bounded: about 10 s).
+  // Asks for the tail until a line of the screen reads `line` (bounded: 10 s).
   static bool wait_for_line(WsTestClient& client, const std::string& id, const std::string& line) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      const auto reply = client.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 32}});
-      const std::string text = reply["terminal"]["plain_text"].get<std::string>();
-      if (("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return eventually(
+        [&] {
+          const auto reply = client.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 32}});
+          const std::string text = reply["terminal"]["plain_text"].get<std::string>();
+          return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+        },
+        std::chrono::seconds(10));
   }
 
   GatewayState state_;

@@ -4,13 +4,16 @@
 
 #include <fstream>
 
-#include "session_test_support.h"
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
 namespace {
 
 using test_support::eventually;
+
+// Upper bound for a session to show what it was sent; reached only when a test fails.
+constexpr std::chrono::seconds kPatience{10};
 
 CreateSessionOptions in_folder(const std::filesystem::path& cwd, std::optional<std::string> title = std::nullopt) {
   CreateSessionOptions options;
@@ -31,10 +34,12 @@ class TerminalRegistryTest : public ::testing::Test {
   }
 
   bool output_contains(const SessionId& id, std::string_view text) {
-    return eventually([&] {
-      auto snapshot = registry.cached_snapshot(id);
-      return snapshot && snapshot->plain_text.find(text) != std::string::npos;
-    });
+    return eventually(
+        [&] {
+          auto snapshot = registry.cached_snapshot(id);
+          return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+        },
+        kPatience);
   }
 
   void TearDown() override {
@@ -71,7 +76,7 @@ TEST_F(TerminalRegistryTest, OutputReachesTheCachedSnapshotAndTheSessionInfo) {
 TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
   auto info = create();
   ASSERT_TRUE(registry.write_input(info.id, "exit\n").ok());
-  ASSERT_TRUE(eventually([&] { return !registry.session_info(info.id)->connected; }));
+  ASSERT_TRUE(eventually([&] { return !registry.session_info(info.id)->connected; }, kPatience));
   EXPECT_FALSE(registry.cached_snapshot(info.id)->connected);
   ASSERT_EQ(registry.list_sessions().size(), 1u);
   EXPECT_TRUE(registry.close_session(info.id).ok());
@@ -189,10 +194,12 @@ TEST(TerminalRegistryBash, QueriesGetNoReplyAndTitlesAreIgnored) {
                                "printf '\\033]0;Changed\\007\\033[6n'; "
                                "if read -rs -t 1 reply; then echo GO''T; else echo NO''NE; fi\n")
                   .ok());
-  ASSERT_TRUE(eventually([&] {
-    auto text = registry.cached_snapshot(id)->plain_text;
-    return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
-  }));
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto text = registry.cached_snapshot(id)->plain_text;
+        return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
+      },
+      kPatience));
   EXPECT_NE(registry.cached_snapshot(id)->plain_text.find("NONE"), std::string::npos);
   EXPECT_EQ(registry.session_info(id)->title, "Shell");
   ASSERT_TRUE(registry.close_session(id).ok());

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/toml/toml_variant.h"
+
 namespace brovanthe {
 namespace {
 
@@ -71,33 +73,24 @@ Error unknown_variant(const toml::node& node, const std::string& path, std::stri
                  fmt::format("unknown variant `{}`, expected one of `{}`", name, fmt::join(names, "`, `")));
 }
 
-bool is_empty_table_or_array(const toml::node& node) {
-  if (const auto* table = node.as_table()) return table->empty();
-  if (const auto* array = node.as_array()) return array->empty();
-  return false;
-}
-
-// An enumerated value: its name as a string, or a table whose one key is the
-// name and holds an empty table or array. Returns the name's index in `names`.
+// An enumerated value; returns the name's index in `names`.
 Result<std::size_t> read_variant(const toml::node& node, const std::string& path,
                                  std::span<const std::string_view> names) {
-  if (const auto* string = node.as_string()) {
-    if (auto index = index_of(names, string->get())) return *index;
-    return unknown_variant(node, path, string->get(), names);
-  }
-  const auto* table = node.as_table();
-  if (table == nullptr) return wrong_kind(node, path, "a variant name");
-  if (table->size() != 1) return refusal(node, path, "expected a table of exactly one variant name");
-  // The iterator owns the key-value pair that it hands out: keep it alive.
-  const auto only_entry = table->begin();
-  const auto& [key, value] = *only_entry;
-  const auto index = index_of(names, key.str());
-  if (!index) return unknown_variant(node, path, key.str(), names);
-  if (!is_empty_table_or_array(value)) {
-    return refusal(value, child_path(path, key.str()),
-                   "expected an empty table or array under a variant name");
-  }
-  return *index;
+  return read_toml_variant(
+      node, names,
+      {
+          .not_name_or_table = [&] { return wrong_kind(node, path, "a variant name"); },
+          .not_one_key =
+              [&](std::size_t) {
+                return refusal(node, path, "expected a table of exactly one variant name");
+              },
+          .unknown_name = [&](std::string_view name) { return unknown_variant(node, path, name, names); },
+          .value_under_name =
+              [&](std::string_view name, const toml::node& value) {
+                return refusal(value, child_path(path, name),
+                               "expected an empty table or array under a variant name");
+              },
+      });
 }
 
 Result<void> read_value(const toml::node& node, const std::string& path, std::string& text) {

@@ -8,30 +8,25 @@ namespace brovanthe {
 
 namespace {
 
-constexpr auto kPickShape =
-    json_record<DesktopPickRequest>("struct DesktopPickRequest", "struct DesktopPickRequest with 2 elements",
-                                    json_field<&DesktopPickRequest::target>("target"),
-                                    json_field<&DesktopPickRequest::current_cwd>("current_cwd"));
+constexpr auto kPickShape = json_record<DesktopPickRequest>(
+    "struct DesktopPickRequest", json_field<&DesktopPickRequest::target>("target"),
+    json_field<&DesktopPickRequest::current_cwd>("current_cwd"));
 
 constexpr auto kOpenHistoryShape = json_record<DesktopOpenHistoryRequest>(
-    "struct DesktopOpenHistoryRequest", "struct DesktopOpenHistoryRequest with 1 element",
-    json_field<&DesktopOpenHistoryRequest::entry_id>("entry_id"));
+    "struct DesktopOpenHistoryRequest", json_field<&DesktopOpenHistoryRequest::entry_id>("entry_id"));
 
 constexpr auto kDeleteHistoryShape = json_record<DesktopDeleteHistoryRequest>(
-    "struct DesktopDeleteHistoryRequest", "struct DesktopDeleteHistoryRequest with 1 element",
-    json_field<&DesktopDeleteHistoryRequest::entry_id>("entry_id"));
+    "struct DesktopDeleteHistoryRequest", json_field<&DesktopDeleteHistoryRequest::entry_id>("entry_id"));
 
 constexpr auto kRelayLoginShape = json_record<DesktopRelayLoginRequest>(
-    "struct DesktopRelayLoginRequest", "struct DesktopRelayLoginRequest with 2 elements",
-    json_field<&DesktopRelayLoginRequest::captcha_key>("captcha_key"),
+    "struct DesktopRelayLoginRequest", json_field<&DesktopRelayLoginRequest::captcha_key>("captcha_key"),
     json_field<&DesktopRelayLoginRequest::captcha_code>("captcha_code"));
 
 constexpr auto kRechargeShape = json_record<DesktopRechargeRequest>(
-    "struct DesktopRechargeRequest", "struct DesktopRechargeRequest with 1 element",
-    json_field<&DesktopRechargeRequest::code>("code"));
+    "struct DesktopRechargeRequest", json_field<&DesktopRechargeRequest::code>("code"));
 
 constexpr auto kRechargePaymentShape = json_record<DesktopRechargePaymentRequest>(
-    "struct DesktopRechargePaymentRequest", "struct DesktopRechargePaymentRequest with 2 elements",
+    "struct DesktopRechargePaymentRequest",
     json_field<&DesktopRechargePaymentRequest::amount_yuan>("amount_yuan"),
     json_field<&DesktopRechargePaymentRequest::method>("method"));
 

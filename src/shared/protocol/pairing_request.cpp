@@ -49,8 +49,7 @@ static bool read_json(const nlohmann::json& value, ClientPlatform& out, JsonErro
 }
 
 constexpr auto kBindingShape =
-    json_record<DeviceBinding>("struct DeviceBinding", "struct DeviceBinding with 3 elements",
-                               json_field<&DeviceBinding::device_id>("device_id"),
+    json_record<DeviceBinding>("struct DeviceBinding", json_field<&DeviceBinding::device_id>("device_id"),
                                json_field<&DeviceBinding::display_name>("display_name"),
                                json_field<&DeviceBinding::platform>("platform"));
 
@@ -60,9 +59,8 @@ static bool read_json(const nlohmann::json& value, DeviceBinding& out, JsonError
 }
 
 constexpr auto kControllerShape = json_record<RemoteController>(
-    "struct RemoteController", "struct RemoteController with 3 elements",
-    json_field<&RemoteController::binding>("binding"), json_field<&RemoteController::mode>("mode"),
-    json_field<&RemoteController::origin>("origin"));
+    "struct RemoteController", json_field<&RemoteController::binding>("binding"),
+    json_field<&RemoteController::mode>("mode"), json_field<&RemoteController::origin>("origin"));
 
 static bool read_json(JsonReader& in, RemoteController& out) {
   return read_record(in, kControllerShape, out);
@@ -71,11 +69,10 @@ static bool read_json(const nlohmann::json& value, RemoteController& out, JsonEr
   return read_record(value, kControllerShape, out, error);
 }
 
-constexpr auto kRequestShape =
-    json_record<PairingRequest>("struct PairingRequest", "struct PairingRequest with 3 elements",
-                                json_field<&PairingRequest::terminal_target>("terminal_target"),
-                                json_field<&PairingRequest::requested_mode>("requested_mode"),
-                                json_field<&PairingRequest::controller>("controller"));
+constexpr auto kRequestShape = json_record<PairingRequest>(
+    "struct PairingRequest", json_field<&PairingRequest::terminal_target>("terminal_target"),
+    json_field<&PairingRequest::requested_mode>("requested_mode"),
+    json_field<&PairingRequest::controller>("controller"));
 
 JsonResult<PairingRequest> PairingRequest::deserialize(std::string_view body) {
   return read_request_body(body, kRequestShape);

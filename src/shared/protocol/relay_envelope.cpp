@@ -4,6 +4,7 @@
 
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shared/protocol/json/field_readers.h"
+#include "shared/protocol/json/json_error.h"
 #include "shared/protocol/json/json_reader.h"
 
 namespace brovanthe {
@@ -11,7 +12,6 @@ namespace brovanthe {
 namespace {
 
 constexpr std::string_view kExpected = "struct RelayEnvelope";
-constexpr std::string_view kLengthExpected = "struct RelayEnvelope with 4 elements";
 
 // The fields in declared order: the positions of the array form.
 constexpr std::array<std::string_view, 4> kKeys = {"type", "from", "to", "payload"};
@@ -81,7 +81,7 @@ bool read_array_form(JsonReader& in, RelayEnvelope& out) {
     const JsonReader::Step step = in.next_element(i == 0);
     if (step == JsonReader::Step::failed) return false;
     if (step == JsonReader::Step::end)
-      return i > 0 || in.fail_data(invalid_length_message(0, kLengthExpected));
+      return i > 0 || in.fail_data(invalid_length_message(0, record_with_elements(kExpected, kKeys.size())));
     if (!read_field(in, i, out)) {
       in.error().prefix_index(i);
       return false;

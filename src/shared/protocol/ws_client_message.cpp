@@ -26,42 +26,35 @@ constexpr std::array<std::string_view, 11> kTags = {
     "resize",        "input",     "upload_image",   "snapshot", "ping"};
 
 constexpr auto kListSessions =
-    json_record<Message::ListSessions>("unit variant WsClientMessage::ListSessions", "");
-constexpr auto kWorkspace = json_record<Message::Workspace>("unit variant WsClientMessage::Workspace", "");
+    json_record<Message::ListSessions>("unit variant WsClientMessage::ListSessions");
+constexpr auto kWorkspace = json_record<Message::Workspace>("unit variant WsClientMessage::Workspace");
 constexpr auto kCreateSession = json_record<Message::CreateSession>(
-    "struct variant WsClientMessage::CreateSession",
-    "struct variant WsClientMessage::CreateSession with 3 elements",
-    json_field<&Message::CreateSession::target>("target"), json_field<&Message::CreateSession::cwd>("cwd"),
-    json_field<&Message::CreateSession::title>("title"));
+    "struct variant WsClientMessage::CreateSession", json_field<&Message::CreateSession::target>("target"),
+    json_field<&Message::CreateSession::cwd>("cwd"), json_field<&Message::CreateSession::title>("title"));
 constexpr auto kFocus = json_record<Message::Focus>("struct variant WsClientMessage::Focus",
-                                                    "struct variant WsClientMessage::Focus with 1 element",
                                                     json_field<&Message::Focus::session_id>("session_id"));
 constexpr auto kCloseSession =
     json_record<Message::CloseSession>("struct variant WsClientMessage::CloseSession",
-                                       "struct variant WsClientMessage::CloseSession with 1 element",
                                        json_field<&Message::CloseSession::session_id>("session_id"));
-constexpr auto kRename = json_record<Message::Rename>(
-    "struct variant WsClientMessage::Rename", "struct variant WsClientMessage::Rename with 2 elements",
-    json_field<&Message::Rename::session_id>("session_id"), json_field<&Message::Rename::title>("title"));
+constexpr auto kRename = json_record<Message::Rename>("struct variant WsClientMessage::Rename",
+                                                      json_field<&Message::Rename::session_id>("session_id"),
+                                                      json_field<&Message::Rename::title>("title"));
 constexpr auto kResize = json_record<Message::Resize>(
-    "struct variant WsClientMessage::Resize", "struct variant WsClientMessage::Resize with 3 elements",
-    json_field<&Message::Resize::session_id>("session_id"), json_field<&Message::Resize::columns>("columns"),
-    json_field<&Message::Resize::rows>("rows"));
-constexpr auto kInput = json_record<Message::Input>(
-    "struct variant WsClientMessage::Input", "struct variant WsClientMessage::Input with 2 elements",
-    json_field<&Message::Input::session_id>("session_id"), json_field<&Message::Input::data>("data"));
+    "struct variant WsClientMessage::Resize", json_field<&Message::Resize::session_id>("session_id"),
+    json_field<&Message::Resize::columns>("columns"), json_field<&Message::Resize::rows>("rows"));
+constexpr auto kInput = json_record<Message::Input>("struct variant WsClientMessage::Input",
+                                                    json_field<&Message::Input::session_id>("session_id"),
+                                                    json_field<&Message::Input::data>("data"));
 constexpr auto kUploadImage =
     json_record<Message::UploadImage>("struct variant WsClientMessage::UploadImage",
-                                      "struct variant WsClientMessage::UploadImage with 3 elements",
                                       json_field<&Message::UploadImage::session_id>("session_id"),
                                       json_field<&Message::UploadImage::file_name>("file_name"),
                                       json_field<&Message::UploadImage::jpg_base64>("jpg_base64"));
 constexpr auto kSnapshot = json_record<Message::Snapshot>(
-    "struct variant WsClientMessage::Snapshot", "struct variant WsClientMessage::Snapshot with 3 elements",
-    json_field<&Message::Snapshot::session_id>("session_id"),
+    "struct variant WsClientMessage::Snapshot", json_field<&Message::Snapshot::session_id>("session_id"),
     json_field<&Message::Snapshot::start_line>("start_line"),
     json_field<&Message::Snapshot::line_count>("line_count"));
-constexpr auto kPing = json_record<Message::Ping>("unit variant WsClientMessage::Ping", "");
+constexpr auto kPing = json_record<Message::Ping>("unit variant WsClientMessage::Ping");
 
 // Everything of the message but its tag, taken in as generic values in the order met.
 struct Content {

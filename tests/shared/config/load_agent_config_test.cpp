@@ -237,6 +237,35 @@ TEST_F(LoadAgentConfigTest, RefusalCauseNamesTheKeyPathAndPosition) {
   EXPECT_NE(chain.find("line 2"), std::string::npos) << chain;
 }
 
+TEST_F(LoadAgentConfigTest, VariantRefusalsSayWhatWasExpected) {
+  const struct {
+    std::string_view name;
+    std::string_view toml;
+    std::string_view cause;
+  } refusals[] = {
+      {"unknown name", "[gateway]\nexposure = \"LAN_ONLY\"\n",
+       "unknown variant `LAN_ONLY`, expected one of `disabled`, `lan_only`, `public_gateway` for key "
+       "`gateway.exposure` at line 2, column 12"},
+      {"unknown name as the table's key", "[gateway]\ncors_origins = [{ kind = { some = [] } }]\n",
+       "unknown variant `some`, expected one of `any`, `exact` for key `gateway.cors_origins[0].kind` at "
+       "line 2, column 26"},
+      {"neither a name nor a table", "[gateway]\nexposure = 2\n",
+       "invalid type: integer, expected a variant name for key `gateway.exposure` at line 2, column 12"},
+      {"a table of no name", "[gateway]\nexposure = {}\n",
+       "expected a table of exactly one variant name for key `gateway.exposure` at line 2, column 12"},
+      {"a value under the name", "[gateway]\nexposure = { lan_only = 1 }\n",
+       "expected an empty table or array under a variant name for key `gateway.exposure.lan_only` at line 2, "
+       "column 25"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write(c.toml));
+    ASSERT_FALSE(loaded.ok());
+    ASSERT_NE(loaded.error().cause(), nullptr);
+    EXPECT_EQ(loaded.error().cause()->message(), c.cause);
+  }
+}
+
 TEST_F(LoadAgentConfigTest, SyntaxErrorsAreParseFailures) {
   const struct {
     std::string_view name;

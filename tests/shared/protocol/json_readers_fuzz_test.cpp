@@ -23,7 +23,7 @@ struct PickBody {
 };
 
 constexpr auto kPickBodyShape = json_record<PickBody>(
-    "struct PickBody", "struct PickBody with 3 elements", json_field<&PickBody::target>("target"),
+    "struct PickBody", json_field<&PickBody::target>("target"),
     json_field<&PickBody::current_cwd>("current_cwd"), json_field<&PickBody::amount>("amount"));
 
 const std::vector<std::string> kSeeds = {

@@ -3,6 +3,13 @@
 #include <fmt/format.h>
 
 namespace brovanthe {
+namespace {
+
+std::string element_count(std::size_t count) {
+  return count == 1 ? std::string("1 element") : fmt::format("{} elements", count);
+}
+
+}  // namespace
 
 std::string JsonError::text() const {
   if (!has_position()) return message_;
@@ -69,8 +76,11 @@ std::string unknown_variant_message(std::string_view given, const std::string_vi
 }
 
 std::string elements_in_sequence(std::size_t count) {
-  if (count == 1) return "1 element in sequence";
-  return fmt::format("{} elements in sequence", count);
+  return fmt::format("{} in sequence", element_count(count));
+}
+
+std::string record_with_elements(std::string_view record, std::size_t count) {
+  return fmt::format("{} with {}", record, element_count(count));
 }
 
 }  // namespace brovanthe

@@ -56,6 +56,8 @@ std::string duplicate_field_message(std::string_view field);
 std::string unknown_variant_message(std::string_view given, const std::string_view* names, std::size_t count);
 // "1 element in sequence" or "{} elements in sequence": what a generic sequence held.
 std::string elements_in_sequence(std::size_t count);
+// "{record} with 1 element" or "{record} with {} elements": what the array form of a record holds.
+std::string record_with_elements(std::string_view record, std::size_t count);
 
 // A value read from JSON, or the error that stopped the reading.
 template <typename T>

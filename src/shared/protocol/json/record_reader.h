@@ -20,8 +20,7 @@ namespace brovanthe {
 // Declarative record reading. A record type lists its fields once, in declared order:
 //
 //   inline constexpr auto kPickRequestShape = json_record<DesktopPickRequest>(
-//       "struct DesktopPickRequest", "struct DesktopPickRequest with 2 elements",
-//       json_field<&DesktopPickRequest::target>("target"),
+//       "struct DesktopPickRequest", json_field<&DesktopPickRequest::target>("target"),
 //       json_field<&DesktopPickRequest::current_cwd>("current_cwd"));
 //
 // and reads itself with read_record(reader, kPickRequestShape, record) from text or
@@ -40,9 +39,10 @@ template <typename Record, std::size_t N>
 struct JsonRecordShape {
   // What the record is called when the document is of the wrong kind: "struct DesktopPickRequest".
   std::string_view expected;
-  // What too short an array form is told: "struct DesktopPickRequest with 2 elements".
-  std::string_view length_expected;
   std::array<JsonField<Record>, N> fields;
+
+  // What too short an array form is told: "struct DesktopPickRequest with 2 elements".
+  std::string length_expected() const { return record_with_elements(expected, N); }
 
   std::size_t find(std::string_view key) const {
     for (std::size_t i = 0; i < N; ++i) {
@@ -75,8 +75,8 @@ constexpr auto json_field(std::string_view key) {
 }
 
 template <typename Record, typename... Fields>
-constexpr auto json_record(std::string_view expected, std::string_view length_expected, Fields... fields) {
-  return JsonRecordShape<Record, sizeof...(Fields)>{expected, length_expected, {fields...}};
+constexpr auto json_record(std::string_view expected, Fields... fields) {
+  return JsonRecordShape<Record, sizeof...(Fields)>{expected, {fields...}};
 }
 
 // How an array form with more values than fields is refused when read from generic values: inside a
@@ -119,7 +119,7 @@ bool read_record_elements(std::span<const nlohmann::json* const> elements,
                           SurplusElements surplus) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i == elements.size()) {
-      error = JsonError(JsonErrorCategory::data, invalid_length_message(i, shape.length_expected));
+      error = JsonError(JsonErrorCategory::data, invalid_length_message(i, shape.length_expected()));
       return false;
     }
     if (!shape.fields[i].from_value(*elements[i], out, error)) {
@@ -184,7 +184,7 @@ bool read_record(JsonReader& in, const JsonRecordShape<Record, N>& shape, Record
         const JsonReader::Step step = in.next_element(i == 0);
         if (step == JsonReader::Step::failed) return false;
         if (step == JsonReader::Step::end)
-          return in.fail_data(invalid_length_message(i, shape.length_expected));
+          return in.fail_data(invalid_length_message(i, shape.length_expected()));
         if (!shape.fields[i].from_text(in, out)) {
           in.error().prefix_index(i);
           return false;

@@ -16,9 +16,8 @@ struct Binding {
   std::optional<std::string> origin;
 };
 
-constexpr auto kBindingShape = json_record<Binding>("struct Binding", "struct Binding with 2 elements",
-                                                    json_field<&Binding::device_id>("device_id"),
-                                                    json_field<&Binding::origin>("origin"));
+constexpr auto kBindingShape = json_record<Binding>(
+    "struct Binding", json_field<&Binding::device_id>("device_id"), json_field<&Binding::origin>("origin"));
 
 bool read_json(JsonReader& in, Binding& out) { return read_record(in, kBindingShape, out); }
 bool read_json(const nlohmann::json& value, Binding& out, JsonError& error) {
@@ -32,10 +31,9 @@ struct Payment {
   Binding binding;
 };
 
-constexpr auto kPaymentShape =
-    json_record<Payment>("struct Payment", "struct Payment with 4 elements",
-                         json_field<&Payment::amount>("amount"), json_field<&Payment::method>("method"),
-                         json_field<&Payment::count>("count"), json_field<&Payment::binding>("binding"));
+constexpr auto kPaymentShape = json_record<Payment>(
+    "struct Payment", json_field<&Payment::amount>("amount"), json_field<&Payment::method>("method"),
+    json_field<&Payment::count>("count"), json_field<&Payment::binding>("binding"));
 
 // Reads like a request body: the first value only, errors with their path.
 std::string read_body(std::string_view text, Payment* out = nullptr) {
