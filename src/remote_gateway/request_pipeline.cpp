@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/ascii_text.h"
 #include "base/logging.h"
 #include "remote_gateway/body_refusal.h"
 

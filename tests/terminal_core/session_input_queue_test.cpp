@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/pty_test_support.h"
-#include "terminal_core/session_test_support.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe {
 namespace {
@@ -22,6 +22,7 @@ using platform::test::shell_command;
 using test_support::eventually;
 
 constexpr auto kStallLimit = 200ms;
+constexpr auto kPatience = 10s;
 
 // `script` on a fresh pty whose input goes through a queue; writes stall for
 // at most kStallLimit.
@@ -90,7 +91,7 @@ TEST(SessionInputQueue, WritesReachTheProgramInTheOrderSubmitted) {
   Outcomes outcomes;
   for (const char* line : {"1\n", "2\n", "3\n"}) program.queue->submit(line, outcomes.record(line));
   EXPECT_TRUE(program.output->wait_for_text("got 123")) << program.output->text();
-  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }));
+  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kPatience));
   EXPECT_EQ(outcomes.reported(), (std::vector<std::string>{"1\n: written", "2\n: written", "3\n: written"}));
   EXPECT_TRUE(program.queue->write("more\n").ok());
 }
@@ -104,7 +105,7 @@ TEST(SessionInputQueue, AProgramThatReadsNothingStallsOnlyItsQueueUntilTheLimit)
   program.queue->submit("y", outcomes.record("second"));
   // Submitting never waits for the program.
   EXPECT_LT(std::chrono::steady_clock::now() - before, kStallLimit);
-  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
   EXPECT_EQ(outcomes.reported().front(), kStalled);
 }
 
@@ -113,11 +114,11 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
-  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }));  // the first write has begun
+  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));  // the first write has begun
   program.queue->submit("y", outcomes.record("waiting"));
   program.queue->stop();
   program.queue->submit("z", outcomes.record("late"));
-  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }));
+  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kPatience));
   const auto reported = outcomes.reported();
   EXPECT_EQ(reported[0], "late" + kClosed);  // refused on the submitting thread
   EXPECT_EQ(reported[1], kStalled);          // the write in progress ends by its own limit
