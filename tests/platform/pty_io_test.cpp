@@ -3,7 +3,9 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/pty.h"
 #include "pty_test_support.h"
@@ -79,48 +81,51 @@ TEST(PtyHandles, ReaderOutlivesThePtyAndTheWriter) {
 namespace brovanthe::platform::test {
 namespace {
 
-TEST(PtyInput, AChildThatNeverReadsFailsTheWriteAfterTheStallLimit) {
-  auto pty = Pty::open({80, 24});
-  ASSERT_TRUE(pty);
-  auto writer = pty->take_writer(std::chrono::milliseconds(200));
-  // In raw mode the terminal keeps what the program does not read (a line
-  // editor would drop it), so the queue fills.
-  auto child = ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
-  auto reader = pty->clone_reader();
-  ASSERT_TRUE(writer && child && reader);
-  std::array<char, 256> buffer;
-  std::string seen;
-  while (seen.find("raw") == std::string::npos) {
-    auto count = reader->read(buffer);
-    ASSERT_TRUE(count && *count > 0);
-    seen.append(buffer.data(), *count);
+// A child in raw mode that reads none of its input: the terminal keeps what
+// the program does not read (a line editor would drop it), so the queue fills.
+struct ChildThatReadsNothing {
+  explicit ChildThatReadsNothing(std::chrono::milliseconds stall_limit) {
+    auto pty = Pty::open({80, 24});
+    EXPECT_TRUE(pty);
+    auto taken_writer = pty->take_writer(stall_limit);
+    auto spawned =
+        ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
+    auto reader = pty->clone_reader();
+    EXPECT_TRUE(taken_writer && spawned && reader);
+    writer.emplace(std::move(*taken_writer));
+    child.emplace(std::move(*spawned));
+    std::array<char, 256> buffer;
+    std::string seen;
+    while (seen.find("raw") == std::string::npos) {
+      auto count = reader->read(buffer);
+      if (!count || *count == 0) break;
+      seen.append(buffer.data(), *count);
+    }
+    EXPECT_NE(seen.find("raw"), std::string::npos);
   }
-  // Far more than the terminal's input queue holds.
-  auto written = writer->write_all(std::string(1 << 20, 'x'));
+
+  std::optional<PtyWriter> writer;
+  std::optional<ChildProcess> child;
+};
+
+// Far more than the terminal's input queue holds.
+const std::string kLongInput(1 << 20, 'x');
+
+TEST(PtyInput, AChildThatNeverReadsFailsTheWriteAfterTheStallLimit) {
+  ChildThatReadsNothing run(std::chrono::milliseconds(200));
+  auto written = run.writer->write_all(kLongInput);
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().message(), "the program has not read its input for 200 ms");
 }
 
 TEST(PtyInput, AStalledWriteEndsWhenTheChildSideCloses) {
-  auto pty = Pty::open({80, 24});
-  ASSERT_TRUE(pty);
-  auto writer = pty->take_writer(std::chrono::seconds(60));
-  auto child = ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
-  auto reader = pty->clone_reader();
-  ASSERT_TRUE(writer && child && reader);
-  std::array<char, 256> buffer;
-  std::string seen;
-  while (seen.find("raw") == std::string::npos) {
-    auto count = reader->read(buffer);
-    ASSERT_TRUE(count && *count > 0);
-    seen.append(buffer.data(), *count);
-  }
+  ChildThatReadsNothing run(std::chrono::seconds(60));
   std::thread killer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    (void)child->kill_and_reap();
+    (void)run.child->kill_and_reap();
   });
   // Long before the stall limit: a queue nobody will ever read fails the write.
-  auto written = writer->write_all(std::string(1 << 20, 'x'));
+  auto written = run.writer->write_all(kLongInput);
   killer.join();
   ASSERT_FALSE(written.ok());
   EXPECT_THAT(written.error().message(),
