@@ -1,12 +1,12 @@
 #include "platform/line_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "base/utf8_text.h"
+#include "platform/open_for_reading.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -16,9 +16,9 @@ constexpr std::size_t kFirstReadSize = 2048;
 }  // namespace
 
 std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return std::nullopt;
-  return LineReader(std::move(fd));
+  auto file = open_regular_file(path);
+  if (!file) return std::nullopt;
+  return LineReader(std::move(file->fd));
 }
 
 LineReader::Refill LineReader::refill() {

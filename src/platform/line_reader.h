@@ -17,7 +17,8 @@ namespace brovanthe::platform {
 // the top and close the file.
 class LineReader {
  public:
-  // None when the file cannot be opened.
+  // None when the file cannot be opened or is no regular file (a FIFO in its
+  // place would block the reader for good).
   static std::optional<LineReader> open(const std::filesystem::path& path);
   explicit LineReader(UniqueFd fd) : fd_(std::move(fd)) {}
 

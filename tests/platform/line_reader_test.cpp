@@ -1,6 +1,7 @@
 #include "platform/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -42,9 +43,14 @@ TEST(LineReaderTest, Lines) {
   for (const auto& c : cases) EXPECT_EQ(all_lines(c.content), c.lines) << c.name;
 }
 
-TEST(LineReaderTest, MissingFileDoesNotOpen) {
+TEST(LineReaderTest, OnlyRegularFilesOpen) {
   TempDir temp;
-  EXPECT_FALSE(LineReader::open(temp.path() / "absent.jsonl").has_value());
+  EXPECT_FALSE(LineReader::open(temp.path() / "absent.jsonl").has_value()) << "missing";
+  EXPECT_FALSE(LineReader::open(temp.path()).has_value()) << "folder";
+  // A FIFO with no writer would block an ordinary open for good.
+  const auto fifo = temp.path() / "history.jsonl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(LineReader::open(fifo).has_value()) << "FIFO";
 }
 
 }  // namespace
