@@ -1,5 +1,6 @@
 #include "terminal_core/session_views.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -69,7 +70,8 @@ TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
   RenderedTerminal rendered;
   {
     std::shared_lock lock(emulator_lock_);
-    rendered = render_terminal(emulator_, start_line, line_limit);
+    const std::uint64_t lines = std::min(line_limit.value_or(kMaxWindowLines), kMaxWindowLines);
+    rendered = render_terminal(emulator_, start_line, lines, kMaxWindowReplyBytes);
   }
   return served(std::move(rendered));
 }

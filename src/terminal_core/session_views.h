@@ -26,6 +26,11 @@ class SessionViews {
  public:
   // The cached snapshot always shows the last lines up to this many.
   static constexpr std::uint64_t kCachedLines = 500;
+  // A rendered window holds at most this many lines (the largest any page
+  // asks for), and its lines take at most this much of a reply: a window
+  // over 100,000 lines of 1,000 columns would otherwise build gigabytes.
+  static constexpr std::uint64_t kMaxWindowLines = 5000;
+  static constexpr std::size_t kMaxWindowReplyBytes = 63 * 1024 * 1024;
 
   SessionViews(TerminalEmulator emulator, SessionInfo info);
 
@@ -38,7 +43,9 @@ class SessionViews {
   void refresh();
   void mark_disconnected();
 
-  // A window of lines; neither argument given means every line.
+  // A window of lines; neither argument given means every line. Bounded by
+  // kMaxWindowLines and kMaxWindowReplyBytes: a window with a start loses lines
+  // at its end, a tail at its start.
   TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
   SessionInfo info() const;

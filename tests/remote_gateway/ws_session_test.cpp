@@ -201,6 +201,34 @@ TEST_F(WsSessionTest, SnapshotFieldsChooseTheLines) {
   EXPECT_EQ(cached["terminal"]["lines"].size(), std::min<std::uint64_t>(total, 500)) << "cached";
 }
 
+TEST_F(WsSessionTest, RenderedWindowsHoldAtMost5000Lines) {
+  TempDir folder;
+  auto client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  client.ask({{"type", "input"}, {"session_id", id}, {"data", "seq 1 7000; echo do''ne\r"}});
+  ASSERT_TRUE(wait_for_line(client, id, "done"));
+  struct Case {
+    const char* name;
+    json fields;
+    bool keeps_start;
+  };
+  const Case cases[] = {
+      {"a huge tail", {{"line_count", 100000}}, false},
+      {"a huge window", {{"start_line", 0}, {"line_count", 100000}}, true},
+      {"from the start to the end", {{"start_line", 0}}, true},
+  };
+  for (const auto& c : cases) {
+    json message = c.fields;
+    message["type"] = "snapshot";
+    message["session_id"] = id;
+    const auto terminal = client.ask(message)["terminal"];
+    const auto total = terminal["total_lines"].get<std::uint64_t>();
+    ASSERT_GT(total, 7000u) << c.name;
+    EXPECT_EQ(terminal["lines"].size(), 5000u) << c.name;
+    EXPECT_EQ(terminal["line_offset"], c.keeps_start ? 0 : total - 5000) << c.name;
+  }
+}
+
 TEST_F(WsSessionTest, CreateSessionFolderRules) {
   auto client = open_client();
   const auto blank = client.ask(create_message("   "));

@@ -179,18 +179,58 @@ SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t co
       std::vector<SnapshotCell>(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()))};
 }
 
+std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text) {
+  // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
+  constexpr std::size_t kCellMembers = 96;
+  constexpr std::size_t kLineMembers = 12;  // {"cells":[]},
+  constexpr std::size_t kEscapedByte = 6;
+  std::size_t bytes = kLineMembers + kEscapedByte * (plain_text.size() + 1);  // and its line feed
+  for (const auto& cell : line.cells) bytes += kCellMembers + kEscapedByte * cell.text.size();
+  return bytes;
+}
+
 RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
-                                 std::optional<std::uint64_t> line_limit) {
-  const RenderWindow window = choose_render_window(grid.total_lines(), start_line, line_limit);
-  RenderedTerminal rendered = window_frame(grid, window);
-  rendered.lines.reserve(window.end - window.first);
+                                 std::optional<std::uint64_t> line_limit, std::size_t reply_bytes) {
+  const RenderWindow asked = choose_render_window(grid.total_lines(), start_line, line_limit);
+  const SnapshotCursor asked_cursor = window_frame(grid, asked).cursor;
+  std::vector<SnapshotLine> lines;
+  std::vector<std::string> texts;
+  lines.reserve(asked.end - asked.first);
+  texts.reserve(asked.end - asked.first);
   std::vector<GridCell> cells;
-  for (std::uint64_t line = window.first; line < window.end; ++line) {
+  std::size_t spent = 0;
+  // Renders grid line `line`; false once it would go beyond the budget.
+  const auto render_line = [&](std::uint64_t line) {
     grid.read_line(line, cells);
-    rendered.lines.push_back(render_grid_line(cells, grid.columns(), grid.color_overrides(),
-                                              cursor_column_on(rendered.cursor, line - window.first)));
-    if (line > window.first) rendered.plain_text += '\n';
-    rendered.plain_text += row_plain_text(rendered.lines.back());
+    SnapshotLine rendered = render_grid_line(cells, grid.columns(), grid.color_overrides(),
+                                             cursor_column_on(asked_cursor, line - asked.first));
+    std::string text = row_plain_text(rendered);
+    const std::size_t bytes = reply_size_bound(rendered, text);
+    if (bytes > reply_bytes - spent) return false;
+    spent += bytes;
+    lines.push_back(std::move(rendered));
+    texts.push_back(std::move(text));
+    return true;
+  };
+
+  RenderWindow kept = asked;
+  if (!start_line && line_limit) {
+    std::uint64_t line = asked.end;
+    while (line > asked.first && render_line(line - 1)) --line;
+    kept.first = line;
+    std::reverse(lines.begin(), lines.end());
+    std::reverse(texts.begin(), texts.end());
+  } else {
+    std::uint64_t line = asked.first;
+    while (line < asked.end && render_line(line)) ++line;
+    kept.end = line;
+  }
+
+  RenderedTerminal rendered = window_frame(grid, kept);
+  rendered.lines = std::move(lines);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) rendered.plain_text += '\n';
+    rendered.plain_text += texts[i];
   }
   return rendered;
 }

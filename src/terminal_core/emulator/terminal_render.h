@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/protocol/terminal_views.h"
@@ -20,8 +22,17 @@ SnapshotCell default_blank_cell();
 // every line; with only a limit it is the last `line_limit` lines. A start
 // beyond the last line gives an empty window. Reads only: the caller holds
 // whatever lock guards the grid.
+//
+// The lines and text take at most `reply_bytes` in a reply (by
+// reply_size_bound): a window loses lines at its end, a tail (only a limit
+// given) at its start; the offset and the cursor say what was kept.
 RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
-                                 std::optional<std::uint64_t> line_limit);
+                                 std::optional<std::uint64_t> line_limit,
+                                 std::size_t reply_bytes = std::numeric_limits<std::size_t>::max());
+
+// The most a rendered line and its plain text can take in a reply written as
+// JSON: every cell's members at their longest, every text byte escaped as \u00XX.
+std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text);
 
 // The lines a render covers: first … end − 1.
 struct RenderWindow {

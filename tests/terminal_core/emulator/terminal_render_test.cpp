@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/protocol/json/compact_json_writer.h"
+#include "shared/protocol/terminal_views_json.h"
 #include "terminal_core/emulator/grid_reading.h"
 #include "terminal_core/emulator/terminal_emulator.h"
 #include "terminal_core/emulator/terminal_palette.h"
@@ -95,6 +97,61 @@ TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
     if (c.line_count > 0) {
       EXPECT_EQ(snapshot.lines[0].cells[0].text, std::string(1, 'a' + c.offset % 26)) << c.name;
     }
+  }
+}
+
+TEST(RenderTerminalTest, AReplyBudgetCutsTheFarEndOfTheWindow) {
+  FixedGrid grid(3, 4, 96);
+  for (std::size_t line = 0; line < 100; ++line) grid.write(line, std::u32string(1, U'a' + line % 26));
+  grid.cursor_ = {3, 0, false};  // on the last line
+  std::vector<GridCell> cells;
+  grid.read_line(0, cells);
+  const SnapshotLine one_letter = render_grid_line(cells, 3, grid.overrides_, std::nullopt);
+  const std::size_t seven_lines = 7 * reply_size_bound(one_letter, "a") + 50;
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> start;
+    std::optional<std::uint64_t> limit;
+    std::uint64_t offset;
+    bool cursor_shown;
+  };
+  const Case cases[] = {
+      {"start and limit keep their start", 10, 50, 10, false},
+      {"start only keeps its start", 60, std::nullopt, 60, false},
+      {"a tail keeps its last lines", std::nullopt, 50, 93, true},
+  };
+  for (const Case& c : cases) {
+    const RenderedTerminal cut = render_terminal(grid, c.start, c.limit, seven_lines);
+    EXPECT_EQ(cut.line_offset, c.offset) << c.name;
+    EXPECT_EQ(cut.total_lines, 100u) << c.name;
+    ASSERT_EQ(cut.lines.size(), 7u) << c.name;
+    // The kept lines are those of the whole window, cursor included.
+    const RenderedTerminal whole = render_terminal(grid, c.offset, 7);
+    EXPECT_EQ(cut.lines, whole.lines) << c.name;
+    EXPECT_EQ(cut.plain_text, whole.plain_text) << c.name;
+    EXPECT_EQ(!cut.cursor.hidden, c.cursor_shown) << c.name;
+    EXPECT_EQ(cut.cursor, whole.cursor) << c.name;
+  }
+}
+
+TEST(RenderTerminalTest, ReplySizeBoundCoversTheWrittenJson) {
+  // Escaped text, three-digit colours and `false` flags: the longest a cell gets.
+  const SnapshotCell loud = cell("\"\\\x01\x1f", Rgb{255, 255, 255}, Rgb{255, 255, 255});
+  const SnapshotLine lines[] = {
+      {},
+      {{cell("a")}},
+      {{loud, loud, cell("\xe4\xb8\xad"), cell("")}},
+      {std::vector<SnapshotCell>(1000, loud)},
+  };
+  for (const SnapshotLine& line : lines) {
+    std::string written;
+    CompactJsonWriter writer(written);
+    write_json(writer, line);
+    const std::string text = row_plain_text(line);
+    std::string written_text;
+    CompactJsonWriter text_writer(written_text);
+    text_writer.string(text + "\n");
+    EXPECT_GE(reply_size_bound(line, text), written.size() + 1 + written_text.size() - 2) << written;
   }
 }
 
