@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/child_environment.h"
+#include "platform/descriptor_limit.h"
 #include "platform/program_lookup.h"
 
 namespace brovanthe::platform {
@@ -99,6 +100,7 @@ void become_child(const ChildLaunch& launch, char* const argv[], char* const env
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   if (::chdir(launch.working_folder.c_str()) != 0) report_and_exit(report_fd, ChildStartStep::working_folder);
   reset_signals();
+  restore_child_descriptor_limit();
   ::execve(launch.executable.c_str(), argv, envp);
   report_and_exit(report_fd, ChildStartStep::execute);
 }

@@ -1,6 +1,7 @@
 #include "remote_gateway/gateway_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "platform/descriptor_limit.h"
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/http_connection.h"
@@ -41,6 +43,16 @@ void log_failure(std::string_view what, std::exception_ptr failure) {
   } catch (...) {
     logger_for("remote_gateway")->error("{} failed", what);
   }
+}
+
+// Descriptors kept for what is no connection: the sessions' ptys and pipes,
+// files, the runtime's own.
+constexpr std::size_t kReservedDescriptors = 2048;
+
+std::size_t connection_cap(const GatewayLimits& limits) {
+  if (limits.max_connections != 0) return limits.max_connections;
+  const std::size_t descriptors = platform::descriptor_limit();
+  return descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
 }
 
 tcp::endpoint to_endpoint(const ListenAddress& address) {
@@ -75,6 +87,7 @@ class GatewayServer {
  public:
   GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits)
       : limits_(limits),
+        max_connections_(connection_cap(limits)),
         pipeline_(pipeline),
         tracker_([this] { io_.stop(); }),
         io_threads_(limits.io_threads != 0 ? limits.io_threads
@@ -119,8 +132,17 @@ class GatewayServer {
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
         continue;
       }
+      if (open_connections_ >= max_connections_) {
+        // Keep answering those already served rather than run out of descriptors.
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        continue;
+      }
+      ++open_connections_;
       const auto executor = socket.get_executor();
-      asio::co_spawn(executor, serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, limits_}),
+      asio::co_spawn(executor,
+                     serve_http_connection(std::move(socket),
+                                           {pipeline_, tracker_, blocking_pool_, limits_, open_connections_}),
                      [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
@@ -143,6 +165,8 @@ class GatewayServer {
   }
 
   GatewayLimits limits_;
+  std::size_t max_connections_;
+  std::atomic<std::size_t> open_connections_{0};
   const RequestPipeline& pipeline_;
   ConnectionTracker tracker_;
   std::size_t io_threads_;

@@ -260,6 +260,10 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
 }  // namespace
 
 asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContext context) {
+  struct Counted {
+    std::atomic<std::size_t>& open;
+    ~Counted() { --open; }
+  } counted{context.open_connections};
   auto connection = std::make_shared<ConnectionState>(std::move(socket), context.limits.peer_timeout);
   TrackerMembership membership(context.tracker, connection);
   boost::beast::flat_buffer buffer;

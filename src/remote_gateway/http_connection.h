@@ -5,6 +5,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <atomic>
+#include <cstddef>
 
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_limits.h"
@@ -18,6 +20,8 @@ struct ConnectionContext {
   ConnectionTracker& tracker;
   boost::asio::thread_pool& blocking_pool;
   const GatewayLimits& limits;
+  // Counted up by the accepting side, down when a connection ends.
+  std::atomic<std::size_t>& open_connections;
 };
 
 // Serves one accepted connection, request after request, until the peer

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "remote_gateway/ws_gateway_fixture.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe {
 namespace {
@@ -61,8 +63,14 @@ TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
   const std::string request =
       nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"line_count", 500}}.dump();
   for (int i = 0; i < 40; ++i) client.send_text(request);
-  std::this_thread::sleep_for(4 * kPeerTimeout);
-  EXPECT_NE(client.read_until_closed_within(10s), boost::asio::error::timed_out);
+  // Never reading, the client sees the gateway end the connection (FIN or
+  // reset) once its writes have waited past the limit.
+  EXPECT_TRUE(test_support::eventually(
+      [&] {
+        pollfd ended{client.stream().next_layer().native_handle(), POLLRDHUP, 0};
+        return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace
