@@ -17,6 +17,16 @@ ConnectionTracker::Id ConnectionTracker::add(std::function<void()> stop) {
   return id;
 }
 
+void ConnectionTracker::replace_stop(Id id, std::function<void()> stop) {
+  std::unique_lock lock(mutex_);
+  const auto found = stoppers_.find(id);
+  if (found == stoppers_.end()) return;
+  found->second = stop;
+  const bool stopping = stopping_;
+  lock.unlock();
+  if (stopping) stop();
+}
+
 void ConnectionTracker::remove(Id id) {
   std::unique_lock lock(mutex_);
   stoppers_.erase(id);

@@ -7,8 +7,8 @@
 
 namespace brovanthe {
 
-// The open HTTP connections, so that shutdown can tell each to finish and
-// learn when the last one has ended. Upgraded connections leave it.
+// The open connections, so that shutdown can tell each to finish and learn
+// when the last one has ended.
 class ConnectionTracker {
  public:
   using Id = std::uint64_t;
@@ -18,6 +18,9 @@ class ConnectionTracker {
 
   // `stop` asks the connection to finish; called at once when stopping began.
   Id add(std::function<void()> stop);
+  // A connection that changed its kind (an upgrade) stops another way now;
+  // called at once when stopping began.
+  void replace_stop(Id id, std::function<void()> stop);
   void remove(Id id);
   void stop_all();
 

@@ -74,21 +74,15 @@ class TrackerMembership {
             }
           });
         })) {}
-  ~TrackerMembership() { leave(); }
+  ~TrackerMembership() { tracker_.remove(id_); }
   TrackerMembership(const TrackerMembership&) = delete;
   TrackerMembership& operator=(const TrackerMembership&) = delete;
 
-  // An upgraded connection is no HTTP connection: shutdown does not wait for it.
-  void leave() {
-    if (!member_) return;
-    member_ = false;
-    tracker_.remove(id_);
-  }
+  void replace_stop(std::function<void()> stop) { tracker_.replace_stop(id_, std::move(stop)); }
 
  private:
   ConnectionTracker& tracker_;
   ConnectionTracker::Id id_;
-  bool member_ = true;
 };
 
 // What follows an answered request.
@@ -290,9 +284,9 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContex
     const auto next =
         co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
     if (next == NextStep::websocket) {
-      membership.leave();
       co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          context.pipeline.state(), context);
+                          context.pipeline.state(), context,
+                          [&membership](std::function<void()> stop) { membership.replace_stop(std::move(stop)); });
       co_return;
     }
     if (next == NextStep::close) break;

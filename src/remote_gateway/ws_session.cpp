@@ -25,6 +25,10 @@ namespace websocket = beast::websocket;
 using WebSocket = websocket::stream<asio::ip::tcp::socket>;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
+// How long a peer told that the gateway is going away may take to answer
+// before its connection goes anyway.
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+
 // A buffer grown by one large message (an image) is given back afterwards,
 // so an idle connection does not keep megabytes.
 constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
@@ -47,6 +51,31 @@ asio::awaitable<bool> send_server_message(WebSocket& socket, const WsServerMessa
   auto [error, ignored] = co_await socket.async_write(asio::buffer(text), kAwait);
   deadline.cancel();
   co_return !error;
+}
+
+// Shared with shutdown's stop request, which may come at any time.
+struct WsConnection {
+  explicit WsConnection(asio::ip::tcp::socket tcp_socket)
+      : socket(std::move(tcp_socket)), close_grace(socket.get_executor()) {}
+  WebSocket socket;
+  asio::steady_timer close_grace;
+  bool reading = false;
+  bool stopping = false;
+  bool going_away = false;
+};
+
+// Sends the close frame "going away" (alongside a pending read, which then
+// ends with the peer's answer) and drops the connection if none comes in time.
+void go_away(const std::shared_ptr<WsConnection>& connection) {
+  if (connection->going_away) return;
+  connection->going_away = true;
+  connection->close_grace.expires_after(kCloseGrace);
+  connection->close_grace.async_wait([connection](boost::system::error_code error) {
+    if (error) return;  // the session ended first
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(connection->socket).close(ignored);
+  });
+  connection->socket.async_close(websocket::close_code::going_away, [connection](boost::system::error_code) {});
 }
 
 // Ends of the conversation that are no fault: a close frame, the peer
@@ -84,8 +113,10 @@ asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::st
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  beast::http::request<beast::http::empty_body> upgrade,
                                  std::vector<HttpHeader> headers, GatewayState state,
-                                 const ConnectionContext& context) {
-  WebSocket socket(std::move(tcp_socket));
+                                 const ConnectionContext& context,
+                                 const std::function<void(std::function<void()>)>& stop_with) {
+  const auto connection = std::make_shared<WsConnection>(std::move(tcp_socket));
+  WebSocket& socket = connection->socket;
   // Replies are small and each one is awaited by the client: never hold one back.
   boost::system::error_code ignored;
   socket.next_layer().set_option(asio::ip::tcp::no_delay(true), ignored);
@@ -99,12 +130,28 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
   socket.read_message_max(kMaxWsMessageBytes);
   if (auto [error] = co_await socket.async_accept(upgrade, kAwait); error) co_return;
 
+  stop_with([connection] {
+    asio::post(connection->socket.get_executor(), [connection] {
+      if (connection->stopping) return;
+      connection->stopping = true;
+      // Busy in a handler: the loop says goodbye once the reply is sent.
+      if (connection->reading) go_away(connection);
+    });
+  });
+  struct GraceEnds {
+    WsConnection& connection;
+    ~GraceEnds() { connection.close_grace.cancel(); }
+  } grace_ends{*connection};
+
   if (!co_await send_server_message(socket, workspace_message(state), limits.peer_timeout)) co_return;
   beast::flat_buffer buffer;
   while (true) {
+    if (connection->stopping) go_away(connection);
+    connection->reading = true;
     auto [error, size] = co_await socket.async_read(buffer, kAwait);
+    connection->reading = false;
     if (error) {
-      if (!is_normal_end(error)) {
+      if (!is_normal_end(error) && !connection->stopping) {
         logger_for("remote_gateway")->error("websocket receive error: {}", error.message());
       }
       co_return;

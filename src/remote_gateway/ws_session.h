@@ -7,6 +7,7 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "remote_gateway/gateway_request.h"
@@ -25,9 +26,12 @@ inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
 // may block runs on the blocking pool (input waits as its work), never on
 // the I/O thread. A write that waits on the peer past the peer timeout, or a
 // peer that answers no ping within the idle timeout, ends the connection.
+// The session hands `stop_with` what shutdown must do to end it: a close frame
+// "going away" (1001), and a moment for the peer's answer.
 boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,
                                         boost::beast::http::request<boost::beast::http::empty_body> upgrade,
                                         std::vector<HttpHeader> headers, GatewayState state,
-                                        const ConnectionContext& context);
+                                        const ConnectionContext& context,
+                                        const std::function<void(std::function<void()>)>& stop_with);
 
 }  // namespace brovanthe

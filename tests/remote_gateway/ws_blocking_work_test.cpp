@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,12 +56,14 @@ TEST_F(WsBlockingWorkTest, StalledInputsHoldUpNoOtherClient) {
   // Both inputs are still waiting for their programs.
   for (auto& writer : writers) EXPECT_EQ(writer.stream().next_layer().available(), 0u);
 
-  // Closing the sessions ends the stalled writes; each input then gets its one reply.
+  // Closing the sessions ends the stalled writes; each input then gets its one
+  // reply (on a loaded machine an input may reach the registry only after the close).
   for (const auto& id : ids) ASSERT_TRUE(state_.registry.close_session(SessionId::parse(id).value()));
-  for (auto& writer : writers) {
-    const auto reply = writer.read_json();
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    const auto reply = writers[i].read_json();
     EXPECT_EQ(reply["type"], "error");
-    EXPECT_EQ(reply["message"], "failed to write to pty");
+    EXPECT_THAT(reply["message"].get<std::string>(),
+                ::testing::AnyOf("failed to write to pty", "session " + ids[i] + " not found"));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,11 +68,17 @@ TEST_F(WsConnectionTest, ClosingTheSocketKeepsItsSessions) {
   EXPECT_EQ(other.ask({{"type", "list_sessions"}})["sessions"].size(), 1u);
 }
 
-TEST_F(WsConnectionTest, ReleasingTheGatewayClosesOpenSockets) {
+TEST_F(WsConnectionTest, ReleasingTheGatewaySaysGoingAwayToOpenSockets) {
   auto client = open_client();
+  auto listening = open_client();
+  std::future<boost::system::error_code> answered =
+      std::async(std::launch::async, [&listening] { return listening.read_until_closed(); });
   LogCapture log("remote_gateway");
-  release_gateway();  // returns although the client never leaves
+  release_gateway();  // returns although one client never answers
+  EXPECT_EQ(answered.get(), boost::beast::websocket::error::closed);
+  EXPECT_EQ(listening.stream().reason().code, boost::beast::websocket::close_code::going_away);
   EXPECT_TRUE(client.read_until_closed());
+  EXPECT_EQ(client.stream().reason().code, boost::beast::websocket::close_code::going_away);
   EXPECT_FALSE(log.contains("websocket receive error: "));
 }
 
