@@ -1,11 +1,15 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +152,35 @@ Result<std::optional<ChildExit>> ChildProcess::try_wait() {
     if (auto checked = reap(WNOHANG); !checked) return std::move(checked).error();
   }
   return exit_;
+}
+
+Result<bool> ChildProcess::wait_for_end(std::chrono::steady_clock::time_point deadline) {
+  if (reaped()) return true;
+  // Unreaped, the pid is still this child's, so the pidfd is too. (Called
+  // by number: this glibc's declaration lacks C linkage in C++.)
+  UniqueFd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  if (!process.valid()) return system_error(errno);
+  while (true) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ended{process.get(), POLLIN, 0};
+    const int count = ::poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (count >= 0) return count > 0;
+    if (errno != EINTR) return system_error(errno);
+  }
+}
+
+Result<void> ChildProcess::hang_up(const PtyJobControl& terminal) {
+  if (reaped()) return Ok{};
+  // Unreaped, the child's pid is still its session's id: a terminal in that
+  // session names one of the groups of the child's own programs.
+  const bool foreground_is_ours = terminal.session == pid_ && terminal.foreground_group > 0;
+  if (foreground_is_ours && ::kill(-terminal.foreground_group, SIGHUP) != 0 && errno != ESRCH) {
+    return system_error(errno);
+  }
+  if (foreground_is_ours && terminal.foreground_group == pid_) return Ok{};
+  if (::kill(pid_, SIGHUP) != 0) return system_error(errno);
+  return Ok{};
 }
 
 Result<void> ChildProcess::kill_and_reap() {

@@ -2,11 +2,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include "base/result.h"
 #include "platform/launch.h"
+#include "platform/pty_job_control.h"
 #include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
@@ -24,9 +26,11 @@ struct ChildExit {
 //
 // Not thread-safe: its owner serialises the calls. The child is signalled only
 // while it is not yet reaped, when its pid (and so its process group id)
-// cannot belong to anyone else; once reaped it is never signalled again. This
-// relies on the rest of the process leaving the reaping of this child to this
-// object: no SIGCHLD set to SIG_IGN, no waitpid(-1).
+// cannot belong to anyone else; once reaped neither it nor any process group
+// (its own, its terminal's foreground group) is signalled again, since the
+// system may have given those ids to other processes by then. This relies on
+// the rest of the process leaving the reaping of this child to this object:
+// no SIGCHLD set to SIG_IGN, no waitpid(-1).
 class ChildProcess {
  public:
   // Starts `launch_spec` in `working_folder` with `pty_slave` as its controlling
@@ -48,6 +52,13 @@ class ChildProcess {
 
   // The child's end when it has ended (reaping it), none while it runs.
   Result<std::optional<ChildExit>> try_wait();
+  // Waits until the child has ended or `deadline` has passed, without reaping
+  // it, so that its process group id stays its own; true once it has ended.
+  Result<bool> wait_for_end(std::chrono::steady_clock::time_point deadline);
+  // Hangs up as closing its terminal does: SIGHUP to the terminal's
+  // foreground process group when `terminal` shows it in the child's session,
+  // and to the child. A reaped child is not signalled, and that is a success.
+  Result<void> hang_up(const PtyJobControl& terminal);
   // Kills the child's whole process group and reaps the child. A child that
   // has already been reaped is not signalled again, and that is a success.
   Result<void> kill_and_reap();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/result.h"
+#include "platform/pty_job_control.h"
 #include "platform/pty_reader.h"
 #include "platform/pty_size.h"
 #include "platform/pty_writer.h"
@@ -18,6 +19,7 @@ class Pty {
   static Result<Pty> open(PtySize size);
 
   Result<void> resize(PtySize size);
+  Result<PtyJobControl> job_control() const;
   // Each has a descriptor of its own, so closing one does not disturb the others.
   Result<PtyReader> clone_reader() const;
   Result<PtyWriter> take_writer(std::chrono::milliseconds stall_limit = PtyWriter::kStallLimit) const;

@@ -1,7 +1,9 @@
 #include "terminal_core/terminal_registry.h"
 
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -47,25 +49,26 @@ std::string command_text(const LaunchSpec& launch_spec) {
 // Paths are bytes on Linux; the views carry text.
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
-}  // namespace
-
-struct TerminalRegistry::Shared {
-  mutable std::shared_mutex active_lock;
-  std::optional<SessionId> active;
-  mutable std::shared_mutex map_lock;
-  std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> sessions;
+struct StartedSession {
+  SessionInfo info;
+  std::shared_ptr<TerminalSession> session;
 };
 
-TerminalRegistry::TerminalRegistry(std::string default_shell)
-    : default_shell_(std::move(default_shell)), shared_(std::make_shared<Shared>()) {}
+// The reader thread holds its session weakly: dropping the session must still
+// kill its child, which is what ends the output.
+void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
+                         std::weak_ptr<TerminalSession> session) {
+  pty_reader_loop(std::move(reader), std::move(views));
+  if (auto owner = session.lock()) owner->reap_ended_child();
+}
 
-Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
+Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell) {
   auto pty = platform::Pty::open(kInitialSize);
   if (!pty) return std::move(pty).error().context("failed to open pty");
   auto folder = resolve_session_folder(options.cwd);
   if (!folder) return std::move(folder).error();
 
-  const LaunchSpec launch_spec = launch_spec_for(options, default_shell_);
+  const LaunchSpec launch_spec = launch_spec_for(options, default_shell);
   SessionInfo info{
       .id = SessionId::random(),
       .title = session_title(options),
@@ -93,23 +96,53 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
   auto views =
       std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
+  auto session = std::make_shared<TerminalSession>(views, std::move(*pty), std::move(*input),
+                                                   std::move(*child), std::move(*reader_stop));
   try {
-    std::thread(pty_reader_loop, std::move(*reader), views).detach();
+    std::thread(read_session_output, std::move(*reader), std::move(views), std::weak_ptr(session)).detach();
   } catch (const std::system_error& error) {
     return Error("failed to start pty reader", Error(error.what()));
   }
+  return StartedSession{std::move(info), std::move(session)};
+}
 
-  auto session = std::make_shared<TerminalSession>(std::move(views), std::move(*pty), std::move(*input),
-                                                   std::move(*child), std::move(*reader_stop));
+}  // namespace
+
+struct TerminalRegistry::Shared {
+  mutable std::shared_mutex active_lock;
+  std::optional<SessionId> active;
+  mutable std::shared_mutex map_lock;
+  std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> sessions;
+  // Sessions being started, counted against the limit with the listed ones
+  // (under map_lock), so creations at once cannot pass it together.
+  std::size_t starting = 0;
+};
+
+TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit)
+    : default_shell_(std::move(default_shell)),
+      session_limit_(session_limit),
+      shared_(std::make_shared<Shared>()) {}
+
+Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
   {
     std::unique_lock lock(shared_->map_lock);
-    shared_->sessions.insert_or_assign(info.id, std::move(session));
+    if (shared_->sessions.size() + shared_->starting >= session_limit_) {
+      return Error("too many sessions (" + std::to_string(session_limit_) + ")");
+    }
+    ++shared_->starting;
+  }
+  auto started = start_session(options, default_shell_);
+  {
+    std::unique_lock lock(shared_->map_lock);
+    --shared_->starting;
+    if (!started) return std::move(started).error();
+    shared_->sessions.insert_or_assign(started->info.id, std::move(started->session));
   }
   {
     std::unique_lock lock(shared_->active_lock);
-    shared_->active = info.id;
+    shared_->active = started->info.id;
   }
-  return info;
+  return std::move(started->info);
 }
 
 std::shared_ptr<TerminalSession> TerminalRegistry::find(const SessionId& id) const {
@@ -201,6 +234,23 @@ Result<void> TerminalRegistry::close_session(const SessionId& id) {
         shared_->sessions.empty() ? std::nullopt : std::optional<SessionId>(shared_->sessions.begin()->first);
   }
   return Ok{};
+}
+
+Result<void> TerminalRegistry::close_all_sessions() {
+  std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> closing;
+  {
+    std::unique_lock active_lock(shared_->active_lock);
+    std::unique_lock map_lock(shared_->map_lock);
+    closing.swap(shared_->sessions);
+    shared_->active.reset();
+  }
+  for (auto& [id, session] : closing) session->hang_up();
+  const auto deadline = std::chrono::steady_clock::now() + TerminalSession::kHangUpGrace;
+  Result<void> outcome = Ok{};
+  for (auto& [id, session] : closing) {
+    if (auto ended = session->end(deadline); !ended && outcome) outcome = std::move(ended);
+  }
+  return outcome;
 }
 
 void TerminalRegistry::set_active_session(std::optional<SessionId> id) {

@@ -27,9 +27,14 @@ class TerminalSession;
 // write never stalls the others.
 class TerminalRegistry {
  public:
-  explicit TerminalRegistry(std::string default_shell);
+  // Each session holds two threads and several descriptors, so what one
+  // client can make the process hold is bounded.
+  static constexpr std::size_t kSessionLimit = 256;
 
-  // Returns once the session is listed and its first snapshot exists.
+  explicit TerminalRegistry(std::string default_shell, std::size_t session_limit = kSessionLimit);
+
+  // Returns once the session is listed and its first snapshot exists. Refused,
+  // before anything starts, while `session_limit` sessions are open.
   Result<SessionInfo> create_session(const CreateSessionOptions& options);
   // Waits until the bytes are written (up to the pty writer's stall limit).
   Result<void> write_input(const SessionId& id, std::string_view bytes);
@@ -45,7 +50,13 @@ class TerminalRegistry {
   std::vector<SessionInfo> list_sessions() const;
   Result<void> resize_session(const SessionId& id, std::uint64_t columns, std::uint64_t rows);
   Result<SessionInfo> rename_session(const SessionId& id, std::string_view title);
+  // Hangs the session up and ends it after a grace period (or sooner, once
+  // its child has ended); blocks the calling thread meanwhile.
   Result<void> close_session(const SessionId& id);
+  // For program shutdown: closes every session, hanging them all up first so
+  // that they share one grace period. Returns the first failure, after
+  // closing the others.
+  Result<void> close_all_sessions();
   void set_active_session(std::optional<SessionId> id);
   std::optional<SessionId> active_session() const;
 
@@ -56,6 +67,7 @@ class TerminalRegistry {
   Result<std::shared_ptr<TerminalSession>> find_or_error(const SessionId& id) const;
 
   std::string default_shell_;
+  std::size_t session_limit_;
   std::shared_ptr<Shared> shared_;
 };
 

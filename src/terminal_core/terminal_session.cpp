@@ -1,5 +1,6 @@
 #include "terminal_core/terminal_session.h"
 
+#include "base/logging.h"
 #include "terminal_core/emulator/terminal_size.h"
 
 namespace brovanthe {
@@ -35,9 +36,29 @@ Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) 
   return Ok{};
 }
 
-Result<void> TerminalSession::terminate() {
+void TerminalSession::hang_up() {
+  auto terminal = [this] {
+    std::lock_guard lock(master_lock_);
+    return master_.job_control();
+  }();
+  // Unread, the terminal's foreground group goes without; end() still kills
+  // the child's process group.
+  if (!terminal) {
+    logger_for("terminal_core")
+        ->warn("cannot read the terminal's foreground group: {}", terminal.error().chain());
+  }
+  std::lock_guard lock(child_lock_);
+  if (auto hung_up = child_.hang_up(terminal ? *terminal : platform::PtyJobControl{}); !hung_up) {
+    logger_for("terminal_core")->warn("cannot hang up the session: {}", hung_up.error().chain());
+  }
+}
+
+Result<void> TerminalSession::end(std::chrono::steady_clock::time_point deadline) {
   {
     std::lock_guard lock(child_lock_);
+    if (auto waited = child_.wait_for_end(deadline); !waited) {
+      logger_for("terminal_core")->warn("cannot wait for the child to end: {}", waited.error().chain());
+    }
     if (auto killed = child_.kill_and_reap(); !killed) {
       return std::move(killed).error().context("failed to terminate child process");
     }
@@ -46,6 +67,27 @@ Result<void> TerminalSession::terminate() {
   input_.stop();
   views_->mark_disconnected();
   return Ok{};
+}
+
+Result<void> TerminalSession::terminate() {
+  hang_up();
+  return end(std::chrono::steady_clock::now() + kHangUpGrace);
+}
+
+void TerminalSession::reap_ended_child() {
+  // The output ends as the child closes its files, a moment before it becomes
+  // a zombie. A child that closed its terminal but lives on is reaped when the
+  // session is closed.
+  constexpr std::chrono::seconds kExitAfterOutputEnd{1};
+  std::lock_guard lock(child_lock_);
+  auto ended = child_.wait_for_end(std::chrono::steady_clock::now() + kExitAfterOutputEnd);
+  if (!ended) {
+    logger_for("terminal_core")->warn("cannot wait for the child to end: {}", ended.error().chain());
+  } else if (*ended) {
+    if (auto reaped = child_.try_wait(); !reaped) {
+      logger_for("terminal_core")->warn("cannot reap the child: {}", reaped.error().chain());
+    }
+  }
 }
 
 }  // namespace brovanthe

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,25 @@ class TerminalSession {
   void submit_input(std::string bytes, SessionInputQueue::Done done);
   // Clamped by clamp_terminal_size before the pty and the emulator see it.
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
-  // Kills the child's process group, stops the reader thread (a background
-  // job may keep the pty open) and the input queue, and marks the session
-  // disconnected.
+
+  // Closing, as closing a terminal does, in two steps so that a shutdown can
+  // hang every session up before it waits. hang_up() sends SIGHUP to the
+  // terminal's foreground process group and to the child (a shell passes it on
+  // to its jobs). end() waits until the child has ended or `deadline` has
+  // passed, then kills what is left of the child's process group, stops the
+  // reader thread (a background job may keep the pty open) and the input
+  // queue, and marks the session disconnected. Programs that chose to outlive
+  // a hang-up (nohup, a session of their own) are left running.
+  void hang_up();
+  Result<void> end(std::chrono::steady_clock::time_point deadline);
+  // Both, end() given kHangUpGrace. Blocks the calling thread for up to that long.
   Result<void> terminate();
+  // Time for a hung-up shell to pass the hang-up on to its jobs and end.
+  static constexpr std::chrono::milliseconds kHangUpGrace{400};
+
+  // For the reader thread once the output has ended: the child is exiting,
+  // and is reaped now rather than left a zombie until the session is closed.
+  void reap_ended_child();
 
  private:
   std::shared_ptr<SessionViews> views_;

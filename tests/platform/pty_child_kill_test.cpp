@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/child_process.h"
@@ -14,14 +13,6 @@ namespace {
 // it) and does not hold the pty open; the child prints its pid.
 const std::string kStartGrandchild =
     "trap '' HUP; sleep 60 </dev/null >/dev/null 2>&1 & echo \"grandchild $!\"; ";
-
-pid_t grandchild_pid(OutputCollector& output) {
-  if (!output.wait_for_text("\r\n")) return -1;
-  std::smatch match;
-  std::string text = output.text();
-  if (!std::regex_search(text, match, std::regex("grandchild (\\d+)\r\n"))) return -1;
-  return static_cast<pid_t>(std::stol(match[1]));
-}
 
 TEST(ChildKill, KillsTheWholeProcessGroupAndReapsTheChild) {
   auto run = start_on_pty(shell_command(kStartGrandchild + "wait"));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -117,6 +118,15 @@ inline std::unique_ptr<ChildOnPty> start_on_pty(const LaunchSpec& launch_spec,
   }
   return std::make_unique<ChildOnPty>(std::move(*pty), std::move(*writer), std::move(*reader),
                                       std::move(*child));
+}
+
+// The pid of the grandchild the child announced as its first line, "grandchild <pid>"; -1 without one.
+inline pid_t grandchild_pid(OutputCollector& output) {
+  if (!output.wait_for_text("\r\n")) return -1;
+  std::smatch match;
+  std::string text = output.text();
+  if (!std::regex_search(text, match, std::regex("grandchild (\\d+)\r\n"))) return -1;
+  return static_cast<pid_t>(std::stol(match[1]));
 }
 
 inline LaunchSpec shell_command(std::string script) {

@@ -198,4 +198,13 @@ std::uint64_t CompactLine::generation() const {
   return generation;
 }
 
+std::size_t CompactLine::packed_bytes() const {
+  const std::uint8_t* in = bytes_.get() + sizeof(std::uint64_t);
+  const auto text_bytes = take<std::uint32_t>(in);
+  const auto cell_count = take<std::uint16_t>(in);
+  const auto run_count = take<std::uint16_t>(in);
+  const auto has_cell_map = take<std::uint8_t>(in);
+  return kHeaderBytes + run_count * kRunBytes + (has_cell_map ? cell_count : 0) + text_bytes;
+}
+
 }  // namespace brovanthe

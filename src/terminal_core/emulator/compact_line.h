@@ -24,6 +24,8 @@ class CompactLine {
   void decode(std::size_t columns, std::vector<GridCell>& cells) const;
 
   std::uint64_t generation() const;
+  // The size of the line's one allocation.
+  std::size_t packed_bytes() const;
 
  private:
   friend class CompactLineWriter;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "terminal_core/terminal_registry.h"
+#include "terminal_core/terminal_session.h"
+#include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::eventually;
+
+constexpr std::chrono::seconds kPatience{10};
+
+// Live processes whose command line is exactly `sleep <seconds>`; a zombie's command line is empty.
+std::vector<pid_t> sleeps_for(const std::string& seconds) {
+  const std::string wanted = std::string("sleep") + '\0' + seconds + '\0';
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline");
+    const std::string command_line{std::istreambuf_iterator<char>(file), {}};
+    if (command_line == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// Kills the sleeps a case leaves behind, whatever its outcome.
+struct SleepsKilledAtEnd {
+  std::vector<std::string> arguments;
+  ~SleepsKilledAtEnd() {
+    for (const std::string& seconds : arguments) {
+      for (pid_t pid : sleeps_for(seconds)) ::kill(pid, SIGKILL);
+    }
+  }
+};
+
+struct BashSession {
+  TerminalRegistry registry{"bash"};
+  test_support::TempDir folder;
+  SessionId id;
+
+  BashSession() {
+    CreateSessionOptions options;
+    options.cwd = folder.path();
+    auto created = registry.create_session(options);
+    EXPECT_TRUE(created.ok()) << (created ? "" : created.error().chain());
+    if (created) id = created->id;
+  }
+
+  bool shows(const std::string& text) {
+    return eventually(
+        [&] {
+          auto snapshot = registry.cached_snapshot(id);
+          return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+        },
+        kPatience);
+  }
+};
+
+TEST(TerminalRegistryClose, HangsUpBackgroundJobsAndSparesThoseThatIgnoreIt) {
+  struct Case {
+    const char* name;
+    std::function<Result<void>(TerminalRegistry&, const SessionId&)> close;
+  };
+  const Case cases[] = {
+      {"close_session",
+       [](TerminalRegistry& registry, const SessionId& id) { return registry.close_session(id); }},
+      {"close_all_sessions",
+       [](TerminalRegistry& registry, const SessionId&) { return registry.close_all_sessions(); }},
+  };
+  int case_number = 0;
+  for (const Case& c : cases) {
+    // Arguments no other process has: these jobs are found by them in /proc.
+    const std::string tag = "." + std::to_string(::getpid()) + std::to_string(++case_number);
+    const std::string job = "4242" + tag;
+    const std::string nohup_job = "4243" + tag;
+    const SleepsKilledAtEnd cleanup{{job, nohup_job}};
+    BashSession session;
+    ASSERT_TRUE(session.registry
+                    .write_input(session.id, "sleep " + job + " & nohup sleep " + nohup_job +
+                                                 " >/dev/null 2>&1 & echo star''ted\n")
+                    .ok());
+    ASSERT_TRUE(session.shows("started")) << c.name;
+    ASSERT_TRUE(
+        eventually([&] { return !sleeps_for(job).empty() && !sleeps_for(nohup_job).empty(); }, kPatience))
+        << c.name;
+
+    ASSERT_TRUE(c.close(session.registry, session.id).ok()) << c.name;
+    EXPECT_TRUE(session.registry.list_sessions().empty()) << c.name;
+    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kPatience))
+        << c.name << ": the job outlived it";
+    EXPECT_EQ(sleeps_for(nohup_job).size(), 1u) << c.name << ": the nohup job was ended";
+  }
+}
+
+TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
+  TerminalRegistry registry("/bin/sh");
+  test_support::TempDir folder;
+  CreateSessionOptions options;
+  options.cwd = folder.path();
+  for (int i = 0; i < 4; ++i) {
+    auto created = registry.create_session(options);
+    ASSERT_TRUE(created.ok()) << created.error().chain();
+    ASSERT_TRUE(registry.write_input(created->id, "trap '' HUP; echo igno''ring\n").ok());
+    ASSERT_TRUE(eventually(
+        [&] {
+          return registry.cached_snapshot(created->id)->plain_text.find("ignoring") != std::string::npos;
+        },
+        kPatience));
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(registry.close_all_sessions().ok());
+  const auto took = std::chrono::steady_clock::now() - started;
+  // Shells that ignore the hang-up are killed once the grace has passed.
+  EXPECT_GE(took, TerminalSession::kHangUpGrace);
+  EXPECT_LT(took, 2 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
+  EXPECT_TRUE(registry.list_sessions().empty());
+  EXPECT_EQ(registry.active_session(), std::nullopt);
+}
+
+TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
+  BashSession session;
+  ASSERT_TRUE(session.registry.write_input(session.id, "echo sh''ell=$$\n").ok());
+  ASSERT_TRUE(session.shows("shell="));
+  std::smatch match;
+  const std::string text = session.registry.cached_snapshot(session.id)->plain_text;
+  ASSERT_TRUE(std::regex_search(text, match, std::regex("shell=(\\d+)")));
+  const std::filesystem::path shell_process = "/proc/" + match[1].str();
+  ASSERT_TRUE(std::filesystem::exists(shell_process));
+
+  ASSERT_TRUE(session.registry.write_input(session.id, "exit\n").ok());
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(shell_process); }, kPatience))
+      << "the shell was left a zombie";
+  EXPECT_TRUE(eventually([&] { return !session.registry.session_info(session.id)->connected; }, kPatience));
+  EXPECT_EQ(session.registry.list_sessions().size(), 1u);
+  EXPECT_TRUE(session.registry.close_session(session.id).ok());
+}
+
+}  // namespace
+}  // namespace brovanthe
