@@ -94,7 +94,7 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
       std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
   try {
-    std::thread(pty_reader_loop, std::move(*reader), views).detach();
+    std::thread(pty_reader_loop, std::move(*reader), views, input->reply_sender()).detach();
   } catch (const std::system_error& error) {
     return Error("failed to start pty reader", Error(error.what()));
   }
