@@ -8,7 +8,7 @@
 
 namespace brovanthe::platform {
 
-Result<void> PtyWriter::write_all(std::string_view bytes) {
+Result<void> PtyWriter::write_all(std::string_view bytes, std::chrono::milliseconds stall_limit) {
   while (!bytes.empty()) {
     ssize_t count = ::write(master_.get(), bytes.data(), bytes.size());
     if (count >= 0) {
@@ -17,20 +17,20 @@ Result<void> PtyWriter::write_all(std::string_view bytes) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return system_error(errno);
-    if (auto writable = wait_until_writable(); !writable) return writable;
+    if (auto writable = wait_until_writable(stall_limit); !writable) return writable;
   }
   return Ok{};
 }
 
-Result<void> PtyWriter::wait_until_writable() const {
+Result<void> PtyWriter::wait_until_writable(std::chrono::milliseconds stall_limit) const {
   pollfd ready{master_.get(), POLLOUT, 0};
   int ready_count;
   do {
-    ready_count = ::poll(&ready, 1, static_cast<int>(stall_limit_.count()));
+    ready_count = ::poll(&ready, 1, static_cast<int>(stall_limit.count()));
   } while (ready_count < 0 && errno == EINTR);
   if (ready_count < 0) return system_error(errno);
   if (ready_count == 0) {
-    return Error("the program has not read its input for " + std::to_string(stall_limit_.count()) + " ms");
+    return Error("the program has not read its input for " + std::to_string(stall_limit.count()) + " ms");
   }
   // A hang-up without room: nobody holds the child side any more, so the
   // queue will never drain (writing again would only spin).

@@ -23,10 +23,12 @@ class PtyWriter {
   // Once the child side is closed the kernel either refuses the bytes (EIO),
   // drops them, or (with its queue full) the write fails at once; either way
   // no signal is raised.
-  Result<void> write_all(std::string_view bytes);
+  Result<void> write_all(std::string_view bytes) { return write_all(bytes, stall_limit_); }
+  // The same with a stall limit of its own, for bytes not worth waiting long for.
+  Result<void> write_all(std::string_view bytes, std::chrono::milliseconds stall_limit);
 
  private:
-  Result<void> wait_until_writable() const;
+  Result<void> wait_until_writable(std::chrono::milliseconds stall_limit) const;
 
   UniqueFd master_;
   std::chrono::milliseconds stall_limit_;

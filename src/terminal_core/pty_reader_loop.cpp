@@ -31,7 +31,7 @@ ReadOutcome read_chunk(platform::PtyReader& reader, std::string& batch) {
   return ReadOutcome::data;
 }
 
-void run(platform::PtyReader& reader, SessionViews& views) {
+void run(platform::PtyReader& reader, SessionViews& views, const SessionInputQueue::ReplySender& replies) {
   std::string batch;
   batch.reserve(kBatchLimit + kChunkSize);
   while (true) {
@@ -41,7 +41,7 @@ void run(platform::PtyReader& reader, SessionViews& views) {
       outcome = read_chunk(reader, batch);
     }
     if (!batch.empty()) {
-      views.feed(batch);
+      replies.send(views.feed(batch));
       views.refresh();
     }
     if (outcome != ReadOutcome::data) return;
@@ -50,9 +50,10 @@ void run(platform::PtyReader& reader, SessionViews& views) {
 
 }  // namespace
 
-void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views) {
+void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
+                     SessionInputQueue::ReplySender replies) {
   try {
-    run(reader, *views);
+    run(reader, *views, replies);
   } catch (const std::exception& error) {
     logger_for("terminal_core")->error("pty reader stopped: {}", error.what());
   }

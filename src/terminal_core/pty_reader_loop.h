@@ -3,13 +3,15 @@
 #include <memory>
 
 #include "platform/pty_reader.h"
+#include "terminal_core/session_input_queue.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
 
 // The body of a session's reader thread: moves the child's output into the
-// emulator and refreshes the views until the output ends, then marks the
-// session disconnected. Never throws.
-void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views);
+// emulator, hands the emulator's answers to `replies` and refreshes the views
+// until the output ends, then marks the session disconnected. Never throws.
+void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
+                     SessionInputQueue::ReplySender replies);
 
 }  // namespace brovanthe

@@ -4,6 +4,9 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,6 +37,11 @@ Result<void> write_pending(platform::PtyWriter& writer, const PendingWrite& writ
   return Ok{};
 }
 
+void write_replies(platform::PtyWriter& writer, std::string_view replies) {
+  auto written = writer.write_all(replies, SessionInputQueue::kReplyStallLimit);
+  if (!written) logger_for("terminal_core")->debug("terminal replies dropped: {}", written.error().message());
+}
+
 }  // namespace
 
 struct SessionInputQueue::State {
@@ -42,6 +50,7 @@ struct SessionInputQueue::State {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<PendingWrite> pending;
+  std::string replies;
   bool stopped = false;
   // Only the queue's thread touches the writer.
   platform::PtyWriter writer;
@@ -49,15 +58,24 @@ struct SessionInputQueue::State {
 
 void SessionInputQueue::run(std::shared_ptr<State> state) {
   while (true) {
-    PendingWrite next;
+    std::string replies;
+    std::optional<PendingWrite> next;
     {
       std::unique_lock lock(state->lock);
-      state->changed.wait(lock, [&] { return state->stopped || !state->pending.empty(); });
+      state->changed.wait(
+          lock, [&] { return state->stopped || !state->pending.empty() || !state->replies.empty(); });
       if (state->stopped) break;
-      next = std::move(state->pending.front());
-      state->pending.pop_front();
+      replies.swap(state->replies);
+      if (replies.empty()) {
+        next = std::move(state->pending.front());
+        state->pending.pop_front();
+      }
     }
-    report(next.done, write_pending(state->writer, next));
+    if (next) {
+      report(next->done, write_pending(state->writer, *next));
+    } else {
+      write_replies(state->writer, replies);
+    }
   }
   std::deque<PendingWrite> dropped;
   {
@@ -98,6 +116,16 @@ Result<void> SessionInputQueue::write(std::string bytes) {
   auto written = outcome.get_future();
   submit(std::move(bytes), [&outcome](Result<void> result) { outcome.set_value(std::move(result)); });
   return written.get();
+}
+
+void SessionInputQueue::ReplySender::send(std::string_view replies) const {
+  if (replies.empty()) return;
+  auto state = state_.lock();
+  if (!state) return;
+  std::lock_guard lock(state->lock);
+  if (state->stopped || state->replies.size() + replies.size() > kPendingReplyLimit) return;
+  state->replies += replies;
+  state->changed.notify_one();
 }
 
 void SessionInputQueue::stop() {

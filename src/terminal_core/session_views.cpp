@@ -16,9 +16,10 @@ SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
   cached_.lines = blank_snapshot_lines(emulator_.rows(), emulator_.columns());
 }
 
-void SessionViews::feed(std::string_view bytes) {
+std::string SessionViews::feed(std::string_view bytes) {
   std::unique_lock lock(emulator_lock_);
   emulator_.feed(bytes);
+  return emulator_.take_replies();
 }
 
 void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <string_view>
 
 #include "shared/protocol/terminal_views.h"
@@ -34,8 +35,9 @@ class SessionViews {
 
   SessionViews(TerminalEmulator emulator, SessionInfo info);
 
-  // Feeds the child's output to the emulator under its write lock.
-  void feed(std::string_view bytes);
+  // Feeds the child's output to the emulator under its write lock and returns
+  // the emulator's answers to the queries in it (TerminalEmulator::take_replies).
+  std::string feed(std::string_view bytes);
   void resize_emulator(std::size_t columns, std::size_t rows);
 
   // Renders the last kCachedLines lines into the cached render and the

@@ -57,8 +57,8 @@ struct StartedSession {
 // The reader thread holds its session weakly: dropping the session must still
 // kill its child, which is what ends the output.
 void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
-                         std::weak_ptr<TerminalSession> session) {
-  pty_reader_loop(std::move(reader), std::move(views));
+                         SessionInputQueue::ReplySender replies, std::weak_ptr<TerminalSession> session) {
+  pty_reader_loop(std::move(reader), std::move(views), std::move(replies));
   if (auto owner = session.lock()) owner->reap_ended_child();
 }
 
@@ -96,10 +96,13 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   auto views =
       std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
   views->refresh();
+  auto replies = input->reply_sender();
   auto session = std::make_shared<TerminalSession>(views, std::move(*pty), std::move(*input),
                                                    std::move(*child), std::move(*reader_stop));
   try {
-    std::thread(read_session_output, std::move(*reader), std::move(views), std::weak_ptr(session)).detach();
+    std::thread(read_session_output, std::move(*reader), std::move(views), std::move(replies),
+                std::weak_ptr(session))
+        .detach();
   } catch (const std::system_error& error) {
     return Error("failed to start pty reader", Error(error.what()));
   }

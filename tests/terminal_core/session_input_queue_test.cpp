@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "platform/pty_test_support.h"
 #include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
 
 namespace brovanthe {
 namespace {
@@ -25,11 +28,11 @@ constexpr auto kStallLimit = 200ms;
 constexpr auto kPatience = 10s;
 
 // `script` on a fresh pty whose input goes through a queue; writes stall for
-// at most kStallLimit.
+// at most `stall_limit`.
 struct QueuedProgram {
-  explicit QueuedProgram(const std::string& script) {
+  explicit QueuedProgram(const std::string& script, std::chrono::milliseconds stall_limit = kStallLimit) {
     auto pty = platform::Pty::open({80, 24});
-    auto writer = pty->take_writer(kStallLimit);
+    auto writer = pty->take_writer(stall_limit);
     auto reader = pty->clone_reader();
     auto slave = pty->take_slave();
     auto probe = slave.duplicate();
@@ -123,6 +126,46 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
   EXPECT_EQ(reported[0], "late" + kClosed);  // refused on the submitting thread
   EXPECT_EQ(reported[1], kStalled);          // the write in progress ends by its own limit
   EXPECT_EQ(reported[2], "waiting" + kClosed);
+}
+
+const std::string kReply = "\x1b[1;1R";
+
+TEST(SessionInputQueue, AReplyWaitsForTheWriteInProgress) {
+  constexpr std::size_t kPasteSize = 512 * 1024;  // far more than the terminal buffers
+  test_support::TempDir folder;
+  const auto received = folder.path() / "received";
+  // Reads nothing at first, so the paste is still being written when the reply comes.
+  QueuedProgram program("stty raw -echo; echo ready; sleep 1; head -c " +
+                            std::to_string(kPasteSize + kReply.size()) + " > '" + received.string() +
+                            "'; echo done; sleep 100",
+                        kPatience);
+  ASSERT_TRUE(program.output->wait_for_text("ready"));
+  Outcomes outcomes;
+  program.queue->submit(std::string(kPasteSize, 'x'), outcomes.record("paste"));
+  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));
+  program.queue->reply_sender().send(kReply);
+
+  ASSERT_TRUE(program.output->wait_for_text("done")) << program.output->text();
+  EXPECT_EQ(outcomes.reported(), std::vector<std::string>{"paste: written"});
+  std::ifstream file(received, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(bytes, std::string(kPasteSize, 'x') + kReply);
+}
+
+TEST(SessionInputQueue, RepliesToAProgramThatReadsNothingAreDroppedWithoutHoldingItsInput) {
+  // Input writes alone would wait for this long.
+  QueuedProgram program(kReadsNothing, kPatience);
+  ASSERT_TRUE(program.output->wait_for_text("ready"));
+  std::string replies;
+  while (replies.size() + kReply.size() <= SessionInputQueue::kPendingReplyLimit) replies += kReply;
+  const auto sender = program.queue->reply_sender();
+  // Far more than the terminal holds: the later replies find it full.
+  for (int round = 0; round < 40; ++round) {
+    const auto before = std::chrono::steady_clock::now();
+    sender.send(replies);
+    ASSERT_TRUE(program.queue->write("").ok());
+    ASSERT_LT(std::chrono::steady_clock::now() - before, kPatience / 2) << "round " << round;
+  }
 }
 
 }  // namespace

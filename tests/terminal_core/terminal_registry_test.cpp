@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
@@ -182,17 +183,46 @@ TEST_F(TerminalRegistryTest, ResizeIsClampedToSaneBounds) {
   }
 }
 
-TEST(TerminalRegistryBash, QueriesGetNoReplyAndTitlesAreIgnored) {
+// The answers reach the program through its terminal, as a real terminal's do.
+TEST_F(TerminalRegistryTest, AProgramReadsTheAnswersToItsQueries) {
+  auto info = create();
+  // 13 bytes: ESC[5;7R and ESC[?1;2c. ESC is shown as ^ so the answers land on the screen as text.
+  ASSERT_TRUE(registry
+                  .write_input(info.id,
+                               "stty raw -echo; printf '\\033[5;7H\\033[6n\\033[c'; "
+                               "answer=$(dd bs=1 count=13 2>/dev/null | tr '\\033' '^'); "
+                               "stty sane; echo \"answer:$answer\"\n")
+                  .ok());
+  ASSERT_TRUE(output_contains(info.id, "answer:^")) << registry.cached_snapshot(info.id)->plain_text;
+  EXPECT_TRUE(std::regex_search(registry.cached_snapshot(info.id)->plain_text,
+                                std::regex(R"(answer:\^\[5;7R\^\[\?[0-9;]+c)")))
+      << registry.cached_snapshot(info.id)->plain_text;
+}
+
+// The program sleeps in raw mode: its answers pile up unread until they are
+// dropped, and the session keeps showing its output all the while.
+TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHoldsItsOutput) {
+  auto info = create();
+  ASSERT_TRUE(registry
+                  .write_input(info.id,
+                               "stty raw -echo; printf '\\033[6n%.0s' $(seq 20000); "
+                               "echo fl''ooded; sleep 100\n")
+                  .ok());
+  EXPECT_TRUE(output_contains(info.id, "flooded")) << registry.cached_snapshot(info.id)->plain_text;
+}
+
+TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
   TerminalRegistry registry("bash");
   auto created = registry.create_session({});
   ASSERT_TRUE(created.ok()) << created.error().chain();
   const auto id = created->id;
-  // The reply, if any, would be read by `read`; the markers are split so the
+  // `read` takes the answer up to its final R; the markers are split so the
   // echoed command line never matches them.
   ASSERT_TRUE(registry
                   .write_input(id,
                                "printf '\\033]0;Changed\\007\\033[6n'; "
-                               "if read -rs -t 1 reply; then echo GO''T; else echo NO''NE; fi\n")
+                               "if read -rs -n 32 -d R -t 5 reply; then echo \"GO\"\"T ${reply#?}R\"; "
+                               "else echo NO''NE; fi\n")
                   .ok());
   ASSERT_TRUE(eventually(
       [&] {
@@ -200,7 +230,8 @@ TEST(TerminalRegistryBash, QueriesGetNoReplyAndTitlesAreIgnored) {
         return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
       },
       kPatience));
-  EXPECT_NE(registry.cached_snapshot(id)->plain_text.find("NONE"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(registry.cached_snapshot(id)->plain_text, std::regex(R"(GOT \[[0-9]+;1R)")))
+      << registry.cached_snapshot(id)->plain_text;
   EXPECT_EQ(registry.session_info(id)->title, "Shell");
   ASSERT_TRUE(registry.close_session(id).ok());
 }

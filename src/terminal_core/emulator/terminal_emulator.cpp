@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "terminal_core/emulator/osc_split_joiner.h"
 #include "terminal_core/emulator/scrollback_store.h"
 #include "terminal_core/emulator/synchronized_update_filter.h"
+#include "terminal_core/emulator/terminal_reply.h"
 #include "terminal_core/emulator/terminal_size.h"
 #include "terminal_core/emulator/vterm_cell.h"
 
@@ -51,7 +53,7 @@ struct TerminalEmulator::Impl {
   static int on_sb_pushline(int cols, const VTermScreenCell* cells, void* user) noexcept;
   static int on_sb_popline(int cols, VTermScreenCell* cells, void* user) noexcept;
   static int on_unrecognised_osc(const char* command, std::size_t length, void* user) noexcept;
-  static void discard_output(const char*, std::size_t, void*) noexcept {}
+  static void on_output(const char* bytes, std::size_t length, void* user) noexcept;
 
   std::unique_ptr<VTerm, VTermDeleter> vt;
   VTermScreen* screen = nullptr;
@@ -67,6 +69,7 @@ struct TerminalEmulator::Impl {
   std::vector<std::uint64_t> row_generations;
   std::uint64_t next_generation = 1;
   bool cursor_visible = true;
+  std::string replies;
   std::vector<GridCell> line_scratch;
   CompactLineWriter line_writer;
 };
@@ -110,6 +113,14 @@ int TerminalEmulator::Impl::on_unrecognised_osc(const char* command, std::size_t
   return apply_osc_color_command(std::string_view(command, length), of(user).overrides) ? 1 : 0;
 }
 
+// libvterm writes each answer with one call.
+void TerminalEmulator::Impl::on_output(const char* bytes, std::size_t length, void* user) noexcept {
+  std::string& replies = of(user).replies;
+  const std::string_view reply(bytes, length);
+  if (replies.size() + length > kReplyLimit || !is_sendable_terminal_reply(reply)) return;
+  replies.append(reply);
+}
+
 TerminalEmulator::Impl::Impl(TerminalSize size, std::size_t scrollback_limit,
                              std::size_t synchronized_update_limit)
     : vt(vterm_new(static_cast<int>(size.rows), static_cast<int>(size.columns))),
@@ -124,7 +135,7 @@ TerminalEmulator::Impl::Impl(TerminalSize size, std::size_t scrollback_limit,
   to_osc_joiner = [this](std::string_view bytes) { osc_joiner.feed(bytes, to_vterm); };
 
   vterm_set_utf8(vt.get(), 1);
-  vterm_output_set_callback(vt.get(), discard_output, nullptr);
+  vterm_output_set_callback(vt.get(), on_output, this);
   screen = vterm_obtain_screen(vt.get());
   state = vterm_obtain_state(vt.get());
   static const VTermScreenCallbacks screen_callbacks = {
@@ -226,6 +237,8 @@ void TerminalEmulator::feed(std::string_view bytes) {
   impl_->synchronized_update.feed(bytes, impl_->to_osc_joiner);
   vterm_screen_flush_damage(impl_->screen);
 }
+
+std::string TerminalEmulator::take_replies() { return std::exchange(impl_->replies, {}); }
 
 void TerminalEmulator::resize(std::size_t columns, std::size_t rows) {
   const TerminalSize size = clamp_terminal_size(columns, rows);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,14 +15,17 @@ namespace brovanthe {
 // libvterm with the alternate screen enabled, so full-screen programs leave the
 // scrollback alone; lines scrolled off the screen are kept here, packed.
 //
-// It has no output path: answers to queries (cursor position, device
-// attributes), the bell and window titles are dropped, never sent to the child.
-// Not synchronised: the session guards it with a reader-writer lock; the const
-// members may run on many threads at once.
+// Answers to the child's queries (cursor position, device attributes, mode
+// reports) are collected for the session to send back; the bell and window
+// titles are dropped. Not synchronised: the session guards it with a
+// reader-writer lock; the const members may run on many threads at once.
 class TerminalEmulator final : public TerminalGrid {
  public:
   static constexpr std::size_t kDefaultScrollbackLimit = 100'000;
   static constexpr std::size_t kDefaultSynchronizedUpdateLimit = 2 * 1024 * 1024;
+  // Answers kept between two take_replies calls; later ones are dropped, so a
+  // flood of queries costs bounded memory.
+  static constexpr std::size_t kReplyLimit = 4096;
 
   // Sizes are clamped by clamp_terminal_size.
   TerminalEmulator(std::size_t columns, std::size_t rows,
@@ -34,6 +38,11 @@ class TerminalEmulator final : public TerminalGrid {
   // Interprets the child's output. Escape sequences and UTF-8 characters split
   // between calls are completed by the next call.
   void feed(std::string_view bytes);
+  // The answers to the queries fed since the last call, whole and in order.
+  // Only answers that carry no text the child chose are kept
+  // (is_sendable_terminal_reply); queries held by a synchronized update are
+  // answered when it ends.
+  std::string take_replies();
 
   // Clamped like the constructor's size. Lines pushed off by a shorter screen
   // go to the scrollback; a taller screen takes the newest scrollback lines back.

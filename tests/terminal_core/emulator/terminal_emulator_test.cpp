@@ -339,6 +339,56 @@ TEST(TerminalEmulatorTest, SynchronizedUpdateBeyondItsLimitShowsAtOnce) {
   EXPECT_EQ(line_text(emulator, 0), "0123456789abcdefghij");
 }
 
+// libvterm's answers, as the session sends them back to the child.
+TEST(TerminalEmulatorTest, QueriesAreAnsweredInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;   // fed one call each
+    std::vector<std::string> replies;  // taken after each chunk
+  };
+  const Case cases[] = {
+      {"cursor position", {"\x1b[3;5H\x1b[6n"}, {"\x1b[3;5R"}},
+      {"cursor position, private form", {"\x1b[2;4H\x1b[?6n"}, {"\x1b[?2;4R"}},
+      {"status", {"\x1b[5n"}, {"\x1b[0n"}},
+      {"primary device attributes", {"\x1b[c"}, {"\x1b[?1;2c"}},
+      {"secondary device attributes", {"\x1b[>c"}, {"\x1b[>0;100;0c"}},
+      {"private mode report", {"\x1b[?25$p"}, {"\x1b[?25;1$y"}},
+      {"SGR setting report", {"\x1b[1;31m\x1bP$qm\x1b\\"}, {"\x1bP1$r1;31m\x1b\\"}},
+      {"8-bit controls once switched on",
+       {"\x1b G\x1b[6n"},
+       {"\x9b"
+        "1;1R"}},
+      {"several queries in one read", {"ab\x1b[6n\x1b[c"}, {"\x1b[1;3R\x1b[?1;2c"}},
+      {"query split between reads", {"\x1b[", "6n"}, {"", "\x1b[1;1R"}},
+      {"each answer is taken once", {"\x1b[6n", "x"}, {"\x1b[1;1R", ""}},
+      {"title report is not answered", {"\x1b]0;title\x07\x1b[21t"}, {""}},
+      {"colour query is not answered", {"\x1b]11;?\x07\x1b]4;1;?\x07"}, {""}},
+      {"held by a synchronized update until it ends",
+       {"\x1b[?2026h\x1b[6n", "x\x1b[?2026l"},
+       {"", "\x1b[1;1R"}},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(20, 5);
+    for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+      emulator.feed(c.chunks[i]);
+      EXPECT_EQ(emulator.take_replies(), c.replies[i]) << c.name << ", chunk " << i;
+    }
+  }
+}
+
+TEST(TerminalEmulatorTest, AFloodOfQueriesKeepsWholeAnswersUpToTheLimit) {
+  const std::string answer = "\x1b[1;1R";
+  std::string queries;
+  for (int i = 0; i < 2000; ++i) queries += "\x1b[6n";
+  TerminalEmulator emulator(20, 5);
+  emulator.feed(queries);
+  const std::string replies = emulator.take_replies();
+  EXPECT_EQ(replies.size(), TerminalEmulator::kReplyLimit / answer.size() * answer.size());
+  EXPECT_EQ(replies.substr(replies.size() - answer.size()), answer);
+  emulator.feed("\x1b[6n");
+  EXPECT_EQ(emulator.take_replies(), answer);
+}
+
 // A renderer may reuse what it drew for a stamp it has seen: the same stamp
 // must always come with the same cells.
 TEST(TerminalEmulatorTest, LineGenerationsNeverRepeatForDifferentContent) {
