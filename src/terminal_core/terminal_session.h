@@ -46,8 +46,10 @@ class TerminalSession {
   Result<void> end(std::chrono::steady_clock::time_point deadline);
   // Both, end() given kHangUpGrace. Blocks the calling thread for up to that long.
   Result<void> terminate();
-  // Time for a hung-up shell to pass the hang-up on to its jobs and end.
-  static constexpr std::chrono::milliseconds kHangUpGrace{400};
+  // Time for a hung-up shell to pass the hang-up on to its jobs and end; a
+  // shell that does ends the wait sooner. Generous: a busy machine may be slow
+  // to run the shell, and the jobs it could not reach would outlive it.
+  static constexpr std::chrono::milliseconds kHangUpGrace{1000};
 
   // For the reader thread once the output has ended: the child is exiting,
   // and is reaped now rather than left a zombie until the session is closed.
