@@ -234,6 +234,10 @@ TEST(WsClientMessageTest, UnreadMembersOfAnySizeAreCheckedAndPassedOver) {
        "missing field `rows`"},
       {R"(["focus",")" ID R"(",)" + huge + "," + wide + "]",
        "invalid length 3, expected 1 element in sequence"},
+      {R"({"data":1,"data":2,"data":)" + wide + R"(,"type":"input","session_id":")" ID R"("})",
+       "invalid type: integer `1`, expected a string"},
+      {R"({"session_id":")" ID R"(","data":"a","type":"input","data":"b","data":)" + wide + "}",
+       "duplicate field `data`"},
   };
   for (const Refusal& c : refusals) {
     EXPECT_EQ(outcome(from_frame(c.input)), c.expected) << c.input.substr(0, 60);
