@@ -1,10 +1,12 @@
 // Writes a 500-line x 120-column coloured terminal view in both JSON forms and reads a stream of
-// client messages, each against nlohmann-json doing the same; prints MB/s and messages/s.
+// client messages, each against nlohmann-json doing the same; prints MB/s and messages/s. Then
+// reads single client messages that carry a large member nobody reads.
 #include <fmt/format.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/protocol/json/compact_json_writer.h"
@@ -111,10 +113,30 @@ void bench_reading() {
              static_cast<double>(bytes) / theirs / 1e6, parsed);
 }
 
+// A ping with a 10 MB member that the reader must check and drop: a long string, a wide array.
+void bench_unread_members() {
+  constexpr std::size_t kSize = 10'000'000;
+  std::string wide_array = "[0";
+  while (wide_array.size() < kSize) wide_array += ",0";
+  wide_array += ']';
+  const std::pair<const char*, std::string> members[] = {
+      {"10 MB unread string", '"' + std::string(kSize, 'x') + '"'},
+      {"10 MB unread array", wide_array},
+  };
+  for (const auto& [what, member] : members) {
+    const std::string message = R"({"type":"ping","junk":)" + member + "}";
+    bool read = false;
+    const double seconds = seconds_for(5, [&] { read = WsClientMessage::deserialize(message).ok(); });
+    fmt::print("{:<40} {:>9.1f} ms {:>7.1f} MB/s ({})\n", what, seconds * 1e3,
+               static_cast<double>(message.size()) / seconds / 1e6, read ? "read" : "refused");
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe
 
 int main() {
   brovanthe::bench_writing();
   brovanthe::bench_reading();
+  brovanthe::bench_unread_members();
 }

@@ -58,9 +58,7 @@ bool read_object_form(JsonReader& in, RelayEnvelope& out) {
     if (step == JsonReader::Step::end) break;
     const std::size_t i = field_index(key);
     if (i == kKeys.size()) {
-      // Taken in rather than skipped, so that the nesting limit holds for unknown members too.
-      nlohmann::json ignored;
-      if (!in.read_value(ignored)) return false;
+      if (!in.skip_value(JsonReader::Skip::as_read_value)) return false;
       continue;
     }
     if (seen[i]) return in.fail_data(duplicate_field_message(key));

@@ -1,7 +1,9 @@
 #include "shared/protocol/ws_client_message.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,48 +58,68 @@ constexpr auto kSnapshot = json_record<Message::Snapshot>(
     json_field<&Message::Snapshot::line_count>("line_count"));
 constexpr auto kPing = json_record<Message::Ping>("unit variant WsClientMessage::Ping");
 
-// Everything of the message but its tag, taken in as generic values in the order met.
+// Everything of the message but its tag that the field phase reads, as generic values in the
+// order met. `length` counts the array form's elements after the tag; only the ones in field
+// positions are given.
 struct Content {
   bool is_array = false;
   std::vector<JsonMember> members;
   std::vector<const nlohmann::json*> elements;
+  std::size_t length = 0;
 };
 
-template <typename Variant, std::size_t N>
-bool read_variant(const JsonRecordShape<Variant, N>& shape, const Content& content, Message& out,
-                  JsonError& error) {
-  Variant& variant = out.value.emplace<Variant>();
-  return content.is_array
-             ? read_record_elements(content.elements, shape, variant, error, SurplusElements::in_sequence)
-             : read_record_members(content.members, shape, variant, error);
-}
-
-// The field phase, for the variant at `tag` (an index into kTags).
-bool read_fields(std::size_t tag, const Content& content, Message& out, JsonError& error) {
+// Calls `use` with the record shape of the variant at `tag` (an index into kTags).
+template <typename Use>
+auto with_shape(std::size_t tag, Use&& use) {
   switch (tag) {
     case 0:
-      return read_variant(kListSessions, content, out, error);
+      return use(kListSessions);
     case 1:
-      return read_variant(kWorkspace, content, out, error);
+      return use(kWorkspace);
     case 2:
-      return read_variant(kCreateSession, content, out, error);
+      return use(kCreateSession);
     case 3:
-      return read_variant(kFocus, content, out, error);
+      return use(kFocus);
     case 4:
-      return read_variant(kCloseSession, content, out, error);
+      return use(kCloseSession);
     case 5:
-      return read_variant(kRename, content, out, error);
+      return use(kRename);
     case 6:
-      return read_variant(kResize, content, out, error);
+      return use(kResize);
     case 7:
-      return read_variant(kInput, content, out, error);
+      return use(kInput);
     case 8:
-      return read_variant(kUploadImage, content, out, error);
+      return use(kUploadImage);
     case 9:
-      return read_variant(kSnapshot, content, out, error);
+      return use(kSnapshot);
     default:
-      return read_variant(kPing, content, out, error);
+      return use(kPing);
   }
+}
+
+// The field phase.
+bool read_fields(std::size_t tag, const Content& content, Message& out, JsonError& error) {
+  return with_shape(tag, [&]<typename Variant, std::size_t N>(const JsonRecordShape<Variant, N>& shape) {
+    Variant& variant = out.value.emplace<Variant>();
+    return content.is_array ? read_record_elements(content.elements, content.length, shape, variant, error,
+                                                   SurplusElements::in_sequence)
+                            : read_record_members(content.members, shape, variant, error);
+  });
+}
+
+bool variant_reads(std::size_t tag, std::string_view key) {
+  return with_shape(tag, [&](const auto& shape) { return shape.find(key) < shape.fields.size(); });
+}
+
+bool some_variant_reads(std::string_view key) {
+  for (std::size_t tag = 0; tag < kTags.size(); ++tag) {
+    if (variant_reads(tag, key)) return true;
+  }
+  return false;
+}
+
+std::size_t field_count(std::size_t tag) {
+  return with_shape(tag, [](const auto& shape) { return shape.fields.size(); });
 }
 
 bool match_tag(std::string_view given, std::size_t& tag, std::string& message) {
@@ -125,53 +147,107 @@ bool read_tag(const nlohmann::json& value, std::size_t& tag, JsonError& error) {
 
 JsonError data_error(std::string message) { return JsonError(JsonErrorCategory::data, std::move(message)); }
 
-// The tag phase from text: finds the tag and takes in every other member or element, so that a
-// syntax error anywhere in the message is found before any field is read.
+// A member of the object form that the field phase may read. Before the tag it is not known which
+// members are read: the value is then checked and its text kept, to be taken in once it is known.
+struct TakenMember {
+  std::string key;
+  nlohmann::json value;
+  std::optional<std::string_view> pending_text;
+};
+
+// The tag phase from text: finds the tag and goes through every other member or element, so that a
+// syntax error anywhere in the message is found before any field is read. Only what the field
+// phase reads is taken in; the rest is skipped and refused as if it were taken in.
 struct TextContent {
-  std::vector<std::pair<std::string, nlohmann::json>> members;
+  std::vector<TakenMember> members;
   std::vector<nlohmann::json> elements;
 };
 
-bool read_tag_phase(JsonReader& in, std::size_t& tag, Content& content, TextContent& taken) {
-  switch (in.peek()) {
-    case JsonToken::object: {
-      if (!in.begin_object()) return false;
-      bool have_tag = false;
-      std::string key;
-      for (bool first = true;; first = false) {
-        const JsonReader::Step step = in.next_member(first, key);
-        if (step == JsonReader::Step::failed) return false;
-        if (step == JsonReader::Step::end) break;
-        if (key == kTagKey) {
-          if (have_tag) return in.fail_data(duplicate_field_message(kTagKey));
-          if (!read_tag(in, tag)) return false;
-          have_tag = true;
-          continue;
-        }
-        nlohmann::json value;
-        if (!in.read_value(value)) return false;
-        taken.members.emplace_back(std::move(key), std::move(value));
-      }
-      if (!have_tag) return in.fail_data(missing_field_message(kTagKey));
-      content.members.reserve(taken.members.size());
-      for (const auto& [member_key, value] : taken.members) content.members.push_back({member_key, &value});
-      return true;
-    }
-    case JsonToken::array: {
-      content.is_array = true;
-      if (!in.begin_array()) return false;
-      JsonReader::Step step = in.next_element(true);
-      if (step == JsonReader::Step::failed) return false;
-      if (step == JsonReader::Step::end) return in.fail_data(missing_field_message(kTagKey));
+// A field that repeats is refused at its second occurrence, so a third is never read.
+bool taken_twice(const std::vector<TakenMember>& members, std::string_view key) {
+  return members.size() >= 2 && std::count_if(members.begin(), members.end(), [&](const TakenMember& member) {
+                                  return member.key == key;
+                                }) >= 2;
+}
+
+bool take_member(JsonReader& in, std::string_view text, std::optional<std::size_t> tag, std::string& key,
+                 TextContent& taken) {
+  const bool read = tag ? variant_reads(*tag, key) : some_variant_reads(key);
+  if (!read || taken_twice(taken.members, key)) return in.skip_value(JsonReader::Skip::as_read_value);
+  TakenMember& member = taken.members.emplace_back(std::move(key));
+  if (tag) return in.read_value(member.value);
+  const std::size_t begin = in.offset();
+  if (!in.skip_value(JsonReader::Skip::as_read_value)) return false;
+  member.pending_text = text.substr(begin, in.offset() - begin);
+  return true;
+}
+
+// The members met before the tag: those the variant reads are taken in, the others dropped.
+void take_pending_members(std::size_t tag, std::vector<TakenMember>& members) {
+  std::erase_if(members, [&](const TakenMember& member) {
+    return member.pending_text && !variant_reads(tag, member.key);
+  });
+  for (TakenMember& member : members) {
+    if (!member.pending_text) continue;
+    // Checked as read_value() checks when it was skipped, one level deeper: this cannot fail.
+    JsonReader again(*member.pending_text);
+    again.read_value(member.value);
+  }
+}
+
+bool read_object_tag_phase(JsonReader& in, std::string_view text, std::size_t& tag, Content& content,
+                           TextContent& taken) {
+  if (!in.begin_object()) return false;
+  std::optional<std::size_t> found_tag;
+  bool pending = false;
+  std::string key;
+  for (bool first = true;; first = false) {
+    const JsonReader::Step step = in.next_member(first, key);
+    if (step == JsonReader::Step::failed) return false;
+    if (step == JsonReader::Step::end) break;
+    if (key == kTagKey) {
+      if (found_tag) return in.fail_data(duplicate_field_message(kTagKey));
       if (!read_tag(in, tag)) return false;
-      while ((step = in.next_element(false)) == JsonReader::Step::item) {
-        if (!in.read_value(taken.elements.emplace_back())) return false;
-      }
-      if (step == JsonReader::Step::failed) return false;
-      content.elements.reserve(taken.elements.size());
-      for (const nlohmann::json& element : taken.elements) content.elements.push_back(&element);
-      return true;
+      found_tag = tag;
+      pending = !taken.members.empty();
+    } else if (!take_member(in, text, found_tag, key, taken)) {
+      return false;
     }
+  }
+  if (!found_tag) return in.fail_data(missing_field_message(kTagKey));
+  if (pending) take_pending_members(tag, taken.members);
+  content.members.reserve(taken.members.size());
+  for (const TakenMember& member : taken.members) content.members.push_back({member.key, &member.value});
+  return true;
+}
+
+// The tag comes first: elements past the variant's fields are only counted.
+bool read_array_tag_phase(JsonReader& in, std::size_t& tag, Content& content, TextContent& taken) {
+  content.is_array = true;
+  if (!in.begin_array()) return false;
+  JsonReader::Step step = in.next_element(true);
+  if (step == JsonReader::Step::failed) return false;
+  if (step == JsonReader::Step::end) return in.fail_data(missing_field_message(kTagKey));
+  if (!read_tag(in, tag)) return false;
+  const std::size_t fields = field_count(tag);
+  while ((step = in.next_element(false)) == JsonReader::Step::item) {
+    const bool read = content.length++ < fields ? in.read_value(taken.elements.emplace_back())
+                                                : in.skip_value(JsonReader::Skip::as_read_value);
+    if (!read) return false;
+  }
+  if (step == JsonReader::Step::failed) return false;
+  content.elements.reserve(taken.elements.size());
+  for (const nlohmann::json& element : taken.elements) content.elements.push_back(&element);
+  return true;
+}
+
+bool read_tag_phase(JsonReader& in, std::string_view text, std::size_t& tag, Content& content,
+                    TextContent& taken) {
+  switch (in.peek()) {
+    case JsonToken::object:
+      return read_object_tag_phase(in, text, tag, content, taken);
+    case JsonToken::array:
+      return read_array_tag_phase(in, tag, content, taken);
     default:
       return in.fail_invalid_type(kMessageExpected);
   }
@@ -195,12 +271,14 @@ bool read_tag_phase(const nlohmann::json& payload, std::size_t& tag, Content& co
   if (payload.is_array()) {
     content.is_array = true;
     content.elements = json_elements(payload);
+    content.length = content.elements.size();
     if (content.elements.empty()) {
       error = data_error(missing_field_message(kTagKey));
       return false;
     }
     if (!read_tag(*content.elements.front(), tag, error)) return false;
     content.elements.erase(content.elements.begin());
+    --content.length;
     return true;
   }
   error = data_error(invalid_type_message(describe_value(payload), kMessageExpected));
@@ -214,7 +292,7 @@ JsonResult<WsClientMessage> WsClientMessage::deserialize(std::string_view text) 
   std::size_t tag = 0;
   Content content;
   TextContent taken;
-  if (!read_tag_phase(in, tag, content, taken)) return in.take_error();
+  if (!read_tag_phase(in, text, tag, content, taken)) return in.take_error();
   // Filled in place: moving a finished message into the result trips a false GCC 12 warning.
   JsonResult<WsClientMessage> result{WsClientMessage{}};
   JsonError error;

@@ -4,13 +4,12 @@
 
 #include <string>
 
+#include "shared/protocol/large_members.h"
+
 namespace brovanthe {
 namespace {
 
 using json = nlohmann::json;
-
-// `depth` arrays nested inside each other.
-std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(RelayEnvelopeTest, ReadsObjectAndArrayForms) {
   struct Case {
@@ -79,6 +78,28 @@ TEST(RelayEnvelopeTest, RefusesWithTheMessageAndWhereReadingStopped) {
     const JsonResult<RelayEnvelope> envelope = RelayEnvelope::deserialize(c.frame);
     ASSERT_FALSE(envelope) << c.frame;
     EXPECT_EQ(envelope.error().text(), c.expected) << c.frame;
+  }
+}
+
+TEST(RelayEnvelopeTest, UnknownMembersArePassedOverButRefusedAsIfTakenIn) {
+  struct Case {
+    std::string frame;
+    std::string expected;
+  };
+  const std::string wide = wide_array(1'000'000);
+  const Case cases[] = {
+      {R"({"junk":)" + long_string(10'000'000) + R"(,"type":"relay"})", "ok"},
+      {R"({"type":"relay","junk":)" + wide + "}", "ok"},
+      {R"({"type":"relay","junk":)" + nested_arrays(126) + "}", "ok"},
+      {R"({"type":"relay","junk":[1e999]})", "number out of range at line 1 column 29"},
+      {R"({"type":"relay","junk":[0.5e-999,-1e999]})", "number out of range at line 1 column 39"},
+      {R"({"type":"relay","junk":)" + wide.substr(0, wide.size() - 1) + "}",
+       "expected `,` or `]` at line 1 column 2000024"},
+  };
+  for (const Case& c : cases) {
+    const JsonResult<RelayEnvelope> envelope = RelayEnvelope::deserialize(c.frame);
+    EXPECT_EQ(envelope ? "ok" : envelope.error().text(), c.expected) << c.frame.substr(0, 40);
+    if (envelope) EXPECT_EQ(envelope.value(), (RelayEnvelope{"relay", {}, {}, {}}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/protocol/json/json_reader.h"
+#include "shared/protocol/large_members.h"
 
 namespace brovanthe {
 namespace {
@@ -184,6 +185,62 @@ TEST(WsClientMessageTest, RefusalsCarryTheExactTexts) {
     if (!c.relay.empty()) {
       EXPECT_EQ(outcome(from_payload(c.input)), c.relay) << "relay: " << c.input;
     }
+  }
+}
+
+// Members nobody reads are passed over at any size, before or after the tag, and whatever the
+// reader would refuse in them is still refused with the same text and position.
+TEST(WsClientMessageTest, UnreadMembersOfAnySizeAreCheckedAndPassedOver) {
+  const std::string huge = long_string(10'000'000);
+  const std::string wide = wide_array(1'000'000);
+  const std::string unclosed_huge = huge.substr(0, huge.size() - 1);
+  const ReadCase reads[] = {
+      {R"({"type":"ping","junk":)" + huge + "}", {Message::Ping{}}},
+      {R"({"junk":)" + huge + R"(,"type":"ping"})", {Message::Ping{}}},
+      {R"({"data":)" + huge + R"(,"type":"ping"})", {Message::Ping{}}},
+      {R"({"type":"ping","data":)" + wide + "}", {Message::Ping{}}},
+      {R"({"session_id":)" + wide + R"(,"type":"workspace","title":)" + huge + "}", {Message::Workspace{}}},
+      {R"({"type":"ping","junk":)" + nested_arrays(126) + "}", {Message::Ping{}}},
+      {R"({"junk":)" + nested_arrays(126) + R"(,"type":"ping"})", {Message::Ping{}}},
+      {R"({"title":"t","cwd":"/w","target":"codex","type":"create_session","junk":)" + wide + "}",
+       {Message::CreateSession{TerminalTarget::Codex, "/w", "t"}}},
+      {R"({"rows":2,"columns":1,"junk":)" + huge + R"(,"session_id":")" ID R"(","type":"resize"})",
+       {Message::Resize{kId, 1, 2}}},
+  };
+  for (const ReadCase& c : reads) {
+    const JsonResult<Message> result = from_frame(c.input);
+    ASSERT_TRUE(result) << c.input.substr(0, 60) << ": " << result.error().text();
+    EXPECT_EQ(result->value, c.expected.value) << c.input.substr(0, 60);
+  }
+
+  struct Refusal {
+    std::string input;
+    std::string expected;
+  };
+  const Refusal refusals[] = {
+      {R"({"type":"ping","junk":)" + unclosed_huge + "\xff\"}",
+       "invalid unicode code point at line 1 column 10000024"},
+      {R"({"junk":)" + unclosed_huge + R"(\q","type":"ping"})", "invalid escape at line 1 column 10000011"},
+      {R"({"type":"ping","junk":)" + unclosed_huge, "EOF while parsing a string at line 1 column 10000023"},
+      {R"({"type":"ping","junk":)" + wide.substr(0, wide.size() - 1) + ",1e999]}",
+       "number out of range at line 1 column 2000028"},
+      {R"({"data":[-1e400],"type":"ping"})", "number out of range at line 1 column 15"},
+      {R"({"type":"ping","junk":[01]})", "invalid number at line 1 column 25"},
+      {R"({"junk":)" + std::string(127, '[') + R"(]],"type":"ping"})",
+       "recursion limit exceeded at line 1 column 135"},
+      {R"({"type":"ping","junk":)" + nested_arrays(126) + R"(,"x":[1,]})",
+       "trailing comma at line 1 column 283"},
+      {R"({"type":"resize","junk":)" + huge + R"(,"session_id":")" ID R"(","columns":1})",
+       "missing field `rows`"},
+      {R"(["focus",")" ID R"(",)" + huge + "," + wide + "]",
+       "invalid length 3, expected 1 element in sequence"},
+      {R"({"data":1,"data":2,"data":)" + wide + R"(,"type":"input","session_id":")" ID R"("})",
+       "invalid type: integer `1`, expected a string"},
+      {R"({"session_id":")" ID R"(","data":"a","type":"input","data":"b","data":)" + wide + "}",
+       "duplicate field `data`"},
+  };
+  for (const Refusal& c : refusals) {
+    EXPECT_EQ(outcome(from_frame(c.input)), c.expected) << c.input.substr(0, 60);
   }
 }
 

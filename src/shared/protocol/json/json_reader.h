@@ -58,9 +58,18 @@ class JsonReader {
   bool read_number(JsonNumber& out);
   bool read_literal();
 
-  // Any value: skipped with validation at any nesting depth, or taken in as a generic value (last
-  // of repeated keys wins) within the nesting limit.
-  bool skip_value();
+  // What skipping a value checks besides its syntax.
+  enum class Skip {
+    // Nothing more, at any nesting depth.
+    any_depth,
+    // Also what read_value() would refuse (nesting past the limit, numbers out of range), with the
+    // same errors: an unread member is refused exactly as if it were taken in.
+    as_read_value,
+  };
+
+  // Any value: skipped with validation, building nothing, or taken in as a generic value (last of
+  // repeated keys wins) within the nesting limit.
+  bool skip_value(Skip rule = Skip::any_depth);
   bool read_value(nlohmann::json& out);
 
   // Nothing but whitespace may follow.

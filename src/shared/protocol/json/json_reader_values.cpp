@@ -5,15 +5,17 @@
 
 namespace brovanthe {
 
-bool JsonReader::skip_value() {
+bool JsonReader::skip_value(Skip rule) {
   // Iterative: an ignored value may nest deeper than the nesting limit, and must not cost stack.
+  const bool as_read_value = rule == Skip::as_read_value;
+  JsonNumber number;
   std::vector<bool> open_is_object;
   for (;;) {
     switch (peek()) {
       case JsonToken::object:
       case JsonToken::array: {
         const bool object = byte() == '{';
-        open_container(false);
+        if (!open_container(as_read_value)) return false;
         open_is_object.push_back(object);
         const Step step = object ? member_step(true, nullptr) : element_step(true);
         if (step == Step::failed) return false;
@@ -25,7 +27,7 @@ bool JsonReader::skip_value() {
         if (!scan_string(nullptr)) return false;
         break;
       case JsonToken::number:
-        if (!scan_number(nullptr)) return false;
+        if (!scan_number(as_read_value ? &number : nullptr)) return false;
         break;
       case JsonToken::literal_true:
       case JsonToken::literal_false:

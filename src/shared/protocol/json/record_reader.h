@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "shared/protocol/json/field_readers.h"
 #include "shared/protocol/json/json_error.h"
@@ -112,13 +113,14 @@ bool read_record_members(std::span<const JsonMember> members, const JsonRecordSh
   return true;
 }
 
-// The array form from elements: every field's value in declared order.
+// The array form from elements: every field's value in declared order. `length` is the array's
+// length; of the elements past the fields, which are only counted, none need be given.
 template <typename Record, std::size_t N>
-bool read_record_elements(std::span<const nlohmann::json* const> elements,
+bool read_record_elements(std::span<const nlohmann::json* const> elements, std::size_t length,
                           const JsonRecordShape<Record, N>& shape, Record& out, JsonError& error,
                           SurplusElements surplus) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (i == elements.size()) {
+    if (i == length) {
       error = JsonError(JsonErrorCategory::data, invalid_length_message(i, shape.length_expected()));
       return false;
     }
@@ -127,11 +129,11 @@ bool read_record_elements(std::span<const nlohmann::json* const> elements,
       return false;
     }
   }
-  if (elements.size() > N) {
+  if (length > N) {
     const std::string expected = surplus == SurplusElements::in_sequence
                                      ? elements_in_sequence(N)
                                      : std::string("fewer elements in array");
-    error = JsonError(JsonErrorCategory::data, invalid_length_message(elements.size(), expected));
+    error = JsonError(JsonErrorCategory::data, invalid_length_message(length, expected));
     return false;
   }
   return true;
@@ -143,7 +145,9 @@ bool read_record(const nlohmann::json& value, const JsonRecordShape<Record, N>& 
                  JsonError& error) {
   if (json_is_object(value)) return read_record_members(json_members(value), shape, out, error);
   if (json_is_array(value)) {
-    return read_record_elements(json_elements(value), shape, out, error, SurplusElements::fewer_in_array);
+    const std::vector<const nlohmann::json*> elements = json_elements(value);
+    return read_record_elements(elements, elements.size(), shape, out, error,
+                                SurplusElements::fewer_in_array);
   }
   error = JsonError(JsonErrorCategory::data, invalid_type_message(describe_value(value), shape.expected));
   return false;

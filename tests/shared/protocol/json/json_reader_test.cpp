@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace brovanthe {
 namespace {
@@ -23,8 +24,15 @@ struct SyntaxCase {
   std::string expected;
 };
 
-TEST(JsonReaderTest, SyntaxErrorsCarryTheirPosition) {
-  const SyntaxCase cases[] = {
+// Skips one whole document: a value, then only whitespace.
+std::string skip_document(std::string_view text, JsonReader::Skip rule) {
+  JsonReader in(text);
+  if (!in.skip_value(rule) || !in.expect_end()) return in.error().text();
+  return "ok";
+}
+
+const std::vector<SyntaxCase>& syntax_cases() {
+  static const std::vector<SyntaxCase> cases = {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"   ", "EOF while parsing a value at line 1 column 3"},
       {"x", "expected value at line 1 column 1"},
@@ -80,7 +88,20 @@ TEST(JsonReaderTest, SyntaxErrorsCarryTheirPosition) {
       {" {\"a\" : [1, -2, 3.5e1, true, false, null, \"x\\n\\u00e9\\ud83d\\ude00\"]}\r\n\t", "ok"},
       {"{\"a\":1,\"a\":2}", "ok"},
   };
-  for (const SyntaxCase& c : cases) EXPECT_EQ(read_document(c.input), c.expected) << "input: " << c.input;
+  return cases;
+}
+
+TEST(JsonReaderTest, SyntaxErrorsCarryTheirPosition) {
+  for (const SyntaxCase& c : syntax_cases()) {
+    EXPECT_EQ(read_document(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+// The message readers skip members they do not read, and must refuse them as if they took them in.
+TEST(JsonReaderTest, SkippingAsReadValueRefusesWhatReadingRefusesAtTheSamePlace) {
+  for (const SyntaxCase& c : syntax_cases()) {
+    EXPECT_EQ(skip_document(c.input, JsonReader::Skip::as_read_value), c.expected) << "input: " << c.input;
+  }
 }
 
 TEST(JsonReaderTest, NumbersKeepTheirKindAndValue) {
