@@ -36,11 +36,16 @@ constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 // Compact JSON text, `type` first, as one text frame. False when the peer is
 // gone, or did not take the frame within `peer_timeout` (the connection is
 // then closed: a client that never reads must not keep its replies here).
-asio::awaitable<bool> send_server_message(WebSocket& socket, const WsServerMessage& message,
+// The message is written out before the send, so that while a slow peer
+// takes its time only the text is held, not the message as well.
+asio::awaitable<bool> send_server_message(WebSocket& socket, WsServerMessage message,
                                           std::chrono::milliseconds peer_timeout) {
   std::string text;
-  CompactJsonWriter writer(text);
-  write_json(writer, message);
+  {
+    CompactJsonWriter writer(text);
+    write_json(writer, message);
+    message = {};
+  }
   socket.text(true);
   asio::steady_timer deadline(socket.get_executor(), peer_timeout);
   deadline.async_wait([&socket](boost::system::error_code error) {
@@ -159,8 +164,8 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
-      const auto reply = co_await answer_client_text(state, text, context);
-      if (!co_await send_server_message(socket, reply, limits.peer_timeout)) co_return;
+      auto reply = co_await answer_client_text(state, text, context);
+      if (!co_await send_server_message(socket, std::move(reply), limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
