@@ -16,6 +16,7 @@
 
 #include "base/logging.h"
 #include "platform/child_launch.h"
+#include "platform/session_hang_up.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -188,6 +189,8 @@ Result<void> ChildProcess::kill_and_reap() {
   // The group holds whatever the child started without leaving it. ESRCH only
   // means nothing is left to kill; the child still waits to be reaped.
   if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) return system_error(errno);
+  // Unreaped, the child keeps its pid, and so its session's id, its own.
+  hang_up_session(pid_);
   return reap(0);
 }
 

@@ -59,8 +59,10 @@ class ChildProcess {
   // foreground process group when `terminal` shows it in the child's session,
   // and to the child. A reaped child is not signalled, and that is a success.
   Result<void> hang_up(const PtyJobControl& terminal);
-  // Kills the child's whole process group and reaps the child. A child that
-  // has already been reaped is not signalled again, and that is a success.
+  // Kills the child's whole process group, hangs up the rest of its session
+  // (jobs the shell did not pass a hang-up on to, as when a terminal goes
+  // away), and reaps the child. A child that has already been reaped is not
+  // signalled again, and that is a success.
   Result<void> kill_and_reap();
 
  private:

@@ -28,6 +28,30 @@ TEST(ChildKill, KillsTheWholeProcessGroupAndReapsTheChild) {
   EXPECT_TRUE(run->output.wait_for_end());
 }
 
+TEST(ChildKill, JobsInTheChildsSessionAreHungUpButThoseIgnoringItLiveOn) {
+  // With job control the job has a group of its own: only the hang-up of the
+  // session reaches it, not the kill of the child's group.
+  auto run = start_on_pty(
+      shell_command("set -m; sleep 61 </dev/null >/dev/null 2>&1 & echo \"grandchild $!\"; "
+                    "trap '' HUP; sleep 62 </dev/null >/dev/null 2>&1 & echo \"grandchild $!\"; wait"));
+  ASSERT_TRUE(run);
+  const pid_t job = grandchild_pid(run->output);
+  ASSERT_GT(job, 0) << run->output.text();
+  ASSERT_TRUE(eventually(
+      [&] {
+        return run->output.text().find("grandchild", run->output.text().find("grandchild") + 1) !=
+               std::string::npos;
+      },
+      kPatience));
+  const std::string text = run->output.text();
+  const pid_t ignoring = static_cast<pid_t>(std::stol(text.substr(text.rfind("grandchild ") + 11)));
+
+  ASSERT_TRUE(run->child.kill_and_reap().ok());
+  EXPECT_TRUE(eventually([&] { return process_is_dead_or_dying(job); }, kPatience));
+  EXPECT_FALSE(process_is_dead_or_dying(ignoring));
+  ::kill(ignoring, SIGKILL);
+}
+
 TEST(ChildKill, AReapedChildIsNeverSignalledAgain) {
   auto run = start_on_pty(shell_command(kStartGrandchild + "exit 3"));
   ASSERT_TRUE(run);

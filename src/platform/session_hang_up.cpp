@@ -1,0 +1,40 @@
+#include "platform/session_hang_up.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace brovanthe::platform {
+namespace {
+
+// The session id from /proc/<pid>/stat: the sixth field, counted after the
+// command name, which may itself hold spaces and parentheses.
+pid_t session_of(const std::filesystem::path& process) {
+  std::ifstream file(process / "stat");
+  std::string stat{std::istreambuf_iterator<char>(file), {}};
+  const auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string state;
+  long parent = 0, group = 0, session = -1;
+  fields >> state >> parent >> group >> session;
+  return fields ? static_cast<pid_t>(session) : -1;
+}
+
+}  // namespace
+
+void hang_up_session(pid_t session_id) {
+  if (session_id <= 1) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (session_of(entry.path()) == session_id) ::kill(static_cast<pid_t>(std::stol(name)), SIGHUP);
+  }
+}
+
+}  // namespace brovanthe::platform
