@@ -29,11 +29,13 @@ pid_t session_of(const std::filesystem::path& process) {
 
 void hang_up_session(pid_t session_id) {
   if (session_id <= 1) return;
+  // Never throws: this runs while a child is ended, destructors included.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (session_of(entry.path()) == session_id) ::kill(static_cast<pid_t>(std::stol(name)), SIGHUP);
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (session_of(entry->path()) == session_id) ::kill(static_cast<pid_t>(std::stol(name)), SIGHUP);
   }
 }
 
