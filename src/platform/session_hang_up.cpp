@@ -1,12 +1,16 @@
 #include "platform/session_hang_up.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -14,11 +18,16 @@ namespace {
 // The session id from /proc/<pid>/stat: the sixth field, counted after the
 // command name, which may itself hold spaces and parentheses.
 pid_t session_of(const std::filesystem::path& process) {
-  std::ifstream file(process / "stat");
-  std::string stat{std::istreambuf_iterator<char>(file), {}};
+  // Plain reads: a stream would throw when the process ends while it is read.
+  UniqueFd file(::open((process / "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return -1;
+  char buffer[1024];
+  const ssize_t count = ::read(file.get(), buffer, sizeof buffer - 1);
+  if (count <= 0) return -1;
+  const std::string_view stat(buffer, static_cast<std::size_t>(count));
   const auto name_end = stat.rfind(')');
-  if (name_end == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(name_end + 1));
+  if (name_end == std::string_view::npos) return -1;
+  std::istringstream fields{std::string(stat.substr(name_end + 1))};
   std::string state;
   long parent = 0, group = 0, session = -1;
   fields >> state >> parent >> group >> session;

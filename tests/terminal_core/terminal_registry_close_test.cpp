@@ -30,9 +30,13 @@ std::vector<pid_t> sleeps_for(const std::string& seconds) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline");
-    const std::string command_line{std::istreambuf_iterator<char>(file), {}};
-    if (command_line == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+    try {
+      std::ifstream file(entry.path() / "cmdline");
+      const std::string command_line{std::istreambuf_iterator<char>(file), {}};
+      if (command_line == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+    } catch (const std::ios_base::failure&) {
+      // The process ended while it was read.
+    }
   }
   return found;
 }
