@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
 
 #include "base/utf8_text.h"
 #include "shared/protocol/toml/terminal_target_toml.h"
@@ -14,35 +15,12 @@ namespace {
 
 // ---- writing ----
 
-// A TOML basic string: quotes, backslashes and control characters escaped.
+// A TOML basic string, in toml++'s escaping; text outside ASCII stays as it is.
 void append_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += fmt::format("\\u{:04X}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  std::ostringstream quoted;
+  quoted << toml::toml_formatter{toml::value<std::string>(std::string(text)),
+                                 toml::format_flags::allow_unicode_strings};
+  out += quoted.str();
 }
 
 void append_string_key(std::string& out, std::string_view key, std::string_view value) {
