@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/file_writes.h"
+
 namespace brovanthe::platform {
 namespace {
 
@@ -50,25 +52,6 @@ class TemporaryFile {
   int fd_ = -1;
   bool published_ = false;
 };
-
-bool write_all(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    ssize_t written = ::write(fd, contents.data(), contents.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    contents.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 

@@ -45,9 +45,10 @@ Result<void> check_overlay_pair(const std::string& name, const std::string& valu
 
 }  // namespace
 
-Result<std::vector<std::string>> child_environment(
-    const std::vector<std::string>& inherited,
-    const std::vector<std::pair<std::string, std::string>>& overlay) {
+namespace {
+
+Result<EnvironmentBuilder> overlaid_builder(const std::vector<std::string>& inherited,
+                                            const std::vector<std::pair<std::string, std::string>>& overlay) {
   EnvironmentBuilder builder;
   for (const std::string& entry : inherited) {
     auto separator = entry.find('=');
@@ -59,6 +60,25 @@ Result<std::vector<std::string>> child_environment(
     if (auto checked = check_overlay_pair(name, value); !checked) return std::move(checked).error();
     builder.set(name, value);
   }
+  return builder;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> overlaid_environment(
+    const std::vector<std::string>& inherited,
+    const std::vector<std::pair<std::string, std::string>>& overlay) {
+  auto builder = overlaid_builder(inherited, overlay);
+  if (!builder) return std::move(builder).error();
+  return std::move(*builder).take();
+}
+
+Result<std::vector<std::string>> child_environment(
+    const std::vector<std::string>& inherited,
+    const std::vector<std::pair<std::string, std::string>>& overlay) {
+  auto built = overlaid_builder(inherited, overlay);
+  if (!built) return std::move(built).error();
+  EnvironmentBuilder& builder = *built;
   builder.set("TERM", "xterm-256color");
   builder.set("COLORTERM", "truecolor");
   if (!builder.has_non_empty("LC_ALL") && !builder.has_non_empty("LC_CTYPE") &&

@@ -23,6 +23,12 @@ Result<std::vector<std::string>> child_environment(
     const std::vector<std::string>& inherited,
     const std::vector<std::pair<std::string, std::string>>& overlay);
 
+// `overlay` applied over `inherited` as above, with nothing added: for
+// children that run without a terminal.
+Result<std::vector<std::string>> overlaid_environment(
+    const std::vector<std::string>& inherited,
+    const std::vector<std::pair<std::string, std::string>>& overlay);
+
 // This process's own environment, as "NAME=value" entries.
 std::vector<std::string> inherited_environment();
 

@@ -1,0 +1,19 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+namespace brovanthe::platform {
+
+Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
+  UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.valid()) return system_error(errno).context("failed to open lock file " + lock_file.string());
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return system_error(errno).context("failed to lock " + lock_file.string());
+  }
+  return FileLock(std::move(fd));
+}
+
+}  // namespace brovanthe::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+#include "platform/unique_fd.h"
+
+namespace brovanthe::platform {
+
+// An exclusive advisory lock (flock) on a lock file, held until destroyed.
+// Serialises the processes that agree to take it before touching a file;
+// the lock file itself is created when missing and left in place.
+class FileLock {
+ public:
+  // Waits until the lock is free. Fails when the lock file cannot be opened.
+  static Result<FileLock> acquire(const std::filesystem::path& lock_file);
+
+ private:
+  explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
+};
+
+}  // namespace brovanthe::platform

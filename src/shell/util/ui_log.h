@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace brovanthe {
+
+// The plain trace of the desktop side: desktop-ui.log in the data folder, or
+// in the working directory when there is no data folder.
+std::filesystem::path ui_log_path();
+
+// Appends "[{unix seconds}] {message}\n" to the UI log, creating its folder.
+// Never fails towards the caller: a line that cannot be written is lost.
+// Any thread may call it; the file is opened anew for every line.
+void append_ui_log(std::string_view message);
+
+}  // namespace brovanthe

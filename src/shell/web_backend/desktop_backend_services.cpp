@@ -1,0 +1,20 @@
+#include "shell/web_backend/desktop_backend_services.h"
+
+#include "shell/web_backend/desktop_state_file.h"
+#include "terminal_core/agents/agent_history.h"
+
+namespace brovanthe {
+
+DesktopBackendServices default_desktop_backend_services() {
+  return {
+      .ensure_pallastro_identity = {},
+      .list_agent_sessions = agents::list_agent_sessions,
+      .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
+      .lan_probe = detect_lan_ipv4,
+      .state_file = desktop_state_path(),
+      .fallback_state_file = fallback_desktop_state_path(),
+      .upgrade = default_upgrade_install_settings(),
+  };
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "base/result.h"
+#include "remote_gateway/lan_probe.h"
+#include "shell/web_backend/folder_dialog.h"
+#include "shell/web_backend/path_history_resume.h"
+#include "shell/web_backend/upgrade_worker.h"
+
+namespace brovanthe {
+
+// Makes sure the machine's account identity and token exist (registering the
+// machine when needed) before a game-agent session starts, whose launch reads
+// that token. The account client's ensure_pallastro_identity is plugged in
+// here at the program's start; its identity itself is not needed.
+using PallastroIdentityPreparer = std::function<Result<void>()>;
+
+// What the desktop backend reaches outside itself. The defaults are the real
+// ones; the program's start sets the rest and tests script any of them.
+struct DesktopBackendServices {
+  // Left empty, game-agent sessions start without preparing the account token.
+  PallastroIdentityPreparer ensure_pallastro_identity;
+  AgentSessionLister list_agent_sessions;
+  std::shared_ptr<FolderDialog> folder_dialog;
+  LanProbe lan_probe;
+  std::filesystem::path state_file;
+  std::filesystem::path fallback_state_file;
+  UpgradeInstallSettings upgrade;
+};
+
+// The agents' own session stores, no folder dialog, the routing table's local
+// address, desktop-state.toml in the data folder and npm into the game
+// agent's runtime folder; no account client.
+DesktopBackendServices default_desktop_backend_services();
+
+}  // namespace brovanthe

@@ -1,0 +1,34 @@
+#include "shell/web_backend/desktop_backend_start.h"
+
+#include "shell/web_backend/desktop_lan_base_url.h"
+#include "shell/web_backend/desktop_start_state.h"
+#include "shell/web_backend/desktop_state_file.h"
+#include "shell/web_backend/upgrade_prompt.h"
+
+namespace brovanthe {
+
+DesktopBackendStart start_desktop_backend(const AgentConfig& config,
+                                          const std::vector<UpgradeCandidate>& upgrade_candidates,
+                                          const DesktopBackendServices& services) {
+  DesktopStartState loaded =
+      desktop_start_state(load_desktop_state_chain(services.state_file, services.fallback_state_file),
+                          services.list_agent_sessions);
+  auto worker = spawn_upgrade_worker(services.upgrade);
+  return {
+      .state =
+          {
+              .upgrade_commands = std::move(worker.commands),
+              .upgrade_events = std::move(worker.events),
+              .history = std::move(loaded.history),
+              .status = {},
+              .upgrade = initial_upgrade_status(upgrade_candidates),
+              .installed_items = {},
+              .lan_base_url = desktop_lan_base_url(config.gateway, services.lan_probe),
+              .last_prompt_epoch_day = loaded.last_prompt_epoch_day,
+          },
+      .saved_entry_ids = std::move(loaded.saved_entry_ids),
+      .saved_active_entry_id = std::move(loaded.saved_active_entry_id),
+  };
+}
+
+}  // namespace brovanthe

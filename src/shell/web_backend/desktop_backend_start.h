@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shared/config/agent_config.h"
+#include "shell/web_backend/desktop_backend_services.h"
+#include "shell/web_backend/desktop_backend_state.h"
+#include "shell/web_backend/upgrade_messages.h"
+
+namespace brovanthe {
+
+// The backend's state at start, with the saved windows still to reopen.
+struct DesktopBackendStart {
+  DesktopBackendState state;
+  std::vector<std::string> saved_entry_ids;
+  std::string saved_active_entry_id;
+};
+
+// Loads desktop-state.toml (never fails: at worst the empty state), sets up
+// the upgrade dialog from the candidates, starts the upgrade worker and works
+// out the LAN base URL from the `gateway` table.
+DesktopBackendStart start_desktop_backend(const AgentConfig& config,
+                                          const std::vector<UpgradeCandidate>& upgrade_candidates,
+                                          const DesktopBackendServices& services);
+
+}  // namespace brovanthe

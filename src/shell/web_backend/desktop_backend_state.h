@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/unbounded_channel.h"
+#include "shared/protocol/desktop_state.h"
+#include "shell/web_backend/path_history.h"
+#include "shell/web_backend/upgrade_messages.h"
+
+namespace brovanthe {
+
+// Everything mutable of the desktop backend, behind its one mutex.
+struct DesktopBackendState {
+  ChannelSender<UpgradeCommand> upgrade_commands;
+  ChannelReceiver<UpgradeEvent> upgrade_events;
+  // Normalised and most recent first, apart from entries added since the last normalisation.
+  PathHistory history;
+  // Empty; sent as the status of every desktop state.
+  std::string status;
+  UpgradeStatus upgrade;
+  // Installed components whose follow-up check is pending.
+  std::vector<UpgradeComponent> installed_items;
+  std::string lan_base_url;
+  // Read at start and written back unchanged by every save.
+  std::uint64_t last_prompt_epoch_day = 0;
+};
+
+}  // namespace brovanthe

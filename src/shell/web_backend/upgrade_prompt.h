@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "base/result.h"
+#include "base/unbounded_channel.h"
+#include "shared/protocol/desktop_action_result.h"
+#include "shared/protocol/desktop_state.h"
+#include "shell/web_backend/upgrade_messages.h"
+
+namespace brovanthe {
+
+// A candidate as the dialog lists it, under the name "Velmora Game".
+UpgradeItem upgrade_item_from_candidate(const UpgradeCandidate& candidate);
+
+// The dialog at start: shown, closable and idle when there are candidates; hidden otherwise.
+UpgradeStatus initial_upgrade_status(const std::vector<UpgradeCandidate>& candidates);
+
+// Starts installing the offered "Velmora Game" items: the dialog turns busy
+// and cannot be closed, `installed_items` is emptied and one Install command
+// goes to the worker. While busy, answers ok false with the dialog's text.
+// Fails only when the worker has ended; the dialog then stays busy.
+Result<DesktopActionResult> confirm_upgrade(UpgradeStatus& status,
+                                            std::vector<UpgradeComponent>& installed_items,
+                                            ChannelSender<UpgradeCommand>& worker);
+
+// Hides the dialog when it may be closed.
+DesktopActionResult dismiss_upgrade(UpgradeStatus& status);
+
+}  // namespace brovanthe

@@ -1,0 +1,255 @@
+#include "shell/web_backend/web_desktop_backend.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <shared_mutex>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "base/utf8_text.h"
+#include "shell/web_backend/desktop_state_file.h"
+#include "shell/web_backend/path_history_resume.h"
+#include "shell/web_backend/upgrade_prompt.h"
+
+namespace brovanthe {
+namespace {
+
+// A connected session of `target` whose folder is `folder`, byte for byte.
+std::optional<SessionId> find_live_session(const std::vector<SessionInfo>& sessions, TerminalTarget target,
+                                           const std::string& folder) {
+  const std::string wanted = display_path(folder);
+  for (const auto& session : sessions) {
+    if (session.connected && session.target == target && display_path(session.cwd) == wanted)
+      return session.id;
+  }
+  return std::nullopt;
+}
+
+// An existing folder is opened as its canonical path, symbolic links resolved.
+std::filesystem::path canonical_folder(std::filesystem::path folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return folder;
+  auto canonical = std::filesystem::canonical(folder, error);
+  return error ? folder : canonical;
+}
+
+std::optional<std::string> non_blank_trimmed(std::string_view text) {
+  const std::string_view trimmed = trim_white_space(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+DesktopActionResult declined(std::string message) {
+  return {false, std::move(message), std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+WebDesktopBackend::WebDesktopBackend(const AgentConfig& config, TerminalRegistry registry,
+                                     SharedWorkspaceHandle workspace,
+                                     const std::vector<UpgradeCandidate>& upgrade_candidates,
+                                     DesktopBackendServices services)
+    : WebDesktopBackend(std::move(registry), std::move(workspace), services,
+                        start_desktop_backend(config, upgrade_candidates, services)) {}
+
+WebDesktopBackend::WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                                     DesktopBackendServices services, DesktopBackendStart start)
+    : registry_(std::move(registry)),
+      workspace_(std::move(workspace)),
+      services_(std::move(services)),
+      state_(std::move(start.state)) {
+  restore_workspace(std::move(start.saved_entry_ids), start.saved_active_entry_id);
+}
+
+Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::filesystem::path folder,
+                                                    std::optional<std::string> resume_session_id,
+                                                    std::optional<std::string> entry_id) {
+  folder = canonical_folder(std::move(folder));
+  const std::string folder_text = folder.string();
+
+  if (auto live = find_live_session(registry_.list_sessions(), target, folder_text)) {
+    {
+      std::unique_lock lock(workspace_->lock);
+      workspace_->order.activate(*live);
+    }
+    registry_.set_active_session(*live);
+    return *live;
+  }
+
+  const auto resume_id = choose_resume_id(target, folder_text, resume_session_id);
+  if (target == TerminalTarget::Quenderly) prepare_account_token();
+  auto session = registry_.create_session({folder, std::nullopt, resume_id, target});
+  if (!session) return std::move(session).error();
+  {
+    std::unique_lock lock(workspace_->lock);
+    workspace_->order.add_and_activate(*session);
+  }
+  record_open(target, folder_text, resume_id.value_or(""), entry_id);
+  registry_.set_active_session(session->id);
+  return session->id;
+}
+
+std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget target,
+                                                               const std::string& folder,
+                                                               const std::optional<std::string>& given) {
+  const auto& list = services_.list_agent_sessions;
+  if (auto id = non_blank_trimmed(given.value_or(""));
+      id && agent_session_listed(list, target, folder, *id)) {
+    return id;
+  }
+  {
+    std::lock_guard lock(state_mutex_);
+    auto entry = std::find_if(state_.history.begin(), state_.history.end(), [&](const PathHistoryEntry& e) {
+      return history_entry_matches(e, folder, target);
+    });
+    // Only the folder's own entry counts: a stale id there means a fresh search.
+    if (entry != state_.history.end()) {
+      auto id = non_blank_trimmed(entry->resume_session_id);
+      if (id && agent_session_listed(list, target, folder, *id)) return id;
+    }
+  }
+  return find_resume_session(list, target, folder);
+}
+
+void WebDesktopBackend::prepare_account_token() {
+  if (!services_.ensure_pallastro_identity) return;
+  if (auto prepared = services_.ensure_pallastro_identity(); !prepared) {
+    // The session starts all the same; the agent then asks for its own login.
+    std::fputs(
+        fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message())
+            .c_str(),
+        stderr);
+  }
+}
+
+void WebDesktopBackend::record_open(TerminalTarget target, const std::string& folder,
+                                    const std::string& resume_id,
+                                    const std::optional<std::string>& entry_id) {
+  std::lock_guard lock(state_mutex_);
+  upsert_path_history(state_.history, folder, target, resume_id);
+  if (entry_id) {
+    auto entry = std::find_if(state_.history.begin(), state_.history.end(), [&](const PathHistoryEntry& e) {
+      return e.entry_id == *entry_id || history_entry_matches(e, folder, target);
+    });
+    if (entry != state_.history.end()) {
+      entry->entry_id = *entry_id;
+      if (trim_white_space(entry->resume_session_id).empty()) {
+        entry->resume_session_id =
+            find_resume_session(services_.list_agent_sessions, target, entry->path).value_or("");
+      }
+      entry->last_access_epoch_secs = unix_seconds_now();
+    }
+  }
+  save_locked();
+}
+
+void WebDesktopBackend::save_locked() {
+  const auto sessions = registry_.list_sessions();
+  WorkspaceSnapshot view;
+  {
+    std::shared_lock lock(workspace_->lock);
+    view = workspace_->order.view(sessions);
+  }
+  save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day, view,
+                     services_.list_agent_sessions);
+}
+
+void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_ids,
+                                          const std::string& saved_active_entry_id) {
+  std::unordered_set<std::string> seen;
+  std::erase_if(saved_entry_ids, [&](const std::string& id) { return !seen.insert(id).second; });
+  if (saved_entry_ids.empty()) return;
+
+  PathHistory entries;
+  {
+    std::lock_guard lock(state_mutex_);
+    for (const auto& id : saved_entry_ids) {
+      auto entry = std::find_if(state_.history.begin(), state_.history.end(),
+                                [&](const PathHistoryEntry& e) { return e.entry_id == id; });
+      if (entry != state_.history.end()) entries.push_back(*entry);
+    }
+  }
+  std::vector<std::pair<std::string, SessionId>> restored;
+  for (const auto& entry : entries) {
+    // A folder that is gone or a program that cannot start is skipped; its entry stays.
+    auto opened = open_workspace(entry.last_target, entry.path, non_blank_trimmed(entry.resume_session_id),
+                                 entry.entry_id);
+    if (opened) restored.emplace_back(entry.entry_id, *opened);
+  }
+  if (restored.empty()) return;
+
+  auto active = restored.begin();
+  if (const std::string_view wanted = trim_white_space(saved_active_entry_id); !wanted.empty()) {
+    auto found = std::find_if(restored.begin(), restored.end(),
+                              [&](const auto& pair) { return pair.first == wanted; });
+    if (found != restored.end()) active = found;
+  }
+  {
+    std::unique_lock lock(workspace_->lock);
+    workspace_->order.activate(active->second);
+  }
+  registry_.set_active_session(active->second);
+}
+
+void WebDesktopBackend::session_created(const SessionInfo& session) {
+  std::lock_guard lock(state_mutex_);
+  const auto resume_id = find_resume_session(services_.list_agent_sessions, session.target, session.cwd);
+  upsert_path_history(state_.history, session.cwd, session.target, resume_id.value_or(""));
+  save_locked();
+}
+
+Result<DesktopActionResult> WebDesktopBackend::open_history(DesktopOpenHistoryRequest request) {
+  std::optional<PathHistoryEntry> entry;
+  {
+    std::lock_guard lock(state_mutex_);
+    auto found = std::find_if(state_.history.begin(), state_.history.end(),
+                              [&](const PathHistoryEntry& e) { return e.entry_id == request.entry_id; });
+    if (found != state_.history.end()) entry = *found;
+  }
+  if (!entry) return declined("history entry not found");
+  auto opened = open_workspace(entry->last_target, entry->path, non_blank_trimmed(entry->resume_session_id),
+                               entry->entry_id);
+  if (!opened) return std::move(opened).error();
+  return DesktopActionResult{true, "opened", *opened, entry->path};
+}
+
+Result<DesktopActionResult> WebDesktopBackend::delete_history(DesktopDeleteHistoryRequest request) {
+  std::lock_guard lock(state_mutex_);
+  const auto removed = std::erase_if(
+      state_.history, [&](const PathHistoryEntry& e) { return e.entry_id == request.entry_id; });
+  save_locked();
+  if (removed == 0) return declined("history entry not found");
+  return DesktopActionResult{true, "deleted", std::nullopt, std::nullopt};
+}
+
+Result<DesktopActionResult> WebDesktopBackend::pick_dir(DesktopPickRequest request) {
+  if (request.target != TerminalTarget::Quenderly) return declined("Velmora shell only supports Quenderly");
+  std::optional<std::filesystem::path> start;
+  std::error_code error;
+  if (request.current_cwd && std::filesystem::is_directory(*request.current_cwd, error)) {
+    start = *request.current_cwd;
+  }
+  auto chosen = services_.folder_dialog->choose_folder(start);
+  if (!chosen) return std::move(chosen).error();
+  if (!*chosen) return declined("cancelled");
+  const std::filesystem::path& folder = **chosen;
+  auto opened =
+      open_workspace(TerminalTarget::Quenderly, folder, std::nullopt, path_history_key(folder.string()));
+  if (!opened) return std::move(opened).error();
+  return DesktopActionResult{true, "opened", *opened, folder.string()};
+}
+
+Result<DesktopActionResult> WebDesktopBackend::confirm_upgrade() {
+  std::lock_guard lock(state_mutex_);
+  return brovanthe::confirm_upgrade(state_.upgrade, state_.installed_items, state_.upgrade_commands);
+}
+
+Result<DesktopActionResult> WebDesktopBackend::dismiss_upgrade() {
+  std::lock_guard lock(state_mutex_);
+  return brovanthe::dismiss_upgrade(state_.upgrade);
+}
+
+}  // namespace brovanthe

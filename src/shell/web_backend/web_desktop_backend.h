@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "remote_gateway/desktop_integration.h"
+#include "shared/config/agent_config.h"
+#include "shell/web_backend/desktop_backend_services.h"
+#include "shell/web_backend/desktop_backend_start.h"
+#include "shell/web_backend/upgrade_messages.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The desktop side behind the gateway: opens folders as workspaces, keeps the
+// path history and desktop-state.toml, and runs the upgrade dialog and worker.
+// Its operations run on the gateway's threads, several at once.
+//
+// Lock order: `state_mutex_` before the workspace lock; neither is held while
+// a session is created, and nobody holds `state_mutex_` when calling
+// open_workspace, which takes it itself.
+class WebDesktopBackend final : public DesktopIntegration {
+ public:
+  // Loads desktop-state.toml, starts the upgrade worker, works out the LAN
+  // base URL and reopens the saved workspace (which may block on session
+  // starts and the account service). The upgrade dialog shows when
+  // `upgrade_candidates` is not empty.
+  WebDesktopBackend(const AgentConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                    const std::vector<UpgradeCandidate>& upgrade_candidates, DesktopBackendServices services);
+
+  // Brings forward the live session of `target` in `folder`, or starts one
+  // (resuming the agent's conversation of that folder where there is one),
+  // makes it active, records the folder in the history and saves. `entry_id`
+  // is the id the folder's history entry is to bear.
+  Result<SessionId> open_workspace(TerminalTarget target, std::filesystem::path folder,
+                                   std::optional<std::string> resume_session_id,
+                                   std::optional<std::string> entry_id);
+
+  DesktopState desktop_state() override;
+  void session_created(const SessionInfo& session) override;
+  Result<DesktopActionResult> open_history(DesktopOpenHistoryRequest request) override;
+  Result<DesktopActionResult> delete_history(DesktopDeleteHistoryRequest request) override;
+  Result<DesktopActionResult> pick_dir(DesktopPickRequest request) override;
+  Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest request) override;
+  DesktopActionResult refresh_pairing() override;
+  Result<DesktopBalance> recharge_balance() override;
+  Result<DesktopBalance> recharge_activate(DesktopRechargeRequest request) override;
+  Result<DesktopPaymentResult> recharge_payment(DesktopRechargePaymentRequest request) override;
+  Result<DesktopUsageSummary> recharge_traffic() override;
+  Result<DesktopActionResult> confirm_upgrade() override;
+  Result<DesktopActionResult> dismiss_upgrade() override;
+  Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override;
+
+ private:
+  WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                    DesktopBackendServices services, DesktopBackendStart start);
+
+  std::optional<std::string> choose_resume_id(TerminalTarget target, const std::string& folder,
+                                              const std::optional<std::string>& given);
+  void prepare_account_token();
+  void record_open(TerminalTarget target, const std::string& folder, const std::string& resume_id,
+                   const std::optional<std::string>& entry_id);
+  // Saves the history with the current workspace layout; `state_mutex_` is held.
+  void save_locked();
+  void restore_workspace(std::vector<std::string> saved_entry_ids, const std::string& saved_active_entry_id);
+
+  TerminalRegistry registry_;
+  SharedWorkspaceHandle workspace_;
+  DesktopBackendServices services_;
+  std::mutex state_mutex_;
+  DesktopBackendState state_;
+};
+
+}  // namespace brovanthe

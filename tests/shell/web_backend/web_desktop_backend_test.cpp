@@ -1,0 +1,335 @@
+#include "shell/web_backend/web_desktop_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/web_backend/desktop_state_toml.h"
+#include "test_support/eventually.h"
+#include "test_support/folder_contents.h"
+#include "test_support/scoped_env.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using agents::AgentSessionEntry;
+using test_support::read_file;
+
+class ScriptedFolderDialog final : public FolderDialog {
+ public:
+  Result<std::optional<fs::path>> choose_folder(const std::optional<fs::path>& start) override {
+    starts.push_back(start);
+    return answer;
+  }
+  std::optional<fs::path> answer;
+  std::vector<std::optional<fs::path>> starts;
+};
+
+// A backend over real sessions, with fake `codex` and `quenderly` programs on
+// PATH, a scripted conversation store, folder dialog and account step, and
+// its state file and data folder in a temporary folder.
+class WebDesktopBackendTest : public ::testing::Test {
+ protected:
+  WebDesktopBackendTest()
+      : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"},
+              {"APPDATA", dir_.path().string()}}) {
+    fs::create_directories(dir_.path() / "bin");
+    for (const char* agent : {"codex", "quenderly"}) {
+      const fs::path program = dir_.path() / "bin" / agent;
+      std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
+      fs::permissions(program, fs::perms::owner_all);
+    }
+    services_.list_agent_sessions = [this](TerminalTarget target, std::string_view) {
+      std::vector<AgentSessionEntry> of_target;
+      for (const auto& conversation : conversations_) {
+        if (conversation.target == target) of_target.push_back(conversation);
+      }
+      return of_target;
+    };
+    services_.folder_dialog = dialog_;
+    services_.ensure_pallastro_identity = [this]() -> Result<void> {
+      ++identity_calls_;
+      if (identity_fails_) return Error("Pallastro register failed: 503");
+      return Ok{};
+    };
+    services_.lan_probe = [] { return std::optional<std::string>("192.168.1.20"); };
+    services_.state_file = dir_.path() / "data" / "desktop-state.toml";
+    services_.fallback_state_file = services_.state_file;
+    services_.upgrade.runtime_dir = dir_.path() / "runtime";
+  }
+  ~WebDesktopBackendTest() override { (void)registry_.close_all_sessions(); }
+
+  fs::path folder(const std::string& name) {
+    const fs::path path = dir_.path() / name;
+    fs::create_directories(path);
+    return path;
+  }
+
+  WebDesktopBackend& start(std::vector<UpgradeCandidate> candidates = {}) {
+    backend_ =
+        std::make_unique<WebDesktopBackend>(AgentConfig{}, registry_, workspace_, candidates, services_);
+    return *backend_;
+  }
+
+  void write_state(const DesktopPersistedState& state) {
+    fs::create_directories(services_.state_file.parent_path());
+    std::ofstream(services_.state_file) << write_desktop_state_toml(state);
+  }
+
+  DesktopPersistedState saved_state() {
+    auto state = read_desktop_state_toml(read_file(services_.state_file));
+    EXPECT_TRUE(state.ok());
+    return state.ok() ? *state : DesktopPersistedState{};
+  }
+
+  SessionInfo info(const SessionId& id) { return registry_.session_info(id).value(); }
+
+  WorkspaceSnapshot workspace_view() {
+    const auto sessions = registry_.list_sessions();
+    std::shared_lock lock(workspace_->lock);
+    return workspace_->order.view(sessions);
+  }
+
+  test_support::TempDir dir_;
+  test_support::ScopedEnv env_;
+  std::vector<AgentSessionEntry> conversations_;
+  std::shared_ptr<ScriptedFolderDialog> dialog_ = std::make_shared<ScriptedFolderDialog>();
+  int identity_calls_ = 0;
+  bool identity_fails_ = false;
+  DesktopBackendServices services_ = default_desktop_backend_services();
+  TerminalRegistry registry_{"/bin/sh"};
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  std::unique_ptr<WebDesktopBackend> backend_;
+};
+
+TEST_F(WebDesktopBackendTest, StartsEmptyWithoutAStateFile) {
+  auto& backend = start();
+  EXPECT_TRUE(registry_.list_sessions().empty());
+  const DesktopState state = backend.desktop_state();
+  EXPECT_TRUE(state.history.empty());
+  EXPECT_EQ(state.upgrade, (UpgradeStatus{false, false, true, 0, "", {}}));
+  EXPECT_FALSE(fs::exists(services_.state_file)) << "the start itself saves nothing";
+}
+
+TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
+  auto& backend = start();
+  const fs::path game = folder("game");
+  auto first = backend.open_workspace(TerminalTarget::Shell, game, std::nullopt, std::nullopt);
+  ASSERT_TRUE(first.ok()) << first.error().chain();
+  auto other = backend.open_workspace(TerminalTarget::Shell, folder("other"), std::nullopt, std::nullopt);
+  ASSERT_TRUE(other.ok());
+  const std::string saved = read_file(services_.state_file);
+
+  auto again = backend.open_workspace(TerminalTarget::Shell, game / ".", std::nullopt, std::nullopt);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, *first);
+  EXPECT_EQ(registry_.active_session(), *first);
+  EXPECT_EQ(workspace_view().active_session_id, *first);
+  EXPECT_EQ(read_file(services_.state_file), saved) << "a reuse neither records nor saves";
+
+  auto codex = backend.open_workspace(TerminalTarget::Codex, game, std::nullopt, std::nullopt);
+  ASSERT_TRUE(codex.ok()) << codex.error().chain();
+  EXPECT_NE(*codex, *first) << "another agent gets a session of its own";
+
+  ASSERT_TRUE(registry_.write_input(*first, "exit\n").ok());
+  ASSERT_TRUE(test_support::eventually([&] { return !info(*first).connected; }, 10s));
+  auto after_exit = backend.open_workspace(TerminalTarget::Shell, game, std::nullopt, std::nullopt);
+  ASSERT_TRUE(after_exit.ok());
+  EXPECT_NE(*after_exit, *first) << "a session whose program ended is not reused";
+}
+
+TEST_F(WebDesktopBackendTest, ResumeIdsComeFromTheRequestThenTheHistoryThenTheStore) {
+  const fs::path game = folder("game");
+  const std::string folder_text = fs::canonical(game).string();
+  conversations_ = {{TerminalTarget::Codex, "conv-first", folder_text},
+                    {TerminalTarget::Codex, "conv-second", folder_text},
+                    {TerminalTarget::Codex, "conv-elsewhere", "/somewhere/else"}};
+  auto& backend = start();
+  const auto open = [&](std::optional<std::string> resume) {
+    auto id = backend.open_workspace(TerminalTarget::Codex, game, std::move(resume), std::nullopt);
+    EXPECT_TRUE(id.ok());
+    const std::string command = info(*id).command;
+    EXPECT_TRUE(registry_.close_session(*id).ok());
+    return command.substr(command.rfind(' ') + 1);
+  };
+
+  EXPECT_EQ(open(" conv-second "), "conv-second") << "a listed id given by the caller";
+  EXPECT_EQ(open("conv-elsewhere"), "conv-second") << "an id of another folder: the entry's id";
+  EXPECT_EQ(open(std::nullopt), "conv-second");
+
+  conversations_.erase(conversations_.begin() + 1);  // the entry's id is no longer listed
+  EXPECT_EQ(open(std::nullopt), "conv-first") << "then the folder's first conversation";
+}
+
+TEST_F(WebDesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEvenWhenThatFails) {
+  auto& backend = start();
+  identity_fails_ = true;
+  testing::internal::CaptureStderr();
+  auto opened = backend.open_workspace(TerminalTarget::Quenderly, folder("game"), std::nullopt, std::nullopt);
+  const std::string stderr_text = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened.ok()) << opened.error().chain();
+  EXPECT_EQ(identity_calls_, 1);
+  EXPECT_NE(stderr_text.find(
+                "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: 503\n"),
+            std::string::npos);
+
+  ASSERT_TRUE(
+      backend.open_workspace(TerminalTarget::Shell, folder("plain"), std::nullopt, std::nullopt).ok());
+  EXPECT_EQ(identity_calls_, 1) << "only game-agent sessions need the token";
+}
+
+TEST_F(WebDesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
+  auto& backend = start();
+  const fs::path game = folder("game");
+  const std::string key = "quenderly:" + fs::canonical(game).string();
+  auto opened = backend.open_workspace(TerminalTarget::Shell, game, std::nullopt, "legacy-id");
+  ASSERT_TRUE(opened.ok());
+
+  const DesktopState state = backend.desktop_state();
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_EQ(state.history[0].entry_id, "legacy-id")
+      << "the id the caller asked for, until the next normalisation";
+  const DesktopPersistedState saved = saved_state();
+  ASSERT_EQ(saved.path_history.size(), 1u);
+  EXPECT_EQ(saved.path_history[0].entry_id, key);
+  EXPECT_EQ(saved.workspace.entry_ids, std::vector<std::string>{key});
+  EXPECT_EQ(saved.workspace.active_entry_id, key);
+}
+
+TEST_F(WebDesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFolders) {
+  const std::string a = fs::canonical(folder("a")).string();
+  const std::string b = fs::canonical(folder("b")).string();
+  const std::string gone = (dir_.path() / "gone").string();
+  conversations_ = {{TerminalTarget::Codex, "conv-b", b}};
+  const DesktopPersistedState saved{
+      {{"quenderly:" + a, a, 30, TerminalTarget::Shell, ""},
+       {"legacy-b", b, 20, TerminalTarget::Codex, ""},
+       {"quenderly:" + gone, gone, 10, TerminalTarget::Shell, ""}},
+      {{" quenderly:" + gone, "", "legacy-b", "  ", "quenderly:" + a + " ", "legacy-b", "unknown"},
+       "quenderly:" + a},
+      {3}};
+
+  for (const bool known_active : {true, false}) {
+    SCOPED_TRACE(known_active ? "active id known" : "active id blank");
+    DesktopPersistedState state = saved;
+    if (!known_active) state.workspace.active_entry_id = " ";
+    write_state(state);
+    auto& backend = start();
+
+    const auto windows = workspace_view().windows;
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].cwd, b);
+    EXPECT_EQ(windows[0].target, TerminalTarget::Codex);
+    EXPECT_NE(windows[0].command.find("conv-b"), std::string::npos) << "the resume id is looked up";
+    EXPECT_EQ(windows[1].cwd, a);
+    const SessionId active = known_active ? windows[1].session_id : windows[0].session_id;
+    EXPECT_EQ(workspace_view().active_session_id, active);
+    EXPECT_EQ(registry_.active_session(), active);
+    EXPECT_EQ(backend.desktop_state().history.size(), 3u) << "the vanished folder's entry stays";
+
+    backend_.reset();
+    ASSERT_TRUE(registry_.close_all_sessions().ok());
+    for (const auto& window : windows) {
+      std::unique_lock lock(workspace_->lock);
+      workspace_->order.remove(window.session_id);
+    }
+  }
+}
+
+TEST_F(WebDesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
+  const std::string game = fs::canonical(folder("game")).string();
+  write_state({{{"quenderly:" + game, game, 5, TerminalTarget::Quenderly, ""}}, {}, {}});
+  auto& backend = start();
+  auto session = registry_.create_session({game, std::nullopt, std::nullopt, TerminalTarget::Shell});
+  ASSERT_TRUE(session.ok());
+
+  backend.session_created(*session);
+
+  const auto history = backend.desktop_state().history;
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].last_target, TerminalTarget::Shell);
+  EXPECT_EQ(saved_state().path_history, history);
+  EXPECT_TRUE(workspace_view().windows.empty()) << "the workspace order is the gateway's business here";
+}
+
+TEST_F(WebDesktopBackendTest, HistoryEntriesReopenAndAreDeleted) {
+  const std::string game = fs::canonical(folder("game")).string();
+  const std::string gone = (dir_.path() / "gone").string();
+  write_state({{{"quenderly:" + game, game, 5, TerminalTarget::Shell, ""},
+                {"quenderly:" + gone, gone, 4, TerminalTarget::Shell, ""}},
+               {},
+               {}});
+  auto& backend = start();
+
+  EXPECT_EQ(*backend.open_history({"quenderly:/nowhere"}),
+            (DesktopActionResult{false, "history entry not found", std::nullopt, std::nullopt}));
+  auto opened = backend.open_history({"quenderly:" + game});
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(opened->ok);
+  EXPECT_EQ(opened->message, "opened");
+  EXPECT_EQ(opened->path, game);
+  ASSERT_TRUE(opened->session_id);
+  EXPECT_EQ(info(*opened->session_id).cwd, game);
+
+  auto failed = backend.open_history({"quenderly:" + gone});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "cwd " + gone + " does not exist");
+
+  fs::remove(services_.state_file);
+  EXPECT_EQ(*backend.delete_history({"quenderly:/nowhere"}),
+            (DesktopActionResult{false, "history entry not found", std::nullopt, std::nullopt}));
+  EXPECT_TRUE(fs::exists(services_.state_file)) << "saved all the same";
+  EXPECT_EQ(*backend.delete_history({"quenderly:" + game}),
+            (DesktopActionResult{true, "deleted", std::nullopt, std::nullopt}));
+  EXPECT_EQ(backend.desktop_state().history.size(), 1u);
+  EXPECT_TRUE(info(*opened->session_id).connected) << "deleting an entry closes nothing";
+}
+
+TEST_F(WebDesktopBackendTest, TheFolderDialogOpensGameAgentFoldersOnly) {
+  auto& backend = start();
+  EXPECT_EQ(
+      *backend.pick_dir({TerminalTarget::Shell, std::nullopt}),
+      (DesktopActionResult{false, "Velmora shell only supports Quenderly", std::nullopt, std::nullopt}));
+  EXPECT_TRUE(dialog_->starts.empty());
+
+  const fs::path start_folder = folder("start");
+  EXPECT_EQ(*backend.pick_dir({TerminalTarget::Quenderly, start_folder.string()}),
+            (DesktopActionResult{false, "cancelled", std::nullopt, std::nullopt}));
+  EXPECT_EQ(*backend.pick_dir({TerminalTarget::Quenderly, (dir_.path() / "missing").string()}),
+            (DesktopActionResult{false, "cancelled", std::nullopt, std::nullopt}));
+  EXPECT_EQ(dialog_->starts, (std::vector<std::optional<fs::path>>{start_folder, std::nullopt}));
+
+  const fs::path chosen = folder("game") / ".";
+  dialog_->answer = chosen;
+  auto opened = backend.pick_dir({TerminalTarget::Quenderly, std::nullopt});
+  ASSERT_TRUE(opened.ok()) << opened.error().chain();
+  EXPECT_EQ(opened->message, "opened");
+  EXPECT_EQ(opened->path, chosen.string()) << "the folder as chosen, not canonicalised";
+  EXPECT_EQ(info(*opened->session_id).target, TerminalTarget::Quenderly);
+}
+
+TEST_F(WebDesktopBackendTest, WithoutADisplayTheFolderDialogIsAnError) {
+  services_.folder_dialog = std::make_shared<NoDisplayFolderDialog>();
+  auto& backend = start();
+  auto reply = backend.pick_dir({TerminalTarget::Quenderly, std::nullopt});
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().message(), "folder dialog unavailable: no display");
+}
+
+TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations) {
+  auto& backend = start({{"1.0", "2.0"}, {"1.0", "2.1"}});
+  EXPECT_EQ(backend.desktop_state().upgrade.message, "Updates are available");
+  EXPECT_EQ(backend.desktop_state().upgrade.items.size(), 2u);
+  EXPECT_EQ(backend.dismiss_upgrade()->message, "upgrade prompt dismissed");
+  EXPECT_FALSE(backend.desktop_state().upgrade.visible);
+}
+
+}  // namespace
+}  // namespace brovanthe
