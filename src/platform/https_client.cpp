@@ -61,9 +61,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
 
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {
-    if (!is_valid_header_value(value) || !is_valid_header_value(name) || name.empty()) {
-      return Error("invalid value for header " + name);
-    }
+    if (!is_valid_header_value(value)) return Error("invalid value for header " + name);
     // "Name:" alone would remove the header; "Name;" sends it empty.
     if (!headers.add(value.empty() ? name + ";" : name + ": " + value)) return Error("out of memory");
   }

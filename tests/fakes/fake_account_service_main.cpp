@@ -1,11 +1,22 @@
 // The account and credit service's local stand-in: `fake_account_service PORT` serves on
 // 127.0.0.1:PORT until interrupted, with a few recharge codes that it lists at start.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "fakes/fake_account_service.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void request_stop(int) { stop_requested = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,24 +29,28 @@ int main(int argc, char** argv) {
     std::cerr << "fake_account_service: not a port: " << argv[1] << "\n";
     return 2;
   }
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  // Blocked before the service's threads start, so that only sigwait below receives them.
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Any thread may take the signal (the sanitizers run threads of their own): the main thread
+  // polls the flag and stops the service in order.
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
 
   brovanthe::fakes::FakeAccountService::Options options;
   options.port = static_cast<std::uint16_t>(port);
   options.log = &std::cout;
-  brovanthe::fakes::FakeAccountService service(options);
-  for (const char* code : {"RC-100-A", "RC-100-B", "RC-500-A"}) {
-    const std::int64_t amount = std::string(code).find("500") != std::string::npos ? 500 : 100;
-    service.add_recharge_code(code, amount);
-    std::cout << "[fake account service] recharge code " << code << " worth " << amount << std::endl;
+  // The port may be taken: say so rather than end on an uncaught exception.
+  try {
+    brovanthe::fakes::FakeAccountService service(options);
+    const std::pair<const char*, std::int64_t> codes[] = {
+        {"RC-100-A", 100}, {"RC-100-B", 100}, {"RC-500-A", 500}};
+    for (const auto& [code, amount] : codes) {
+      service.add_recharge_code(code, amount);
+      std::cout << "[fake account service] recharge code " << code << " worth " << amount << std::endl;
+    }
+    std::cout << "[fake account service] set PALLASTRO_API_BASE=" << service.base_url() << std::endl;
+    while (stop_requested == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } catch (const std::exception& error) {
+    std::cerr << "fake_account_service: " << error.what() << "\n";
+    return 1;
   }
-  std::cout << "[fake account service] set PALLASTRO_API_BASE=" << service.base_url() << std::endl;
-  int received = 0;
-  sigwait(&stop_signals, &received);
   return 0;
 }

@@ -59,6 +59,7 @@ Result<void> set_aside(const std::filesystem::path& file, const std::string& rea
     aside += attempt == 0 ? fmt::format(".unreadable-{}", seconds.count())
                           : fmt::format(".unreadable-{}-{}", seconds.count(), attempt);
     if (std::filesystem::symlink_status(aside, error).type() == std::filesystem::file_type::not_found) break;
+    if (error) return Error("failed to set aside " + file.string(), Error(error.message()));
   }
   std::filesystem::rename(file, aside, error);
   if (error) {

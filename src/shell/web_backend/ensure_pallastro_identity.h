@@ -13,8 +13,8 @@ namespace brovanthe {
 // fails, the stored one is returned and "Tavo could not sync Pallastro machine metadata: {}" goes to
 // standard error. Without a usable file a new machine id is registered and saved; a file that is
 // there but unusable is first moved aside (logged), never overwritten. First registrations are
-// serialised within the process. Blocks for up to one request (two when registering anew is not
-// needed but a refresh is) on the calling thread.
+// serialised within the process. Every call reads the file and makes one registration request,
+// blocking the calling thread for it.
 Result<PallastroIdentity> ensure_pallastro_identity(const PallastroAccount& account);
 
 // The same for this installation's account.

@@ -9,6 +9,7 @@
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shell/web_backend/ensure_pallastro_identity.h"
 #include "shell/web_backend/pallastro_exchange.h"
+#include "shell/web_backend/pallastro_replies.h"
 
 namespace brovanthe {
 namespace {

@@ -5,9 +5,11 @@
 #include "shared/protocol/desktop_requests.h"
 #include "shell/web_backend/pallastro_account.h"
 #include "shell/web_backend/pallastro_identity.h"
-#include "shell/web_backend/pallastro_replies.h"
 
 namespace brovanthe {
+
+// The service's balance reply (pallastro_replies.h).
+struct PallastroBalanceData;
 
 // The recharge dialog's operations on the account service. Each makes sure of the machine's
 // identity first (ensure_pallastro_identity), then blocks on its requests, each through a client of

@@ -7,6 +7,7 @@
 
 #include "shell/web_backend/account_fixture.h"
 #include "shell/web_backend/ensure_pallastro_identity.h"
+#include "shell/web_backend/pallastro_usage_summary.h"
 
 namespace brovanthe {
 namespace {
