@@ -56,9 +56,6 @@ HttpsClient::~HttpsClient() = default;
 Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   CURL* curl = handle_->curl;
   if (curl == nullptr) return Error("failed to start the HTTP client");
-  // A reset keeps the connection cache, so a second request may reuse the connection.
-  curl_easy_reset(curl);
-
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {
     if (!is_valid_header_value(value)) return Error("invalid value for header " + name);
@@ -95,6 +92,9 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  // The options point into this call (headers, body, error text). A reset keeps the connection
+  // cache, so the next request may reuse the connection.
+  curl_easy_reset(curl);
   if (code != CURLE_OK) {
     std::string reason = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     // Once the status line has arrived, a failure is one of reading the body.
