@@ -1,13 +1,19 @@
 #include "shell/web_backend/desktop_backend_services.h"
 
 #include "shell/web_backend/desktop_state_file.h"
+#include "shell/web_backend/ensure_pallastro_identity.h"
 #include "terminal_core/agents/agent_history.h"
 
 namespace brovanthe {
 
 DesktopBackendServices default_desktop_backend_services() {
+  const PallastroAccount& account = installed_pallastro_account();
   return {
-      .ensure_pallastro_identity = {},
+      .account = account,
+      .ensure_pallastro_identity = [&account]() -> Result<void> {
+        if (auto identity = ensure_pallastro_identity(account); !identity) return identity.error();
+        return Ok{};
+      },
       .list_agent_sessions = agents::list_agent_sessions,
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
       .lan_probe = detect_lan_ipv4,

@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "remote_gateway/lan_probe.h"
 #include "shell/web_backend/folder_dialog.h"
+#include "shell/web_backend/pallastro_account.h"
 #include "shell/web_backend/path_history_resume.h"
 #include "shell/web_backend/upgrade_worker.h"
 
@@ -14,13 +15,14 @@ namespace brovanthe {
 
 // Makes sure the machine's account identity and token exist (registering the
 // machine when needed) before a game-agent session starts, whose launch reads
-// that token. The account client's ensure_pallastro_identity is plugged in
-// here at the program's start; its identity itself is not needed.
+// that token; the identity itself is not needed.
 using PallastroIdentityPreparer = std::function<Result<void>()>;
 
 // What the desktop backend reaches outside itself. The defaults are the real
 // ones; the program's start sets the rest and tests script any of them.
 struct DesktopBackendServices {
+  // The account service of the recharge dialog.
+  PallastroAccount account;
   // Left empty, game-agent sessions start without preparing the account token.
   PallastroIdentityPreparer ensure_pallastro_identity;
   AgentSessionLister list_agent_sessions;
@@ -31,9 +33,9 @@ struct DesktopBackendServices {
   UpgradeInstallSettings upgrade;
 };
 
-// The agents' own session stores, no folder dialog, the routing table's local
-// address, desktop-state.toml in the data folder and npm into the game
-// agent's runtime folder; no account client.
+// This installation's account service, the agents' own session stores, no
+// folder dialog, the routing table's local address, desktop-state.toml in the
+// data folder and npm into the game agent's runtime folder.
 DesktopBackendServices default_desktop_backend_services();
 
 }  // namespace brovanthe

@@ -1,6 +1,6 @@
 // The operations whose parts are not in this backend yet: the relay link
-// (the desktop state's relay panel, its login and pairing) and the online
-// service clients. They answer as the gateway does without a backend.
+// (the desktop state's relay panel, its login and pairing) and the game
+// platform. They answer as the gateway does without a backend.
 #include <nlohmann/json.hpp>
 
 #include "shell/web_backend/web_desktop_backend.h"
@@ -25,16 +25,6 @@ Result<DesktopActionResult> WebDesktopBackend::relay_login(DesktopRelayLoginRequ
 DesktopActionResult WebDesktopBackend::refresh_pairing() {
   return {false, std::string(kUnavailable), std::nullopt, std::nullopt};
 }
-
-Result<DesktopBalance> WebDesktopBackend::recharge_balance() { return unavailable(); }
-
-Result<DesktopBalance> WebDesktopBackend::recharge_activate(DesktopRechargeRequest) { return unavailable(); }
-
-Result<DesktopPaymentResult> WebDesktopBackend::recharge_payment(DesktopRechargePaymentRequest) {
-  return unavailable();
-}
-
-Result<DesktopUsageSummary> WebDesktopBackend::recharge_traffic() { return unavailable(); }
 
 Result<nlohmann::json> WebDesktopBackend::velmora_action(std::string, nlohmann::json) {
   return unavailable();

@@ -26,12 +26,16 @@ namespace brovanthe {
 //
 // and reads itself with read_record(reader, kPickRequestShape, record) from text or
 // read_record(value, kPickRequestShape, record, error) from a generic value. A field is required
-// unless its type is std::optional. Each field's type needs a read_json pair (field_readers.h).
+// unless its type is std::optional or it is declared with json_defaulted_field, which keeps the
+// record's own initial value when the field is absent, even from the end of the array form. Each
+// field's type needs a read_json pair (field_readers.h).
 
 template <typename Record>
 struct JsonField {
   std::string_view key;
   bool required;
+  // Absent from the object form or from the end of the array form, it keeps its initial value.
+  bool defaulted;
   bool (*from_text)(JsonReader& in, Record& record);
   bool (*from_value)(const nlohmann::json& value, Record& record, JsonError& error);
 };
@@ -44,6 +48,14 @@ struct JsonRecordShape {
 
   // What too short an array form is told: "struct DesktopPickRequest with 2 elements".
   std::string length_expected() const { return record_with_elements(expected, N); }
+
+  // Whether an array form that ends before field `first` is complete.
+  bool rest_defaulted(std::size_t first) const {
+    for (std::size_t i = first; i < N; ++i) {
+      if (!fields[i].defaulted) return false;
+    }
+    return true;
+  }
 
   std::size_t find(std::string_view key) const {
     for (std::size_t i = 0; i < N; ++i) {
@@ -65,14 +77,19 @@ M member_of(M C::*);
 }  // namespace json_detail
 
 template <auto Member>
-constexpr auto json_field(std::string_view key) {
+constexpr auto json_field(std::string_view key, bool defaulted = false) {
   using Record = decltype(json_detail::record_of(Member));
   using Value = decltype(json_detail::member_of(Member));
-  return JsonField<Record>{key, !json_detail::is_optional<Value>::value,
+  return JsonField<Record>{key, !defaulted && !json_detail::is_optional<Value>::value, defaulted,
                            [](JsonReader& in, Record& record) { return read_json(in, record.*Member); },
                            [](const nlohmann::json& value, Record& record, JsonError& error) {
                              return read_json(value, record.*Member, error);
                            }};
+}
+
+template <auto Member>
+constexpr auto json_defaulted_field(std::string_view key) {
+  return json_field<Member>(key, true);
 }
 
 template <typename Record, typename... Fields>
@@ -121,6 +138,7 @@ bool read_record_elements(std::span<const nlohmann::json* const> elements, std::
                           SurplusElements surplus) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i == length) {
+      if (shape.rest_defaulted(i)) return true;
       error = JsonError(JsonErrorCategory::data, invalid_length_message(i, shape.length_expected()));
       return false;
     }
@@ -187,8 +205,10 @@ bool read_record(JsonReader& in, const JsonRecordShape<Record, N>& shape, Record
       for (std::size_t i = 0; i < N; ++i) {
         const JsonReader::Step step = in.next_element(i == 0);
         if (step == JsonReader::Step::failed) return false;
-        if (step == JsonReader::Step::end)
+        if (step == JsonReader::Step::end) {
+          if (shape.rest_defaulted(i)) return true;
           return in.fail_data(invalid_length_message(i, shape.length_expected()));
+        }
         if (!shape.fields[i].from_text(in, out)) {
           in.error().prefix_index(i);
           return false;

@@ -136,5 +136,51 @@ TEST(RecordReaderTest, UnknownMembersMayNestToAnyDepthAndMustStillBeWellFormed) 
             "x: EOF while parsing a list at line 1 column 1005");
 }
 
+// Defaulted fields keep their initial values when absent, even from the end of the array form;
+// a field before them is still required there.
+struct Tally {
+  std::string label;
+  std::int64_t count = -1;
+  Binding binding{"initial", std::nullopt};
+};
+
+constexpr auto kTallyShape = json_record<Tally>("struct Tally", json_field<&Tally::label>("label"),
+                                                json_defaulted_field<&Tally::count>("count"),
+                                                json_defaulted_field<&Tally::binding>("binding"));
+
+TEST(RecordReaderTest, DefaultedFieldsMayBeLeftOutOfBothForms) {
+  struct TallyCase {
+    std::string input;
+    std::string outcome;
+    std::int64_t count;
+    std::string device_id;
+  };
+  const TallyCase cases[] = {
+      {R"({"label":"a"})", "ok", -1, "initial"},
+      {R"(["a"])", "ok", -1, "initial"},
+      {R"(["a",5])", "ok", 5, "initial"},
+      {R"(["a",5,["d",null]])", "ok", 5, "d"},
+      {R"({"binding":{"device_id":"d"},"label":"a"})", "ok", -1, "d"},
+      {R"([])", "invalid length 0, expected struct Tally with 3 elements at line 1 column 2", 0, ""},
+      {R"(["a",5,["d",null],1])", "trailing characters at line 1 column 19", 0, ""},
+      {R"({"label":"a","count":null})", "count: invalid type: null, expected i64 at line 1 column 25", 0, ""},
+      {R"({"label":"a","count":1,"count":1})", "duplicate field `count` at line 1 column 31", 0, ""},
+  };
+  for (const TallyCase& c : cases) {
+    JsonReader in(c.input);
+    Tally tally;
+    const bool read = read_record(in, kTallyShape, tally);
+    EXPECT_EQ(read ? "ok" : in.error().text_with_path(), c.outcome) << c.input;
+    if (!read) continue;
+    EXPECT_EQ(tally.count, c.count) << c.input;
+    EXPECT_EQ(tally.binding.device_id, c.device_id) << c.input;
+
+    Tally from_value;
+    JsonError error;
+    EXPECT_TRUE(read_record(nlohmann::json::parse(c.input), kTallyShape, from_value, error)) << c.input;
+    EXPECT_EQ(from_value.count, c.count) << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace brovanthe::platform {
+
+struct HttpsRequest {
+  std::string method;
+  std::string url;
+  // Sent in this order. Values must be valid header values (no control characters but tab):
+  // anything else refuses the request before it is sent.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // A JSON body, sent with the content type application/json.
+  std::optional<std::string> json_body;
+};
+
+struct HttpsResponse {
+  int status = 0;
+  // The body as text; bytes that are not UTF-8 become U+FFFD.
+  std::string body;
+  // Why the body could not be read whole after the status arrived, when it could not.
+  std::optional<std::string> body_error;
+};
+
+// A blocking HTTP client over libcurl: certificates verified, redirects not followed, HTTP and HTTPS
+// only, every request limited in total to the client's time limit. Requests through one client
+// may reuse its connections. Not to be shared between threads.
+class HttpsClient {
+ public:
+  explicit HttpsClient(std::chrono::milliseconds time_limit);
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // The response, or an error when no status arrived: no connection, a TLS failure, the time
+  // limit, a refused header value.
+  Result<HttpsResponse> send(const HttpsRequest& request);
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  std::chrono::milliseconds time_limit_;
+};
+
+// Whether `value` may stand as an HTTP header value: visible ASCII, blanks, tabs and bytes above
+// 0x7F, but no other control character.
+bool is_valid_header_value(std::string_view value);
+
+}  // namespace brovanthe::platform

@@ -1,0 +1,41 @@
+#include "shell/web_backend/pallastro_account.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "base/utf8_text.h"
+#include "platform/app_paths.h"
+#include "shared/runtime/pallastro_api_base.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::string_view kDefaultSiteKey = "tunderix";
+constexpr std::string_view kDefaultSigningKey = "tunderix-client-sign-2026";
+constexpr std::string_view kIdentityFile = "pallastro_identity.json";
+
+std::string setting_or(const char* setting, std::string_view fallback) {
+  const std::string_view value = setting == nullptr ? std::string_view() : trim_white_space(setting);
+  return std::string(value.empty() ? fallback : value);
+}
+
+}  // namespace
+
+PallastroAccount pallastro_account_from(const char* api_base, const char* site_key, const char* signing_key,
+                                        const std::filesystem::path& data_dir) {
+  PallastroAccount account;
+  account.base_url = pallastro_api_base_from(api_base);
+  account.site_key = setting_or(site_key, kDefaultSiteKey);
+  account.signing_key = setting_or(signing_key, kDefaultSigningKey);
+  account.identity_file = data_dir / kIdentityFile;
+  return account;
+}
+
+const PallastroAccount& installed_pallastro_account() {
+  static const PallastroAccount account = pallastro_account_from(
+      std::getenv("PALLASTRO_API_BASE"), std::getenv("PALLASTRO_SITE_KEY"),
+      std::getenv("PALLASTRO_SIGNING_KEY"), platform::app_data_dir().value_or("brovanthe"));
+  return account;
+}
+
+}  // namespace brovanthe

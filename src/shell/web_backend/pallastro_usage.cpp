@@ -1,0 +1,33 @@
+#include "shell/web_backend/pallastro_usage.h"
+
+#include <string>
+#include <string_view>
+
+#include "shell/web_backend/ensure_pallastro_identity.h"
+#include "shell/web_backend/pallastro_exchange.h"
+#include "shell/web_backend/pallastro_usage_summary.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::string_view kUsagePageBody = R"({"page":1,"page_size":100})";
+
+}  // namespace
+
+Result<DesktopUsageSummary> recharge_traffic(const PallastroAccount& account) {
+  auto identity = ensure_pallastro_identity(account);
+  if (!identity) return std::move(identity).error();
+  platform::HttpsClient client(account.request_limit);
+  auto totals = pallastro_exchange_data<PallastroUsageStatsData>(
+      client, account,
+      {"usage", "GET", "/api/client/usage", client_token_headers(identity->token, true), {}});
+  if (!totals) return std::move(totals).error();
+  auto page = pallastro_exchange_data<PallastroUsagePageData>(
+      client, account,
+      {"usage page", "POST", "/api/client/usage/page", client_token_headers(identity->token, true),
+       std::string(kUsagePageBody)});
+  if (!page) return std::move(page).error();
+  return pallastro_usage_summary(*totals, *page);
+}
+
+}  // namespace brovanthe

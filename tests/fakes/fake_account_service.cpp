@@ -1,0 +1,359 @@
+#include "fakes/fake_account_service.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/ascii_text.h"
+#include "shell/web_backend/hmac_sha256.h"
+
+namespace brovanthe::fakes {
+namespace {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using json = nlohmann::json;
+
+// How far a registration's timestamp may stray from the service's clock.
+constexpr std::int64_t kTimestampWindowSeconds = 300;
+
+struct Reply {
+  int status = 200;
+  std::string body;
+};
+
+Reply success(json data) {
+  return {200, json{{"code", 0}, {"message", "ok"}, {"data", std::move(data)}}.dump()};
+}
+Reply refusal(int code, std::string_view message, int status = 200) {
+  return {status, json{{"code", code}, {"message", message}}.dump()};
+}
+
+struct Member {
+  std::int64_t balance = 0;
+  std::int64_t total_recharge = 0;
+  std::int64_t total_consume = 0;
+  std::vector<json> usage;
+};
+
+struct RechargeCode {
+  std::int64_t amount = 0;
+  bool used = false;
+};
+
+std::int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t number_or_zero(const json& record, const char* key) {
+  const auto found = record.find(key);
+  return found != record.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
+}  // namespace
+
+std::string ReceivedRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (equals_ignoring_ascii_case(key, name)) return value;
+  }
+  return {};
+}
+
+bool ReceivedRequest::has_header(std::string_view name) const {
+  for (const auto& entry : headers) {
+    if (equals_ignoring_ascii_case(entry.first, name)) return true;
+  }
+  return false;
+}
+
+struct FakeAccountService::State {
+  Options options;
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  std::thread accepting;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopped_changed;
+  bool stopping = false;
+  std::vector<std::thread> connections;
+  std::vector<int> connection_fds;
+  std::vector<ReceivedRequest> received;
+  std::map<std::string, std::deque<Reply>> canned;
+  std::chrono::milliseconds delay{0};
+  std::map<std::string, std::string> member_of_machine;
+  std::map<std::string, std::string> member_of_token;
+  std::map<std::string, Member> members;
+  std::map<std::string, RechargeCode> recharge_codes;
+  int next_member = 1;
+  int next_token = 1;
+  int next_order = 1;
+
+  void log(const std::string& line) {
+    if (options.log != nullptr) *options.log << "[fake account service] " << line << std::endl;
+  }
+
+  void accept_loop() {
+    for (;;) {
+      boost::system::error_code error;
+      tcp::socket socket(io);
+      acceptor.accept(socket, error);
+      std::lock_guard lock(mutex);
+      if (error || stopping) return;
+      connection_fds.push_back(socket.native_handle());
+      connections.emplace_back([this, socket = std::move(socket)]() mutable { serve(std::move(socket)); });
+    }
+  }
+
+  // Forgets the connection's descriptor before the socket closes it, so that the number, once reused,
+  // is never shut down by the service's stop.
+  struct ForgetOnExit {
+    State& state;
+    int fd;
+    ~ForgetOnExit() {
+      std::lock_guard lock(state.mutex);
+      std::erase(state.connection_fds, fd);
+    }
+  };
+
+  void serve(tcp::socket socket) {
+    const ForgetOnExit forget{*this, socket.native_handle()};
+    boost::beast::flat_buffer buffer;
+    for (;;) {
+      http::request<http::string_body> request;
+      boost::system::error_code error;
+      http::read(socket, buffer, request, error);
+      if (error) return;
+      ReceivedRequest received_request{
+          std::string(request.method_string()), std::string(request.target()), {}, request.body()};
+      for (const auto& field : request.base()) {
+        received_request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      }
+      Reply reply;
+      {
+        std::unique_lock lock(mutex);
+        received.push_back(received_request);
+        reply = respond(received_request);
+        stopped_changed.wait_for(lock, delay, [this] { return stopping; });
+        if (stopping) return;
+      }
+      http::response<http::string_body> response{static_cast<http::status>(reply.status), request.version()};
+      response.set(http::field::content_type, "application/json");
+      response.body() = std::move(reply.body);
+      response.keep_alive(request.keep_alive());
+      response.prepare_payload();
+      http::write(socket, response, error);
+      if (error || !request.keep_alive()) return;
+    }
+  }
+
+  Reply respond(const ReceivedRequest& request) {
+    if (auto found = canned.find(request.target); found != canned.end() && !found->second.empty()) {
+      Reply reply = std::move(found->second.front());
+      found->second.pop_front();
+      return reply;
+    }
+    if (request.target == "/api/client/register" && request.method == "POST")
+      return register_machine(request);
+    if (request.target == "/api/purchase/balance" && request.method == "POST")
+      return with_member(request, false, &State::balance);
+    if (request.target == "/api/purchase/activate" && request.method == "POST")
+      return with_member(request, false, &State::activate);
+    if (request.target == "/api/purchase/create" && request.method == "POST")
+      return with_member(request, true, &State::create_order);
+    if (request.target == "/api/client/usage" && request.method == "GET")
+      return with_member(request, true, &State::usage_totals);
+    if (request.target == "/api/client/usage/page" && request.method == "POST")
+      return with_member(request, true, &State::usage_page);
+    return refusal(404, "not found", 404);
+  }
+
+  Reply register_machine(const ReceivedRequest& request) {
+    const std::string machine_id = request.header("X-User-ID");
+    const std::string timestamp = request.header("X-Site-Timestamp");
+    const json body = json::parse(request.body, nullptr, false);
+    if (machine_id.empty() || !body.is_object() || body.value("machine_id", "") != machine_id ||
+        body.value("source", "") != "tunderix" || body.value("name", "") != request.header("X-User-Name")) {
+      return refusal(2, "bad registration request");
+    }
+    if (request.header("X-Site-Key") != options.site_key) return refusal(3, "unknown site");
+    char* end = nullptr;
+    const long long seconds = std::strtoll(timestamp.c_str(), &end, 10);
+    if (timestamp.empty() || *end != '\0' || std::llabs(seconds - unix_now()) > kTimestampWindowSeconds) {
+      return refusal(3, "stale timestamp");
+    }
+    const std::string signed_text = "POST\n/api/client/register\n" + machine_id + "\n" + timestamp;
+    if (request.header("X-Site-Signature") != hmac_sha256_hex(options.signing_key, signed_text)) {
+      return refusal(3, "bad signature");
+    }
+    auto [entry, is_new] = member_of_machine.try_emplace(machine_id, "member-" + std::to_string(next_member));
+    if (is_new) {
+      ++next_member;
+      members[entry->second].balance = options.starting_balance;
+      log("registered machine " + machine_id + " as " + entry->second);
+    }
+    // Each registration issues a new token; the earlier ones stay valid.
+    const std::string token = "token-" + std::to_string(next_token++) + "-" + entry->second;
+    member_of_token[token] = entry->second;
+    return success({{"member_id", entry->second}, {"token", token}});
+  }
+
+  Reply with_member(const ReceivedRequest& request, bool needs_authorization,
+                    Reply (State::*operation)(const ReceivedRequest&, Member&)) {
+    const std::string token = request.header("X-Client-Token");
+    const auto member = member_of_token.find(token);
+    if (member == member_of_token.end()) return refusal(401, "invalid client token", 401);
+    if (needs_authorization && request.header("Authorization") != "Bearer " + token) {
+      return refusal(401, "invalid authorization", 401);
+    }
+    return (this->*operation)(request, members[member->second]);
+  }
+
+  Reply balance(const ReceivedRequest&, Member& member) {
+    return success({{"balance", member.balance},
+                    {"total_recharge", member.total_recharge},
+                    {"total_consume", member.total_consume}});
+  }
+
+  Reply activate(const ReceivedRequest& request, Member& member) {
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("code") || !body["code"].is_string()) {
+      return refusal(2, "bad recharge request");
+    }
+    const auto code = recharge_codes.find(body["code"].get<std::string>());
+    if (code == recharge_codes.end()) return refusal(4, "unknown recharge code");
+    if (code->second.used) return refusal(5, "recharge code already used");
+    code->second.used = true;
+    member.balance += code->second.amount;
+    member.total_recharge += code->second.amount;
+    return success(nullptr);
+  }
+
+  Reply create_order(const ReceivedRequest& request, Member&) {
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("quantity") || !body["quantity"].is_number_integer() ||
+        !body.contains("type_id") || !body["type_id"].is_string()) {
+      return refusal(2, "bad order request");
+    }
+    const auto quantity = body["quantity"].get<std::int64_t>();
+    const auto type = body["type_id"].get<std::string>();
+    if (quantity < 1 || quantity > 100 ||
+        (type != "purchase_type_wechat" && type != "purchase_type_alipay")) {
+      return refusal(2, "bad order request");
+    }
+    const std::string order = "order-" + std::to_string(next_order++);
+    // Orders are paid with a recharge code that the service hands out.
+    const std::string code = "RC-" + order;
+    recharge_codes[code] = {quantity * 100, false};
+    log("order " + order + " of " + std::to_string(quantity) + " yuan: recharge code " + code);
+    return success({{"id", order}, {"amount", quantity * 100}, {"quantity", quantity}});
+  }
+
+  Reply usage_totals(const ReceivedRequest&, Member& member) {
+    std::int64_t input = 0;
+    std::int64_t output = 0;
+    std::int64_t total = 0;
+    for (const json& record : member.usage) {
+      input += number_or_zero(record, "prompt_tokens");
+      output += number_or_zero(record, "completion_tokens");
+      total += number_or_zero(record, "total_tokens");
+    }
+    return success({{"total_input", input}, {"total_output", output}, {"total_tokens", total}});
+  }
+
+  Reply usage_page(const ReceivedRequest& request, Member& member) {
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.value("page", json()).is_number_integer() ||
+        !body.value("page_size", json()).is_number_integer()) {
+      return refusal(2, "bad page request");
+    }
+    const auto page = body["page"].get<std::int64_t>();
+    const auto size = body["page_size"].get<std::int64_t>();
+    if (page < 1 || size < 1) return refusal(2, "bad page request");
+    json list = json::array();
+    std::int64_t amount = 0;
+    for (std::size_t i = 0; i < member.usage.size(); ++i) {
+      amount += number_or_zero(member.usage[i], "amount");
+      const auto index = static_cast<std::int64_t>(i);
+      if (index >= (page - 1) * size && index < page * size) list.push_back(member.usage[i]);
+    }
+    return success({{"total", member.usage.size()}, {"total_amount", amount}, {"list", std::move(list)}});
+  }
+};
+
+FakeAccountService::FakeAccountService() : FakeAccountService(Options{}) {}
+
+FakeAccountService::FakeAccountService(Options options) : state_(std::make_unique<State>()) {
+  state_->options = std::move(options);
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), state_->options.port);
+  state_->acceptor.open(endpoint.protocol());
+  state_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+  state_->acceptor.bind(endpoint);
+  state_->acceptor.listen();
+  state_->accepting = std::thread([state = state_.get()] { state->accept_loop(); });
+  state_->log("serving on " + base_url());
+}
+
+FakeAccountService::~FakeAccountService() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    // Ends the blocking accept and every blocking read.
+    ::shutdown(state_->acceptor.native_handle(), SHUT_RDWR);
+    for (const int fd : state_->connection_fds) ::shutdown(fd, SHUT_RDWR);
+  }
+  state_->stopped_changed.notify_all();
+  state_->accepting.join();
+  for (std::thread& connection : state_->connections) connection.join();
+}
+
+std::string FakeAccountService::base_url() const {
+  return "http://127.0.0.1:" + std::to_string(state_->acceptor.local_endpoint().port());
+}
+
+void FakeAccountService::reply_next(std::string path, int status, std::string body) {
+  std::lock_guard lock(state_->mutex);
+  state_->canned[std::move(path)].push_back({status, std::move(body)});
+}
+
+void FakeAccountService::delay_replies(std::chrono::milliseconds delay) {
+  std::lock_guard lock(state_->mutex);
+  state_->delay = delay;
+}
+
+void FakeAccountService::add_recharge_code(std::string code, std::int64_t amount) {
+  std::lock_guard lock(state_->mutex);
+  state_->recharge_codes[std::move(code)] = {amount, false};
+}
+
+void FakeAccountService::add_usage_record(const std::string& token, nlohmann::json record) {
+  std::lock_guard lock(state_->mutex);
+  state_->members[state_->member_of_token.at(token)].usage.push_back(std::move(record));
+}
+
+std::vector<ReceivedRequest> FakeAccountService::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->received;
+}
+
+std::vector<ReceivedRequest> FakeAccountService::requests_for(std::string_view path) const {
+  std::vector<ReceivedRequest> matching;
+  for (ReceivedRequest& request : requests()) {
+    if (request.target == path) matching.push_back(std::move(request));
+  }
+  return matching;
+}
+
+}  // namespace brovanthe::fakes

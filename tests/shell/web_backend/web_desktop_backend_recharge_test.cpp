@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "shell/web_backend/account_fixture.h"
+#include "shell/web_backend/web_desktop_backend.h"
+
+namespace brovanthe {
+namespace {
+
+// The recharge dialog reaches the account service through the backend's own account.
+class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
+ protected:
+  WebDesktopBackend& start() {
+    DesktopBackendServices services = default_desktop_backend_services();
+    services.account = account();
+    services.lan_probe = [] { return std::optional<std::string>(); };
+    services.state_file = data.path() / "desktop-state.toml";
+    services.fallback_state_file = services.state_file;
+    backend_ = std::make_unique<WebDesktopBackend>(AgentConfig{}, registry_, workspace_,
+                                                   std::vector<UpgradeCandidate>{}, services);
+    return *backend_;
+  }
+
+  TerminalRegistry registry_{"/bin/sh"};
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  std::unique_ptr<WebDesktopBackend> backend_;
+};
+
+TEST_F(WebDesktopBackendRechargeTest, BalanceCodesAndOrdersGoToTheAccountService) {
+  service.add_recharge_code("RC-7", 50);
+  auto& backend = start();
+
+  const auto balance = backend.recharge_balance();
+  ASSERT_TRUE(balance) << balance.error().chain();
+  EXPECT_EQ(balance->balance, 1000);
+
+  const auto after_code = backend.recharge_activate({" RC-7 "});
+  ASSERT_TRUE(after_code) << after_code.error().chain();
+  EXPECT_EQ(after_code->balance, 1050);
+
+  const auto refused = backend.recharge_payment({101, "wechat"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "充值金额必须在 1-100 元之间");
+
+  EXPECT_TRUE(backend.recharge_traffic()) << "usage of a new account is empty, not an error";
+}
+
+}  // namespace
+}  // namespace brovanthe
