@@ -26,7 +26,9 @@ namespace brovanthe {
 //
 // and reads itself with read_record(reader, kPickRequestShape, record) from text or
 // read_record(value, kPickRequestShape, record, error) from a generic value. A field is required
-// unless its type is std::optional. Each field's type needs a read_json pair (field_readers.h).
+// unless its type is std::optional; a field made with json_defaulted_field keeps its default when
+// absent, also when the array form ends before it. Each field's type needs a read_json pair
+// (field_readers.h).
 
 template <typename Record>
 struct JsonField {
@@ -34,6 +36,8 @@ struct JsonField {
   bool required;
   bool (*from_text)(JsonReader& in, Record& record);
   bool (*from_value)(const nlohmann::json& value, Record& record, JsonError& error);
+  // May be left out of the object form and from the end of the array form.
+  bool defaulted = false;
 };
 
 template <typename Record, std::size_t N>
@@ -44,6 +48,12 @@ struct JsonRecordShape {
 
   // What too short an array form is told: "struct DesktopPickRequest with 2 elements".
   std::string length_expected() const { return record_with_elements(expected, N); }
+
+  // The array form ended before field `first`: the position of the first field it still needed, or N.
+  std::size_t first_needed(std::size_t first) const {
+    while (first < N && fields[first].defaulted) ++first;
+    return first;
+  }
 
   std::size_t find(std::string_view key) const {
     for (std::size_t i = 0; i < N; ++i) {
@@ -73,6 +83,14 @@ constexpr auto json_field(std::string_view key) {
                            [](const nlohmann::json& value, Record& record, JsonError& error) {
                              return read_json(value, record.*Member, error);
                            }};
+}
+
+template <auto Member>
+constexpr auto json_defaulted_field(std::string_view key) {
+  auto field = json_field<Member>(key);
+  field.required = false;
+  field.defaulted = true;
+  return field;
 }
 
 template <typename Record, typename... Fields>
@@ -121,7 +139,9 @@ bool read_record_elements(std::span<const nlohmann::json* const> elements, std::
                           SurplusElements surplus) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i == length) {
-      error = JsonError(JsonErrorCategory::data, invalid_length_message(i, shape.length_expected()));
+      const std::size_t needed = shape.first_needed(i);
+      if (needed == N) return true;
+      error = JsonError(JsonErrorCategory::data, invalid_length_message(needed, shape.length_expected()));
       return false;
     }
     if (!shape.fields[i].from_value(*elements[i], out, error)) {
@@ -187,8 +207,10 @@ bool read_record(JsonReader& in, const JsonRecordShape<Record, N>& shape, Record
       for (std::size_t i = 0; i < N; ++i) {
         const JsonReader::Step step = in.next_element(i == 0);
         if (step == JsonReader::Step::failed) return false;
-        if (step == JsonReader::Step::end)
-          return in.fail_data(invalid_length_message(i, shape.length_expected()));
+        if (step == JsonReader::Step::end) {
+          const std::size_t needed = shape.first_needed(i);
+          return needed == N || in.fail_data(invalid_length_message(needed, shape.length_expected()));
+        }
         if (!shape.fields[i].from_text(in, out)) {
           in.error().prefix_index(i);
           return false;
