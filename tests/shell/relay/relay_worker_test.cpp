@@ -251,6 +251,8 @@ TEST_F(RelayWorkerTest, SocketAddressesOtherThanWssOrLoopbackWsAreRefused) {
       {"https://relay.example.com/ws?ticket=secret", "unsupported relay ws url scheme https"},
       {"ws://relay.example.com/ws?ticket=secret", "refusing unencrypted relay ws url"},
       {"not a url", "invalid relay ws url"},
+      // A plain HTTP server where TLS is expected.
+      {"wss://127.0.0.1:" + std::to_string(relay_.port()) + "/ws", "relay tls handshake failed"},
   };
   start();
   for (const auto& c : cases) {
@@ -267,7 +269,8 @@ TEST_F(RelayWorkerTest, SocketAddressesOtherThanWssOrLoopbackWsAreRefused) {
     send(connect_command());
     const auto error = next_event<RelayEvent::Error>();
     ASSERT_TRUE(error) << c.ws_url;
-    EXPECT_EQ(error->text, c.error);
+    EXPECT_EQ(error->text.substr(0, c.error.size()), c.error);
+    EXPECT_EQ(error->text.find("ticket"), std::string::npos);
   }
 }
 
