@@ -86,19 +86,17 @@ class ChannelReceiver {
   }
   ~ChannelReceiver() { close(); }
 
-  // The next value, waiting for it; none once the sender is gone and every value taken.
-  std::optional<T> receive() {
+  // The next value, waiting for it; none (and `closed`) once the sender is gone and every value taken.
+  std::optional<T> receive(State& state) {
     std::unique_lock lock(shared_->mutex);
     shared_->ready.wait(lock, [this] { return !shared_->values.empty() || shared_->sender_gone; });
-    return take_locked();
+    return take_locked(state);
   }
 
   // The next value without waiting, and what is left: `empty` while the sender may still send.
   std::optional<T> try_receive(State& state) {
     std::lock_guard lock(shared_->mutex);
-    auto value = take_locked();
-    state = value ? State::value : (shared_->sender_gone ? State::closed : State::empty);
-    return value;
+    return take_locked(state);
   }
 
   // receive(), waiting at most until `deadline`; `state` tells a value, a time-out (`empty`) or the end.
@@ -107,9 +105,7 @@ class ChannelReceiver {
     std::unique_lock lock(shared_->mutex);
     shared_->ready.wait_until(lock, deadline,
                               [this] { return !shared_->values.empty() || shared_->sender_gone; });
-    auto value = take_locked();
-    state = value ? State::value : (shared_->sender_gone ? State::closed : State::empty);
-    return value;
+    return take_locked(state);
   }
 
   // A value is waiting, or the sender is gone.
@@ -125,8 +121,12 @@ class ChannelReceiver {
   }
 
  private:
-  std::optional<T> take_locked() {
-    if (shared_->values.empty()) return std::nullopt;
+  std::optional<T> take_locked(State& state) {
+    if (shared_->values.empty()) {
+      state = shared_->sender_gone ? State::closed : State::empty;
+      return std::nullopt;
+    }
+    state = State::value;
     T value = std::move(shared_->values.front());
     shared_->values.pop_front();
     return value;

@@ -22,10 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Connect = RelayCommand::Connect;
+using CommandState = RelayCommandReceiver::State;
 
 // How a connection ended, as far as what the worker does next.
 enum class ConnectionEnd {
   failed,    // no relay token or no socket
+  refused,   // the service refused the relay token: only a new login helps
   dropped,   // the relay closed or lost the socket: open it again after a while
   replaced,  // a Connect arrived and is held
   finished,  // the command channel closed: the worker completes
@@ -43,16 +45,9 @@ class RelayWorker {
         if (open_connection(std::move(connect)) == ConnectionEnd::finished) return;
         continue;
       }
-      ChannelReceiver<RelayCommand>::State state = ChannelReceiver<RelayCommand>::State::empty;
-      std::optional<RelayCommand> command;
-      if (retry_) {
-        command = in_.commands.receive_until(retry_at_, state);
-      } else {
-        command = in_.commands.receive();
-        state = command ? ChannelReceiver<RelayCommand>::State::value
-                        : ChannelReceiver<RelayCommand>::State::closed;
-      }
-      if (state == ChannelReceiver<RelayCommand>::State::closed) return;
+      auto state = CommandState::empty;
+      auto command = retry_ ? in_.commands.receive_until(retry_at_, state) : in_.commands.receive(state);
+      if (state == CommandState::closed) return;
       if (!command) {
         if (open_connection(*retry_) == ConnectionEnd::finished) return;
         continue;
@@ -109,6 +104,7 @@ class RelayWorker {
           retry_at_ = Clock::now() + retry_delay_;
         }
         break;
+      case ConnectionEnd::refused:
       case ConnectionEnd::replaced:
       case ConnectionEnd::finished:
         retry_.reset();
@@ -121,7 +117,8 @@ class RelayWorker {
     auto token = client_.request_relay_token(connect.business_token, connect.device_id, connect.device_type);
     if (!token) {
       send_error(token.error());
-      return ConnectionEnd::failed;
+      // The service's own refusals carry no cause; transport and decoding failures do.
+      return token.error().cause() == nullptr ? ConnectionEnd::refused : ConnectionEnd::failed;
     }
     auto socket = RelaySocket::open(token->ws_url, in_.timing.connect_limit);
     if (!socket) {
@@ -140,9 +137,9 @@ class RelayWorker {
     while (true) {
       auto event = socket.wait(in_.commands);
       if (!event) {
-        ChannelReceiver<RelayCommand>::State state;
+        auto state = CommandState::empty;
         auto command = in_.commands.try_receive(state);
-        if (state == ChannelReceiver<RelayCommand>::State::closed) return ConnectionEnd::finished;
+        if (state == CommandState::closed) return ConnectionEnd::finished;
         if (!command) continue;
         if (auto* connect = std::get_if<Connect>(&command->value)) {
           send({RelayEvent::Status{"relay reconnecting"}});

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_relay_service.h"
@@ -208,6 +209,30 @@ TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
   ASSERT_TRUE(next_event<RelayEvent::Ready>());
   ASSERT_TRUE(relay_.wait_for_sockets(3));
   EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+}
+
+TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
+  start();
+  connect();
+  relay_.reply("/api/relay/token", 502, "<html>bad gateway</html>");
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(relay_.wait_for_requests("/api/relay/token", 3));
+  // Waits of 50, 100, 200, 200 ... ms: a busy loop would have asked hundreds of times.
+  std::this_thread::sleep_for(1s);
+  const std::size_t attempts = relay_.requests_for("/api/relay/token").size();
+  EXPECT_LE(attempts, 12u);
+
+  relay_.reply("/api/relay/token", 200, R"({"code":401,"message":"login expired"})");
+  EXPECT_TRUE(test_support::eventually(
+      [&] {
+        const auto error = next_event<RelayEvent::Error>();
+        return error && error->text == "登录已过期";
+      },
+      kWait));
+  const std::size_t refused_at = relay_.requests_for("/api/relay/token").size();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), refused_at);
 }
 
 TEST_F(RelayWorkerTest, AConnectReplacesTheOpenConnectionAndOtherCommandsLeaveItOpen) {
