@@ -143,7 +143,7 @@ Result<RelayCaptcha> RelayApiClient::request_captcha() {
 
 Result<RelayLoginData> RelayApiClient::login(std::string_view username, std::string_view password,
                                              std::string_view captcha_key, std::string_view captcha_code) {
-  // Keys in ascending order, as the service's other clients send them.
+  // The library's objects keep their keys sorted, so the body lists them in ascending order.
   const nlohmann::json body = {{"captcha_code", captcha_code},
                                {"captcha_key", captcha_key},
                                {"password", password},
