@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace brovanthe {
+
+// Whether a URL's host names this machine: "localhost", 127.0.0.0/8 or ::1. Cleartext (http, ws) to
+// the relay service is allowed only there.
+bool is_loopback_url_host(std::string_view url);
+
+// Where the relay WebSocket is opened, from the relay token's `ws_url`.
+struct RelaySocketAddress {
+  bool secure = false;  // wss
+  std::string host;     // without the brackets of an IPv6 literal
+  std::uint16_t port = 0;
+  std::string target;  // path and query, "/" at least
+};
+
+// Errors: "invalid relay ws url", "unsupported relay ws url scheme {}" (only ws and wss), and
+// "refusing unencrypted relay ws url" for ws outside loopback. No error text holds the URL itself: it
+// carries the relay's credentials.
+Result<RelaySocketAddress> parse_relay_socket_url(std::string_view url);
+
+}  // namespace brovanthe

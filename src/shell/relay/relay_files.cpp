@@ -1,0 +1,84 @@
+#include "shell/relay/relay_files.h"
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "base/utf8_text.h"
+#include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/text_file.h"
+#include "shared/protocol/session_id.h"
+
+namespace brovanthe {
+namespace {
+
+void create_parent_folder(const std::filesystem::path& file, std::error_code& error) {
+  const auto folder = file.parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+}
+
+}  // namespace
+
+std::filesystem::path relay_file_path(std::string_view file_name) {
+  const auto data_folder = platform::app_data_dir();
+  return data_folder ? *data_folder / file_name : std::filesystem::path(file_name);
+}
+
+std::filesystem::path relay_state_path() { return relay_file_path("relay-state.toml"); }
+
+std::string load_relay_state() {
+  const auto text = platform::read_utf8_file(relay_state_path());
+  if (!text) return {};
+  try {
+    const toml::table document = toml::parse(std::string_view(*text));
+    const toml::node* token = document.get("business_token");
+    if (token == nullptr || !token->is_string()) return {};
+    return token->as_string()->get();
+  } catch (const toml::parse_error&) {
+    return {};
+  }
+}
+
+Result<void> save_relay_state(std::string_view business_token) {
+  const auto path = relay_state_path();
+  std::error_code error;
+  create_parent_folder(path, error);
+  if (error) return system_error(error.value()).context("failed to create " + path.parent_path().string());
+  std::ostringstream text;
+  text << toml::table{{"business_token", std::string(business_token)}} << '\n';
+  return platform::write_file_atomically(path, text.str(), platform::FileAccess::secret);
+}
+
+std::string load_or_create_device_id(std::string_view device_type) {
+  const auto path = relay_file_path(fmt::format("relay-{}-device-id.txt", device_type));
+  if (const auto text = platform::read_utf8_file(path)) {
+    const std::string_view id = trim_white_space(*text);
+    if (!id.empty()) return std::string(id);
+  }
+  std::string id = SessionId::random().to_string();
+  std::error_code ignored;
+  create_parent_folder(path, ignored);
+  (void)platform::write_file_atomically(path, id);
+  return id;
+}
+
+std::filesystem::path relay_log_path() { return relay_file_path("shell-relay.log"); }
+
+void append_relay_log(std::string_view message) {
+  const auto path = relay_log_path();
+  std::error_code ignored;
+  create_parent_folder(path, ignored);
+  std::ofstream log(path, std::ios::app | std::ios::binary);
+  if (!log) return;
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  log << fmt::format("[{}] {}\n", seconds < 0 ? 0 : seconds, message);
+}
+
+}  // namespace brovanthe

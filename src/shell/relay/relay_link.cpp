@@ -1,0 +1,92 @@
+#include "shell/relay/relay_link.h"
+
+#include <thread>
+
+#include "base/utf8_text.h"
+#include "shell/relay/relay_files.h"
+#include "shell/util/form_urlencoded.h"
+
+namespace brovanthe {
+namespace {
+
+struct EventApplier {
+  RelayHandle& handle;
+  const std::function<void(RelayHandle&, const std::string&)>& apply_error;
+
+  void operator()(RelayEvent::Captcha& event) {
+    handle.captcha_key = std::move(event.captcha.captcha_key);
+    handle.captcha_code.clear();
+    handle.captcha_image = std::move(event.captcha.captcha_image);
+    handle.status.clear();
+  }
+  void operator()(RelayEvent::LoginOk& event) {
+    handle.business_token = std::move(event.login.token);
+    (void)save_relay_state(handle.business_token);
+    handle.relay_token.reset();
+    handle.bind_code.reset();
+    handle.captcha_image.reset();
+    handle.last_connect_at.reset();
+    handle.last_bind_code_at.reset();
+    handle.bound_host_device_id.clear();
+    handle.status = "relay login ok";
+  }
+  void operator()(RelayEvent::Ready& event) {
+    handle.bound_host_device_id = event.token.qualified_device_id;
+    handle.relay_token = std::move(event.token);
+    handle.status = "relay ready";
+  }
+  void operator()(RelayEvent::BindCode& event) {
+    handle.bind_code = std::move(event.bind_code.bind_code);
+    if (!event.bind_code.base_url.empty()) handle.bound_base_url = std::move(event.bind_code.base_url);
+    if (!event.bind_code.host_device_id.empty()) {
+      handle.bound_host_device_id = std::move(event.bind_code.host_device_id);
+    }
+    handle.status = "remote pairing ready";
+  }
+  void operator()(RelayEvent::Status& event) { apply_error(handle, event.text); }
+  void operator()(RelayEvent::Error& event) { apply_error(handle, event.text); }
+  void operator()(RelayEvent::Disconnected& event) {
+    handle.relay_token.reset();
+    apply_error(handle, event.text);
+  }
+};
+
+}  // namespace
+
+RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                        RelayWorkerTiming timing) {
+  auto [command_sender, command_receiver] = make_channel<RelayCommand>();
+  auto [event_sender, event_receiver] = make_channel<RelayEvent>();
+  std::thread(relay_thread_main,
+              RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(registry),
+                                std::move(workspace), std::move(command_receiver), timing})
+      .detach();
+  RelayHandle handle(std::move(event_receiver), std::move(command_sender));
+  handle.business_token = load_relay_state();
+  handle.enabled = config.enabled;
+  handle.username = config.username;
+  handle.password = config.password;
+  handle.device_id = load_or_create_device_id(kRelayDeviceType);
+  handle.bound_base_url = config.base_url;
+  handle.status = config.enabled ? "relay starting" : "relay disabled";
+  return handle;
+}
+
+std::optional<std::string> relay_pairing_link(const RelayHandle& handle) {
+  if (!handle.bind_code) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> pairs = {{"base_url", handle.bound_base_url},
+                                                            {"bind_code", *handle.bind_code}};
+  if (!trim_white_space(handle.bound_host_device_id).empty()) {
+    pairs.emplace_back("host_device_id", handle.bound_host_device_id);
+  } else if (handle.relay_token) {
+    pairs.emplace_back("host_device_id", handle.relay_token->qualified_device_id);
+  }
+  return "agent-relay://bind?" + form_urlencoded_query(pairs);
+}
+
+void apply_relay_event(RelayHandle& handle, RelayEvent event,
+                       const std::function<void(RelayHandle&, const std::string&)>& apply_error) {
+  std::visit(EventApplier{handle, apply_error}, event.value);
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shared/config/relay_config.h"
+#include "shell/relay/relay_messages.h"
+#include "shell/relay/relay_worker.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The relay link's state inside the desktop backend, which keeps it under its own mutex and drives
+// the worker through it: commands out, events back. The worker never sees it. Holds secrets (the
+// password and the business token): never log it.
+struct RelayHandle {
+  RelayHandle(RelayEventReceiver events, RelayCommandSender commands)
+      : events(std::move(events)), commands(std::move(commands)) {}
+
+  RelayEventReceiver events;
+  RelayCommandSender commands;
+  std::string username;
+  std::string password;
+  std::string device_id;
+  // Empty while logged out.
+  std::string business_token;
+  std::string bound_base_url;
+  std::string bound_host_device_id;
+  std::string captcha_key;
+  std::string captcha_code;
+  std::string status;
+  std::optional<RelayToken> relay_token;
+  std::optional<std::string> bind_code;
+  std::optional<std::string> captcha_image;
+  std::optional<std::chrono::system_clock::time_point> last_connect_at;
+  std::optional<std::chrono::system_clock::time_point> last_bind_code_at;
+  bool enabled = true;
+};
+
+// Starts the relay thread (detached; it ends with the process or when `commands` is released), then
+// loads the saved business token and the device id. Starts the thread whether or not the link is
+// enabled; a disabled link only reads "relay disabled" and gets no commands from the backend's pacing.
+RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                        RelayWorkerTiming timing = {});
+
+// "agent-relay://bind?base_url=…&bind_code=…[&host_device_id=…]", form-encoded; none without a bind code.
+std::optional<std::string> relay_pairing_link(const RelayHandle& handle);
+
+// Applies one event to the handle. `apply_error` gets the texts of Status, Error and Disconnected: the
+// backend's captcha and login-expiry rules, which end by making the text the status. A LoginOk token
+// is saved to relay-state.toml (a failed save leaves it in memory only).
+void apply_relay_event(RelayHandle& handle, RelayEvent event,
+                       const std::function<void(RelayHandle&, const std::string&)>& apply_error);
+
+}  // namespace brovanthe

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "shared/protocol/ws_client_message.h"
+#include "shared/protocol/ws_server_message.h"
+
+namespace brovanthe {
+
+// The text cut to `limit` characters (Unicode scalar values) with "..." after a cut.
+std::string truncate_for_log(std::string_view text, std::size_t limit);
+
+// One line for the relay log about a phone's request. What a phone types is never written: `input`
+// is described by its length in bytes.
+std::string describe_client_message(const WsClientMessage& message);
+
+// One line for the relay log about a reply.
+std::string describe_server_message(const WsServerMessage& message);
+
+}  // namespace brovanthe

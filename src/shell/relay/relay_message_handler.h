@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shared/protocol/terminal_views.h"
+#include "shared/protocol/ws_client_message.h"
+#include "shared/protocol/ws_server_message.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The one reply to one phone request that came through the relay. Runs on the calling thread and
+// blocks for it (session starts, pty writes, renders, image writes); never fails: a failed operation
+// answers `error` with its outermost message. Unlike the local WebSocket: snapshots are plain text,
+// default to the last 80 lines and hold at most 5000, a resize is answered with the last 80 lines,
+// and created sessions are not reported to the desktop backend.
+WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
+                                            WsClientMessage message);
+
+// The workspace as a relay reply shows it; drops from the order the ids of sessions that left the
+// registry. The sessions are listed inside the workspace lock, so a session that another thread
+// creates and adds meanwhile is never dropped as gone.
+WorkspaceSnapshot relay_workspace_snapshot(TerminalRegistry& registry, SharedWorkspace& workspace);
+
+// The snapshot with its cell lines folded into `plain_text` (when that is empty) and `lines` emptied.
+TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot);
+
+}  // namespace brovanthe

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/result.h"
+#include "shell/relay/relay_messages.h"
+
+namespace brovanthe {
+
+// What the relay socket gave: a text frame, or the end of the connection. Binary frames are
+// dropped and pings answered below this.
+struct RelaySocketEvent {
+  enum class Kind { text, closed, ended, failed };
+  Kind kind = Kind::text;
+  // The frame's text, or the WebSocket client's error text for `failed`.
+  std::string text;
+};
+
+// The relay WebSocket of one connection, driven from the relay thread alone. Opening it is bounded
+// as a whole (resolve, TCP, TLS, handshake); after that nothing is sent unasked: no greeting, no
+// keep-alive. TLS verifies the peer and its host name against the system's certificate store.
+class RelaySocket {
+ public:
+  virtual ~RelaySocket() = default;
+
+  // Opens the socket at `ws_url` (ws or wss; ws only on loopback). The error's text is shown to the
+  // user and never holds the URL: it carries the relay's credentials.
+  static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url,
+                                                   std::chrono::milliseconds time_limit);
+
+  // Waits for whichever comes first: a command on `commands` (or its closing), or the next socket
+  // event. When both are ready, either may be chosen. Gives the socket event, or none for a command.
+  virtual std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands) = 0;
+  // Sends one text frame and waits until it is written; the error is the WebSocket client's text.
+  virtual Result<void> send_text(std::string_view text) = 0;
+  // Sends a close frame without code or reason, waits (bounded) until it is written; failures ignored.
+  virtual void close() = 0;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,239 @@
+#include "shell/relay/relay_worker.h"
+
+#include <fmt/format.h>
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "shared/protocol/json/document_json_writer.h"
+#include "shared/protocol/relay_envelope.h"
+#include "shared/protocol/ws_client_message.h"
+#include "shell/relay/relay_api_client.h"
+#include "shell/relay/relay_files.h"
+#include "shell/relay/relay_log_descriptions.h"
+#include "shell/relay/relay_message_handler.h"
+#include "shell/relay/relay_socket.h"
+
+namespace brovanthe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Connect = RelayCommand::Connect;
+using CommandState = RelayCommandReceiver::State;
+
+// How a connection ended, as far as what the worker does next.
+enum class ConnectionEnd {
+  failed,    // no relay token or no socket
+  refused,   // the service refused the relay token: only a new login helps
+  dropped,   // the relay closed or lost the socket: open it again after a while
+  replaced,  // a Connect arrived and is held
+  finished,  // the command channel closed: the worker completes
+};
+
+class RelayWorker {
+ public:
+  RelayWorker(RelayWorkerInputs& inputs, RelayApiClient client) : in_(inputs), client_(std::move(client)) {}
+
+  void run() {
+    while (true) {
+      if (held_) {
+        Connect connect = std::move(*held_);
+        held_.reset();
+        if (open_connection(std::move(connect)) == ConnectionEnd::finished) return;
+        continue;
+      }
+      auto state = CommandState::empty;
+      auto command = retry_ ? in_.commands.receive_until(retry_at_, state) : in_.commands.receive(state);
+      if (state == CommandState::closed) return;
+      if (!command) {
+        if (open_connection(*retry_) == ConnectionEnd::finished) return;
+        continue;
+      }
+      if (auto* connect = std::get_if<Connect>(&command->value)) {
+        held_ = std::move(*connect);
+      } else {
+        run_api_command(std::move(*command));
+      }
+    }
+  }
+
+ private:
+  void send(RelayEvent event) { in_.events.send(std::move(event)); }
+  void send_error(const Error& error) { send({RelayEvent::Error{error.message()}}); }
+
+  // Captcha, login and bind code: one API call each, its outcome one event.
+  void run_api_command(RelayCommand command) {
+    std::visit(
+        [this](auto& body) {
+          using Body = std::decay_t<decltype(body)>;
+          if constexpr (std::is_same_v<Body, RelayCommand::RequestCaptcha>) {
+            report(client_.request_captcha(),
+                   [](RelayCaptcha c) { return RelayEvent{RelayEvent::Captcha{std::move(c)}}; });
+          } else if constexpr (std::is_same_v<Body, RelayCommand::Login>) {
+            report(client_.login(body.username, body.password, body.captcha_key, body.captcha_code),
+                   [](RelayLoginData l) { return RelayEvent{RelayEvent::LoginOk{std::move(l)}}; });
+          } else if constexpr (std::is_same_v<Body, RelayCommand::RequestBindCode>) {
+            report(client_.request_bind_code(body.business_token, body.device_id, body.device_type),
+                   [](RelayBindCode b) { return RelayEvent{RelayEvent::BindCode{std::move(b)}}; });
+          }
+        },
+        command.value);
+  }
+
+  template <typename T, typename MakeEvent>
+  void report(Result<T> result, MakeEvent make_event) {
+    if (!result) return send_error(result.error());
+    send(make_event(std::move(result).value()));
+  }
+
+  ConnectionEnd open_connection(Connect connect) {
+    const ConnectionEnd end = connect_and_serve(connect);
+    switch (end) {
+      case ConnectionEnd::dropped:
+        retry_ = std::move(connect);
+        retry_delay_ = in_.timing.first_retry;
+        retry_at_ = Clock::now() + retry_delay_;
+        break;
+      case ConnectionEnd::failed:
+        // Only a connection that was lost is tried again; each failure doubles the wait.
+        if (retry_) {
+          retry_delay_ = std::min(retry_delay_ * 2, in_.timing.longest_retry);
+          retry_at_ = Clock::now() + retry_delay_;
+        }
+        break;
+      case ConnectionEnd::refused:
+      case ConnectionEnd::replaced:
+      case ConnectionEnd::finished:
+        retry_.reset();
+        break;
+    }
+    return end;
+  }
+
+  ConnectionEnd connect_and_serve(const Connect& connect) {
+    auto token = client_.request_relay_token(connect.business_token, connect.device_id, connect.device_type);
+    if (!token) {
+      send_error(token.error());
+      // The service's own refusals carry no cause; transport and decoding failures do.
+      return token.error().cause() == nullptr ? ConnectionEnd::refused : ConnectionEnd::failed;
+    }
+    auto socket = RelaySocket::open(token->ws_url, in_.timing.connect_limit);
+    if (!socket) {
+      send_error(socket.error());
+      return ConnectionEnd::failed;
+    }
+    RelayToken ready = std::move(token).value();
+    ready.expires_at.reset();
+    ready.path.reset();
+    send({RelayEvent::Ready{std::move(ready)}});
+    retry_.reset();
+    return serve(**socket);
+  }
+
+  ConnectionEnd serve(RelaySocket& socket) {
+    while (true) {
+      auto event = socket.wait(in_.commands);
+      if (!event) {
+        auto state = CommandState::empty;
+        auto command = in_.commands.try_receive(state);
+        if (state == CommandState::closed) return ConnectionEnd::finished;
+        if (!command) continue;
+        if (auto* connect = std::get_if<Connect>(&command->value)) {
+          send({RelayEvent::Status{"relay reconnecting"}});
+          socket.close();
+          held_ = std::move(*connect);
+          return ConnectionEnd::replaced;
+        }
+        run_api_command(std::move(*command));
+        continue;
+      }
+      switch (event->kind) {
+        case RelaySocketEvent::Kind::text:
+          handle_frame(socket, event->text);
+          break;
+        case RelaySocketEvent::Kind::closed:
+          send({RelayEvent::Disconnected{"relay socket closed"}});
+          return ConnectionEnd::dropped;
+        case RelaySocketEvent::Kind::ended:
+          send({RelayEvent::Disconnected{"relay socket ended"}});
+          return ConnectionEnd::dropped;
+        case RelaySocketEvent::Kind::failed:
+          send({RelayEvent::Disconnected{event->text}});
+          return ConnectionEnd::dropped;
+      }
+    }
+  }
+
+  void handle_frame(RelaySocket& socket, const std::string& text) {
+    auto envelope = RelayEnvelope::deserialize(text);
+    if (!envelope) return send({RelayEvent::Error{envelope.error().text()}});
+    if (envelope->type == "registered") {
+      append_relay_log("inbound registered");
+      return send({RelayEvent::Status{"relay registered"}});
+    }
+    if (envelope->type != "relay") return send({RelayEvent::Status{"relay message " + envelope->type}});
+    if (!envelope->from || !envelope->payload) return;
+    answer(socket, *envelope->from, *envelope->payload);
+  }
+
+  void answer(RelaySocket& socket, const std::string& from, const nlohmann::json& payload) {
+    auto request = WsClientMessage::deserialize_value(payload);
+    if (!request) return append_relay_log("invalid relay payload " + request.error().text());
+    append_relay_log(fmt::format("inbound relay from={} {}", from, describe_client_message(request.value())));
+    const WsServerMessage reply =
+        handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value());
+    append_relay_log(fmt::format("outbound relay to={} {}", from, describe_server_message(reply)));
+    DocumentJsonWriter document;
+    write_json(document, reply);
+    const std::string frame =
+        RelayEnvelope{"relay", std::nullopt, from, document.take_document()}.serialize();
+    if (auto sent = socket.send_text(frame); !sent) {
+      append_relay_log("relay send failed " + sent.error().message());
+      return send({RelayEvent::Disconnected{sent.error().message()}});
+    }
+    append_relay_log(fmt::format("sent relay bytes={}", frame.size()));
+  }
+
+  RelayWorkerInputs& in_;
+  RelayApiClient client_;
+  std::optional<Connect> held_;
+  // The Connect of a lost connection, opened again at `retry_at_`.
+  std::optional<Connect> retry_;
+  std::chrono::milliseconds retry_delay_{0};
+  Clock::time_point retry_at_;
+};
+
+}  // namespace
+
+namespace {
+
+void run_worker(RelayWorkerInputs& inputs) {
+  auto client = RelayApiClient::create(inputs.base_url);
+  if (!client) return inputs.events.send({RelayEvent::Error{client.error().message()}});
+  RelayWorker worker(inputs, std::move(client).value());
+  // A failure nobody expected drops the connection it happened in and nothing else.
+  while (true) {
+    try {
+      worker.run();
+      return;
+    } catch (const std::exception& failure) {
+      inputs.events.send({RelayEvent::Error{fmt::format("relay worker failed: {}", failure.what())}});
+    } catch (...) {
+      inputs.events.send({RelayEvent::Error{"relay worker failed"}});
+    }
+  }
+}
+
+}  // namespace
+
+void relay_thread_main(RelayWorkerInputs inputs) {
+  run_worker(inputs);
+  // The TLS library's state of this thread goes before the event channel closes, so that whoever
+  // waits for the end of the worker finds nothing of it left.
+  OPENSSL_thread_stop();
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "shell/relay/relay_messages.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+struct RelayWorkerTiming {
+  // Bounds a whole WebSocket open: resolve, TCP, TLS and handshake.
+  std::chrono::milliseconds connect_limit = std::chrono::seconds(30);
+  // After a dropped connection the worker opens it again by itself, waiting this long first and twice
+  // as long after each failed attempt, up to `longest_retry`.
+  std::chrono::milliseconds first_retry = std::chrono::seconds(2);
+  std::chrono::milliseconds longest_retry = std::chrono::minutes(2);
+};
+
+// What the relay thread owns.
+struct RelayWorkerInputs {
+  RelayEventSender events;
+  std::string base_url;
+  TerminalRegistry registry;
+  SharedWorkspaceHandle workspace;
+  RelayCommandReceiver commands;
+  RelayWorkerTiming timing;
+};
+
+// The relay thread's body: carries out the backend's commands one at a time, keeps the relay
+// WebSocket open and answers the phone's requests that arrive through it, reporting to the backend
+// by events. Ends when the command channel closes, or at once when the API client cannot be built.
+// Nothing escapes it: an unexpected failure becomes a RelayEvent::Error and the worker goes on.
+void relay_thread_main(RelayWorkerInputs inputs);
+
+}  // namespace brovanthe

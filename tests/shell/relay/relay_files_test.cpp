@@ -1,0 +1,101 @@
+#include "shell/relay/relay_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support/folder_contents.h"
+#include "test_support/scoped_env.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::read_file;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+class RelayFilesTest : public ::testing::Test {
+ protected:
+  void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
+
+  TempDir home_;
+  ScopedEnv env_{{{"APPDATA", home_.path().string()}}};
+};
+
+TEST_F(RelayFilesTest, TokenRoundTripsThroughAnOwnerOnlyFile) {
+  EXPECT_EQ(relay_state_path(), data_folder() / "relay-state.toml");
+  EXPECT_EQ(load_relay_state(), "");
+  ASSERT_TRUE(save_relay_state(" tok\"en \n"));
+  EXPECT_EQ(load_relay_state(), " tok\"en \n");
+  struct stat status {};
+  ASSERT_EQ(::stat(relay_state_path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_TRUE(save_relay_state(""));
+  EXPECT_EQ(load_relay_state(), "");
+  EXPECT_EQ(test_support::folder_entries(data_folder()), std::vector<std::string>{"relay-state.toml"});
+}
+
+TEST_F(RelayFilesTest, UnusableStateFilesReadAsLoggedOut) {
+  const std::vector<std::string> texts = {"", "business_token = 5\n", "other = \"x\"\n",
+                                          "business_token = \n", "business_token = \"\xff\"\n"};
+  for (const auto& text : texts) {
+    write(relay_state_path(), text);
+    EXPECT_EQ(load_relay_state(), "") << text;
+  }
+  write(relay_state_path(), "other = 1\nbusiness_token = \"kept\"\n");
+  EXPECT_EQ(load_relay_state(), "kept");
+  ASSERT_TRUE(save_relay_state("kept"));
+  EXPECT_EQ(read_file(relay_state_path()).find("other"), std::string::npos);
+}
+
+TEST_F(RelayFilesTest, DeviceIdIsReadTrimmedOrMadeAnew) {
+  const auto path = data_folder() / "relay-host-device-id.txt";
+  const std::string made = load_or_create_device_id("host");
+  EXPECT_TRUE(std::regex_match(
+      made, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << made;
+  EXPECT_EQ(read_file(path), made);
+  EXPECT_EQ(load_or_create_device_id("host"), made);
+  write(path, "  any text\n");
+  EXPECT_EQ(load_or_create_device_id("host"), "any text");
+  for (const std::string unusable : {" \n\t", "\xff\xfe"}) {
+    write(path, unusable);
+    const std::string replaced = load_or_create_device_id("host");
+    EXPECT_EQ(replaced.size(), 36u);
+    EXPECT_EQ(read_file(path), replaced);
+  }
+}
+
+TEST_F(RelayFilesTest, LogAppendsOneStampedLinePerMessage) {
+  append_relay_log("first");
+  append_relay_log("second line");
+  const std::string log = read_file(data_folder() / "shell-relay.log");
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\[\d+\] first\n\[\d+\] second line\n)"))) << log;
+}
+
+TEST(RelayFilesWithoutDataFolderTest, FilesAreBareNamesInTheWorkingDirectory) {
+  TempDir work;
+  ScopedEnv env({{"APPDATA", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}});
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  EXPECT_EQ(relay_state_path(), "relay-state.toml");
+  EXPECT_EQ(relay_log_path(), "shell-relay.log");
+  ASSERT_TRUE(save_relay_state("t"));
+  (void)load_or_create_device_id("host");
+  append_relay_log("x");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(test_support::folder_entries(work.path()),
+            (std::vector<std::string>{"relay-host-device-id.txt", "relay-state.toml", "shell-relay.log"}));
+}
+
+}  // namespace
+}  // namespace brovanthe

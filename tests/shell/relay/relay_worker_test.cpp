@@ -1,0 +1,319 @@
+#include "shell/relay/relay_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fakes/fake_relay_service.h"
+#include "shell/relay/relay_files.h"
+#include "shell/relay/relay_link.h"
+#include "shell/relay/relay_test_support.h"
+#include "test_support/eventually.h"
+#include "test_support/folder_contents.h"
+#include "test_support/scoped_env.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using nlohmann::json;
+using test_support::FakeRelayService;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+// A relay link started against the fake relay service, with the backend's side played by the test.
+class RelayWorkerTest : public ::testing::Test {
+ protected:
+  RelayWorkerTest() {
+    config_.base_url = relay_.base_url();
+    config_.password = "config-password";
+  }
+  ~RelayWorkerTest() override {
+    if (handle_) {
+      EXPECT_TRUE(test_support::stop_relay(*handle_));
+    }
+    for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
+  }
+
+  void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
+    handle_.emplace(start_relay(config_, registry_, workspace_, timing));
+  }
+  void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
+  RelayCommand connect_command(const std::string& business_token = "business-1") {
+    return {RelayCommand::Connect{business_token, handle_->device_id, "host"}};
+  }
+
+  // The next event of kind E; events of other kinds on the way are kept in `passed_`.
+  template <typename E>
+  std::optional<E> next_event() {
+    std::optional<E> found;
+    test_support::eventually(
+        [&] {
+          RelayEventReceiver::State state;
+          while (auto event = handle_->events.try_receive(state)) {
+            if (auto* wanted = std::get_if<E>(&event->value)) {
+              found = std::move(*wanted);
+              return true;
+            }
+            passed_.push_back(std::move(*event));
+          }
+          return false;
+        },
+        kWait);
+    return found;
+  }
+  std::vector<std::string> passed_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& event : passed_) {
+      std::visit(
+          [&](const auto& e) {
+            if constexpr (requires { e.text; }) texts.push_back(e.text);
+          },
+          event.value);
+    }
+    return texts;
+  }
+
+  void connect() {
+    const std::size_t before = relay_.socket_count();
+    send(connect_command());
+    ASSERT_TRUE(next_event<RelayEvent::Ready>());
+    ASSERT_TRUE(relay_.wait_for_sockets(before + 1));
+  }
+  // Pushes a phone request and gives the reply frame.
+  std::string ask(const json& payload, const std::string& from = "phone-1") {
+    const std::size_t before = relay_.received_frames().size();
+    relay_.push_text(
+        json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump());
+    EXPECT_TRUE(relay_.wait_for_frames(before + 1)) << payload.dump();
+    const auto frames = relay_.received_frames();
+    return frames.size() > before ? frames[before] : std::string();
+  }
+  std::string log() const { return test_support::read_file(relay_log_path()); }
+
+  TempDir home_;
+  ScopedEnv env_{{{"APPDATA", home_.path().string()}}};
+  FakeRelayService relay_;
+  RelayConfig config_;
+  TerminalRegistry registry_{"/bin/sh"};
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  std::optional<RelayHandle> handle_;
+  std::vector<RelayEvent> passed_;
+};
+
+TEST_F(RelayWorkerTest, LoginConnectAndAnswerThePhoneInSortedKeyOrder) {
+  relay_.reply("/api/member/captcha", 200, R"({"captchaKey":"ck","captchaImage":"iVBOR"})");
+  relay_.reply("/api/member/login", 200, R"({"code":0,"data":{"token":"business-1"}})");
+  start();
+  send({RelayCommand::RequestCaptcha{}});
+  const auto captcha = next_event<RelayEvent::Captcha>();
+  ASSERT_TRUE(captcha);
+  EXPECT_EQ(captcha->captcha, (RelayCaptcha{"ck", "data:image/png;base64,iVBOR"}));
+  send({RelayCommand::Login{"brovanthe", config_.password, "ck", "1234"}});
+  const auto login = next_event<RelayEvent::LoginOk>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->login.token, "business-1");
+
+  send(connect_command());
+  const auto ready = next_event<RelayEvent::Ready>();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->token.ws_url, relay_.ws_url());
+  EXPECT_FALSE(ready->token.expires_at);
+  ASSERT_TRUE(relay_.wait_for_sockets(1));
+  const auto handshake = relay_.socket_handshakes().at(0);
+  EXPECT_EQ(handshake.target, "/ws/host?ticket=t-1");
+  EXPECT_EQ(handshake.headers.count("User-Agent"), 0u);
+  EXPECT_EQ(handshake.headers.count("Authorization"), 0u);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").at(0).headers.at("Authorization"), "Bearer business-1");
+
+  relay_.push_text(R"({"type":"registered","extra":1})");
+  ASSERT_TRUE(next_event<RelayEvent::Status>());
+
+  const std::string created =
+      ask({{"type", "create_session"}, {"target", "shell"}, {"cwd", home_.path().string()}, {"title", "t"}});
+  const std::string prefix = R"({"type":"relay","from":null,"to":"phone-1","payload":)";
+  ASSERT_EQ(created.substr(0, prefix.size()), prefix) << created;
+  const json reply = json::parse(created)["payload"];
+  // Sorted at every depth: the text equals the library's own (sorted) writing of the same value.
+  EXPECT_EQ(created.substr(prefix.size(), created.size() - prefix.size() - 1), reply.dump());
+  ASSERT_EQ(reply["type"], "workspace");
+  const std::string id = reply["workspace"]["active_session_id"];
+
+  EXPECT_EQ(ask({{"type", "input"}, {"session_id", id}, {"data", "echo typed-$((6*7))\r"}}),
+            prefix + R"({"message":"input sent","type":"ack"}})");
+  json terminal;
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        terminal = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+        return terminal["terminal"]["plain_text"].get<std::string>().find("typed-42") != std::string::npos;
+      },
+      kWait));
+  EXPECT_EQ(terminal["type"], "terminal");
+  EXPECT_EQ(terminal["terminal"]["lines"], json::array());
+
+  const std::string text = log();
+  EXPECT_NE(text.find("inbound registered\n"), std::string::npos);
+  EXPECT_NE(text.find("] inbound relay from=phone-1 create_session target=Shell cwd="), std::string::npos);
+  EXPECT_NE(text.find("] outbound relay to=phone-1 workspace windows=1\n"), std::string::npos);
+  EXPECT_NE(text.find("] inbound relay from=phone-1 input session=" + id + " bytes=20\n"), std::string::npos);
+  EXPECT_NE(text.find("] sent relay bytes=" + std::to_string(created.size()) + "\n"), std::string::npos);
+  for (const std::string secret :
+       {"typed-$", "business-1", "relay-token", "config-password", "1234", "ticket"}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
+  start();
+  connect();
+  relay_.push_text("not json");
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "expected ident at line 1 column 2");
+  relay_.push_text(R"({"type":"Relay","from":"p","payload":{"type":"ping"}})");
+  const auto status = next_event<RelayEvent::Status>();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->text, "relay message Relay");
+  relay_.push_text(R"({"type":"relay","from":"p","payload":null})");
+  relay_.push_text(R"({"type":"relay","payload":{"type":"ping"}})");
+  relay_.push_text(R"({"type":"relay","from":"p","payload":{"type":"nope"}})");
+  relay_.push_binary(R"({"type":"relay","from":"p","payload":{"type":"ping"}})");
+  relay_.push_ping();
+  // Had any of these been answered, that reply would be the first frame.
+  EXPECT_EQ(ask({{"type", "ping"}}),
+            R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
+  EXPECT_EQ(relay_.received_frames().size(), 1u);
+  EXPECT_NE(log().find("] invalid relay payload unknown variant `nope`"), std::string::npos);
+}
+
+TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
+  start();
+  connect();
+  relay_.drop_socket();
+  const auto ended = next_event<RelayEvent::Disconnected>();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->text, "relay socket ended");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  relay_.close_socket();
+  const auto closed = next_event<RelayEvent::Disconnected>();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->text, "relay socket closed");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(3));
+  EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+}
+
+TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
+  start();
+  connect();
+  relay_.reply("/api/relay/token", 502, "<html>bad gateway</html>");
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(relay_.wait_for_requests("/api/relay/token", 3));
+  // Waits of 50, 100, 200, 200 ... ms: a busy loop would have asked hundreds of times.
+  std::this_thread::sleep_for(1s);
+  const std::size_t attempts = relay_.requests_for("/api/relay/token").size();
+  EXPECT_LE(attempts, 12u);
+
+  relay_.reply("/api/relay/token", 200, R"({"code":401,"message":"login expired"})");
+  EXPECT_TRUE(test_support::eventually(
+      [&] {
+        const auto error = next_event<RelayEvent::Error>();
+        return error && error->text == "登录已过期";
+      },
+      kWait));
+  const std::size_t refused_at = relay_.requests_for("/api/relay/token").size();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), refused_at);
+}
+
+TEST_F(RelayWorkerTest, AConnectReplacesTheOpenConnectionAndOtherCommandsLeaveItOpen) {
+  relay_.reply("/api/relay/bind-code", 200, R"({"code":0,"data":{"bind_code":"B"}})");
+  start();
+  connect();
+  send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+  const auto bind_code = next_event<RelayEvent::BindCode>();
+  ASSERT_TRUE(bind_code);
+  EXPECT_EQ(bind_code->bind_code.base_url, relay_.base_url());
+  EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+
+  send(connect_command());
+  const auto reconnecting = next_event<RelayEvent::Status>();
+  ASSERT_TRUE(reconnecting);
+  EXPECT_EQ(reconnecting->text, "relay reconnecting");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  EXPECT_TRUE(test_support::eventually([&] { return relay_.close_frames_received() == 1; }, kWait));
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), 2u);
+}
+
+TEST_F(RelayWorkerTest, AHandshakeThatNeverCompletesTimesOutAndTheWorkerGoesOn) {
+  relay_.stall_handshakes();
+  start({300ms, 50ms, 200ms});
+  send(connect_command());
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "relay connect timed out");
+  relay_.reply("/api/member/captcha", 200, R"({"key":"k","img":"<svg/>"})");
+  send({RelayCommand::RequestCaptcha{}});
+  EXPECT_TRUE(next_event<RelayEvent::Captcha>());
+}
+
+TEST_F(RelayWorkerTest, SocketAddressesOtherThanWssOrLoopbackWsAreRefused) {
+  struct Case {
+    std::string ws_url;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"https://relay.example.com/ws?ticket=secret", "unsupported relay ws url scheme https"},
+      {"ws://relay.example.com/ws?ticket=secret", "refusing unencrypted relay ws url"},
+      {"not a url", "invalid relay ws url"},
+      // A plain HTTP server where TLS is expected.
+      {"wss://127.0.0.1:" + std::to_string(relay_.port()) + "/ws", "relay tls handshake failed"},
+  };
+  start();
+  for (const auto& c : cases) {
+    relay_.reply("/api/relay/token", 200,
+                 json{{"code", 0},
+                      {"data",
+                       {{"token", "t"},
+                        {"member_id", "m"},
+                        {"device_id", "d"},
+                        {"device_type", "host"},
+                        {"qualified_device_id", "q"},
+                        {"ws_url", c.ws_url}}}}
+                     .dump());
+    send(connect_command());
+    const auto error = next_event<RelayEvent::Error>();
+    ASSERT_TRUE(error) << c.ws_url;
+    EXPECT_EQ(error->text.substr(0, c.error.size()), c.error);
+    EXPECT_EQ(error->text.find("ticket"), std::string::npos);
+  }
+}
+
+TEST_F(RelayWorkerTest, AnEmptyBaseUrlEndsTheWorkerWithOneError) {
+  config_.base_url = " / ";
+  start();
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "relay base url is empty");
+  send({RelayCommand::RequestCaptcha{}});
+  send(connect_command());
+  // The worker has ended: its end of the event channel is gone and nothing more arrives.
+  RelayEventReceiver::State state = RelayEventReceiver::State::empty;
+  EXPECT_TRUE(test_support::eventually(
+      [&] { return !handle_->events.try_receive(state) && state == RelayEventReceiver::State::closed; },
+      kWait));
+  EXPECT_TRUE(relay_.requests().empty());
+}
+
+}  // namespace
+}  // namespace brovanthe
