@@ -279,16 +279,26 @@ function acceptTerminalSnapshot(snapshot) {
   scheduleTerminalRender(id);
 }
 
+// Eight busy panes redrawn in one frame make one long task: a frame draws until its budget is spent
+// and leaves the rest to the next one.
+const TERMINAL_RENDER_BUDGET_MS = 4;
+
 function scheduleTerminalRender(id) {
   state.pendingTerminalRenders.add(id);
   if (state.terminalRenderFrame) return;
-  state.terminalRenderFrame = requestAnimationFrame(() => {
-    state.terminalRenderFrame = 0;
-    const pending = [...state.pendingTerminalRenders];
-    state.pendingTerminalRenders.clear();
-    for (const sessionId of pending) renderTerminalSnapshot(sessionId);
-    queueTerminalSizeSync(30);
-  });
+  state.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
+}
+
+function drawPendingTerminals() {
+  state.terminalRenderFrame = 0;
+  const started = performance.now();
+  for (const sessionId of [...state.pendingTerminalRenders]) {
+    if (performance.now() - started >= TERMINAL_RENDER_BUDGET_MS) break;
+    state.pendingTerminalRenders.delete(sessionId);
+    renderTerminalSnapshot(sessionId);
+  }
+  if (state.pendingTerminalRenders.size > 0) state.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
+  queueTerminalSizeSync(30);
 }
 
 function selectionTouches(terminal) {
@@ -334,6 +344,8 @@ function drawDeferredTerminals() {
   renderWorkspaceSafely(true);
 }
 
+const measuringCanvas = document.createElement("canvas");
+
 function measureTerminalMetrics(terminal) {
   const style = window.getComputedStyle(terminal);
   const font = style.font || "16px/18px Consolas, monospace";
@@ -341,8 +353,7 @@ function measureTerminalMetrics(terminal) {
   const customHeight = parseFloat(style.getPropertyValue("--term-row-height"));
   let cellWidth = customWidth > 0 ? customWidth : state.terminalMetrics.cellWidth || 9;
   let rowHeight = customHeight > 0 ? customHeight : parseFloat(style.lineHeight) || state.terminalMetrics.rowHeight || 18;
-  measureTerminalMetrics.canvas ??= document.createElement("canvas");
-  const context = measureTerminalMetrics.canvas.getContext("2d");
+  const context = measuringCanvas.getContext("2d");
   if (context) {
     context.font = font;
     const metrics = context.measureText("MMMMMMMMMM");
@@ -353,8 +364,14 @@ function measureTerminalMetrics(terminal) {
   cellWidth = Math.min(18, Math.max(7, cellWidth));
   rowHeight = Math.min(28, Math.max(16, rowHeight));
   state.terminalMetrics = { cellWidth, rowHeight };
-  document.documentElement.style.setProperty("--measured-term-cell-width", cellWidth + "px");
-  document.documentElement.style.setProperty("--measured-term-row-height", rowHeight + "px");
+  // A change on the root restyles every cell of every pane: written only when it is one.
+  const root = document.documentElement.style;
+  if (root.getPropertyValue("--measured-term-cell-width") !== cellWidth + "px") {
+    root.setProperty("--measured-term-cell-width", cellWidth + "px");
+  }
+  if (root.getPropertyValue("--measured-term-row-height") !== rowHeight + "px") {
+    root.setProperty("--measured-term-row-height", rowHeight + "px");
+  }
   return state.terminalMetrics;
 }
 
