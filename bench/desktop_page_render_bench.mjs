@@ -2,7 +2,8 @@
 // coloured lines without pause while the page polls at its 1600 ms tick, for 30 s. From a Chromium trace
 // of the page's renderer main thread: its time per tick and as a share of one core, and the longest
 // task, each as wall time and as the thread's own CPU time (on a busy machine a task also waits for a
-// core); and the WebSocket bytes received per second. Run through desktop_page_render_bench.sh.
+// core); and the WebSocket bytes received per second.
+// Run through page_bench.sh desktop_page_render_bench.
 import { DESKTOP, launchBrowser, until } from "../tests/web/support/browser.mjs";
 import { GatewayServer } from "../tests/web/support/gateway_server.mjs";
 
