@@ -1,7 +1,7 @@
 // What the control page costs a phone's main thread: drawing one 160-line snapshot of coloured output,
 // and following the bottom of a session that prints 10,000 lines, at the page's 800 ms poll. Beside
 // it, in the same Chromium: JSON.parse of that snapshot (the floor) and xterm.js's DOM renderer
-// writing the same 160 lines (the peer). Run through control_page_render_bench.sh.
+// writing the same 160 lines (the peer). Run through page_bench.sh control_page_render_bench.
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 

@@ -14,6 +14,12 @@
 
 namespace brovanthe::test_support {
 
+// The string member `key` of a JSON value; empty when it is missing or not a string.
+inline std::string json_text(const nlohmann::json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 // A scriptable desktop side for gateway tests. Set `replies` before the
 // gateway serves; the rest may be used from any thread.
 class FakeDesktopIntegration final : public DesktopIntegration {
@@ -37,7 +43,28 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     }
   };
 
+  // A game platform account. With one, the sign-in actions ("state", "login", "logout",
+  // "list-games") keep a signed-in user as the platform would; the other actions answer
+  // `replies.velmora` as before.
+  struct VelmoraAccount {
+    std::string id;
+    std::string password;
+    std::string name;
+  };
+
   Replies replies;
+
+  void use_velmora_account(VelmoraAccount account, bool signed_in) {
+    std::lock_guard lock(mutex_);
+    account_ = std::move(account);
+    signed_in_ = signed_in;
+  }
+
+  // What desktop_state answers from now on; safe while the gateway serves.
+  void set_desktop_state(DesktopState state) {
+    std::lock_guard lock(mutex_);
+    replies.state = std::move(state);
+  }
 
   // Every fallible operation fails with `error` from now on (none: succeeds again).
   void fail_with(std::optional<Error> error) {
@@ -67,6 +94,7 @@ class FakeDesktopIntegration final : public DesktopIntegration {
 
   DesktopState desktop_state() override {
     enter("desktop_state", "");
+    std::lock_guard lock(mutex_);
     return replies.state;
   }
   void session_created(const SessionInfo& session) override {
@@ -110,10 +138,36 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     return outcome("dismiss_upgrade", "", replies.action);
   }
   Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override {
-    return outcome("velmora_action", action + " " + request.dump(), replies.velmora);
+    auto answered = outcome("velmora_action", action + " " + request.dump(), replies.velmora);
+    if (!answered) return answered;
+    std::lock_guard lock(mutex_);
+    if (!account_) return answered;
+    return account_reply(action, request, std::move(*answered));
   }
 
  private:
+  // Called with the lock held.
+  Result<nlohmann::json> account_reply(const std::string& action, const nlohmann::json& request,
+                                       nlohmann::json otherwise) {
+    if (action == "login") {
+      if (json_text(request, "id") != account_->id || json_text(request, "password") != account_->password) {
+        return Error("账号或密码错误");
+      }
+      signed_in_ = true;
+    } else if (action == "logout") {
+      signed_in_ = false;
+    } else if (action == "list-games") {
+      if (!signed_in_) return Error("请先登录 Velmora");
+    } else if (action != "state") {
+      return otherwise;
+    }
+    nlohmann::json user = nullptr;
+    if (signed_in_) user = {{"id", account_->id}, {"name", account_->name}};
+    nlohmann::json reply = {{"ok", true}, {"user", std::move(user)}};
+    if (action == "list-games") reply["games"] = nlohmann::json::array();
+    return reply;
+  }
+
   void enter(std::string operation, std::string argument) {
     std::unique_lock lock(mutex_);
     calls_.push_back({std::move(operation), std::move(argument)});
@@ -141,6 +195,8 @@ class FakeDesktopIntegration final : public DesktopIntegration {
   bool hold_armed_ = false;
   bool holding_ = false;
   bool released_ = false;
+  std::optional<VelmoraAccount> account_;
+  bool signed_in_ = false;
 };
 
 }  // namespace brovanthe::test_support

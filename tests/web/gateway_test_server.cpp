@@ -1,8 +1,11 @@
 // The real gateway for the browser tests: a terminal registry of `sh` sessions and an empty workspace,
 // listening on 127.0.0.1. Prints the bound port alone on a line, then serves until standard input
 // closes or SIGTERM/SIGINT arrives; the sessions are closed on the way out.
-//   gateway_test_server [--port N] [--fake-desktop]
+//   gateway_test_server [--port N] [--fake-desktop] [--velmora-account ID PASSWORD NAME [--signed-in]]
 // --port lets a test restart the gateway where a page is already trying to reconnect.
+// --velmora-account gives the fake desktop a game platform account to sign in with (--signed-in: at
+// once). With a fake desktop, each line on standard input is a JSON object {"window_states": [...]}
+// that the desktop state reports from then on.
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +33,8 @@ namespace {
 struct ServerOptions {
   std::uint16_t port = 0;
   bool fake_desktop = false;
+  std::optional<test_support::FakeDesktopIntegration::VelmoraAccount> velmora_account;
+  bool signed_in = false;
 };
 
 Result<std::uint16_t> parse_port(std::string_view text) {
@@ -46,6 +52,12 @@ Result<ServerOptions> parse_options(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--fake-desktop") {
       options.fake_desktop = true;
+    } else if (argument == "--velmora-account" && i + 3 < argc) {
+      options.fake_desktop = true;
+      options.velmora_account = {argv[i + 1], argv[i + 2], argv[i + 3]};
+      i += 3;
+    } else if (argument == "--signed-in") {
+      options.signed_in = true;
     } else if (argument == "--port" && i + 1 < argc) {
       auto port = parse_port(argv[++i]);
       if (!port) return port.error();
@@ -72,10 +84,35 @@ Result<platform::UniqueFd> stop_signals() {
   return fd;
 }
 
-// Returns when standard input reaches its end (or fails) or a stop signal arrives.
-void wait_for_stop(const platform::UniqueFd& signals) {
+// One line of standard input: the window states the fake desktop reports from now on.
+void apply_desktop_line(test_support::FakeDesktopIntegration& desktop, const std::string& line) {
+  const auto value = nlohmann::json::parse(line, nullptr, false);
+  if (value.is_discarded() || !value.contains("window_states") || !value["window_states"].is_array()) {
+    std::cerr << "ignored desktop line: " << line << "\n";
+    return;
+  }
+  DesktopState state;
+  for (const auto& entry : value["window_states"]) {
+    if (!entry.is_object()) continue;
+    auto id = SessionId::parse(test_support::json_text(entry, "session_id"));
+    if (!id) {
+      std::cerr << "ignored window state without a session id: " << entry.dump() << "\n";
+      continue;
+    }
+    const auto text = [&entry](const char* key) { return test_support::json_text(entry, key); };
+    state.window_states.push_back({*id, SessionPhase::unknown, text("label"), text("detail"),
+                                   text("display_title"), text("task_title"), text("history_entry_id")});
+  }
+  desktop.set_desktop_state(std::move(state));
+}
+
+// Returns when standard input reaches its end (or fails) or a stop signal arrives; hands every whole
+// line read meanwhile to `on_line`.
+template <typename OnLine>
+void wait_for_stop(const platform::UniqueFd& signals, OnLine on_line) {
   pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {signals.get(), POLLIN, 0}};
-  char buffer[256];
+  char buffer[4096];
+  std::string pending;
   for (;;) {
     if (::poll(watched, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -86,6 +123,11 @@ void wait_for_stop(const platform::UniqueFd& signals) {
       const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return;
+      pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        on_line(pending.substr(0, end));
+        pending.erase(0, end + 1);
+      }
     }
   }
 }
@@ -101,8 +143,10 @@ int serve(const ServerOptions& options) {
 
   TerminalRegistry registry("/bin/sh");
   auto workspace = std::make_shared<SharedWorkspace>();
-  DesktopIntegrationHandle desktop;
-  if (options.fake_desktop) desktop = std::make_shared<test_support::FakeDesktopIntegration>();
+  std::shared_ptr<test_support::FakeDesktopIntegration> fake;
+  if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
+  if (options.velmora_account) fake->use_velmora_account(*options.velmora_account, options.signed_in);
+  DesktopIntegrationHandle desktop = fake;
 
   GatewayConfig config;
   config.listen = "127.0.0.1:" + std::to_string(options.port);
@@ -121,7 +165,9 @@ int serve(const ServerOptions& options) {
   }
   std::cout << *port << std::endl;
 
-  wait_for_stop(*signals);
+  wait_for_stop(*signals, [&fake](const std::string& line) {
+    if (fake) apply_desktop_line(*fake, line);
+  });
   gateway.reset();
   for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
   return 0;
@@ -133,7 +179,10 @@ int serve(const ServerOptions& options) {
 int main(int argc, char** argv) {
   auto options = brovanthe::parse_options(argc, argv);
   if (!options) {
-    std::cerr << options.error().message() << "\nusage: gateway_test_server [--port N] [--fake-desktop]\n";
+    std::cerr
+        << options.error().message()
+        << "\nusage: gateway_test_server [--port N] [--fake-desktop] [--velmora-account ID PASSWORD NAME "
+           "[--signed-in]]\n";
     return 2;
   }
   return brovanthe::serve(*options);

@@ -3,9 +3,14 @@
 const DEFAULT_FG = [230, 238, 247];
 const DEFAULT_BG = [6, 16, 25];
 
+// A colour channel as an integer 0 to 255, whatever the server sent (anything not a number is 0).
+function colourByte(part) {
+  return Math.min(255, Math.max(0, Math.trunc(Number(part)) || 0));
+}
+
 function colour(rgb, fallback) {
   const parts = Array.isArray(rgb) && rgb.length === 3 ? rgb : fallback;
-  return parts.map((part) => Math.min(255, Math.max(0, Math.trunc(Number(part)) || 0))).join(",");
+  return parts.map(colourByte).join(",");
 }
 
 function cellStyle(cell, isCursor) {

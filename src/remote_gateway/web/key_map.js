@@ -10,14 +10,19 @@ const KEY_SEQUENCES = {
   ArrowLeft: "\x1b[D",
 };
 
+// Ctrl with a single letter A to Z, of either case, as its control character (0x01 to 0x1A); undefined
+// for any other key.
+function controlCharacter(key) {
+  if (typeof key !== "string" || key.length !== 1) return undefined;
+  const upper = key.toUpperCase();
+  return upper >= "A" && upper <= "Z" ? String.fromCharCode(upper.charCodeAt(0) - 64) : undefined;
+}
+
 // The bytes a key press sends to the terminal, or undefined when the key is left to the text area
 // (text typed there arrives as input events) or means nothing to a terminal.
 function keyBytes(event) {
   // Keys that confirm an input method's composition belong to it.
   if (event.isComposing) return undefined;
-  if (event.ctrlKey && event.key.length === 1) {
-    const upper = event.key.toUpperCase();
-    return upper >= "A" && upper <= "Z" ? String.fromCharCode(upper.charCodeAt(0) - 64) : undefined;
-  }
+  if (event.ctrlKey && event.key.length === 1) return controlCharacter(event.key);
   return KEY_SEQUENCES[event.key];
 }

@@ -38,9 +38,12 @@ TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {
   EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF")) << "the byte-order mark stays first";
 }
 
+// The page's own script reads the global; only the boot script sets it.
 TEST(DesktopPageHtml, OnlyTheWindowsCopyCarriesTheBootScript) {
-  EXPECT_EQ(serve_desktop_page().body.find("__DESKTOP_GATEWAY_BASE"), std::string::npos);
-  EXPECT_EQ(serve_control_page().body.find("__DESKTOP_GATEWAY_BASE"), std::string::npos);
+  constexpr std::string_view kBootScript = "<script>window.__DESKTOP_GATEWAY_BASE = ";
+  EXPECT_EQ(serve_desktop_page().body.find(kBootScript), std::string::npos);
+  EXPECT_EQ(serve_control_page().body.find(kBootScript), std::string::npos);
+  EXPECT_EQ(count_of(desktop_page_html("http://127.0.0.1:8787"), kBootScript), 1u);
 }
 
 TEST(DesktopPageHtml, WritesBaseAndLocaleAsTheBootScriptExpects) {

@@ -13,6 +13,9 @@ const CHROMIUM_ARGS = [
 // A phone: 390 x 844 CSS pixels with touch.
 export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
+// The desktop window's size.
+export const DESKTOP = { viewport: { width: 1400, height: 860 } };
+
 export async function launchBrowser(emulation) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {

@@ -16,10 +16,13 @@ function serverProgram() {
 }
 
 export class GatewayServer {
-  // Starts a gateway on `port` (0: one the system picks) and waits until it listens.
-  static async start({ port = 0, fakeDesktop = false } = {}) {
+  // Starts a gateway on `port` (0: one the system picks) and waits until it listens. `velmoraAccount`
+  // ({id, password, name}) gives the fake desktop a game platform account, `signedIn` signs it in.
+  static async start({ port = 0, fakeDesktop = false, velmoraAccount = null, signedIn = false } = {}) {
     const args = ["--port", String(port)];
     if (fakeDesktop) args.push("--fake-desktop");
+    if (velmoraAccount) args.push("--velmora-account", velmoraAccount.id, velmoraAccount.password, velmoraAccount.name);
+    if (signedIn) args.push("--signed-in");
     // The sessions' shells start in the server's folder: a scratch one, not the source tree.
     const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), stdio: ["pipe", "pipe", "inherit"] });
     const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
@@ -53,9 +56,10 @@ export class GatewayServer {
     return this.control.request(message);
   }
 
-  // A new `sh` session, which becomes the workspace's active one; gives its id.
-  async createShell(title) {
-    const reply = await this.request({ type: "create_session", target: "shell", title });
+  // A new `sh` session (in `cwd`, else the server's folder), which becomes the workspace's active one;
+  // gives its id.
+  async createShell(title, cwd) {
+    const reply = await this.request({ type: "create_session", target: "shell", title, ...(cwd ? { cwd } : {}) });
     if (reply.type !== "workspace") throw new Error(`create_session answered ${JSON.stringify(reply)}`);
     return reply.workspace.active_session_id;
   }
@@ -64,6 +68,11 @@ export class GatewayServer {
   async type(sessionId, data) {
     const reply = await this.request({ type: "input", session_id: sessionId, data });
     if (reply.type !== "ack") throw new Error(`input answered ${JSON.stringify(reply)}`);
+  }
+
+  // The window states the fake desktop reports from now on (`DesktopWindowState` objects).
+  setWindowStates(windowStates) {
+    this.child.stdin.write(JSON.stringify({ window_states: windowStates }) + "\n");
   }
 
   // Ends the gateway as the tests' harness would (closing its standard input) and waits for it.

@@ -8,6 +8,7 @@ import { after, afterEach, before, beforeEach, describe, test } from "node:test"
 import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
+import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 let browser;
@@ -358,32 +359,8 @@ describe("control page", () => {
   });
 });
 
-// Counts pixels inside the terminal of the screenshot that differ from the terminal's background.
+// Whether the active story's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile) {
   const box = await page.locator(".story.active .terminal").boundingBox();
-  const scale = PHONE.deviceScaleFactor;
-  const probe = await browser.context.newPage();
-  try {
-    const dataUrl = `data:image/png;base64,${fs.readFileSync(pngFile).toString("base64")}`;
-    return await probe.evaluate(async ({ dataUrl, box, scale }) => {
-      const image = new Image();
-      image.src = dataUrl;
-      await image.decode();
-      const canvas = document.createElement("canvas");
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext("2d");
-      context.drawImage(image, 0, 0);
-      const pixels = context.getImageData(Math.round(box.x * scale), Math.round(box.y * scale),
-        Math.round(box.width * scale), Math.round(box.height * scale)).data;
-      let ink = 0;
-      for (let i = 0; i < pixels.length; i += 4) {
-        const distance = Math.abs(pixels[i] - 6) + Math.abs(pixels[i + 1] - 16) + Math.abs(pixels[i + 2] - 25);
-        if (distance > 120) ink += 1;
-      }
-      return ink > 200;
-    }, { dataUrl, box, scale });
-  } finally {
-    await probe.close();
-  }
+  return screenshotHasInk(browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [6, 16, 25] });
 }

@@ -1,0 +1,10 @@
+// The start: hooks and handlers first, then the connection and the first loads side by side.
+installWindowHooks();
+attachFrameHandlers();
+attachAccountHandlers();
+attachInputHandlers();
+applyLocale();
+loadUiState();
+connect();
+loadVelmoraState().catch(() => {});
+refreshDesktopState().catch(() => {});

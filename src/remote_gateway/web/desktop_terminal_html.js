@@ -1,0 +1,78 @@
+// A desktop terminal drawn from a snapshot: the requested window of lines between two spacers that
+// stand for the rest of the history, so the scroll bar matches the whole of it. Alike printable cells
+// share one element (one per cell is too slow for busy panes); each still spans exactly its columns.
+// Uses escapeHtml (escape_html.js) and colourByte, joinsRun and sameLook (cell_runs.js).
+const TERMINAL_FOREGROUND = [219, 231, 243];
+const TERMINAL_BACKGROUND = [5, 16, 25];
+
+function rgbCss(value, fallback) {
+  const parts = Array.isArray(value) && value.length >= 3 ? value.slice(0, 3).map(colourByte) : fallback;
+  return "rgb(" + parts.join(", ") + ")";
+}
+
+function isWideTerminalChar(text) {
+  if (typeof text !== "string" || text === "") return false;
+  const code = text.codePointAt(0);
+  return (code >= 0x1100 && code <= 0x115f) || code === 0x2329 || code === 0x232a ||
+    (code >= 0x2e80 && code <= 0xa4cf && code !== 0x303f) || (code >= 0xac00 && code <= 0xd7a3) ||
+    (code >= 0xf900 && code <= 0xfaff) || (code >= 0xfe10 && code <= 0xfe19) ||
+    (code >= 0xfe30 && code <= 0xfe6f) || (code >= 0xff00 && code <= 0xff60) ||
+    (code >= 0xffe0 && code <= 0xffe6);
+}
+
+function terminalCellOpen(cell, extraClass, columns) {
+  let classes = "terminal-cell" + extraClass;
+  if (cell.bold) classes += " bold";
+  if (cell.italic) classes += " italic";
+  if (cell.underlined) classes += " underlined";
+  const width = columns > 1 ? "width:calc(var(--measured-term-cell-width) * " + columns + ");" : "";
+  return '<span class="' + classes + '" style="' + width + "color:" + rgbCss(cell.fg, TERMINAL_FOREGROUND) +
+    ";background-color:" + rgbCss(cell.bg, TERMINAL_BACKGROUND) + '">';
+}
+
+// Blanks stay ordinary spaces (rows keep white space), so copied text has no no-break spaces.
+function terminalRowHtml(cells) {
+  let html = '<div class="terminal-row">';
+  let runLook = null;
+  let runText = "";
+  const endRun = () => {
+    if (runLook === null) return;
+    html += terminalCellOpen(runLook, "", runText.length) + escapeHtml(runText) + "</span>";
+    runLook = null;
+    runText = "";
+  };
+  const list = Array.isArray(cells) ? cells : [];
+  for (let column = 0; column < list.length; column += 1) {
+    const cell = list[column] || {};
+    const text = typeof cell.text === "string" ? cell.text : "";
+    const wide = isWideTerminalChar(text);
+    if (wide || !joinsRun(text)) {
+      endRun();
+      html += terminalCellOpen(cell, wide ? " wide" : "", 1) + escapeHtml(text) + "</span>";
+      // The right half of a wide character is a cell of its own, not drawn.
+      if (wide) column += 1;
+      continue;
+    }
+    if (runLook !== null && !sameLook(runLook, cell)) endRun();
+    if (runLook === null) runLook = cell;
+    runText += text === "" ? " " : text;
+  }
+  endRun();
+  return html + "</div>";
+}
+
+function terminalSpacerHtml(rows) {
+  if (rows <= 0) return "";
+  return '<div class="terminal-spacer" style="height:calc(var(--measured-term-row-height) * ' + rows + ')"></div>';
+}
+
+function terminalSnapshotHtml(snapshot) {
+  const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
+  if (lines.length === 0) return '<pre class="terminal-plain">等待输出...</pre>';
+  const offset = Math.max(0, Math.floor(snapshotNumber(snapshot.line_offset)));
+  const total = Math.max(offset + lines.length, Math.floor(snapshotNumber(snapshot.total_lines)));
+  const below = Math.max(0, total - offset - lines.length);
+  let html = '<div class="terminal-text">' + terminalSpacerHtml(offset);
+  for (const line of lines) html += terminalRowHtml(line && line.cells);
+  return html + terminalSpacerHtml(below) + "</div>";
+}

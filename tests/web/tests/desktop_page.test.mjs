@@ -1,0 +1,318 @@
+// The desktop page in a desktop-sized browser, served by the real gateway with real `sh` sessions and
+// the fake desktop side (its game platform account signs a user in; its desktop states are set here).
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, afterEach, before, describe, test } from "node:test";
+
+import { artifactPath, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { FrameRecorder } from "../support/frame_recorder.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
+import { screenshotHasInk } from "../support/screenshot_ink.mjs";
+
+const HOSTILE = "<img src=x onerror=alert(1)>";
+const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
+let browser;
+let gateway;
+let page;
+let frames;
+let problems;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-desktop-"));
+
+before(async () => {
+  browser = await launchBrowser(DESKTOP);
+});
+
+after(async () => {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+afterEach(async () => {
+  await page?.close();
+  await gateway?.stop();
+  page = null;
+  gateway = null;
+});
+
+// A page of its own with the frames recorder; `ipc` records the window messages as the native window
+// would receive them. Page errors and alert() calls are collected in `problems`.
+async function newDesktopPage({ ipc }) {
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(5000);
+  frames = await FrameRecorder.install(page);
+  if (ipc) {
+    await page.addInitScript(() => {
+      window.windowMessages = [];
+      window.ipc = { postMessage: (message) => window.windowMessages.push(message) };
+    });
+  }
+  problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("dialog", async (dialog) => {
+    problems.push(`dialog: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+  await page.goto(gateway.url("/desktop"));
+}
+
+const windowMessages = () => page.evaluate(() => window.windowMessages.filter((message) => !/^mouse(down|move):/.test(message)));
+const paneLines = (sessionId) => page.locator(`.terminal[data-focus="${sessionId}"] .terminal-row`).evaluateAll(
+  (rows) => rows.map((row) => row.textContent.trim()));
+const paneShows = (sessionId, wanted, what) =>
+  until(() => paneLines(sessionId).then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
+
+// A command whose output, unlike the command line the shell echoes, reads `words`.
+function echoCommand(words) {
+  const middle = Math.ceil(words.length / 2);
+  return `echo '${words.slice(0, middle)}''${words.slice(middle)}'\r`;
+}
+
+async function focusPane(sessionId) {
+  await page.locator(`.card[data-session-id="${sessionId}"] .card-head .label`).click();
+  await until(() => page.evaluate(() => document.activeElement && document.activeElement.id === "sink"), "the sink focused");
+  await until(async () => (await page.locator(".card.active").getAttribute("data-session-id")) === sessionId, "the active pane");
+}
+
+describe("desktop page", () => {
+  test("sign-in gate: the frame stays hidden until the platform signs the user in", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT });
+    const session = await gateway.createShell("sh");
+    await newDesktopPage({ ipc: true });
+    await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
+    assert.equal(await page.locator(".app").isVisible(), false);
+    assert.equal(await page.locator("#velmoraLoginTitle").textContent(), "velmoraLoginTitle",
+      "a browser tab without the boot script shows the text keys");
+    await page.screenshot({ path: artifactPath("desktop_page_sign_in.png") });
+
+    // A password pasted or paged in a field stays there: it never reaches the (active) session.
+    await until(async () => (await frames.received("terminal")).length > 0, "the hidden pane's first snapshot");
+    assert.equal(await frames.count("resize"), 0, "a hidden pane has no size to report");
+    const fieldKeys = await page.evaluate(() => {
+      const field = document.getElementById("velmoraPassword");
+      field.focus();
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", "secret");
+      const paste = new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true });
+      field.dispatchEvent(paste);
+      const home = new KeyboardEvent("keydown", { key: "Home", bubbles: true, cancelable: true });
+      field.dispatchEvent(home);
+      return [paste.defaultPrevented, home.defaultPrevented];
+    });
+    assert.deepEqual(fieldKeys, [false, false]);
+    await page.locator("#velmoraPassword").press("PageUp");
+    await page.locator("#velmoraPassword").press("End");
+    // Keys typed on the screen outside its fields are not a session's either.
+    await page.mouse.click(5, 400);
+    await page.keyboard.type("ab");
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await frames.sent("input"), [], "nothing typed into the session");
+
+    await page.locator("#velmoraLoginClose").click();
+    assert.deepEqual(await windowMessages(), ["close"]);
+
+    await page.fill("#velmoraUserId", ACCOUNT.id);
+    await page.fill("#velmoraPassword", "wrong");
+    await page.click("#velmoraLogin");
+    await until(async () => (await page.locator("#velmoraLoginStatus").textContent()) === "账号或密码错误", "the refusal");
+    assert.equal(await page.locator(".app").isVisible(), false);
+
+    await page.fill("#velmoraPassword", ACCOUNT.password);
+    const login = page.waitForRequest((request) => request.url().endsWith("/api/velmora/login"));
+    await page.click("#velmoraLogin");
+    assert.deepEqual((await login).postDataJSON(), { id: ACCOUNT.id, password: ACCOUNT.password });
+    await page.locator(".app").waitFor({ state: "visible" });
+    assert.equal(await page.locator("#velmoraLoginModal.open").count(), 0);
+    assert.equal(await page.locator("#velmoraLoginButton").textContent(), ACCOUNT.name);
+    assert.equal(await page.locator("#velmoraLoginButton").getAttribute("title"), `当前账号：${ACCOUNT.name}`);
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    assert.deepEqual(problems, []);
+  });
+
+  test("two live panes: text, typing, the key table, resize, window messages and server texts", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const keysFile = path.join(scratch, "keys");
+    const first = await gateway.createShell("first");
+    const second = await gateway.createShell(HOSTILE);
+    await gateway.type(first, echoCommand("first pane output"));
+    await gateway.type(second, 'i=0; while [ $i -lt 30 ]; do printf "\\033[3$((i % 7 + 1))mcolour line $i\\033[0m\\n"; i=$((i+1)); done\r');
+    gateway.setWindowStates([{ session_id: first, label: "运行中", display_title: "Game One", detail: HOSTILE }]);
+    await newDesktopPage({ ipc: true });
+
+    await paneShows(first, "first pane output");
+    await paneShows(second, "colour line 29");
+    // The sizes reported while the frame was still hidden did not cut the lines typed before.
+    assert.ok((await paneLines(first)).some((line) => line.endsWith("echo 'first pan''e output'")), "the whole command line");
+    assert.equal(await page.locator(".card").count(), 2);
+    const [firstBox, secondBox] = await Promise.all([first, second].map((id) => page.locator(`.card[data-session-id="${id}"]`).boundingBox()));
+    assert.ok(firstBox.x + firstBox.width <= secondBox.x, "side by side");
+
+    // Server texts stay text: the session title, the window state's detail and the status pill.
+    await until(async () => (await page.locator(`.card[data-session-id="${first}"] .label`).textContent()) === "Game One", "the display title");
+    assert.equal(await page.locator(`.card[data-session-id="${second}"] .label`).textContent(), HOSTILE);
+    assert.equal(await page.locator(`.card[data-session-id="${first}"] .detail-text`).textContent(), HOSTILE);
+    assert.equal(await page.locator(`.card[data-session-id="${first}"] .phase`).getAttribute("class"), "phase active");
+    assert.equal(await page.locator(`.card[data-session-id="${second}"] .phase`).textContent(), "观察中");
+    assert.equal(await page.locator("#grid img").count(), 0);
+
+    const shot = artifactPath("desktop_page_two_panes.png");
+    await page.screenshot({ path: shot });
+    assert.ok(await terminalHasInk(shot, second), "the terminal area of the screenshot is blank");
+
+    // Each pane's measured size reached its session, and the session's columns followed.
+    for (const id of [first, second]) {
+      const measured = await page.locator(`.terminal[data-focus="${id}"]`).evaluate((terminal) => {
+        const cell = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-cell-width"));
+        return Math.max(20, Math.floor((terminal.clientWidth - 28) / cell) - 1);
+      });
+      await until(async () => (await frames.sent("resize")).some((message) => message.session_id === id && message.columns === measured),
+        "a resize with the measured columns");
+      await until(async () => (await gateway.request({ type: "snapshot", session_id: id, line_count: 1 })).terminal.columns === measured,
+        "the session's columns");
+    }
+
+    await focusPane(first);
+    await page.keyboard.type("echo hi");
+    await page.keyboard.press("Enter");
+    await paneShows(first, "hi", "hi drawn");
+
+    // In raw mode the shell's command stores the bytes it reads, as the session received them.
+    await page.keyboard.type(`stty raw -echo; echo RE''ADY; head -c 31 > ${keysFile}; stty sane; echo GOT''IT`);
+    await page.keyboard.press("Enter");
+    await paneShows(first, "READY", "the terminal in raw mode");
+    const keys = ["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Delete", "PageUp", "PageDown",
+      "Home", "End"];
+    for (const key of keys) {
+      const sent = await frames.count("input");
+      await page.keyboard.press(key);
+      await until(async () => (await frames.count("input")) > sent, `the bytes of ${key}`);
+    }
+    await paneShows(first, "GOTIT", "the command to end");
+    assert.equal(fs.readFileSync(keysFile, "latin1"),
+      "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[F");
+
+    // Title bar: a click, a drag press and a double click in the drag region, then the buttons.
+    await page.evaluate(() => { window.windowMessages.length = 0; });
+    await page.click("#minBtn");
+    await page.click("#maxBtn");
+    await page.locator(".drag-region").dblclick({ position: { x: 120, y: 10 } });
+    await page.click("#closeBtn");
+    assert.deepEqual(await windowMessages(), ["minimize", "maximize", "drag_window", "maximize", "close"]);
+    assert.deepEqual(problems, []);
+  });
+
+  test("selection survives redraws; Ctrl+C copies it; a pasted image is stored and its path typed", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh", scratch);
+    await gateway.type(session, echoCommand("select these words"));
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "select these words");
+    await focusPane(session);
+
+    const row = page.locator(".terminal-row", { hasText: /^select these words\s*$/ });
+    const box = await row.boundingBox();
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.move(box.x + 170, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const selected = () => page.evaluate(() => window.getSelection().toString());
+    assert.match(await selected(), /^select these/);
+
+    // Output arrives and the polling asks for it; the selection stays.
+    await gateway.type(session, echoCommand("later output"));
+    const received = (await frames.received("terminal")).length;
+    await until(async () => (await frames.received("terminal")).length > received + 1, "snapshots after the output");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.match(await selected(), /^select these/);
+    assert.equal(await page.evaluate(() => window.getSelection().anchorNode.isConnected), true);
+
+    await frames.forget();
+    await page.keyboard.press("Control+C");
+    await until(async () => (await page.evaluate(() => navigator.clipboard.readText())).startsWith("select these"), "the copied text");
+    assert.equal(await frames.count("input"), 0, "Ctrl+C with a selection sends no 0x03");
+
+    // Clearing the selection releases the held drawing.
+    await page.evaluate(() => window.getSelection().removeAllRanges());
+    await paneShows(session, "later output");
+
+    // A PNG with transparency pasted into the focused terminal.
+    await focusPane(session);
+    await page.evaluate(async () => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 8;
+      canvas.height = 6;
+      canvas.getContext("2d").fillRect(0, 0, 4, 6);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
+      document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    });
+    const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
+    assert.equal(stored.session_id, session);
+    assert.ok(stored.path.startsWith(path.join(scratch, ".brovanthe-uploads")), stored.path);
+    const upload = (await frames.sent("upload_image"))[0];
+    assert.equal(upload.file_name, "shot.png");
+    const jpeg = fs.readFileSync(stored.path);
+    assert.deepEqual([...jpeg.subarray(0, 3)], [0xff, 0xd8, 0xff], "a JPEG file");
+    await until(async () => (await frames.inputs()) === `"${stored.path}"`, "the quoted path typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("scroll-back loads earlier windows at the reading position; the bottom follows output again", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("long");
+    await gateway.type(session, 'i=0; while [ $i -lt 2000 ]; do echo "line $i"; i=$((i+1)); done\r');
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "line 1999", "the newest lines");
+    const terminal = page.locator(".terminal");
+    const tail = (await frames.received("terminal")).at(-1).terminal;
+    assert.ok(tail.line_offset > 1900, `the tail starts at line ${tail.line_offset}`);
+
+    // The line at the top of the view, by the history's geometry and by what is drawn there.
+    const topOfView = () => terminal.evaluate((element) => {
+      const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
+      const index = Math.ceil((element.scrollTop - 12) / rowHeight);
+      const box = element.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + 20, box.top + 12 + index * rowHeight - element.scrollTop + rowHeight / 2);
+      const row = hit && hit.closest(".terminal-row");
+      return { index, text: row ? row.textContent.trim() : null };
+    });
+
+    // Two steps up, each to a little above the drawn window: the lines above it arrive, and the view
+    // stays on the line it was at.
+    let offset = tail.line_offset;
+    for (const linesUp of [20, 20]) {
+      await terminal.evaluate((element, target) => {
+        const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
+        element.scrollTop = 12 + target * rowHeight;
+      }, offset - linesUp);
+      const before = await topOfView();
+      const earlier = await until(async () => (await frames.received("terminal")).find(
+        (reply) => reply.terminal.line_offset <= offset - linesUp), "an earlier window");
+      offset = earlier.terminal.line_offset;
+      await until(async () => (await topOfView()).text === `line ${before.index - 1}`, `line ${before.index - 1} at the top`);
+      assert.equal((await topOfView()).index, before.index, "the reading position kept");
+    }
+    const requests = (await frames.sent("snapshot")).filter((message) => message.start_line !== null);
+    assert.ok(requests.length >= 2, `${requests.length} requests for earlier lines`);
+
+    // Without a native window the frame's controls do nothing and raise nothing.
+    for (const button of ["#minBtn", "#maxBtn", "#closeBtn"]) await page.click(button);
+
+    await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
+    await gateway.type(session, echoCommand("after scrolling back"));
+    await paneShows(session, "after scrolling back", "the new output followed");
+    assert.ok(await terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 24),
+      "the view at the bottom");
+    assert.deepEqual(problems, []);
+  });
+});
+
+// Whether the session's terminal shows text on the screenshot.
+async function terminalHasInk(pngFile, sessionId) {
+  const box = await page.locator(`.terminal[data-focus="${sessionId}"]`).boundingBox();
+  return screenshotHasInk(browser.context, pngFile, box, { background: [5, 16, 25] });
+}
