@@ -212,7 +212,8 @@ describe("desktop page", () => {
     await focusPane(session);
 
     const row = page.locator(".terminal-row", { hasText: /^select these words\s*$/ });
-    const box = await row.boundingBox();
+    // A redraw may replace the row while it is measured: measure again until it holds.
+    const box = await until(() => row.boundingBox(), "the row's place on the page");
     await page.mouse.move(box.x + 2, box.y + box.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
