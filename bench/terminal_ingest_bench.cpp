@@ -25,7 +25,7 @@
 #include "terminal_core/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"
-#include "tmux_server.h"
+#include "test_support/tmux_server.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ double raw_pty_seconds(const fs::path& folder, const fs::path& stream) {
 // session is made exactly as the registry makes every session.
 double session_seconds(const fs::path& folder, const fs::path& stream) {
   const fs::path script = folder / "cat-stream.sh";
-  std::ofstream(script) << "#!/bin/sh\nexec cat " << bench::shell_quoted(stream.string()) << "\n";
+  std::ofstream(script) << "#!/bin/sh\nexec cat " << test_support::shell_quoted(stream.string()) << "\n";
   fs::permissions(script, fs::perms::owner_all);
 
   TerminalRegistry registry(script.string());
@@ -93,9 +93,10 @@ double session_seconds(const fs::path& folder, const fs::path& stream) {
 }
 
 double tmux_seconds(const fs::path& stream) {
-  bench::TmuxServer tmux;
+  test_support::TmuxServer tmux;
   const auto start = Clock::now();
-  if (!tmux.new_session("cat " + bench::shell_quoted(stream.string()) + "; tmux wait-for -S ingest-done") ||
+  if (!tmux.new_session("cat " + test_support::shell_quoted(stream.string()) +
+                        "; tmux wait-for -S ingest-done") ||
       !tmux.run("wait-for ingest-done")) {
     throw BenchFailure("tmux failed");
   }
