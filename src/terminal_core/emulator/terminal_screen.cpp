@@ -25,9 +25,12 @@ void make_space(GridCell& cell) {
   cell.char_count = 1;
 }
 
+// Field by field: this runs for every trailing cell of every scrolled-off row.
 bool is_default_blank(const GridCell& cell) {
-  static const GridCell kBlank{};
-  return cell == kBlank;
+  return cell.chars[0] == U' ' && cell.char_count == 1 && cell.width == CellWidth::normal &&
+         cell.fg.form == GridColor::Form::named && cell.fg.number == named_color::kForeground &&
+         cell.bg.form == GridColor::Form::named && cell.bg.number == named_color::kBackground &&
+         cell.attributes == CellAttributes{};
 }
 
 }  // namespace
@@ -398,11 +401,7 @@ void TerminalScreen::push_to_scrollback(const ScreenRow& row) {
   if (scrollback_.limit() == 0) return;
   std::size_t end = columns_;
   while (end > 0 && is_default_blank(row.cells[end - 1])) --end;
-  for (std::size_t column = 0; column < end; ++column) {
-    const GridCell& cell = row.cells[column];
-    line_writer_.add(cell.attributes, cell.fg, cell.bg, std::span(cell.chars).first(cell.char_count),
-                     cell.width);
-  }
+  line_writer_.add(std::span(row.cells).first(end));
   // The line keeps the row's stamp: its cells are the same.
   scrollback_.push(line_writer_.finish(row.generation));
 }

@@ -53,8 +53,7 @@ void VtParser::step(unsigned char byte, Actions& actions) {
       if (byte >= 0x80 || continuation_bytes_ > 0) {
         step_utf8(byte, actions);
       } else if (byte == kEsc) {
-        intermediates_.clear();
-        state_ = State::escape;
+        begin_escape();
       } else if (byte < 0x20) {
         actions.execute(byte);
       } else if (byte != kDel) {
@@ -117,16 +116,25 @@ void VtParser::step_utf8(unsigned char byte, Actions& actions) {
   }
 }
 
-void VtParser::escape_byte(unsigned char byte, Actions& actions) {
+void VtParser::begin_escape() {
+  intermediates_.clear();
+  state_ = State::escape;
+}
+
+bool VtParser::interrupts(unsigned char byte, Actions& actions) {
   if (byte == kEsc) {
-    intermediates_.clear();
-    state_ = State::escape;
-    return;
+    begin_escape();
+    return true;
   }
   if (byte < 0x20) {
     actions.execute(byte);
-    return;
+    return true;
   }
+  return false;
+}
+
+void VtParser::escape_byte(unsigned char byte, Actions& actions) {
+  if (interrupts(byte, actions)) return;
   if (is_intermediate(byte)) {
     if (intermediates_.size() < kIntermediateLimit) intermediates_.push_back(static_cast<char>(byte));
     state_ = State::escape_intermediate;
@@ -192,15 +200,7 @@ void VtParser::close_param(bool next_is_sub) {
 }
 
 void VtParser::csi_byte(unsigned char byte, Actions& actions) {
-  if (byte == kEsc) {
-    intermediates_.clear();
-    state_ = State::escape;
-    return;
-  }
-  if (byte < 0x20) {
-    actions.execute(byte);
-    return;
-  }
+  if (interrupts(byte, actions)) return;
   if (byte >= 0x80 || byte == kDel) return;
   if (is_final(byte)) {
     if (state_ != State::csi_ignore) {
@@ -255,8 +255,7 @@ void VtParser::string_escape_byte(unsigned char byte, Actions& actions) {
     return;
   }
   // Not ST: the string is abandoned and the ESC begins a new sequence.
-  intermediates_.clear();
-  state_ = State::escape;
+  begin_escape();
   escape_byte(byte, actions);
 }
 

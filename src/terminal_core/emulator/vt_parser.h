@@ -84,6 +84,9 @@ class VtParser {
 
   void step(unsigned char byte, Actions& actions);
   void step_utf8(unsigned char byte, Actions& actions);
+  void begin_escape();
+  // ESC restarts a sequence and C0 controls act at once, also in the middle of one.
+  bool interrupts(unsigned char byte, Actions& actions);
   void escape_byte(unsigned char byte, Actions& actions);
   void csi_byte(unsigned char byte, Actions& actions);
   void string_byte(unsigned char byte, Actions& actions);
