@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,11 +159,8 @@ TEST(TmuxDifferentialTest, ScriptsShowAsInTmux) {
 // What vim, less and top wrote to a 120 x 32 terminal (recorded by
 // recordings/record.py), played into both.
 TEST(TmuxDifferentialTest, FullScreenProgramsShowAsInTmux) {
-  const char* source = std::getenv("BROVANTHE_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   for (const char* program : {"vim", "less", "top"}) {
-    const fs::path file =
-        fs::path(source) / "tests/terminal_core/recordings" / (std::string(program) + ".bytes");
+    const fs::path file = fs::path(BROVANTHE_RECORDINGS_DIR) / (std::string(program) + ".bytes");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty()) << file;
