@@ -55,6 +55,9 @@ struct TerminalEmulator::Impl final : VtParser::Actions {
   std::string csi() const { return eight_bit_controls ? "\x9b" : "\x1b["; }
   void begin_synchronized_update();
   void end_synchronized_update() { frozen.reset(); }
+  // Where scrollback line `line`, as reads number it, is in the store; none
+  // for a line dropped since a synchronized update began.
+  std::optional<std::size_t> scrollback_index(std::size_t line) const;
 
   TerminalScreen screen;
   VtParser parser;
@@ -411,6 +414,14 @@ void TerminalEmulator::Impl::reply(std::string_view answer) {
   }
 }
 
+std::optional<std::size_t> TerminalEmulator::Impl::scrollback_index(std::size_t line) const {
+  if (!frozen) return line;
+  // Lines dropped from the full scrollback since the update began are gone.
+  const std::uint64_t moved = screen.scrollback().dropped_count() - frozen->scrollback_dropped;
+  if (line < moved) return std::nullopt;
+  return line - moved;
+}
+
 void TerminalEmulator::Impl::begin_synchronized_update() {
   if (frozen) return;
   const ScreenRows& rows = screen.screen();
@@ -462,42 +473,26 @@ std::size_t TerminalEmulator::scrollback_lines() const {
 }
 
 void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells) const {
-  const ScrollbackStore& scrollback = impl_->screen.scrollback();
   const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {
-    std::size_t index = line;
-    if (impl_->frozen) {
-      // Lines dropped from the full scrollback since the update began are gone.
-      const std::uint64_t moved = scrollback.dropped_count() - impl_->frozen->scrollback_dropped;
-      if (line < moved) {
-        cells.assign(columns(), GridCell{});
-        return;
-      }
-      index = line - moved;
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    if (!index) {
+      cells.assign(columns(), GridCell{});
+      return;
     }
-    scrollback.line(index).decode(columns(), cells);
+    impl_->screen.scrollback().line(*index).decode(columns(), cells);
     blank_cut_wide_character(cells);
     return;
   }
   const std::size_t row = line - scrollback_size;
-  if (impl_->frozen) {
-    cells = impl_->frozen->rows[row].cells;
-  } else {
-    cells = impl_->screen.screen()[row].cells;
-  }
+  cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells;
 }
 
 std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
-  const ScrollbackStore& scrollback = impl_->screen.scrollback();
   const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {
-    std::size_t index = line;
-    if (impl_->frozen) {
-      const std::uint64_t moved = scrollback.dropped_count() - impl_->frozen->scrollback_dropped;
-      if (line < moved) return 0;
-      index = line - moved;
-    }
-    return scrollback.line(index).generation();
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    return index ? impl_->screen.scrollback().line(*index).generation() : 0;
   }
   const std::size_t row = line - scrollback_size;
   return impl_->frozen ? impl_->frozen->rows[row].generation : impl_->screen.screen()[row].generation;

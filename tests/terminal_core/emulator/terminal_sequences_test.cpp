@@ -320,5 +320,19 @@ TEST(TerminalSequencesTest, SynchronizedUpdateHoldsTheViewNotTheState) {
   EXPECT_EQ(line_text(emulator, 3), "scrolled");
 }
 
+// A full scrollback drops its oldest lines while the update goes on; the held
+// view must not show newer lines in their place.
+TEST(TerminalSequencesTest, LinesDroppedDuringAnUpdateReadBlank) {
+  TerminalEmulator emulator(10, 1, 2);
+  emulator.feed("a\r\nb\r\nc");
+  emulator.feed("\x1b[?2026h\r\nd\r\ne");
+  EXPECT_EQ(emulator.scrollback_lines(), 2u);
+  EXPECT_EQ(line_text(emulator, 0), "");
+  EXPECT_EQ(line_text(emulator, 1), "");
+  EXPECT_EQ(line_text(emulator, 2), "c");
+  emulator.feed("\x1b[?2026l");
+  EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"c", "d", "e"}));
+}
+
 }  // namespace
 }  // namespace brovanthe
