@@ -46,6 +46,9 @@ class CompactLineWriter {
   CompactLine finish(std::uint64_t generation);
 
  private:
+  // Starts a run for the cell's style unless the open run has it already.
+  void open_run(const GridCell& cell);
+
   struct Sizes {
     std::size_t cells = 0;
     std::size_t runs = 0;
@@ -55,8 +58,6 @@ class CompactLineWriter {
   std::vector<std::uint8_t> runs_;
   std::vector<std::uint8_t> cell_map_;
   std::vector<std::uint8_t> text_;
-  void open_run(const GridCell& cell);
-
   std::size_t cell_count_ = 0;
   std::uint16_t run_style_ = 0;  // the open run's packed style and colours
   std::uint32_t run_fg_ = 0;

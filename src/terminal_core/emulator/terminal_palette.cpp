@@ -86,10 +86,6 @@ Rgb resolve_cell_color(const ColorOverrides& overrides, const GridColor& color, 
   return named_palette_color(color.number);
 }
 
-}  // namespace brovanthe
-
-namespace brovanthe {
-
 Rgb faint_foreground(const ColorOverrides& overrides, const GridColor& shown, const Rgb& fg, const Rgb& bg) {
   constexpr std::uint16_t kBaseColorCount = 8;
   if (shown.form == GridColor::Form::named && !overrides[shown.number]) {

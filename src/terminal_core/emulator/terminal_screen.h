@@ -100,8 +100,6 @@ class TerminalScreen {
   void reset();
   void soft_reset();
 
-  std::uint64_t new_generation() { return next_generation_++; }
-
  private:
   struct SavedCursor {
     std::size_t row = 0;
