@@ -1,14 +1,16 @@
-// Feeds 64 MiB of terminal output (a coloured `ls -lR`, then a full-screen
-// program redrawing on the alternate screen) (a) into a bare libvterm screen
-// in 4 KiB chunks, (b) through a real session (child `cat` → pty → reader
-// thread → emulator → cached views) until the cached views show the end
-// marker, and (c) through a detached tmux pane; prints each rate and the ratios.
+// Feeds two streams of terminal output, each 64 MiB: a mixed one (a coloured
+// `ls -lR`, then a full-screen program redrawing on the alternate screen) and
+// a plain `ls -l` listing, (a) into a bare emulator in 4 KiB chunks, (b)
+// through a real session (child `cat` → pty → reader thread → emulator →
+// cached views) until the cached views show the end marker, (c) through a
+// detached tmux pane, and (d) through a raw pty read to its end; prints each
+// rate and the ratios.
 // Usage: terminal_ingest_bench [MiB (64)] [runs, best kept (3)]
 
 #include <fmt/format.h>
-#include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +19,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/child_process.h"
+#include "platform/pty.h"
+#include "terminal_core/emulator/terminal_emulator.h"
 #include "terminal_core/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"
-#include "tmux_server.h"
+#include "test_support/tmux_server.h"
 
 namespace {
 
@@ -40,26 +45,37 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double bare_libvterm_seconds(const std::string& delivered) {
-  VTerm* vt = vterm_new(32, 120);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_enable_altscreen(screen, 1);
-  vterm_screen_reset(screen, 1);
+double bare_emulator_seconds(const std::string& delivered) {
+  TerminalEmulator emulator(120, 32);
   const auto start = Clock::now();
   for (std::size_t at = 0; at < delivered.size(); at += kChunk) {
-    vterm_input_write(vt, delivered.data() + at, std::min(kChunk, delivered.size() - at));
+    emulator.feed(std::string_view(delivered).substr(at, kChunk));
   }
-  const double elapsed = seconds_since(start);
-  vterm_free(vt);
-  return elapsed;
+  return seconds_since(start);
+}
+
+// The floor: `cat` into a pty whose output is read and thrown away.
+double raw_pty_seconds(const fs::path& folder, const fs::path& stream) {
+  auto pty = platform::Pty::open({120, 32});
+  if (!pty) throw BenchFailure("pty failed: " + pty.error().message());
+  auto reader = pty->clone_reader();
+  if (!reader) throw BenchFailure("pty reader failed: " + reader.error().message());
+  const auto start = Clock::now();
+  auto child = platform::ChildProcess::spawn({"cat", {stream.string()}, {}}, folder, pty->take_slave());
+  if (!child) throw BenchFailure("cat failed: " + child.error().message());
+  std::array<char, kChunk> buffer;
+  while (true) {
+    auto count = reader->read(buffer);
+    if (!count || *count == 0) break;
+  }
+  return seconds_since(start);
 }
 
 // A shell target whose "shell" is a script that cats the stream, so the
 // session is made exactly as the registry makes every session.
 double session_seconds(const fs::path& folder, const fs::path& stream) {
   const fs::path script = folder / "cat-stream.sh";
-  std::ofstream(script) << "#!/bin/sh\nexec cat " << bench::shell_quoted(stream.string()) << "\n";
+  std::ofstream(script) << "#!/bin/sh\nexec cat " << test_support::shell_quoted(stream.string()) << "\n";
   fs::permissions(script, fs::perms::owner_all);
 
   TerminalRegistry registry(script.string());
@@ -77,9 +93,10 @@ double session_seconds(const fs::path& folder, const fs::path& stream) {
 }
 
 double tmux_seconds(const fs::path& stream) {
-  bench::TmuxServer tmux;
+  test_support::TmuxServer tmux;
   const auto start = Clock::now();
-  if (!tmux.new_session("cat " + bench::shell_quoted(stream.string()) + "; tmux wait-for -S ingest-done") ||
+  if (!tmux.new_session("cat " + test_support::shell_quoted(stream.string()) +
+                        "; tmux wait-for -S ingest-done") ||
       !tmux.run("wait-for ingest-done")) {
     throw BenchFailure("tmux failed");
   }
@@ -93,26 +110,34 @@ double best_of(int runs, Measure measure) {
   return best;
 }
 
-void run_bench(std::size_t mebibytes, int runs) {
-  const std::size_t half = mebibytes << 19;
+void run_stream(std::string_view name, std::string output, int runs) {
+  output += std::string(kEndMarker) + "\n";
   test_support::TempDir folder;
-  const std::string output = bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32) +
-                             std::string(kEndMarker) + "\n";
   const fs::path stream = folder.path() / "stream.txt";
   std::ofstream(stream, std::ios::binary) << output;
   const std::string delivered = bench::as_pty_delivers(output);
   const double megabytes = static_cast<double>(output.size()) / (1 << 20);
 
-  const double bare = best_of(runs, [&] { return bare_libvterm_seconds(delivered); });
+  const double bare = best_of(runs, [&] { return bare_emulator_seconds(delivered); });
   const double session = best_of(runs, [&] { return session_seconds(folder.path(), stream); });
   const double tmux = best_of(runs, [&] { return tmux_seconds(stream); });
+  const double raw = best_of(runs, [&] { return raw_pty_seconds(folder.path(), stream); });
 
-  fmt::print("stream: {:.1f} MiB (ls -lR half, full-screen redraw half), best of {} runs\n", megabytes, runs);
-  fmt::print("(a) bare libvterm, 4 KiB chunks: {:7.3f} s  {:7.1f} MiB/s\n", bare, megabytes / bare);
+  fmt::print("{} stream: {:.1f} MiB, best of {} runs\n", name, megabytes, runs);
+  fmt::print("(a) bare emulator, 4 KiB chunks: {:7.3f} s  {:7.1f} MB/s  (goal >= 100 MB/s, mixed stream)\n",
+             bare, static_cast<double>(output.size()) / 1e6 / bare);
   fmt::print("(b) session via pty:             {:7.3f} s  {:7.1f} MiB/s\n", session, megabytes / session);
   fmt::print("(c) tmux pane:                   {:7.3f} s  {:7.1f} MiB/s\n", tmux, megabytes / tmux);
-  fmt::print("(b)/(a) = {:.2f}  (goal >= 0.80)\n", bare / session);
-  fmt::print("(b)/(c) = {:.2f}\n", tmux / session);
+  fmt::print("(d) raw pty:                     {:7.3f} s  {:7.1f} MiB/s\n", raw, megabytes / raw);
+  fmt::print("(b)/(c) = {:.2f}  (goal >= 1.5)\n", tmux / session);
+  fmt::print("(b)/(d) = {:.2f}  (goal >= 0.5)\n\n", raw / session);
+}
+
+void run_bench(std::size_t mebibytes, int runs) {
+  const std::size_t half = mebibytes << 19;
+  run_stream("mixed (ls -lR half, full-screen redraw half)",
+             bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32), runs);
+  run_stream("plain ls -l", bench::plain_listing_output(2 * half), runs);
 }
 
 }  // namespace

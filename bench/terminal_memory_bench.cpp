@@ -17,7 +17,7 @@
 #include "terminal_core/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"
-#include "tmux_server.h"
+#include "test_support/tmux_server.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void fail(std::string_view what) {
 
 Growth session_growth(const fs::path& folder, const fs::path& stream) {
   const fs::path script = folder / "cat-stream.sh";
-  std::ofstream(script) << "#!/bin/sh\ncat " << bench::shell_quoted(stream.string())
+  std::ofstream(script) << "#!/bin/sh\ncat " << test_support::shell_quoted(stream.string())
                         << "\nexec sleep 100000\n";
   fs::permissions(script, fs::perms::owner_all);
 
@@ -60,8 +60,8 @@ Growth session_growth(const fs::path& folder, const fs::path& stream) {
 }
 
 Growth tmux_growth(const fs::path& stream) {
-  bench::TmuxServer tmux;
-  if (!tmux.new_session("tmux wait-for fill; cat " + bench::shell_quoted(stream.string()) +
+  test_support::TmuxServer tmux;
+  if (!tmux.new_session("tmux wait-for fill; cat " + test_support::shell_quoted(stream.string()) +
                         "; tmux wait-for -S filled; exec sleep 100000")) {
     fail("tmux failed");
   }

@@ -70,6 +70,19 @@ std::string ls_listing_output(std::size_t bytes) {
   return out;
 }
 
+std::string plain_listing_output(std::size_t bytes) {
+  std::mt19937 random(4);
+  std::string out;
+  out.reserve(bytes + 256);
+  for (int entry = 0; out.size() < bytes; ++entry) {
+    out += fmt::format("-rw-r--r-- {:2} developer staff {:9} {} {:2} {:02}:{:02} {}_{}{}\n",
+                       1 + pick(random, 9), pick(random, 100'000'000), kMonths[pick(random, 4)],
+                       1 + pick(random, 28), pick(random, 24), pick(random, 60), kWords[pick(random, 6)],
+                       entry, kExtensions[pick(random, 5)]);
+  }
+  return out;
+}
+
 std::string tui_redraw_output(std::size_t bytes, std::size_t columns, std::size_t rows) {
   std::mt19937 random(2);
   std::string out = "\x1b[?1049h\x1b[2J";

@@ -13,6 +13,9 @@ namespace brovanthe::bench {
 // names in the colours of dircolors, now and then a non-ASCII name.
 std::string ls_listing_output(std::size_t bytes);
 
+// A plain `ls -l`, as when its output is not a terminal's: no colours.
+std::string plain_listing_output(std::size_t bytes);
+
 // A full-screen program on the alternate screen redrawing its whole window
 // again and again: absolute cursor moves, SGR runs, box drawing, a reversed
 // status bar, erased line ends. Leaves the alternate screen at the end.

@@ -1,5 +1,6 @@
 #include "terminal_core/terminal_registry.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -186,17 +187,59 @@ TEST_F(TerminalRegistryTest, ResizeIsClampedToSaneBounds) {
 // The answers reach the program through its terminal, as a real terminal's do.
 TEST_F(TerminalRegistryTest, AProgramReadsTheAnswersToItsQueries) {
   auto info = create();
-  // 13 bytes: ESC[5;7R and ESC[?1;2c. ESC is shown as ^ so the answers land on the screen as text.
+  // 15 bytes: ESC[5;7R and ESC[?62;22c. ESC is shown as ^ so the answers land on the screen as text.
   ASSERT_TRUE(registry
                   .write_input(info.id,
                                "stty raw -echo; printf '\\033[5;7H\\033[6n\\033[c'; "
-                               "answer=$(dd bs=1 count=13 2>/dev/null | tr '\\033' '^'); "
+                               "answer=$(dd bs=1 count=15 2>/dev/null | tr '\\033' '^'); "
                                "stty sane; echo \"answer:$answer\"\n")
                   .ok());
   ASSERT_TRUE(output_contains(info.id, "answer:^")) << registry.cached_snapshot(info.id)->plain_text;
   EXPECT_TRUE(std::regex_search(registry.cached_snapshot(info.id)->plain_text,
                                 std::regex(R"(answer:\^\[5;7R\^\[\?[0-9;]+c)")))
       << registry.cached_snapshot(info.id)->plain_text;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) out += fmt::format("{:02x}", byte);
+  return out;
+}
+
+// Each query reads its exact answer through the pty, also inside a
+// synchronized update that ends only after the program has read it.
+TEST_F(TerminalRegistryTest, EveryQueryGetsItsExactAnswer) {
+  struct Case {
+    const char* query;  // as printf writes it
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"\\033[5n", "\x1b[0n"},
+      {"\\033[5;7H\\033[6n", "\x1b[5;7R"},
+      {"\\033[3;4H\\033[?6n", "\x1b[?3;4R"},
+      {"\\033[c", "\x1b[?62;22c"},
+      {"\\033[>c", "\x1b[>0;1;0c"},
+      {"\\033[?2004h\\033[?2004$p", "\x1b[?2004;1$y"},
+      {"\\033[?1049$p", "\x1b[?1049;2$y"},
+      {"\\033]10;?\\007", "\x1b]10;rgb:e1e1/e8e8/f0f0\x07"},
+      {"\\033]11;?\\007", "\x1b]11;rgb:0c0c/1212/1818\x07"},
+      {"\\033]12;?\\033\\\\", "\x1b]12;rgb:4c4c/c2c2/ffff\x1b\\"},
+      {"\\033]4;1;?\\033\\\\", "\x1b]4;1;rgb:ffff/6b6b/6b6b\x1b\\"},
+      {"\\033[?2026h\\033[2;2H\\033[6n", "\x1b[2;2R"},
+      {"\\033[?2026h\\033]4;196;?\\007", "\x1b]4;196;rgb:ffff/0000/0000\x07"},
+  };
+  auto info = create();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string command = fmt::format(
+        "stty raw -echo; printf '{}'; a=$(dd bs=1 count={} 2>/dev/null | od -An -tx1 | tr -d ' \\n'); "
+        "printf '\\033[?2026l'; stty sane; echo \"an\"\"swer{}:$a\"\n",
+        c.query, c.answer.size(), i);
+    ASSERT_TRUE(registry.write_input(info.id, command).ok());
+    EXPECT_TRUE(output_contains(info.id, fmt::format("answer{}:{}", i, hex(c.answer))))
+        << c.query << "\n"
+        << registry.cached_snapshot(info.id)->plain_text;
+  }
 }
 
 // The program sleeps in raw mode: its answers pile up unread until they are

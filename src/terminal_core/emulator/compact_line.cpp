@@ -75,44 +75,60 @@ GridColor unpack_color(std::uint32_t packed) {
   return {form, static_cast<std::uint16_t>(packed >> 8), {}};
 }
 
+bool same_color(const GridColor& a, const GridColor& b) {
+  return a.form == b.form && a.number == b.number && a.rgb[0] == b.rgb[0] && a.rgb[1] == b.rgb[1] &&
+         a.rgb[2] == b.rgb[2];
+}
+
+bool same_style(const GridCell& a, const GridCell& b) {
+  return a.attributes == b.attributes && same_color(a.fg, b.fg) && same_color(a.bg, b.bg);
+}
+
 }  // namespace
 
-void CompactLineWriter::add(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg,
-                            std::span<const char32_t> chars, CellWidth width) {
-  if (cell_count_ == UINT16_MAX) return;
-  chars = chars.first(std::min(chars.size(), kMaxCharsPerCell));
-  const std::uint16_t style = pack_style(attributes);
-  const std::uint32_t packed_fg = pack_color(fg);
-  const std::uint32_t packed_bg = pack_color(bg);
-  if (cell_count_ == 0 || style != run_style_ || packed_fg != run_fg_ || packed_bg != run_bg_) {
-    std::uint8_t run[kRunBytes];
-    std::uint8_t* out = put(run, static_cast<std::uint16_t>(cell_count_));
-    out = put(out, style);
-    out = put(out, packed_fg);
-    put(out, packed_bg);
-    runs_.insert(runs_.end(), run, run + kRunBytes);
-    run_style_ = style;
-    run_fg_ = packed_fg;
-    run_bg_ = packed_bg;
-  }
-  const auto char_count = static_cast<std::uint8_t>(chars.size());
-  has_cell_map_ = has_cell_map_ || char_count != 1 || width != CellWidth::normal;
-  cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(width) << 4));
-  for (char32_t c : chars) {
-    if (c < 0x80) {
-      text_.push_back(static_cast<std::uint8_t>(c));
-    } else {
-      char encoded[4];
-      text_.insert(text_.end(), encoded, encoded + encode_utf8(c, encoded));
-    }
-  }
-  ++cell_count_;
+void CompactLineWriter::open_run(const GridCell& cell) {
+  const std::uint16_t style = pack_style(cell.attributes);
+  const std::uint32_t packed_fg = pack_color(cell.fg);
+  const std::uint32_t packed_bg = pack_color(cell.bg);
+  if (cell_count_ > 0 && style == run_style_ && packed_fg == run_fg_ && packed_bg == run_bg_) return;
+  std::uint8_t run[kRunBytes];
+  std::uint8_t* out = put(run, static_cast<std::uint16_t>(cell_count_));
+  out = put(out, style);
+  out = put(out, packed_fg);
+  put(out, packed_bg);
+  runs_.insert(runs_.end(), run, run + kRunBytes);
+  run_style_ = style;
+  run_fg_ = packed_fg;
+  run_bg_ = packed_bg;
+}
 
+void CompactLineWriter::add(std::span<const GridCell> cells) {
   constexpr std::uint32_t kBlankFg = pack_color(GridColor::named(named_color::kForeground));
   constexpr std::uint32_t kBlankBg = pack_color(GridColor::named(named_color::kBackground));
-  const bool blank = char_count == 1 && chars[0] == U' ' && width == CellWidth::normal && style == 0 &&
-                     packed_fg == kBlankFg && packed_bg == kBlankBg;
-  if (!blank) kept_ = {cell_count_, runs_.size(), text_.size()};
+  bool blank_style = false;
+  for (std::size_t i = 0; i < cells.size() && cell_count_ < UINT16_MAX; ++i) {
+    const GridCell& cell = cells[i];
+    if (i == 0 || !same_style(cell, cells[i - 1])) {
+      open_run(cell);
+      blank_style = run_style_ == 0 && run_fg_ == kBlankFg && run_bg_ == kBlankBg;
+    }
+    const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
+    const char32_t first = cell.chars[0];
+    if (char_count == 1 && cell.width == CellWidth::normal && first < 0x80) {
+      cell_map_.push_back(1);
+      text_.push_back(static_cast<std::uint8_t>(first));
+    } else {
+      has_cell_map_ = has_cell_map_ || char_count != 1 || cell.width != CellWidth::normal;
+      cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
+      for (std::size_t c = 0; c < char_count; ++c) {
+        char encoded[4];
+        text_.insert(text_.end(), encoded, encoded + encode_utf8(cell.chars[c], encoded));
+      }
+    }
+    ++cell_count_;
+    const bool blank = blank_style && char_count == 1 && first == U' ' && cell.width == CellWidth::normal;
+    if (!blank) kept_ = {cell_count_, runs_.size(), text_.size()};
+  }
 }
 
 // One allocation per line; the scratch buffers are emptied for the next one.
@@ -145,9 +161,7 @@ CompactLine CompactLineWriter::finish(std::uint64_t generation) {
 
 CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t generation) {
   thread_local CompactLineWriter writer;
-  for (const GridCell& cell : cells) {
-    writer.add(cell.attributes, cell.fg, cell.bg, std::span(cell.chars).first(cell.char_count), cell.width);
-  }
+  writer.add(cells);
   return writer.finish(generation);
 }
 

@@ -34,19 +34,21 @@ class CompactLine {
   std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
-// Packs lines cell by cell, left to right, into scratch buffers it keeps
-// between lines, so a writer that lives as long as its emulator allocates
-// only the lines themselves: scrollback pushes are on the output path.
+// Packs lines, left to right, into scratch buffers it keeps between lines, so
+// a writer that lives as long as its emulator allocates only the lines
+// themselves: scrollback pushes are on the output path.
 class CompactLineWriter {
  public:
-  // `chars` is the character and its combining characters (1 to
-  // kMaxCharsPerCell code points; more are cut).
-  void add(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg,
-           std::span<const char32_t> chars, CellWidth width);
+  // In one pass over the cells: styles are packed only where they change,
+  // and a plain ASCII cell costs a byte of text and one of cell map.
+  void add(std::span<const GridCell> cells);
   // The cells added since the last finish, trailing default blanks left out.
   CompactLine finish(std::uint64_t generation);
 
  private:
+  // Starts a run for the cell's style unless the open run has it already.
+  void open_run(const GridCell& cell);
+
   struct Sizes {
     std::size_t cells = 0;
     std::size_t runs = 0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "terminal_core/emulator/terminal_palette.h"
+
 namespace brovanthe {
 namespace {
 
@@ -87,7 +89,52 @@ void set_dynamic_colors(std::size_t first, const std::vector<std::string_view>& 
   }
 }
 
+std::string color_report(std::string_view code, const Rgb& rgb, std::string_view terminator) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string report = "\x1b]";
+  report += code;
+  report += ";rgb:";
+  for (std::size_t i = 0; i < 3; ++i) {
+    // 16 bits per component: the byte written twice (0xab → abab).
+    const std::uint8_t value = rgb[i];
+    const char digits[] = {kHex[value >> 4], kHex[value & 15]};
+    report.append(digits, 2).append(digits, 2);
+    if (i < 2) report += '/';
+  }
+  report += terminator;
+  return report;
+}
+
+Rgb color_in_use(const ColorOverrides& overrides, std::size_t number) {
+  return resolve_cell_color(overrides, GridColor::named(static_cast<std::uint16_t>(number)),
+                            number != named_color::kBackground);
+}
+
 }  // namespace
+
+std::string answer_osc_color_queries(std::string_view command, const ColorOverrides& overrides,
+                                     std::string_view terminator) {
+  const std::vector<std::string_view> fields = split(command, ';');
+  const auto code = parse_unsigned(fields[0]);
+  std::string answers;
+  if (!code) return answers;
+  if (*code == 4) {
+    for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
+      const auto index = parse_unsigned(fields[i]);
+      if (!index || *index >= kPaletteSize || fields[i + 1] != "?") continue;
+      const std::string index_text = std::to_string(*index);
+      answers += color_report("4;" + index_text, color_in_use(overrides, *index), terminator);
+    }
+  } else if (*code >= 10 && *code <= 12) {
+    // Further fields stand for the next colours: "10;?;?" asks for 10 and 11.
+    for (std::size_t i = 1; i < fields.size() && *code + i - 1 <= 12; ++i) {
+      if (fields[i] != "?") continue;
+      const std::size_t number = named_color::kForeground + (*code - kFirstDynamicCommand) + i - 1;
+      answers += color_report(std::to_string(*code + i - 1), color_in_use(overrides, number), terminator);
+    }
+  }
+  return answers;
+}
 
 std::optional<Rgb> parse_color_spec(std::string_view color_text) {
   if (color_text.size() > 4 && (color_text.substr(0, 4) == "rgb:" || color_text.substr(0, 4) == "RGB:")) {

@@ -24,6 +24,7 @@ std::optional<CompactLine> ScrollbackStore::pop_newest() {
 void ScrollbackStore::drop_oldest() {
   packed_bytes_ -= lines_.front().packed_bytes();
   lines_.pop_front();
+  ++dropped_count_;
 }
 
 }  // namespace brovanthe

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -28,6 +29,8 @@ class ScrollbackStore {
   std::size_t size() const { return lines_.size(); }
   std::size_t limit() const { return line_limit_; }
   std::size_t packed_bytes() const { return packed_bytes_; }
+  // Lines dropped from the oldest end so far: what an index taken earlier has moved by.
+  std::uint64_t dropped_count() const { return dropped_count_; }
   const CompactLine& line(std::size_t index) const { return lines_[index]; }
 
  private:
@@ -36,6 +39,7 @@ class ScrollbackStore {
   std::size_t line_limit_;
   std::size_t byte_limit_;
   std::size_t packed_bytes_ = 0;
+  std::uint64_t dropped_count_ = 0;
   std::deque<CompactLine> lines_;
 };
 

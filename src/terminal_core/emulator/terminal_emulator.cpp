@@ -1,227 +1,438 @@
 #include "terminal_core/emulator/terminal_emulator.h"
 
-#include <vterm.h>
-
 #include <algorithm>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "terminal_core/emulator/compact_line.h"
 #include "terminal_core/emulator/osc_color_command.h"
-#include "terminal_core/emulator/osc_split_joiner.h"
-#include "terminal_core/emulator/scrollback_store.h"
-#include "terminal_core/emulator/synchronized_update_filter.h"
 #include "terminal_core/emulator/terminal_reply.h"
+#include "terminal_core/emulator/terminal_screen.h"
 #include "terminal_core/emulator/terminal_size.h"
-#include "terminal_core/emulator/vterm_cell.h"
+#include "terminal_core/emulator/vt_parser.h"
 
 namespace brovanthe {
 namespace {
 
-// Large enough for any colour command, small enough that a never-ending
-// command string cannot grow without bound.
-constexpr std::size_t kOscJoinLimit = 64 * 1024;
+constexpr int kSynchronizedUpdateMode = 2026;
 
-struct VTermDeleter {
-  void operator()(VTerm* vt) const { vterm_free(vt); }
+// DEC private modes that change nothing on the grid but that programs set and
+// ask about: cursor keys, cursor blink, mouse reports, focus, bracketed paste.
+constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
+
+// The grid as it stood when a synchronized update began.
+struct FrozenView {
+  std::vector<ScreenRow> rows;
+  GridCursor cursor;
+  std::size_t scrollback_lines = 0;
+  std::uint64_t scrollback_dropped = 0;
+  std::uint64_t started_at = 0;  // the parser's byte count at the begin sequence
 };
 
 }  // namespace
 
-struct TerminalEmulator::Impl {
-  Impl(TerminalSize size, std::size_t scrollback_limit, std::size_t synchronized_update_limit);
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
+struct TerminalEmulator::Impl final : VtParser::Actions {
+  Impl(TerminalSize size, std::size_t scrollback_limit, std::size_t synchronized_update_limit)
+      : screen(size.columns, size.rows, scrollback_limit),
+        synchronized_update_limit(synchronized_update_limit) {}
 
-  // Every change of a screen row gives it a new, never reused stamp.
-  void stamp_rows(int start_row, int end_row);
-  void move_row_stamps(VTermRect dest, VTermRect src);
-  void push_scrollback(int cols, const VTermScreenCell* cells);
-  bool pop_scrollback(int cols, VTermScreenCell* cells);
-  void read_screen_row(std::size_t row, std::vector<GridCell>& cells) const;
+  void print_ascii(std::string_view run) override { screen.print_ascii(run); }
+  void print(char32_t code_point) override { screen.print(code_point); }
+  void execute(unsigned char control) override;
+  void escape(std::string_view intermediates, char final_byte) override;
+  void control_sequence(const ControlSequence& sequence) override;
+  void command_string(std::string_view text, std::string_view terminator) override;
+  void device_control_string(std::string_view text) override;
 
-  // libvterm's callbacks; `user` is the Impl.
-  static Impl& of(void* user) { return *static_cast<Impl*>(user); }
-  static int on_damage(VTermRect rect, void* user) noexcept;
-  static int on_moverect(VTermRect dest, VTermRect src, void* user) noexcept;
-  static int on_movecursor(VTermPos, VTermPos, int, void*) noexcept { return 1; }
-  static int on_settermprop(VTermProp prop, VTermValue* value, void* user) noexcept;
-  static int on_bell(void*) noexcept { return 1; }
-  static int on_resize(int rows, int cols, void* user) noexcept;
-  static int on_sb_pushline(int cols, const VTermScreenCell* cells, void* user) noexcept;
-  static int on_sb_popline(int cols, VTermScreenCell* cells, void* user) noexcept;
-  static int on_unrecognised_osc(const char* command, std::size_t length, void* user) noexcept;
-  static void on_output(const char* bytes, std::size_t length, void* user) noexcept;
+  void ansi_sequence(const ControlParams& params, char final_byte);
+  void set_private_mode(int mode, bool on);
+  void set_ansi_mode(int mode, bool on);
+  // 1 set, 2 reset, 0 unknown.
+  int private_mode_state(int mode) const;
+  int ansi_mode_state(int mode) const;
+  void reply(std::string_view answer);
+  std::string csi() const { return eight_bit_controls ? "\x9b" : "\x1b["; }
+  void begin_synchronized_update();
+  void end_synchronized_update() { frozen.reset(); }
+  // Where scrollback line `line`, as reads number it, is in the store; none
+  // for a line dropped since a synchronized update began.
+  std::optional<std::size_t> scrollback_index(std::size_t line) const;
 
-  std::unique_ptr<VTerm, VTermDeleter> vt;
-  VTermScreen* screen = nullptr;
-  VTermState* state = nullptr;
-  std::size_t columns;
-  std::size_t rows;
-  ScrollbackStore scrollback;
+  TerminalScreen screen;
+  VtParser parser;
   ColorOverrides overrides{};
-  SynchronizedUpdateFilter synchronized_update;
-  OscSplitJoiner osc_joiner{kOscJoinLimit};
-  ByteSink to_osc_joiner;
-  ByteSink to_vterm;
-  std::vector<std::uint64_t> row_generations;
-  std::uint64_t next_generation = 1;
-  bool cursor_visible = true;
+  std::vector<int> reported_modes_set;
+  bool eight_bit_controls = false;
   std::string replies;
-  std::vector<GridCell> line_scratch;
-  CompactLineWriter line_writer;
+  std::size_t synchronized_update_limit;
+  std::optional<FrozenView> frozen;
 };
 
-int TerminalEmulator::Impl::on_damage(VTermRect rect, void* user) noexcept {
-  of(user).stamp_rows(rect.start_row, rect.end_row);
-  return 1;
-}
-
-int TerminalEmulator::Impl::on_moverect(VTermRect dest, VTermRect src, void* user) noexcept {
-  of(user).move_row_stamps(dest, src);
-  return 1;
-}
-
-int TerminalEmulator::Impl::on_settermprop(VTermProp prop, VTermValue* value, void* user) noexcept {
-  // Titles and the rest are dropped: the session keeps its own title.
-  if (prop == VTERM_PROP_CURSORVISIBLE) of(user).cursor_visible = value->boolean != 0;
-  return 1;
-}
-
-int TerminalEmulator::Impl::on_resize(int rows, int cols, void* user) noexcept {
-  Impl& impl = of(user);
-  impl.rows = static_cast<std::size_t>(rows);
-  impl.columns = static_cast<std::size_t>(cols);
-  impl.row_generations.resize(impl.rows, 0);
-  impl.stamp_rows(0, rows);
-  return 1;
-}
-
-int TerminalEmulator::Impl::on_sb_pushline(int cols, const VTermScreenCell* cells, void* user) noexcept {
-  of(user).push_scrollback(cols, cells);
-  return 1;
-}
-
-int TerminalEmulator::Impl::on_sb_popline(int cols, VTermScreenCell* cells, void* user) noexcept {
-  return of(user).pop_scrollback(cols, cells) ? 1 : 0;
-}
-
-int TerminalEmulator::Impl::on_unrecognised_osc(const char* command, std::size_t length,
-                                                void* user) noexcept {
-  return apply_osc_color_command(std::string_view(command, length), of(user).overrides) ? 1 : 0;
-}
-
-// libvterm writes each answer with one call.
-void TerminalEmulator::Impl::on_output(const char* bytes, std::size_t length, void* user) noexcept {
-  std::string& replies = of(user).replies;
-  const std::string_view reply(bytes, length);
-  if (replies.size() + length > kReplyLimit || !is_sendable_terminal_reply(reply)) return;
-  replies.append(reply);
-}
-
-TerminalEmulator::Impl::Impl(TerminalSize size, std::size_t scrollback_limit,
-                             std::size_t synchronized_update_limit)
-    : vt(vterm_new(static_cast<int>(size.rows), static_cast<int>(size.columns))),
-      columns(size.columns),
-      rows(size.rows),
-      scrollback(scrollback_limit),
-      synchronized_update(synchronized_update_limit),
-      row_generations(size.rows, 0) {
-  to_vterm = [this](std::string_view bytes) {
-    if (!bytes.empty()) vterm_input_write(vt.get(), bytes.data(), bytes.size());
-  };
-  to_osc_joiner = [this](std::string_view bytes) { osc_joiner.feed(bytes, to_vterm); };
-
-  vterm_set_utf8(vt.get(), 1);
-  vterm_output_set_callback(vt.get(), on_output, this);
-  screen = vterm_obtain_screen(vt.get());
-  state = vterm_obtain_state(vt.get());
-  static const VTermScreenCallbacks screen_callbacks = {
-      .damage = on_damage,
-      .moverect = on_moverect,
-      .movecursor = on_movecursor,
-      .settermprop = on_settermprop,
-      .bell = on_bell,
-      .resize = on_resize,
-      .sb_pushline = on_sb_pushline,
-      .sb_popline = on_sb_popline,
-  };
-  static const VTermParserCallbacks fallbacks = {
-      .text = nullptr,
-      .control = nullptr,
-      .escape = nullptr,
-      .csi = nullptr,
-      .osc = on_unrecognised_osc,
-      .dcs = nullptr,
-      .resize = nullptr,
-  };
-  vterm_screen_set_callbacks(screen, &screen_callbacks, this);
-  vterm_screen_set_unrecognised_fallbacks(screen, &fallbacks, this);
-  vterm_screen_enable_altscreen(screen, 1);
-  // Merged damage arrives once per write instead of once per cell.
-  vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_SCROLL);
-  vterm_state_set_bold_highbright(state, 0);
-  vterm_screen_reset(screen, 1);
-  vterm_screen_flush_damage(screen);
-}
-
-void TerminalEmulator::Impl::stamp_rows(int start_row, int end_row) {
-  const auto end = static_cast<std::size_t>(std::max(end_row, 0));
-  // libvterm reports moves on the new size before it reports the resize.
-  if (end > row_generations.size()) row_generations.resize(end, 0);
-  for (auto row = static_cast<std::size_t>(std::max(start_row, 0)); row < end; ++row) {
-    row_generations[row] = next_generation++;
+void TerminalEmulator::Impl::execute(unsigned char control) {
+  switch (control) {
+    case 0x08:
+      screen.move_left(1);
+      break;
+    case 0x09:
+      screen.tab_forward(1);
+      break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+      screen.line_feed();
+      break;
+    case 0x0D:
+      screen.carriage_return();
+      break;
+    case 0x0E:
+      screen.shift_to_charset(1);
+      break;
+    case 0x0F:
+      screen.shift_to_charset(0);
+      break;
+    default:
+      break;  // the bell and the rest: no effect
   }
 }
 
-void TerminalEmulator::Impl::move_row_stamps(VTermRect dest, VTermRect src) {
-  const bool whole_rows = dest.start_col == 0 && static_cast<std::size_t>(dest.end_col) >= columns;
-  if (!whole_rows) {
-    stamp_rows(dest.start_row, dest.end_row);
+void TerminalEmulator::Impl::escape(std::string_view intermediates, char final_byte) {
+  if (intermediates.empty()) {
+    switch (final_byte) {
+      case '7':
+        screen.save_cursor();
+        break;
+      case '8':
+        screen.restore_cursor();
+        break;
+      case 'D':
+        screen.line_feed();
+        break;
+      case 'E':
+        screen.carriage_return();
+        screen.line_feed();
+        break;
+      case 'H':
+        screen.set_tab_stop();
+        break;
+      case 'M':
+        screen.reverse_index();
+        break;
+      case 'c':
+        screen.reset();
+        overrides = ColorOverrides{};
+        reported_modes_set.clear();
+        eight_bit_controls = false;
+        end_synchronized_update();
+        break;
+      default:
+        break;
+    }
     return;
   }
-  const auto needed = static_cast<std::size_t>(std::max(dest.end_row, src.end_row));
-  if (needed > row_generations.size()) row_generations.resize(needed, 0);
-  const auto first = row_generations.begin();
-  const auto moved_count = dest.end_row - dest.start_row;
-  if (dest.start_row < src.start_row) {
-    std::copy(first + src.start_row, first + src.start_row + moved_count, first + dest.start_row);
+  if (intermediates == "(" || intermediates == ")") {
+    screen.designate_charset(intermediates == "(" ? 0 : 1, final_byte == '0');
+  } else if (intermediates == "#" && final_byte == '8') {
+    screen.fill_with_e();
+  } else if (intermediates == " " && (final_byte == 'F' || final_byte == 'G')) {
+    eight_bit_controls = final_byte == 'G';
+  }
+}
+
+void TerminalEmulator::Impl::control_sequence(const ControlSequence& sequence) {
+  const ControlParams& params = sequence.params;
+  const char final_byte = sequence.final_byte;
+  if (sequence.private_marker == 0 && sequence.intermediates.empty()) {
+    ansi_sequence(params, final_byte);
+    return;
+  }
+  if (sequence.private_marker == '?' && sequence.intermediates.empty()) {
+    switch (final_byte) {
+      case 'h':
+      case 'l':
+        for (std::size_t i = 0; i < params.count; ++i) set_private_mode(params.values[i], final_byte == 'h');
+        return;
+      case 'n':
+        if (params.value_or(0, 0) == 6) {
+          reply(csi() + '?' + std::to_string(screen.reported_row()) + ';' +
+                std::to_string(screen.reported_column()) + 'R');
+        }
+        return;
+      case 'J':
+        screen.erase_in_display(params.value_or(0, 0));
+        return;
+      case 'K':
+        screen.erase_in_line(params.value_or(0, 0));
+        return;
+      default:
+        return;
+    }
+  }
+  if (sequence.intermediates == "$" && final_byte == 'p') {
+    const int mode = params.value_or(0, 0);
+    const bool dec = sequence.private_marker == '?';
+    if (!dec && sequence.private_marker != 0) return;
+    const int state = dec ? private_mode_state(mode) : ansi_mode_state(mode);
+    reply(csi() + (dec ? "?" : "") + std::to_string(mode) + ';' + std::to_string(state) + "$y");
+    return;
+  }
+  if (sequence.private_marker == '>' && final_byte == 'c' && params.value_or(0, 0) == 0) {
+    reply(csi() + ">0;1;0c");
+    return;
+  }
+  if (sequence.private_marker == 0 && sequence.intermediates == "!" && final_byte == 'p') {
+    screen.soft_reset();
+  }
+}
+
+void TerminalEmulator::Impl::ansi_sequence(const ControlParams& params, char final_byte) {
+  const auto count = static_cast<std::size_t>(params.count_or(0, 1));
+  const auto position = [&](std::size_t i) { return static_cast<std::size_t>(params.count_or(i, 1) - 1); };
+  switch (final_byte) {
+    case '@':
+      screen.insert_characters(count);
+      break;
+    case 'A':
+      screen.move_up(count);
+      break;
+    case 'B':
+      screen.move_down(count);
+      break;
+    case 'C':
+      screen.move_right(count);
+      break;
+    case 'D':
+      screen.move_left(count);
+      break;
+    case 'E':
+      screen.move_down(count);
+      screen.carriage_return();
+      break;
+    case 'F':
+      screen.move_up(count);
+      screen.carriage_return();
+      break;
+    case 'G':
+    case '`':
+      screen.move_to_column(position(0));
+      break;
+    case 'H':
+    case 'f':
+      screen.move_to(position(0), position(1));
+      break;
+    case 'I':
+      screen.tab_forward(count);
+      break;
+    case 'J':
+      screen.erase_in_display(params.value_or(0, 0));
+      break;
+    case 'K':
+      screen.erase_in_line(params.value_or(0, 0));
+      break;
+    case 'L':
+      screen.insert_lines(count);
+      break;
+    case 'M':
+      screen.delete_lines(count);
+      break;
+    case 'P':
+      screen.delete_characters(count);
+      break;
+    case 'S':
+      screen.scroll_up(count);
+      break;
+    case 'T':
+      if (params.count <= 1) screen.scroll_down(count);  // five parameters: a mouse-tracking request
+      break;
+    case 'X':
+      screen.erase_characters(count);
+      break;
+    case 'Z':
+      screen.tab_backward(count);
+      break;
+    case 'a':
+      screen.move_to_column(screen.reported_column() - 1 + count);
+      break;
+    case 'b':
+      screen.repeat_last_character(count);
+      break;
+    case 'c':
+      if (params.value_or(0, 0) == 0) reply(csi() + "?62;22c");
+      break;
+    case 'd':
+      screen.move_to_row(position(0));
+      break;
+    case 'e':
+      screen.move_down(count);
+      break;
+    case 'g':
+      if (params.value_or(0, 0) == 0) screen.clear_tab_stop();
+      if (params.value_or(0, 0) == 3) screen.clear_all_tab_stops();
+      break;
+    case 'h':
+    case 'l':
+      for (std::size_t i = 0; i < params.count; ++i) set_ansi_mode(params.values[i], final_byte == 'h');
+      break;
+    case 'm': {
+      Pen pen = screen.pen();
+      apply_sgr(params, pen);
+      screen.set_pen(pen);
+      break;
+    }
+    case 'n':
+      if (params.value_or(0, 0) == 5) reply(csi() + "0n");
+      if (params.value_or(0, 0) == 6) {
+        reply(csi() + std::to_string(screen.reported_row()) + ';' + std::to_string(screen.reported_column()) +
+              'R');
+      }
+      break;
+    case 'r':
+      screen.set_margins(position(0),
+                         static_cast<std::size_t>(params.count_or(1, static_cast<int>(screen.rows())) - 1));
+      break;
+    case 's':
+      screen.save_cursor();
+      break;
+    case 'u':
+      screen.restore_cursor();
+      break;
+    default:
+      break;
+  }
+}
+
+void TerminalEmulator::Impl::set_private_mode(int mode, bool on) {
+  switch (mode) {
+    case 6:
+      screen.set_origin_mode(on);
+      return;
+    case 7:
+      screen.set_autowrap(on);
+      return;
+    case 25:
+      screen.set_cursor_visible(on);
+      return;
+    case 47:
+      screen.use_alternate_screen(on);
+      return;
+    case 1047:
+      if (!on && screen.alternate_screen_active()) screen.clear_screen();
+      screen.use_alternate_screen(on);
+      return;
+    case 1048:
+      on ? screen.save_cursor() : screen.restore_cursor();
+      return;
+    case 1049:
+      if (on) {
+        if (screen.alternate_screen_active()) return;
+        screen.save_cursor();
+        screen.use_alternate_screen(true);
+        screen.clear_screen();
+      } else {
+        if (!screen.alternate_screen_active()) return;
+        screen.use_alternate_screen(false);
+        screen.restore_cursor();
+      }
+      return;
+    case kSynchronizedUpdateMode:
+      on ? begin_synchronized_update() : end_synchronized_update();
+      return;
+    default:
+      break;
+  }
+  if (std::find(std::begin(kReportedOnlyModes), std::end(kReportedOnlyModes), mode) ==
+      std::end(kReportedOnlyModes))
+    return;
+  std::erase(reported_modes_set, mode);
+  if (on) reported_modes_set.push_back(mode);
+}
+
+void TerminalEmulator::Impl::set_ansi_mode(int mode, bool on) {
+  if (mode == 4) screen.set_insert_mode(on);
+}
+
+int TerminalEmulator::Impl::private_mode_state(int mode) const {
+  const auto state = [](bool on) { return on ? 1 : 2; };
+  switch (mode) {
+    case 6:
+      return state(screen.origin_mode());
+    case 7:
+      return state(screen.autowrap());
+    case 25:
+      return state(screen.cursor_visible());
+    case 47:
+    case 1047:
+    case 1049:
+      return state(screen.alternate_screen_active());
+    case kSynchronizedUpdateMode:
+      return state(frozen.has_value());
+    default:
+      break;
+  }
+  if (std::find(std::begin(kReportedOnlyModes), std::end(kReportedOnlyModes), mode) ==
+      std::end(kReportedOnlyModes))
+    return 0;
+  return state(std::find(reported_modes_set.begin(), reported_modes_set.end(), mode) !=
+               reported_modes_set.end());
+}
+
+int TerminalEmulator::Impl::ansi_mode_state(int mode) const {
+  if (mode == 4) return screen.insert_mode() ? 1 : 2;
+  if (mode == 20) return 2;  // new-line mode is never set
+  return 0;
+}
+
+void TerminalEmulator::Impl::command_string(std::string_view text, std::string_view terminator) {
+  // Titles, clipboard and the rest are dropped: only colours are kept, and
+  // only colours are reported back.
+  if (!apply_osc_color_command(text, overrides)) return;
+  reply(answer_osc_color_queries(text, overrides, terminator));
+}
+
+void TerminalEmulator::Impl::device_control_string(std::string_view text) {
+  if (!text.starts_with("$q")) return;
+  const std::string_view setting = text.substr(2);
+  const std::string dcs = eight_bit_controls ? "\x90" : "\x1bP";
+  const std::string st = eight_bit_controls ? "\x9c" : "\x1b\\";
+  if (setting == "m") {
+    reply(dcs + "1$r" + sgr_report(screen.pen()) + 'm' + st);
+  } else if (setting == "r") {
+    reply(dcs + "1$r" + std::to_string(screen.margin_top() + 1) + ';' +
+          std::to_string(screen.margin_bottom() + 1) + 'r' + st);
   } else {
-    std::copy_backward(first + src.start_row, first + src.start_row + moved_count, first + dest.end_row);
+    reply(dcs + "0$r" + st);
   }
-  // The rows left behind will be erased; until then they must not share a stamp.
-  if (src.start_row < dest.start_row) stamp_rows(src.start_row, std::min(src.end_row, dest.start_row));
-  if (src.end_row > dest.end_row) stamp_rows(std::max(src.start_row, dest.end_row), src.end_row);
 }
 
-void TerminalEmulator::Impl::push_scrollback(int cols, const VTermScreenCell* cells) {
-  pack_vterm_cells(std::span(cells, static_cast<std::size_t>(cols)), line_writer);
-  scrollback.push(line_writer.finish(next_generation++));
+void TerminalEmulator::Impl::reply(std::string_view answer) {
+  // Split into single answers for the check: one command may ask several things.
+  while (!answer.empty()) {
+    std::size_t next = answer.find("\x1b]", 1);
+    const std::string_view one = answer.substr(0, next);
+    if (replies.size() + one.size() <= kReplyLimit && is_sendable_terminal_reply(one)) replies.append(one);
+    answer.remove_prefix(one.size());
+  }
 }
 
-bool TerminalEmulator::Impl::pop_scrollback(int cols, VTermScreenCell* cells) {
-  std::optional<CompactLine> line = scrollback.pop_newest();
-  if (!line) return false;
-  line->decode(static_cast<std::size_t>(cols), line_scratch);
-  VTermDefaultColors defaults{};
-  vterm_state_get_default_colors(state, &defaults.fg, &defaults.bg);
-  for (int column = 0; column < cols; ++column) {
-    cells[column] = vterm_cell_from_grid(line_scratch[column], defaults);
-  }
-  // A wide character cut off by a narrower screen must not claim a missing column.
-  if (cols > 0 && cells[cols - 1].width == 2) cells[cols - 1].width = 1;
-  return true;
+std::optional<std::size_t> TerminalEmulator::Impl::scrollback_index(std::size_t line) const {
+  if (!frozen) return line;
+  // Lines dropped from the full scrollback since the update began are gone.
+  const std::uint64_t moved = screen.scrollback().dropped_count() - frozen->scrollback_dropped;
+  if (line < moved) return std::nullopt;
+  return line - moved;
 }
 
-void TerminalEmulator::Impl::read_screen_row(std::size_t row, std::vector<GridCell>& cells) const {
-  std::vector<VTermScreenCell> vterm_cells(columns);
-  for (std::size_t column = 0; column < columns; ++column) {
-    vterm_screen_get_cell(screen, VTermPos{static_cast<int>(row), static_cast<int>(column)},
-                          &vterm_cells[column]);
-  }
-  grid_cells_from_vterm(vterm_cells, cells);
+void TerminalEmulator::Impl::begin_synchronized_update() {
+  if (frozen) return;
+  const ScreenRows& rows = screen.screen();
+  FrozenView view;
+  view.rows.reserve(rows.rows());
+  for (std::size_t row = 0; row < rows.rows(); ++row) view.rows.push_back(rows[row]);
+  view.cursor = screen.cursor();
+  view.scrollback_lines = screen.scrollback().size();
+  view.scrollback_dropped = screen.scrollback().dropped_count();
+  view.started_at = parser.bytes_consumed();
+  frozen = std::move(view);
 }
 
 TerminalEmulator::TerminalEmulator(std::size_t columns, std::size_t rows, std::size_t scrollback_limit,
@@ -234,52 +445,61 @@ TerminalEmulator::TerminalEmulator(TerminalEmulator&&) noexcept = default;
 TerminalEmulator& TerminalEmulator::operator=(TerminalEmulator&&) noexcept = default;
 
 void TerminalEmulator::feed(std::string_view bytes) {
-  impl_->synchronized_update.feed(bytes, impl_->to_osc_joiner);
-  vterm_screen_flush_damage(impl_->screen);
+  impl_->parser.feed(bytes, *impl_);
+  // An update that never ends must not hide the screen for good.
+  if (impl_->frozen &&
+      impl_->parser.bytes_consumed() - impl_->frozen->started_at > impl_->synchronized_update_limit) {
+    impl_->end_synchronized_update();
+  }
 }
 
 std::string TerminalEmulator::take_replies() { return std::exchange(impl_->replies, {}); }
 
 void TerminalEmulator::resize(std::size_t columns, std::size_t rows) {
   const TerminalSize size = clamp_terminal_size(columns, rows);
-  if (size.columns == impl_->columns && size.rows == impl_->rows) return;
-  vterm_set_size(impl_->vt.get(), static_cast<int>(size.rows), static_cast<int>(size.columns));
-  vterm_screen_flush_damage(impl_->screen);
+  if (size.columns == impl_->screen.columns() && size.rows == impl_->screen.rows()) return;
+  impl_->end_synchronized_update();
+  impl_->screen.resize(size.columns, size.rows);
 }
 
-bool TerminalEmulator::synchronized_update_pending() const { return impl_->synchronized_update.holding(); }
+bool TerminalEmulator::synchronized_update_pending() const { return impl_->frozen.has_value(); }
 
-std::size_t TerminalEmulator::columns() const { return impl_->columns; }
+std::size_t TerminalEmulator::columns() const { return impl_->screen.columns(); }
 
-std::size_t TerminalEmulator::rows() const { return impl_->rows; }
+std::size_t TerminalEmulator::rows() const { return impl_->screen.rows(); }
 
-std::size_t TerminalEmulator::scrollback_lines() const { return impl_->scrollback.size(); }
+std::size_t TerminalEmulator::scrollback_lines() const {
+  return impl_->frozen ? impl_->frozen->scrollback_lines : impl_->screen.scrollback().size();
+}
 
 void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells) const {
-  const std::size_t scrollback_size = impl_->scrollback.size();
+  const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {
-    impl_->scrollback.line(line).decode(impl_->columns, cells);
-  } else {
-    impl_->read_screen_row(line - scrollback_size, cells);
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    if (!index) {
+      cells.assign(columns(), GridCell{});
+      return;
+    }
+    impl_->screen.scrollback().line(*index).decode(columns(), cells);
+    blank_cut_wide_character(cells);
+    return;
   }
+  const std::size_t row = line - scrollback_size;
+  cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells;
 }
 
 std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
-  const std::size_t scrollback_size = impl_->scrollback.size();
-  if (line < scrollback_size) return impl_->scrollback.line(line).generation();
-  return impl_->row_generations[line - scrollback_size];
+  const std::size_t scrollback_size = scrollback_lines();
+  if (line < scrollback_size) {
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    return index ? impl_->screen.scrollback().line(*index).generation() : 0;
+  }
+  const std::size_t row = line - scrollback_size;
+  return impl_->frozen ? impl_->frozen->rows[row].generation : impl_->screen.screen()[row].generation;
 }
 
 GridCursor TerminalEmulator::cursor() const {
-  VTermPos position;
-  vterm_state_get_cursorpos(impl_->state, &position);
-  VTermScreenCell cell;
-  if (position.col > 0 && vterm_screen_get_cell(impl_->screen, position, &cell) &&
-      cell.chars[0] == kVTermWideSpacer) {
-    --position.col;
-  }
-  return GridCursor{position.row, static_cast<std::size_t>(std::max(position.col, 0)),
-                    !impl_->cursor_visible};
+  return impl_->frozen ? impl_->frozen->cursor : impl_->screen.cursor();
 }
 
 const ColorOverrides& TerminalEmulator::color_overrides() const { return impl_->overrides; }

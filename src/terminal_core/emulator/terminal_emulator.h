@@ -11,14 +11,18 @@
 
 namespace brovanthe {
 
-// A session's terminal: the child's output goes in, a grid comes out. Built on
-// libvterm with the alternate screen enabled, so full-screen programs leave the
-// scrollback alone; lines scrolled off the screen are kept here, packed.
+// A session's terminal: the child's output goes in, a grid comes out. A VT
+// parser drives a screen model with a main and an alternate screen, so
+// full-screen programs leave the scrollback alone; lines scrolled off the
+// screen are kept here, packed.
 //
-// Answers to the child's queries (cursor position, device attributes, mode
-// reports) are collected for the session to send back; the bell and window
-// titles are dropped. Not synchronised: the session guards it with a
-// reader-writer lock; the const members may run on many threads at once.
+// Answers to the child's queries (status and cursor reports, device
+// attributes, mode and setting reports, colour queries) are collected for the
+// session to send back, as soon as the query is read, also inside a
+// synchronized update (DEC mode 2026), which holds back only what the grid
+// shows. Titles, the bell and clipboard requests are dropped. Not
+// synchronised: the session guards it with a reader-writer lock; the const
+// members may run on many threads at once.
 class TerminalEmulator final : public TerminalGrid {
  public:
   static constexpr std::size_t kDefaultScrollbackLimit = 100'000;
@@ -40,15 +44,16 @@ class TerminalEmulator final : public TerminalGrid {
   void feed(std::string_view bytes);
   // The answers to the queries fed since the last call, whole and in order.
   // Only answers that carry no text the child chose are kept
-  // (is_sendable_terminal_reply); queries held by a synchronized update are
-  // answered when it ends.
+  // (is_sendable_terminal_reply).
   std::string take_replies();
 
   // Clamped like the constructor's size. Lines pushed off by a shorter screen
   // go to the scrollback; a taller screen takes the newest scrollback lines back.
   void resize(std::size_t columns, std::size_t rows);
 
-  // True while a synchronized update holds output back.
+  // True while a synchronized update holds the grid's view back: reads show
+  // the grid as it was when the update began, until it ends or
+  // `synchronized_update_limit` more bytes have been fed.
   bool synchronized_update_pending() const;
 
   std::size_t columns() const override;

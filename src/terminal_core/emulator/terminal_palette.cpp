@@ -86,4 +86,21 @@ Rgb resolve_cell_color(const ColorOverrides& overrides, const GridColor& color, 
   return named_palette_color(color.number);
 }
 
+Rgb faint_foreground(const ColorOverrides& overrides, const GridColor& shown, const Rgb& fg, const Rgb& bg) {
+  constexpr std::uint16_t kBaseColorCount = 8;
+  if (shown.form == GridColor::Form::named && !overrides[shown.number]) {
+    if (shown.number < kBaseColorCount) {
+      return resolve_cell_color(overrides, GridColor::named(named_color::kDimBlack + shown.number), true);
+    }
+    if (shown.number == named_color::kForeground) {
+      return resolve_cell_color(overrides, GridColor::named(named_color::kDimForeground), true);
+    }
+  }
+  Rgb blended{};
+  for (std::size_t i = 0; i < blended.size(); ++i) {
+    blended[i] = static_cast<std::uint8_t>((bg[i] + 2 * fg[i] + 1) / 3);
+  }
+  return blended;
+}
+
 }  // namespace brovanthe

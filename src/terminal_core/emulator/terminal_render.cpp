@@ -22,6 +22,10 @@ class ColorResolver {
  public:
   explicit ColorResolver(const ColorOverrides& overrides) : overrides_(overrides) {}
 
+  Rgb faint(const GridColor& shown, const Rgb& fg, const Rgb& bg) const {
+    return faint_foreground(overrides_, shown, fg, bg);
+  }
+
   const Rgb& foreground(const GridColor& color) {
     if (!fg_known_ || !(color == fg_)) {
       fg_ = color;
@@ -56,6 +60,7 @@ SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
   const bool inverse = cell.attributes.inverse;
   out.fg = inverse ? bg : fg;
   out.bg = inverse ? fg : bg;
+  if (cell.attributes.faint) out.fg = colors.faint(inverse ? cell.bg : cell.fg, out.fg, out.bg);
   if (cell.attributes.hidden) {
     out.text.assign(1, ' ');
   } else if (cell.char_count == 1 && cell.chars[0] < 0x80) {

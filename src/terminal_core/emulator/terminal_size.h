@@ -7,8 +7,8 @@
 namespace brovanthe {
 
 // Every terminal of the system stays within these sizes: clients send any
-// 64-bit value, and beyond them libvterm's grid would take unreasonable memory
-// (it keeps two screens of 40-byte cells).
+// 64-bit value, and beyond them the grid would take unreasonable memory (it
+// keeps two screens of cells of about 50 bytes).
 inline constexpr std::size_t kMinTerminalColumns = 2;
 inline constexpr std::size_t kMaxTerminalColumns = 1000;
 inline constexpr std::size_t kMinTerminalRows = 1;

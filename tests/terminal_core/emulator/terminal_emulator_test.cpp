@@ -31,7 +31,7 @@ struct CellCase {
   GridCell expected;
 };
 
-// What libvterm delivers into the grid, and what it drops.
+// What the output puts into the grid.
 TEST(TerminalEmulatorTest, CellsReflectTheOutput) {
   const CellCase cases[] = {
       {"plain character", {"A"}, 0, 0, text_cell(U"A")},
@@ -45,11 +45,11 @@ TEST(TerminalEmulatorTest, CellsReflectTheOutput) {
        0,
        0,
        styled(text_cell(U"A"), [](GridCell& c) { c.fg = GridColor::named(9); })},
-      {"SGR 38;5;9 cannot be told from 91",
+      {"SGR 38;5;9 is indexed, apart from 91",
        {"\x1b[38;5;9mA"},
        0,
        0,
-       styled(text_cell(U"A"), [](GridCell& c) { c.fg = GridColor::named(9); })},
+       styled(text_cell(U"A"), [](GridCell& c) { c.fg = GridColor::indexed(9); })},
       {"SGR 38;5;196 is indexed",
        {"\x1b[38;5;196mA"},
        0,
@@ -101,7 +101,11 @@ TEST(TerminalEmulatorTest, CellsReflectTheOutput) {
        0,
        0,
        styled(text_cell(U"A"), [](GridCell& c) { c.attributes.underline = UnderlineStyle::curly; })},
-      {"libvterm drops faint and concealed", {"\x1b[2;8mA"}, 0, 0, text_cell(U"A")},
+      {"faint and concealed",
+       {"\x1b[2;8mA"},
+       0,
+       0,
+       styled(text_cell(U"A"), [](GridCell& c) { c.attributes.faint = c.attributes.hidden = true; })},
       {"SGR 0 resets everything", {"\x1b[1;4;31;44m\x1b[0mA"}, 0, 0, text_cell(U"A")},
       {"wide character",
        {"\xe4\xb8\xad"},
@@ -270,7 +274,7 @@ TEST(TerminalEmulatorTest, ColourCommandsSetAndResetOverrides) {
       {"OSC 4 with BEL", {set_red}, 1, Rgb{255, 0, 0}},
       {"OSC 4 with ST, second pair", {"\x1b]4;1;#000;2;#00ff00\x1b\\"}, 2, Rgb{0, 255, 0}},
       {"OSC 4 of a 256-colour entry", {"\x1b]4;200;rgb:1/2/3\x07"}, 200, Rgb{17, 34, 51}},
-      {"OSC 4 query answers nothing, sets nothing", {"\x1b]4;1;?\x07"}, 1, std::nullopt},
+      {"OSC 4 query sets nothing", {"\x1b]4;1;?\x07"}, 1, std::nullopt},
       {"OSC 10 sets the foreground", {"\x1b]10;#102030\x07"}, named_color::kForeground, Rgb{16, 32, 48}},
       {"OSC 11 sets the background", {"\x1b]11;rgb:00/00/80\x07"}, named_color::kBackground, Rgb{0, 0, 128}},
       {"OSC 12 sets the cursor colour", {"\x1b]12;#fff\x07"}, named_color::kCursor, Rgb{240, 240, 240}},
@@ -339,7 +343,7 @@ TEST(TerminalEmulatorTest, SynchronizedUpdateBeyondItsLimitShowsAtOnce) {
   EXPECT_EQ(line_text(emulator, 0), "0123456789abcdefghij");
 }
 
-// libvterm's answers, as the session sends them back to the child.
+// The emulator's answers, as the session sends them back to the child.
 TEST(TerminalEmulatorTest, QueriesAreAnsweredInOrder) {
   struct Case {
     const char* name;
@@ -350,22 +354,24 @@ TEST(TerminalEmulatorTest, QueriesAreAnsweredInOrder) {
       {"cursor position", {"\x1b[3;5H\x1b[6n"}, {"\x1b[3;5R"}},
       {"cursor position, private form", {"\x1b[2;4H\x1b[?6n"}, {"\x1b[?2;4R"}},
       {"status", {"\x1b[5n"}, {"\x1b[0n"}},
-      {"primary device attributes", {"\x1b[c"}, {"\x1b[?1;2c"}},
-      {"secondary device attributes", {"\x1b[>c"}, {"\x1b[>0;100;0c"}},
+      {"primary device attributes", {"\x1b[c"}, {"\x1b[?62;22c"}},
+      {"secondary device attributes", {"\x1b[>c"}, {"\x1b[>0;1;0c"}},
       {"private mode report", {"\x1b[?25$p"}, {"\x1b[?25;1$y"}},
       {"SGR setting report", {"\x1b[1;31m\x1bP$qm\x1b\\"}, {"\x1bP1$r1;31m\x1b\\"}},
       {"8-bit controls once switched on",
        {"\x1b G\x1b[6n"},
        {"\x9b"
         "1;1R"}},
-      {"several queries in one read", {"ab\x1b[6n\x1b[c"}, {"\x1b[1;3R\x1b[?1;2c"}},
+      {"several queries in one read", {"ab\x1b[6n\x1b[c"}, {"\x1b[1;3R\x1b[?62;22c"}},
       {"query split between reads", {"\x1b[", "6n"}, {"", "\x1b[1;1R"}},
       {"each answer is taken once", {"\x1b[6n", "x"}, {"\x1b[1;1R", ""}},
       {"title report is not answered", {"\x1b]0;title\x07\x1b[21t"}, {""}},
-      {"colour query is not answered", {"\x1b]11;?\x07\x1b]4;1;?\x07"}, {""}},
-      {"held by a synchronized update until it ends",
-       {"\x1b[?2026h\x1b[6n", "x\x1b[?2026l"},
-       {"", "\x1b[1;1R"}},
+      {"colour queries, each with its own terminator",
+       {"\x1b]11;?\x07\x1b]4;1;?\x1b\\"},
+       {"\x1b]11;rgb:0c0c/1212/1818\x07\x1b]4;1;rgb:ffff/6b6b/6b6b\x1b\\"}},
+      {"answered inside a synchronized update",
+       {"\x1b[?2026h\x1b[2;3H\x1b[6n", "x\x1b[?2026l"},
+       {"\x1b[2;3R", ""}},
   };
   for (const Case& c : cases) {
     TerminalEmulator emulator(20, 5);

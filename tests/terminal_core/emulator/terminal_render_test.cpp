@@ -21,7 +21,7 @@ constexpr Rgb kRed{255, 107, 107};
 constexpr Rgb kBlue{90, 169, 255};
 
 // A grid built cell by cell, so every render rule can be reached, including
-// cells libvterm never produces.
+// cells the emulator never produces.
 class FixedGrid final : public TerminalGrid {
  public:
   FixedGrid(std::size_t columns, std::size_t rows, std::size_t scrollback = 0)
@@ -303,10 +303,19 @@ TEST(RenderTerminalTest, CellRules) {
        {with(text_cell(U"i"), [](GridCell& c) { c.attributes.italic = true; })},
        {flagged(cell("i"), [](SnapshotCell& c) { c.italic = true; })},
        "i"},
-      {"faint and strikeout carry no flag",
+      {"faint and strikeout carry no flag; faint dims the default foreground",
        {with(text_cell(U"f"), [](GridCell& c) { c.attributes.faint = c.attributes.strikeout = true; })},
-       {cell("f")},
+       {cell("f", {146, 157, 165}, kDefaultBackground)},
        "f"},
+      {"a faint inverse cell dims the colour it shows in front",
+       {with(text_cell(U"d"),
+             [](GridCell& c) {
+               c.attributes.faint = c.attributes.inverse = true;
+               c.fg = GridColor::named(1);
+               c.bg = GridColor::named(4);
+             })},
+       {cell("d", {85, 102, 153}, kRed)},
+       "d"},
       {"a dotted underline is underlined",
        {with(text_cell(U"u"), [](GridCell& c) { c.attributes.underline = UnderlineStyle::dotted; })},
        {flagged(cell("u"), [](SnapshotCell& c) { c.underlined = true; })},
@@ -360,9 +369,56 @@ TEST(RenderTerminalTest, ColourOverridesFromTheEmulatorReachTheSnapshot) {
   // The overridden background is no default blank, so the line keeps every cell.
   ASSERT_EQ(cells.size(), 10u);
   EXPECT_EQ(cells[0], cell("A", {1, 2, 3}, {0, 0, 0}));
-  EXPECT_EQ(cells[1], cell("B", {1, 2, 3}, {0, 0, 0}));
+  EXPECT_EQ(cells[1], cell("B", {255, 107, 107}, {0, 0, 0}));  // indexed: never overridden
   EXPECT_EQ(cells[2], cell("C", {255, 0, 0}, {0, 0, 0}));
   EXPECT_EQ(cells[9], cell(" ", kDefaultForeground, {0, 0, 0}));
+}
+
+// Dim hints (an input placeholder in SGR 2) must not look like typed text.
+TEST(FaintForegroundTest, DimNamedColoursOrATwoThirdsBlend) {
+  ColorOverrides overrides{};
+  ColorOverrides overridden{};
+  overridden[1] = Rgb{30, 60, 90};
+  struct Case {
+    const char* name;
+    const ColorOverrides& overrides;
+    GridColor shown;
+    Rgb bg;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"named red takes dim red", overrides, GridColor::named(1), kDefaultBackground, {153, 85, 85}},
+      {"named white takes dim white", overrides, GridColor::named(7), kDefaultBackground, {170, 170, 170}},
+      {"the default foreground takes dim foreground",
+       overrides,
+       GridColor::named(named_color::kForeground),
+       kDefaultBackground,
+       {146, 157, 165}},
+      {"an overridden named colour is blended",
+       overridden,
+       GridColor::named(1),
+       kDefaultBackground,
+       {24, 46, 68}},
+      {"a bright named colour is blended",
+       overrides,
+       GridColor::named(9),
+       kDefaultBackground,
+       {174, 101, 103}},
+      {"indexed red is blended, not dim red",
+       overrides,
+       GridColor::indexed(1),
+       kDefaultBackground,
+       {174, 77, 79}},
+      {"a direct colour is blended toward its background",
+       overrides,
+       GridColor::direct({90, 90, 90}),
+       {0, 0, 0},
+       {60, 60, 60}},
+  };
+  for (const Case& c : cases) {
+    const Rgb fg = resolve_cell_color(c.overrides, c.shown, true);
+    EXPECT_EQ(faint_foreground(c.overrides, c.shown, fg, c.bg), c.expected) << c.name;
+  }
 }
 
 TEST(ResolveCellColorTest, PaletteCubeGreysAndOverrides) {

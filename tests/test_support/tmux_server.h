@@ -6,11 +6,11 @@
 
 #include "test_support/temp_dir.h"
 
-namespace brovanthe::bench {
+namespace brovanthe::test_support {
 
 // A tmux server of our own, with a history limit of 100,000 lines, on a socket in a folder of its own:
 // two servers never share a socket, even while one is still exiting. The server outlives its last
-// session, so a pane's command may end before the bench asks the server anything; it is killed, and
+// session, so a pane's command may end before anyone asks the server anything; it is killed, and
 // its folder removed, when this goes away.
 class TmuxServer {
  public:
@@ -25,6 +25,8 @@ class TmuxServer {
   bool new_session(std::string_view shell_command) const;
   // The text of a tmux format, e.g. "#{pid}", for the current pane.
   std::string display(std::string_view format) const;
+  // What `tmux <arguments>` writes to its standard output.
+  std::string output(std::string_view arguments) const;
 
  private:
   // `tmux <arguments>` as a shell command line against this server.
@@ -38,4 +40,4 @@ class TmuxServer {
 // Quotes a text for sh.
 std::string shell_quoted(std::string_view text);
 
-}  // namespace brovanthe::bench
+}  // namespace brovanthe::test_support

@@ -1,4 +1,4 @@
-#include "tmux_server.h"
+#include "test_support/tmux_server.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-namespace brovanthe::bench {
+namespace brovanthe::test_support {
 
 std::string shell_quoted(std::string_view text) {
   std::string quoted = "'";
@@ -34,14 +34,20 @@ bool TmuxServer::new_session(std::string_view shell_command) const {
   return run(fmt::format("new-session -d -x 120 -y 32 {}", shell_quoted(shell_command)));
 }
 
-std::string TmuxServer::display(std::string_view format) const {
-  const std::string command_line = command(fmt::format("display-message -p {}", shell_quoted(format)));
+std::string TmuxServer::output(std::string_view arguments) const {
+  const std::string command_line = command(arguments);
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command_line.c_str(), "r"), ::pclose);
   std::string text;
-  char buffer[256];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
+  char buffer[4096];
+  std::size_t count = 0;
+  while (pipe && (count = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) text.append(buffer, count);
+  return text;
+}
+
+std::string TmuxServer::display(std::string_view format) const {
+  std::string text = output(fmt::format("display-message -p {}", shell_quoted(format)));
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
 
-}  // namespace brovanthe::bench
+}  // namespace brovanthe::test_support

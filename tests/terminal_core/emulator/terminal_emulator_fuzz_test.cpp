@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terminal_core/emulator/terminal_emulator.h"
+
+namespace brovanthe {
+namespace {
+
+// Pieces that real output is made of; the fuzzer strings them together,
+// breaks them and fills in numbers, so sequences meet in unusual orders.
+const std::vector<std::string> kPieces = {
+    "a",
+    "hello world",
+    "\xe4\xb8\xad",
+    "e\xcc\x81",
+    "\xf0\x9f\x98\x80",
+    "\xcc\x81",
+    "\r",
+    "\n",
+    "\b",
+    "\t",
+    "\x0e",
+    "\x0f",
+    "\x1b(0",
+    "\x1b(B",
+    "\x1b)0",
+    "\x1b"
+    "7",
+    "\x1b"
+    "8",
+    "\x1b"
+    "D",
+    "\x1b"
+    "E",
+    "\x1bH",
+    "\x1bM",
+    "\x1b"
+    "c",
+    "\x1b#8",
+    "\x1b[#;#H",
+    "\x1b[#A",
+    "\x1b[#B",
+    "\x1b[#C",
+    "\x1b[#D",
+    "\x1b[#G",
+    "\x1b[#d",
+    "\x1b[#J",
+    "\x1b[#K",
+    "\x1b[#X",
+    "\x1b[#@",
+    "\x1b[#P",
+    "\x1b[#L",
+    "\x1b[#M",
+    "\x1b[#S",
+    "\x1b[#T",
+    "\x1b[#b",
+    "\x1b[#I",
+    "\x1b[#Z",
+    "\x1b[#;#r",
+    "\x1b[r",
+    "\x1b[?6h",
+    "\x1b[?6l",
+    "\x1b[?7l",
+    "\x1b[?7h",
+    "\x1b[4h",
+    "\x1b[4l",
+    "\x1b[?25l",
+    "\x1b[?47h",
+    "\x1b[?47l",
+    "\x1b[?1047h",
+    "\x1b[?1047l",
+    "\x1b[?1049h",
+    "\x1b[?1049l",
+    "\x1b[?2026h",
+    "\x1b[?2026l",
+    "\x1b[#;#;#m",
+    "\x1b[38:2::#:#:#m",
+    "\x1b[4:#m",
+    "\x1b[38;5;#m",
+    "\x1b[#g",
+    "\x1b[6n",
+    "\x1b[?#$p",
+    "\x1b]4;#;?\x07",
+    "\x1b]11;?\x1b\\",
+    "\x1b]10;#fff\x07",
+    "\x1bP$qm\x1b\\",
+    "\x1b[",
+    ";",
+    ":",
+    "\x1b",
+    "\x18",
+    "\xff",
+    "\xe4",
+};
+
+std::string fill_numbers(const std::string& piece, std::mt19937& random) {
+  std::string out;
+  for (char c : piece) {
+    if (c != '#') {
+      out += c;
+      continue;
+    }
+    // Mostly small values, now and then the edges.
+    const unsigned kind = random() % 10;
+    const unsigned value = kind < 7 ? random() % 12 : kind < 9 ? random() % 300 : 4294967295u;
+    if (kind != 0) out += std::to_string(value);
+  }
+  return out;
+}
+
+std::string random_script(std::mt19937& random) {
+  std::string script;
+  const std::size_t piece_count = 1 + random() % 60;
+  for (std::size_t i = 0; i < piece_count; ++i)
+    script += fill_numbers(kPieces[random() % kPieces.size()], random);
+  // Mutations: flipped, dropped and doubled bytes.
+  const std::size_t mutations = random() % 4;
+  for (std::size_t i = 0; i < mutations && !script.empty(); ++i) {
+    const std::size_t at = random() % script.size();
+    switch (random() % 3) {
+      case 0:
+        script[at] = static_cast<char>(random());
+        break;
+      case 1:
+        script.erase(at, 1);
+        break;
+      default:
+        script.insert(at, 1, script[at]);
+        break;
+    }
+  }
+  return script;
+}
+
+::testing::AssertionResult grid_is_sound(const TerminalEmulator& emulator) {
+  const GridCursor cursor = emulator.cursor();
+  if (cursor.line < 0 || static_cast<std::size_t>(cursor.line) >= emulator.rows() ||
+      cursor.column >= emulator.columns()) {
+    return ::testing::AssertionFailure() << "cursor " << cursor.line << "," << cursor.column << " off the "
+                                         << emulator.columns() << "x" << emulator.rows() << " screen";
+  }
+  std::vector<GridCell> cells;
+  for (std::size_t line = 0; line < emulator.total_lines(); ++line) {
+    emulator.read_line(line, cells);
+    if (cells.size() != emulator.columns()) {
+      return ::testing::AssertionFailure() << "line " << line << " has " << cells.size() << " cells";
+    }
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      const bool wide = cells[column].width == CellWidth::wide;
+      const bool spacer = cells[column].width == CellWidth::wide_spacer;
+      if ((wide && (column + 1 == cells.size() || cells[column + 1].width != CellWidth::wide_spacer)) ||
+          (spacer && (column == 0 || cells[column - 1].width != CellWidth::wide))) {
+        return ::testing::AssertionFailure()
+               << "broken wide character at line " << line << " column " << column;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A slice runs with every build; BROVANTHE_FUZZ_CASES=1000000 runs the long
+// search by hand.
+TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
+  const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
+  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 3000;
+  std::mt19937 random(20261213);
+  for (std::size_t n = 0; n < cases; ++n) {
+    TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, random() % 20, 64 + random() % 512);
+    const std::string script = random_script(random);
+    std::size_t at = 0;
+    while (at < script.size()) {
+      const std::size_t chunk = 1 + random() % 64;
+      emulator.feed(std::string_view(script).substr(at, chunk));
+      at += chunk;
+      if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
+      ASSERT_TRUE(grid_is_sound(emulator)) << "case " << n << ", script " << ::testing::PrintToString(script);
+    }
+    emulator.take_replies();
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe
