@@ -286,12 +286,15 @@ describe("desktop page", () => {
     // stays on the line it was at.
     let offset = tail.line_offset;
     for (const linesUp of [20, 20]) {
+      // Only replies to this step count: under load the tails that came in while the loop still
+      // printed start early too.
+      const seen = (await frames.received("terminal")).length;
       await terminal.evaluate((element, target) => {
         const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
         element.scrollTop = 12 + target * rowHeight;
       }, offset - linesUp);
       const before = await topOfView();
-      const earlier = await until(async () => (await frames.received("terminal")).find(
+      const earlier = await until(async () => (await frames.received("terminal")).slice(seen).find(
         (reply) => reply.terminal.line_offset <= offset - linesUp), "an earlier window");
       offset = earlier.terminal.line_offset;
       await until(async () => (await topOfView()).text === `line ${before.index - 1}`, `line ${before.index - 1} at the top`);
