@@ -118,7 +118,7 @@ Result<std::string> RelayApiClient::url(std::string_view path) const {
   if (const auto resolved = boost::urls::resolve(*base, *reference, joined); !resolved) {
     return Error("failed to join relay path " + std::string(path), Error(resolved.error().message()));
   }
-  if (joined.scheme() == "http" && !is_loopback_url_host(joined.buffer())) {
+  if (joined.scheme_id() == boost::urls::scheme::http && !is_loopback_url_host(joined.buffer())) {
     return Error("refusing unencrypted relay base url");
   }
   return std::string(joined.buffer());

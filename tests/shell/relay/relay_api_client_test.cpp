@@ -52,9 +52,12 @@ TEST(RelayApiClientTest, PathsReplaceTheBaseUrlsPathAndCleartextIsOnlyForLoopbac
   auto bare_host = RelayApiClient::create("relay.example.com");
   ASSERT_TRUE(bare_host);
   EXPECT_EQ(bare_host->url("/api/member/login").error().message(), "invalid relay base url");
-  auto cleartext = RelayApiClient::create("http://relay.example.com");
-  ASSERT_TRUE(cleartext);
-  EXPECT_EQ(cleartext->url("/api/member/login").error().message(), "refusing unencrypted relay base url");
+  for (const char* cleartext_base : {"http://relay.example.com", "HTTP://relay.example.com"}) {
+    auto cleartext = RelayApiClient::create(cleartext_base);
+    ASSERT_TRUE(cleartext);
+    EXPECT_EQ(cleartext->url("/api/member/login").error().message(), "refusing unencrypted relay base url")
+        << cleartext_base;
+  }
   auto loopback = RelayApiClient::create("http://localhost:9");
   ASSERT_TRUE(loopback);
   EXPECT_EQ(*loopback->url("/api/member/login"), "http://localhost:9/api/member/login");
