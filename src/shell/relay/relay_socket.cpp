@@ -29,6 +29,8 @@ using error_code = boost::system::error_code;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kCloseLimit = std::chrono::seconds(5);
+// A relay that stops reading must not hold the relay thread: the socket is dropped and reopened.
+constexpr auto kWriteLimit = std::chrono::seconds(30);
 
 std::string error_text(const error_code& error) { return without_url_secrets(error.message()); }
 
@@ -163,9 +165,11 @@ class BeastRelaySocket final : public RelaySocket {
       error = e;
       done = true;
     });
-    while (!done) {
-      if (io_->stopped()) io_->restart();
-      io_->run_one();
+    if (!run_until(*io_, done, Clock::now() + kWriteLimit, [this] {
+          error_code ignored;
+          beast::get_lowest_layer(ws_).close(ignored);
+        })) {
+      return Error("relay socket write timed out");
     }
     if (error) return Error(error_text(error));
     return Ok{};
