@@ -62,7 +62,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
     // "Name:" alone would remove the header; "Name;" sends it empty.
     if (!headers.add(value.empty() ? name + ";" : name + ": " + value)) return Error("out of memory");
   }
-  if (request.json_body && !headers.add("Content-Type: application/json")) return Error("out of memory");
+  if (request.body && !headers.add("Content-Type: " + request.content_type)) return Error("out of memory");
   if (!headers.add("Expect:")) return Error("out of memory");
 
   HttpsResponse response;
@@ -79,11 +79,11 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw_body);
-  if (request.json_body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.json_body->data());
+  if (request.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
   }
-  if (request.method == "GET" && !request.json_body) {
+  if (request.method == "GET" && !request.body) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
@@ -102,7 +102,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
     response.body_error = std::move(reason);
   }
   response.status = static_cast<int>(status);
-  response.body = to_valid_utf8(raw_body);
+  response.body = request.body_as_bytes ? std::move(raw_body) : to_valid_utf8(raw_body);
   return response;
 }
 

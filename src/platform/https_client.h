@@ -18,13 +18,16 @@ struct HttpsRequest {
   // Sent in this order. Values must be valid header values (no control characters but tab):
   // anything else refuses the request before it is sent.
   std::vector<std::pair<std::string, std::string>> headers;
-  // A JSON body, sent with the content type application/json.
-  std::optional<std::string> json_body;
+  // Sent with `content_type`.
+  std::optional<std::string> body;
+  std::string content_type = "application/json";
+  // The reply's body is kept as received instead of made valid UTF-8 (archives and other bytes).
+  bool body_as_bytes = false;
 };
 
 struct HttpsResponse {
   int status = 0;
-  // The body as text; bytes that are not UTF-8 become U+FFFD.
+  // The body as text, where bytes that are not UTF-8 become U+FFFD, unless the request asked for bytes.
   std::string body;
   // Why the body could not be read whole after the status arrived, when it could not.
   std::optional<std::string> body_error;

@@ -17,6 +17,18 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path) {
 }
 
 Result<std::string> read_utf8_file(const UniqueFd& fd) {
+  auto text = read_file_bytes(fd);
+  if (text && !is_valid_utf8(*text)) return Error("stream did not contain valid UTF-8");
+  return text;
+}
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+  auto file = open_regular_file(path);
+  if (!file) return std::move(file).error();
+  return read_file_bytes(file->fd);
+}
+
+Result<std::string> read_file_bytes(const UniqueFd& fd) {
   struct stat status {};
   std::string text;
   // The size is only a first guess: the file may grow while it is read.
@@ -29,7 +41,6 @@ Result<std::string> read_utf8_file(const UniqueFd& fd) {
     if (count == 0) break;
     text.append(buffer, static_cast<std::size_t>(count));
   }
-  if (!is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
   return text;
 }
 

@@ -14,4 +14,8 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path);
 // The same for a file already open, read from its current offset.
 Result<std::string> read_utf8_file(const UniqueFd& file);
 
+// The whole file as bytes, whatever they hold; fails with the system's error.
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
+Result<std::string> read_file_bytes(const UniqueFd& file);
+
 }  // namespace brovanthe::platform

@@ -1,38 +1,23 @@
 #include "fakes/fake_account_service.h"
 
-#include <sys/socket.h>
-
-#include <atomic>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "base/ascii_text.h"
 #include "shell/web_backend/hmac_sha256.h"
 
 namespace brovanthe::fakes {
 namespace {
 
-namespace asio = boost::asio;
-namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
 using json = nlohmann::json;
 
 // How far a registration's timestamp may stray from the service's clock.
 constexpr std::int64_t kTimestampWindowSeconds = 300;
 
-struct Reply {
-  int status = 200;
-  std::string body;
-};
+using Reply = HttpReply;
 
 Reply success(json data) {
   return {200, json{{"code", 0}, {"message", "ok"}, {"data", std::move(data)}}.dump()};
@@ -65,34 +50,10 @@ std::int64_t number_or_zero(const json& record, const char* key) {
 
 }  // namespace
 
-std::string ReceivedRequest::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (equals_ignoring_ascii_case(key, name)) return value;
-  }
-  return {};
-}
-
-bool ReceivedRequest::has_header(std::string_view name) const {
-  for (const auto& entry : headers) {
-    if (equals_ignoring_ascii_case(entry.first, name)) return true;
-  }
-  return false;
-}
-
 struct FakeAccountService::State {
   Options options;
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  std::thread accepting;
-
-  mutable std::mutex mutex;
-  std::condition_variable stopped_changed;
-  bool stopping = false;
-  std::vector<std::thread> connections;
-  std::vector<int> connection_fds;
-  std::vector<ReceivedRequest> received;
+  std::mutex mutex;
   std::map<std::string, std::deque<Reply>> canned;
-  std::chrono::milliseconds delay{0};
   std::map<std::string, std::string> member_of_machine;
   std::map<std::string, std::string> member_of_token;
   std::map<std::string, Member> members;
@@ -100,63 +61,16 @@ struct FakeAccountService::State {
   int next_member = 1;
   int next_token = 1;
   int next_order = 1;
+  // Last, so that it stops serving before the rest goes.
+  std::unique_ptr<LoopbackHttpServer> server;
 
   void log(const std::string& line) {
     if (options.log != nullptr) *options.log << "[fake account service] " << line << std::endl;
   }
 
-  void accept_loop() {
-    for (;;) {
-      boost::system::error_code error;
-      tcp::socket socket(io);
-      acceptor.accept(socket, error);
-      std::lock_guard lock(mutex);
-      if (error || stopping) return;
-      connection_fds.push_back(socket.native_handle());
-      connections.emplace_back([this, socket = std::move(socket)]() mutable { serve(std::move(socket)); });
-    }
-  }
-
-  // Forgets the connection's descriptor before the socket closes it, so that the number, once reused,
-  // is never shut down by the service's stop.
-  struct ForgetOnExit {
-    State& state;
-    int fd;
-    ~ForgetOnExit() {
-      std::lock_guard lock(state.mutex);
-      std::erase(state.connection_fds, fd);
-    }
-  };
-
-  void serve(tcp::socket socket) {
-    const ForgetOnExit forget{*this, socket.native_handle()};
-    boost::beast::flat_buffer buffer;
-    for (;;) {
-      http::request<http::string_body> request;
-      boost::system::error_code error;
-      http::read(socket, buffer, request, error);
-      if (error) return;
-      ReceivedRequest received_request{
-          std::string(request.method_string()), std::string(request.target()), {}, request.body()};
-      for (const auto& field : request.base()) {
-        received_request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-      }
-      Reply reply;
-      {
-        std::unique_lock lock(mutex);
-        received.push_back(received_request);
-        reply = respond(received_request);
-        stopped_changed.wait_for(lock, delay, [this] { return stopping; });
-        if (stopping) return;
-      }
-      http::response<http::string_body> response{static_cast<http::status>(reply.status), request.version()};
-      response.set(http::field::content_type, "application/json");
-      response.body() = std::move(reply.body);
-      response.keep_alive(request.keep_alive());
-      response.prepare_payload();
-      http::write(socket, response, error);
-      if (error || !request.keep_alive()) return;
-    }
+  Reply answer(const ReceivedRequest& request) {
+    std::lock_guard lock(mutex);
+    return respond(request);
   }
 
   Reply respond(const ReceivedRequest& request) {
@@ -297,31 +211,15 @@ FakeAccountService::FakeAccountService() : FakeAccountService(Options{}) {}
 
 FakeAccountService::FakeAccountService(Options options) : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), state_->options.port);
-  state_->acceptor.open(endpoint.protocol());
-  state_->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  state_->acceptor.bind(endpoint);
-  state_->acceptor.listen();
-  state_->accepting = std::thread([state = state_.get()] { state->accept_loop(); });
+  state_->server = std::make_unique<LoopbackHttpServer>(
+      state_->options.port,
+      [state = state_.get()](const ReceivedRequest& request) { return state->answer(request); });
   state_->log("serving on " + base_url());
 }
 
-FakeAccountService::~FakeAccountService() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->stopping = true;
-    // Ends the blocking accept and every blocking read.
-    ::shutdown(state_->acceptor.native_handle(), SHUT_RDWR);
-    for (const int fd : state_->connection_fds) ::shutdown(fd, SHUT_RDWR);
-  }
-  state_->stopped_changed.notify_all();
-  state_->accepting.join();
-  for (std::thread& connection : state_->connections) connection.join();
-}
+FakeAccountService::~FakeAccountService() = default;
 
-std::string FakeAccountService::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(state_->acceptor.local_endpoint().port());
-}
+std::string FakeAccountService::base_url() const { return state_->server->base_url(); }
 
 void FakeAccountService::reply_next(std::string path, int status, std::string body) {
   std::lock_guard lock(state_->mutex);
@@ -329,8 +227,7 @@ void FakeAccountService::reply_next(std::string path, int status, std::string bo
 }
 
 void FakeAccountService::delay_replies(std::chrono::milliseconds delay) {
-  std::lock_guard lock(state_->mutex);
-  state_->delay = delay;
+  state_->server->delay_replies(delay);
 }
 
 void FakeAccountService::add_recharge_code(std::string code, std::int64_t amount) {
@@ -343,17 +240,10 @@ void FakeAccountService::add_usage_record(const std::string& token, nlohmann::js
   state_->members[state_->member_of_token.at(token)].usage.push_back(std::move(record));
 }
 
-std::vector<ReceivedRequest> FakeAccountService::requests() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->received;
-}
+std::vector<ReceivedRequest> FakeAccountService::requests() const { return state_->server->requests(); }
 
 std::vector<ReceivedRequest> FakeAccountService::requests_for(std::string_view path) const {
-  std::vector<ReceivedRequest> matching;
-  for (ReceivedRequest& request : requests()) {
-    if (request.target == path) matching.push_back(std::move(request));
-  }
-  return matching;
+  return state_->server->requests_for(path);
 }
 
 }  // namespace brovanthe::fakes

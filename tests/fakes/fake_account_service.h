@@ -10,20 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/loopback_http_server.h"
+
 namespace brovanthe::fakes {
-
-// One request as the fake received it.
-struct ReceivedRequest {
-  std::string method;
-  std::string target;
-  // In the order sent.
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-
-  // The value of a header, matched without regard to case; empty when it was not sent.
-  std::string header(std::string_view name) const;
-  bool has_header(std::string_view name) const;
-};
 
 // The account and credit service on loopback HTTP: machines register with signed requests, each
 // member has a balance, recharge codes, orders and usage records. Any machine may register.

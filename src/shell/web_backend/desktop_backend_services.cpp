@@ -14,6 +14,7 @@ DesktopBackendServices default_desktop_backend_services() {
         if (auto identity = ensure_pallastro_identity(account); !identity) return identity.error();
         return Ok{};
       },
+      .velmora = installed_velmora_platform(),
       .list_agent_sessions = agents::list_agent_sessions,
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
       .lan_probe = detect_lan_ipv4,

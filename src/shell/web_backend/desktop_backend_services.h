@@ -10,6 +10,7 @@
 #include "shell/web_backend/pallastro_account.h"
 #include "shell/web_backend/path_history_resume.h"
 #include "shell/web_backend/upgrade_worker.h"
+#include "shell/web_backend/velmora_platform.h"
 
 namespace brovanthe {
 
@@ -25,6 +26,8 @@ struct DesktopBackendServices {
   PallastroAccount account;
   // Left empty, game-agent sessions start without preparing the account token.
   PallastroIdentityPreparer ensure_pallastro_identity;
+  // The game platform of the sign-in screen and the games menu, and where the games live.
+  VelmoraPlatform velmora;
   AgentSessionLister list_agent_sessions;
   std::shared_ptr<FolderDialog> folder_dialog;
   LanProbe lan_probe;
@@ -33,7 +36,7 @@ struct DesktopBackendServices {
   UpgradeInstallSettings upgrade;
 };
 
-// This installation's account service, the agents' own session stores, no
+// This installation's account service and game platform, the agents' own session stores, no
 // folder dialog, the routing table's local address, desktop-state.toml in the
 // data folder and npm into the game agent's runtime folder.
 DesktopBackendServices default_desktop_backend_services();

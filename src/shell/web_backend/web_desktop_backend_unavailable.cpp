@@ -1,8 +1,6 @@
 // The operations whose parts are not in this backend yet: the relay link
-// (the desktop state's relay panel, its login and pairing) and the game
-// platform. They answer as the gateway does without a backend.
-#include <nlohmann/json.hpp>
-
+// (the desktop state's relay panel, its login and pairing). They answer as
+// the gateway does without a backend.
 #include "shell/web_backend/web_desktop_backend.h"
 
 namespace brovanthe {
@@ -24,10 +22,6 @@ Result<DesktopActionResult> WebDesktopBackend::relay_login(DesktopRelayLoginRequ
 
 DesktopActionResult WebDesktopBackend::refresh_pairing() {
   return {false, std::string(kUnavailable), std::nullopt, std::nullopt};
-}
-
-Result<nlohmann::json> WebDesktopBackend::velmora_action(std::string, nlohmann::json) {
-  return unavailable();
 }
 
 }  // namespace brovanthe

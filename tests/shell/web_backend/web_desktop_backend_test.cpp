@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_game_platform.h"
 #include "shell/web_backend/desktop_state_toml.h"
 #include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
@@ -329,6 +330,31 @@ TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations)
   EXPECT_EQ(backend.desktop_state().upgrade.items.size(), 2u);
   EXPECT_EQ(backend.dismiss_upgrade()->message, "upgrade prompt dismissed");
   EXPECT_FALSE(backend.desktop_state().upgrade.visible);
+}
+
+TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
+  fakes::FakeGamePlatform platform;
+  services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
+  auto& backend = start();
+  ASSERT_TRUE(backend.velmora_action("login", {{"id", "ada"}, {"password", "pw"}}));
+
+  auto created = backend.velmora_action("create-game", {{"englishName", "Snake"}});
+  ASSERT_TRUE(created) << created.error().chain();
+  const auto session = SessionId::parse(created->at("sessionId").get<std::string>());
+  ASSERT_TRUE(session);
+  EXPECT_EQ(info(*session).target, TerminalTarget::Quenderly);
+  EXPECT_EQ(fs::path(info(*session).cwd), fs::canonical(dir_.path() / "data" / "velmora-games" / "snake"));
+  EXPECT_EQ(registry_.active_session(), *session);
+  EXPECT_EQ(identity_calls_, 1);
+  EXPECT_EQ(backend.desktop_state().history.at(0).path, info(*session).cwd);
+
+  // The game's folder already holds its page: nothing is fetched and the live session comes forward.
+  auto synced =
+      backend.velmora_action("sync-source", {{"gameId", created->at("game")["id"]}, {"slug", "snake"}});
+  ASSERT_TRUE(synced) << synced.error().chain();
+  EXPECT_EQ(synced->at("downloaded"), false);
+  EXPECT_EQ(synced->at("sessionId"), created->at("sessionId"));
+  EXPECT_EQ(registry_.list_sessions().size(), 1u);
 }
 
 }  // namespace

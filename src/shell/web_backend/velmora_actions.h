@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <string_view>
+
+#include "base/result.h"
+#include "shared/protocol/session_id.h"
+#include "shell/web_backend/velmora_platform.h"
+
+namespace brovanthe {
+
+// Opens a game's folder as the game agent's workspace (or brings its live one forward).
+using GameWorkspaceOpener = std::function<Result<SessionId>(const std::filesystem::path& folder)>;
+
+struct VelmoraContext {
+  const VelmoraPlatform& platform;
+  GameWorkspaceOpener open_game;
+};
+
+// Runs the game-platform action named exactly `action` ("state", "login", "register", "logout",
+// "list-games", "create-game", "sync-source", "upload-test", "publish") with the page's payload, on
+// the calling thread, blocking for the platform. Every reply is an object with "ok" true.
+Result<nlohmann::json> dispatch_velmora_action(const VelmoraContext& context, std::string_view action,
+                                               const nlohmann::json& payload);
+
+}  // namespace brovanthe

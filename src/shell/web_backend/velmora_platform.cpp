@@ -1,0 +1,44 @@
+#include "shell/web_backend/velmora_platform.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include "base/utf8_text.h"
+#include "platform/app_paths.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::string_view kBuiltInBase = "https://velmora.games";
+
+std::filesystem::path system_temp_folder() {
+  std::error_code error;
+  auto folder = std::filesystem::temp_directory_path(error);
+  return error ? std::filesystem::path("/tmp") : folder;
+}
+
+}  // namespace
+
+std::string velmora_api_base_from(const char* setting) {
+  std::string_view value = setting == nullptr ? std::string_view() : trim_white_space(setting);
+  while (!value.empty() && value.back() == '/') value.remove_suffix(1);
+  return std::string(value.empty() ? kBuiltInBase : value);
+}
+
+VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesystem::path& data_dir) {
+  VelmoraPlatform platform;
+  platform.base_url = velmora_api_base_from(api_base);
+  platform.state_file = data_dir / "velmora-state.json";
+  platform.games_root = data_dir / "velmora-games";
+  platform.temp_root = system_temp_folder();
+  return platform;
+}
+
+const VelmoraPlatform& installed_velmora_platform() {
+  static const VelmoraPlatform platform =
+      velmora_platform_from(std::getenv("VELMORA_API_BASE"), platform::app_data_dir().value_or("brovanthe"));
+  return platform;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brovanthe::fakes {
+
+struct ZipEntry {
+  // Stored exactly as given: "../x", "/abs" and "a\\b" included.
+  std::string name;
+  std::string contents;
+  // Marked as a Unix symbolic link whose target is `contents`.
+  bool symbolic_link = false;
+};
+
+// A ZIP archive of the entries, in memory. Throws when libzip refuses.
+std::string make_zip(const std::vector<ZipEntry>& entries);
+
+// The files of a ZIP archive by name (folders left out). Throws on an archive that does not read.
+std::map<std::string, std::string> read_zip(const std::string& archive);
+
+}  // namespace brovanthe::fakes
