@@ -53,6 +53,8 @@ HttpsClient::HttpsClient(std::chrono::milliseconds time_limit)
 
 HttpsClient::~HttpsClient() = default;
 
+bool HttpsClient::started() const { return handle_->curl != nullptr; }
+
 Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   CURL* curl = handle_->curl;
   if (curl == nullptr) return Error("failed to start the HTTP client");
@@ -62,7 +64,11 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
     // "Name:" alone would remove the header; "Name;" sends it empty.
     if (!headers.add(value.empty() ? name + ";" : name + ": " + value)) return Error("out of memory");
   }
-  if (request.body && !headers.add("Content-Type: " + request.content_type)) return Error("out of memory");
+  // "Content-Type:" alone keeps curl from adding its form type to a body.
+  if (request.body &&
+      !headers.add("Content-Type:" + (request.content_type.empty() ? "" : " " + request.content_type))) {
+    return Error("out of memory");
+  }
   if (!headers.add("Expect:")) return Error("out of memory");
 
   HttpsResponse response;

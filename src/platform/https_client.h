@@ -18,7 +18,7 @@ struct HttpsRequest {
   // Sent in this order. Values must be valid header values (no control characters but tab):
   // anything else refuses the request before it is sent.
   std::vector<std::pair<std::string, std::string>> headers;
-  // Sent with `content_type`.
+  // Sent with `content_type`; an empty one sends the body without a content type.
   std::optional<std::string> body;
   std::string content_type = "application/json";
   // The reply's body is kept as received instead of made valid UTF-8 (archives and other bytes).
@@ -42,6 +42,9 @@ class HttpsClient {
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // False when libcurl could not make its handle: every request then fails.
+  bool started() const;
 
   // The response, or an error when no status arrived: no connection, a TLS failure, the time
   // limit, a refused header value.

@@ -14,6 +14,7 @@
 #include "shell/relay/relay_address.h"
 #include "shell/relay/relay_api_replies.h"
 #include "shell/util/form_urlencoded.h"
+#include "shell/util/url_secrets.h"
 
 namespace brovanthe {
 namespace {
@@ -47,12 +48,21 @@ Error json_error(const JsonError& error) { return Error(error.text()); }
 
 // Sends and reads the whole reply; `transport` names a failure before the head, `decode` one of the
 // body (reading or reading as the envelope).
-template <typename Payload, typename Reader>
-Result<Payload> exchange(HttpsClient& http, const HttpRequest& request, std::string transport,
-                         std::string decode, Reader read_reply) {
+// The HTTP library's error texts may quote a URL: they go on without its query and user info.
+Result<platform::HttpsResponse> send_request(platform::HttpsClient& http,
+                                             const platform::HttpsRequest& request) {
   auto response = http.send(request);
+  if (!response) return Error(without_url_secrets(response.error().message()));
+  if (response->body_error) response->body_error = without_url_secrets(*response->body_error);
+  return response;
+}
+
+template <typename Payload, typename Reader>
+Result<Payload> exchange(platform::HttpsClient& http, const platform::HttpsRequest& request,
+                         std::string transport, std::string decode, Reader read_reply) {
+  auto response = send_request(http, request);
   if (!response) return std::move(response).error().context(std::move(transport));
-  if (response->body_error) return response->body_error->context(std::move(decode));
+  if (response->body_error) return Error(*response->body_error).context(std::move(decode));
   auto reply = read_reply(response->body);
   if (!reply) return json_error(reply.error()).context(std::move(decode));
   return into_data(std::move(reply).value());
@@ -98,14 +108,14 @@ RelayCaptcha captcha_image_data_url(RelayCaptcha captcha) {
 }
 
 Result<RelayApiClient> RelayApiClient::create(std::string_view base_url) {
-  auto http = HttpsClient::create(kTimeLimit);
-  if (!http) return std::move(http).error().context("failed to build relay http client");
+  auto http = std::make_unique<platform::HttpsClient>(kTimeLimit);
+  if (!http->started()) return Error("failed to build relay http client");
   auto normalized = normalize_relay_base_url(base_url);
   if (!normalized) return std::move(normalized).error();
-  return RelayApiClient(std::move(http).value(), std::move(normalized).value());
+  return RelayApiClient(std::move(http), std::move(normalized).value());
 }
 
-RelayApiClient::RelayApiClient(HttpsClient http, std::string base_url)
+RelayApiClient::RelayApiClient(std::unique_ptr<platform::HttpsClient> http, std::string base_url)
     : http_(std::move(http)), base_url_(std::move(base_url)) {}
 
 Result<std::string> RelayApiClient::url(std::string_view path) const {
@@ -127,9 +137,10 @@ Result<std::string> RelayApiClient::url(std::string_view path) const {
 Result<RelayCaptcha> RelayApiClient::request_captcha() {
   auto address = url("/api/member/captcha");
   if (!address) return std::move(address).error();
-  auto response = http_.send({"POST", std::move(*address), {}, std::string()});
+  auto response = send_request(*http_, {"POST", std::move(*address), {}, std::string(), ""});
   if (!response) return std::move(response).error().context("failed to request relay captcha");
-  if (response->body_error) return response->body_error->context("failed to read relay captcha response");
+  if (response->body_error)
+    return Error(*response->body_error).context("failed to read relay captcha response");
   constexpr std::string_view kDecode = "failed to decode relay captcha response";
   JsonReader in(response->body);
   nlohmann::json reply;
@@ -151,23 +162,22 @@ Result<RelayLoginData> RelayApiClient::login(std::string_view username, std::str
                                {"username", username}};
   auto address = url(kLoginPath);
   if (!address) return std::move(address).error();
-  HttpRequest request{"POST",
-                      std::move(*address),
-                      {{"Content-Type", "application/json"}},
-                      body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
-  return exchange<RelayLoginData>(http_, request, "failed to POST " + std::string(kLoginPath),
+  const platform::HttpsRequest request{
+      "POST", std::move(*address), {}, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  return exchange<RelayLoginData>(*http_, request, "failed to POST " + std::string(kLoginPath),
                                   "failed to decode " + std::string(kLoginPath) + " response",
                                   read_login_reply);
 }
 
-Result<HttpRequest> RelayApiClient::device_request(std::string_view path, std::string_view business_token,
-                                                   std::string_view device_id,
-                                                   std::string_view device_type) const {
+Result<platform::HttpsRequest> RelayApiClient::device_request(std::string_view path,
+                                                              std::string_view business_token,
+                                                              std::string_view device_id,
+                                                              std::string_view device_type) const {
   auto address = url(path);
   if (!address) return std::move(address).error();
   *address += "?" + form_urlencoded_query(
                         {{"device_id", std::string(device_id)}, {"device_type", std::string(device_type)}});
-  return HttpRequest{
+  return platform::HttpsRequest{
       "GET", std::move(*address), {{"Authorization", "Bearer " + std::string(business_token)}}, {}};
 }
 
@@ -176,7 +186,7 @@ Result<RelayToken> RelayApiClient::request_relay_token(std::string_view business
                                                        std::string_view device_type) {
   auto request = device_request("/api/relay/token", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
-  return exchange<RelayToken>(http_, *request, "failed to request relay token",
+  return exchange<RelayToken>(*http_, *request, "failed to request relay token",
                               "failed to decode relay token response", read_relay_token_reply);
 }
 
@@ -185,7 +195,7 @@ Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view busines
                                                         std::string_view device_type) {
   auto request = device_request("/api/relay/bind-code", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
-  auto bind_code = exchange<RelayBindCode>(http_, *request, "failed to request relay bind code",
+  auto bind_code = exchange<RelayBindCode>(*http_, *request, "failed to request relay bind code",
                                            "failed to decode relay bind code response", read_bind_code_reply);
   if (!bind_code) return bind_code;
   if (bind_code->base_url.empty()) bind_code->base_url = base_url_;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/https_client.h"
 #include "shell/relay/relay_api_types.h"
-#include "shell/util/https_client.h"
 
 namespace brovanthe {
 
@@ -54,11 +55,11 @@ class RelayApiClient {
   const std::string& base_url() const { return base_url_; }
 
  private:
-  RelayApiClient(HttpsClient http, std::string base_url);
-  Result<HttpRequest> device_request(std::string_view path, std::string_view business_token,
+  RelayApiClient(std::unique_ptr<platform::HttpsClient> http, std::string base_url);
+  Result<platform::HttpsRequest> device_request(std::string_view path, std::string_view business_token,
                                      std::string_view device_id, std::string_view device_type) const;
 
-  HttpsClient http_;
+  std::unique_ptr<platform::HttpsClient> http_;
   std::string base_url_;
 };
 
