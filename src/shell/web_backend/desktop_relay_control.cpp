@@ -1,8 +1,9 @@
 #include "shell/web_backend/desktop_relay_control.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii_text.h"
 #include "base/utf8_text.h"
@@ -12,6 +13,7 @@ namespace brovanthe {
 namespace {
 
 using namespace std::chrono_literals;
+using TimePoint = std::chrono::system_clock::time_point;
 
 constexpr auto kConnectEvery = 3s;
 constexpr auto kBindCodeEvery = 8s;
@@ -42,8 +44,6 @@ void drop_captcha(RelayHandle& handle) {
   handle.captcha_image.reset();
   handle.last_connect_at.reset();
 }
-
-using TimePoint = std::chrono::system_clock::time_point;
 
 // `since` lies not after `now`, at least `every` whole seconds before it.
 bool elapsed(const std::optional<TimePoint>& since, TimePoint now, std::chrono::seconds every) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <qrencode.h>
 
+#include <iterator>
 #include <memory>
 
 #include "base/base64.h"

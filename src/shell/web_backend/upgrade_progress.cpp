@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include "shell/web_backend/upgrade_prompt.h"
 
 namespace brovanthe {
@@ -16,13 +13,6 @@ void show(UpgradeStatus& status, bool busy, std::uint8_t percent, std::string me
   status.can_close = !busy;
   status.progress_percent = percent;
   status.message = std::move(message);
-}
-
-std::vector<UpgradeItem> items_of(const std::vector<UpgradeCandidate>& candidates) {
-  std::vector<UpgradeItem> items;
-  std::transform(candidates.begin(), candidates.end(), std::back_inserter(items),
-                 upgrade_item_from_candidate);
-  return items;
 }
 
 struct EventApplier {
@@ -49,7 +39,7 @@ struct EventApplier {
   std::optional<std::size_t> operator()(UpgradeEvent::CheckFinished& event) {
     const bool after_install = !installed_items.empty();
     const bool up_to_date = event.candidates.empty();
-    status.items = items_of(event.candidates);
+    status.items = upgrade_items_from_candidates(event.candidates);
     if (!after_install && up_to_date) {
       show(status, false, 100, "当前已经是最新版本。");
       status.visible = false;
