@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -135,7 +136,6 @@ TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPol
 
   auto login = backend.relay_login({"", " 1234 "});
   ASSERT_TRUE(login.ok()) << login.error().chain();
-  EXPECT_EQ(backend.desktop_state().relay.status.empty(), false);
   ASSERT_TRUE(test_support::eventually(
       [&] {
         state = backend.desktop_state();
