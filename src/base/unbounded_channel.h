@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,13 @@ struct Shared {
   std::deque<T> queue;
   bool sender_closed = false;
   bool receiver_closed = false;
+  // Called, under the lock, after each value and the sender's end: wakes an event loop.
+  std::function<void()> waker;
+
+  void notify() {
+    ready.notify_all();
+    if (waker) waker();
+  }
 };
 
 }  // namespace channel_detail
@@ -39,23 +48,19 @@ class ChannelSender {
 
   // False, and the value dropped, when the receiver has been released.
   bool send(T value) {
-    {
-      std::lock_guard guard(shared_->lock);
-      if (shared_->receiver_closed) return false;
-      shared_->queue.push_back(std::move(value));
-    }
-    shared_->ready.notify_one();
+    std::lock_guard guard(shared_->lock);
+    if (shared_->receiver_closed) return false;
+    shared_->queue.push_back(std::move(value));
+    shared_->notify();
     return true;
   }
 
  private:
   void close() {
     if (!shared_) return;
-    {
-      std::lock_guard guard(shared_->lock);
-      shared_->sender_closed = true;
-    }
-    shared_->ready.notify_all();
+    std::lock_guard guard(shared_->lock);
+    shared_->sender_closed = true;
+    shared_->notify();
   }
 
   std::shared_ptr<channel_detail::Shared<T>> shared_;
@@ -64,6 +69,9 @@ class ChannelSender {
 template <typename T>
 class ChannelReceiver {
  public:
+  // What a receive left behind: a value, nothing yet, or the end (sender gone, nothing left).
+  enum class State { value, empty, closed };
+
   explicit ChannelReceiver(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {}
   ChannelReceiver(ChannelReceiver&&) noexcept = default;
   ChannelReceiver& operator=(ChannelReceiver&& other) noexcept {
@@ -75,20 +83,54 @@ class ChannelReceiver {
 
   // Waits for the next value; none once the sender is released and nothing is left.
   std::optional<T> receive() {
+    State state;
+    return receive(state);
+  }
+  std::optional<T> receive(State& state) {
     std::unique_lock guard(shared_->lock);
     shared_->ready.wait(guard, [&] { return !shared_->queue.empty() || shared_->sender_closed; });
-    return take(guard);
+    return take(state);
   }
 
   // The next value if one is waiting; never waits.
   std::optional<T> try_receive() {
+    State state;
+    return try_receive(state);
+  }
+  std::optional<T> try_receive(State& state) {
+    std::lock_guard guard(shared_->lock);
+    return take(state);
+  }
+
+  // receive(), waiting at most until `deadline`; `state` tells a value, a time-out (`empty`) or the end.
+  template <typename Clock, typename Duration>
+  std::optional<T> receive_until(std::chrono::time_point<Clock, Duration> deadline, State& state) {
     std::unique_lock guard(shared_->lock);
-    return take(guard);
+    shared_->ready.wait_until(guard, deadline,
+                              [&] { return !shared_->queue.empty() || shared_->sender_closed; });
+    return take(state);
+  }
+
+  // A value is waiting, or the sender is gone.
+  bool ready() const {
+    std::lock_guard guard(shared_->lock);
+    return !shared_->queue.empty() || shared_->sender_closed;
+  }
+
+  // Called after each value sent and when the sender goes; must not block (it runs under the lock).
+  void set_waker(std::function<void()> waker) {
+    std::lock_guard guard(shared_->lock);
+    shared_->waker = std::move(waker);
   }
 
  private:
-  std::optional<T> take(std::unique_lock<std::mutex>&) {
-    if (shared_->queue.empty()) return std::nullopt;
+  // The lock is held.
+  std::optional<T> take(State& state) {
+    if (shared_->queue.empty()) {
+      state = shared_->sender_closed ? State::closed : State::empty;
+      return std::nullopt;
+    }
+    state = State::value;
     T value = std::move(shared_->queue.front());
     shared_->queue.pop_front();
     return value;
@@ -98,6 +140,7 @@ class ChannelReceiver {
     if (!shared_) return;
     std::lock_guard guard(shared_->lock);
     shared_->receiver_closed = true;
+    shared_->waker = nullptr;
     shared_->queue.clear();
   }
 

@@ -55,8 +55,8 @@ struct EventApplier {
 
 RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing) {
-  auto [command_sender, command_receiver] = make_channel<RelayCommand>();
-  auto [event_sender, event_receiver] = make_channel<RelayEvent>();
+  auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
+  auto [event_sender, event_receiver] = make_unbounded_channel<RelayEvent>();
   std::thread(relay_thread_main,
               RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(registry),
                                 std::move(workspace), std::move(command_receiver), timing})

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/unbounded_channel.h"
 #include "shell/relay/relay_api_types.h"
-#include "shell/relay/relay_channel.h"
 
 namespace brovanthe {
 

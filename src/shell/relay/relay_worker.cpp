@@ -212,7 +212,10 @@ namespace {
 
 void run_worker(RelayWorkerInputs& inputs) {
   auto client = RelayApiClient::create(inputs.base_url);
-  if (!client) return inputs.events.send({RelayEvent::Error{client.error().message()}});
+  if (!client) {
+    inputs.events.send({RelayEvent::Error{client.error().message()}});
+    return;
+  }
   RelayWorker worker(inputs, std::move(client).value());
   // A failure nobody expected drops the connection it happened in and nothing else.
   while (true) {

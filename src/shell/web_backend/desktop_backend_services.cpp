@@ -21,6 +21,7 @@ DesktopBackendServices default_desktop_backend_services() {
       .state_file = desktop_state_path(),
       .fallback_state_file = fallback_desktop_state_path(),
       .upgrade = default_upgrade_install_settings(),
+      .clock = [] { return std::chrono::system_clock::now(); },
   };
 }
 

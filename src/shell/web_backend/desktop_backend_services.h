@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,11 +35,13 @@ struct DesktopBackendServices {
   std::filesystem::path state_file;
   std::filesystem::path fallback_state_file;
   UpgradeInstallSettings upgrade;
+  // The wall clock that paces the relay link's commands.
+  std::function<std::chrono::system_clock::time_point()> clock;
 };
 
 // This installation's account service and game platform, the agents' own session stores, no
 // folder dialog, the routing table's local address, desktop-state.toml in the
-// data folder and npm into the game agent's runtime folder.
+// data folder, npm into the game agent's runtime folder and the system clock.
 DesktopBackendServices default_desktop_backend_services();
 
 }  // namespace brovanthe

@@ -7,18 +7,21 @@
 
 namespace brovanthe {
 
-DesktopBackendStart start_desktop_backend(const AgentConfig& config,
+DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalRegistry registry,
+                                          SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,
                                           const DesktopBackendServices& services) {
   DesktopStartState loaded =
       desktop_start_state(load_desktop_state_chain(services.state_file, services.fallback_state_file),
                           services.list_agent_sessions);
   auto worker = spawn_upgrade_worker(services.upgrade);
+  RelayHandle relay = start_relay(config.relay, std::move(registry), std::move(workspace));
   return {
       .state =
           {
               .upgrade_commands = std::move(worker.commands),
               .upgrade_events = std::move(worker.events),
+              .relay = std::move(relay),
               .history = std::move(loaded.history),
               .status = {},
               .upgrade = initial_upgrade_status(upgrade_candidates),

@@ -7,6 +7,8 @@
 #include "shell/web_backend/desktop_backend_services.h"
 #include "shell/web_backend/desktop_backend_state.h"
 #include "shell/web_backend/upgrade_messages.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -18,9 +20,11 @@ struct DesktopBackendStart {
 };
 
 // Loads desktop-state.toml (never fails: at worst the empty state), sets up
-// the upgrade dialog from the candidates, starts the upgrade worker and works
-// out the LAN base URL from the `gateway` table.
-DesktopBackendStart start_desktop_backend(const AgentConfig& config,
+// the upgrade dialog from the candidates, starts the upgrade worker and the
+// relay link (on `registry` and `workspace`, whether the `relay` table enables
+// it or not) and works out the LAN base URL from the `gateway` table.
+DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalRegistry registry,
+                                          SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,
                                           const DesktopBackendServices& services);
 

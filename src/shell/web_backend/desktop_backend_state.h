@@ -6,6 +6,7 @@
 
 #include "base/unbounded_channel.h"
 #include "shared/protocol/desktop_state.h"
+#include "shell/relay/relay_link.h"
 #include "shell/web_backend/path_history.h"
 #include "shell/web_backend/upgrade_messages.h"
 
@@ -15,6 +16,8 @@ namespace brovanthe {
 struct DesktopBackendState {
   ChannelSender<UpgradeCommand> upgrade_commands;
   ChannelReceiver<UpgradeEvent> upgrade_events;
+  // The relay link's channels, login, session and pairing state.
+  RelayHandle relay;
   // Normalised and most recent first, apart from entries added since the last normalisation.
   PathHistory history;
   // Empty; sent as the status of every desktop state.
@@ -22,6 +25,7 @@ struct DesktopBackendState {
   UpgradeStatus upgrade;
   // Installed components whose follow-up check is pending.
   std::vector<UpgradeComponent> installed_items;
+  // Also shows the relay panel as enabled when the relay itself is off.
   std::string lan_base_url;
   // Read at start and written back unchanged by every save.
   std::uint64_t last_prompt_epoch_day = 0;

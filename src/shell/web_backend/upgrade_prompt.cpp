@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace brovanthe {
@@ -12,10 +13,16 @@ UpgradeItem upgrade_item_from_candidate(const UpgradeCandidate& candidate) {
   return {std::string(kVelmoraGameName), candidate.current_version, candidate.latest_version};
 }
 
+std::vector<UpgradeItem> upgrade_items_from_candidates(const std::vector<UpgradeCandidate>& candidates) {
+  std::vector<UpgradeItem> items;
+  std::transform(candidates.begin(), candidates.end(), std::back_inserter(items),
+                 upgrade_item_from_candidate);
+  return items;
+}
+
 UpgradeStatus initial_upgrade_status(const std::vector<UpgradeCandidate>& candidates) {
   UpgradeStatus status;
-  std::transform(candidates.begin(), candidates.end(), std::back_inserter(status.items),
-                 upgrade_item_from_candidate);
+  status.items = upgrade_items_from_candidates(candidates);
   status.visible = !candidates.empty();
   status.can_close = true;
   if (!candidates.empty()) status.message = "Updates are available";

@@ -12,6 +12,7 @@ namespace brovanthe {
 
 // A candidate as the dialog lists it, under the name "Velmora Game".
 UpgradeItem upgrade_item_from_candidate(const UpgradeCandidate& candidate);
+std::vector<UpgradeItem> upgrade_items_from_candidates(const std::vector<UpgradeCandidate>& candidates);
 
 // The dialog at start: shown, closable and idle when there are candidates; hidden otherwise.
 UpgradeStatus initial_upgrade_status(const std::vector<UpgradeCandidate>& candidates);

@@ -52,8 +52,9 @@ WebDesktopBackend::WebDesktopBackend(const AgentConfig& config, TerminalRegistry
                                      SharedWorkspaceHandle workspace,
                                      const std::vector<UpgradeCandidate>& upgrade_candidates,
                                      DesktopBackendServices services)
-    : WebDesktopBackend(std::move(registry), std::move(workspace), services,
-                        start_desktop_backend(config, upgrade_candidates, services)) {}
+    // Copies, not moves: the arguments are initialised in no set order, and both handles are cheap.
+    : WebDesktopBackend(registry, workspace, services,
+                        start_desktop_backend(config, registry, workspace, upgrade_candidates, services)) {}
 
 WebDesktopBackend::WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
                                      DesktopBackendServices services, DesktopBackendStart start)

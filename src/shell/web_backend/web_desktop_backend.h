@@ -17,8 +17,9 @@
 namespace brovanthe {
 
 // The desktop side behind the gateway: opens folders as workspaces, keeps the
-// path history and desktop-state.toml, and runs the upgrade dialog and worker.
-// Its operations run on the gateway's threads, several at once.
+// path history and desktop-state.toml, runs the upgrade dialog and worker, and
+// drives the relay link. Its operations run on the gateway's threads, several
+// at once; each desktop-state request is also its clock (see desktop_state).
 //
 // Lock order: `state_mutex_` before the workspace lock; neither is held while
 // a session is created, and nobody holds `state_mutex_` when calling
@@ -40,6 +41,10 @@ class WebDesktopBackend final : public DesktopIntegration {
                                    std::optional<std::string> resume_session_id,
                                    std::optional<std::string> entry_id);
 
+  // Also moves the backend on: applies the relay link's and the upgrade
+  // worker's reports, paces the relay link, refreshes and saves the history,
+  // and after a successful upgrade restarts the game-agent windows before
+  // returning the state built before that restart.
   DesktopState desktop_state() override;
   void session_created(const SessionInfo& session) override;
   Result<DesktopActionResult> open_history(DesktopOpenHistoryRequest request) override;
@@ -58,6 +63,15 @@ class WebDesktopBackend final : public DesktopIntegration {
  private:
   WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
                     DesktopBackendServices services, DesktopBackendStart start);
+
+  struct Snapshot {
+    DesktopState state;
+    // Set when an upgrade succeeded and the game-agent windows are to be restarted.
+    std::optional<std::size_t> restart_count;
+  };
+  Snapshot snapshot();
+  // Closes each game-agent session and opens its folder again; returns how many reopened.
+  std::size_t restart_game_agents();
 
   std::optional<std::string> choose_resume_id(TerminalTarget target, const std::string& folder,
                                               const std::optional<std::string>& given);

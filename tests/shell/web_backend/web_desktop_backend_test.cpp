@@ -4,16 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_game_platform.h"
-#include "shell/web_backend/desktop_state_toml.h"
+#include "shell/web_backend/desktop_backend_fixture.h"
 #include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
-#include "test_support/temp_dir.h"
 
 namespace brovanthe {
 namespace {
@@ -22,101 +19,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using agents::AgentSessionEntry;
 using test_support::read_file;
-
-class ScriptedFolderDialog final : public FolderDialog {
- public:
-  Result<std::optional<fs::path>> choose_folder(const std::optional<fs::path>& start) override {
-    starts.push_back(start);
-    return answer;
-  }
-  std::optional<fs::path> answer;
-  std::vector<std::optional<fs::path>> starts;
-};
-
-// A backend over real sessions, with fake `codex` and `quenderly` programs on
-// PATH, a scripted conversation store, folder dialog and account step, and
-// its state file and data folder in a temporary folder.
-class WebDesktopBackendTest : public ::testing::Test {
- protected:
-  WebDesktopBackendTest()
-      : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"},
-              {"APPDATA", dir_.path().string()}}) {
-    fs::create_directories(dir_.path() / "bin");
-    for (const char* agent : {"codex", "quenderly"}) {
-      const fs::path program = dir_.path() / "bin" / agent;
-      std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
-      fs::permissions(program, fs::perms::owner_all);
-    }
-    services_.list_agent_sessions = [this](TerminalTarget target, std::string_view) {
-      std::vector<AgentSessionEntry> of_target;
-      for (const auto& conversation : conversations_) {
-        if (conversation.target == target) of_target.push_back(conversation);
-      }
-      return of_target;
-    };
-    services_.folder_dialog = dialog_;
-    services_.ensure_pallastro_identity = [this]() -> Result<void> {
-      ++identity_calls_;
-      if (identity_fails_) return Error("Pallastro register failed: 503");
-      return Ok{};
-    };
-    services_.lan_probe = [] { return std::optional<std::string>("192.168.1.20"); };
-    services_.state_file = dir_.path() / "data" / "desktop-state.toml";
-    services_.fallback_state_file = services_.state_file;
-    services_.upgrade.runtime_dir = dir_.path() / "runtime";
-  }
-  ~WebDesktopBackendTest() override { (void)registry_.close_all_sessions(); }
-
-  fs::path folder(const std::string& name) {
-    const fs::path path = dir_.path() / name;
-    fs::create_directories(path);
-    return path;
-  }
-
-  WebDesktopBackend& start(std::vector<UpgradeCandidate> candidates = {}) {
-    backend_ =
-        std::make_unique<WebDesktopBackend>(AgentConfig{}, registry_, workspace_, candidates, services_);
-    return *backend_;
-  }
-
-  void write_state(const DesktopPersistedState& state) {
-    fs::create_directories(services_.state_file.parent_path());
-    std::ofstream(services_.state_file) << write_desktop_state_toml(state);
-  }
-
-  DesktopPersistedState saved_state() {
-    auto state = read_desktop_state_toml(read_file(services_.state_file));
-    EXPECT_TRUE(state.ok());
-    return state.ok() ? *state : DesktopPersistedState{};
-  }
-
-  SessionInfo info(const SessionId& id) { return registry_.session_info(id).value(); }
-
-  WorkspaceSnapshot workspace_view() {
-    const auto sessions = registry_.list_sessions();
-    std::shared_lock lock(workspace_->lock);
-    return workspace_->order.view(sessions);
-  }
-
-  test_support::TempDir dir_;
-  test_support::ScopedEnv env_;
-  std::vector<AgentSessionEntry> conversations_;
-  std::shared_ptr<ScriptedFolderDialog> dialog_ = std::make_shared<ScriptedFolderDialog>();
-  int identity_calls_ = 0;
-  bool identity_fails_ = false;
-  DesktopBackendServices services_ = default_desktop_backend_services();
-  TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
-  std::unique_ptr<WebDesktopBackend> backend_;
-};
+using test_support::WebDesktopBackendTest;
 
 TEST_F(WebDesktopBackendTest, StartsEmptyWithoutAStateFile) {
   auto& backend = start();
   EXPECT_TRUE(registry_.list_sessions().empty());
+  EXPECT_FALSE(fs::exists(services_.state_file)) << "the start itself saves nothing";
   const DesktopState state = backend.desktop_state();
   EXPECT_TRUE(state.history.empty());
   EXPECT_EQ(state.upgrade, (UpgradeStatus{false, false, true, 0, "", {}}));
-  EXPECT_FALSE(fs::exists(services_.state_file)) << "the start itself saves nothing";
 }
 
 TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
@@ -195,8 +106,7 @@ TEST_F(WebDesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
 
   const DesktopState state = backend.desktop_state();
   ASSERT_EQ(state.history.size(), 1u);
-  EXPECT_EQ(state.history[0].entry_id, "legacy-id")
-      << "the id the caller asked for, until the next normalisation";
+  EXPECT_EQ(state.history[0].entry_id, key) << "each state request normalises the history";
   const DesktopPersistedState saved = saved_state();
   ASSERT_EQ(saved.path_history.size(), 1u);
   EXPECT_EQ(saved.path_history[0].entry_id, key);

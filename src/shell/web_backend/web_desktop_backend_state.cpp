@@ -1,0 +1,93 @@
+#include <mutex>
+#include <shared_mutex>
+
+#include "base/logging.h"
+#include "shell/web_backend/desktop_relay_control.h"
+#include "shell/web_backend/desktop_relay_panel.h"
+#include "shell/web_backend/desktop_state_file.h"
+#include "shell/web_backend/desktop_window_states.h"
+#include "shell/web_backend/upgrade_progress.h"
+#include "shell/web_backend/web_desktop_backend.h"
+
+namespace brovanthe {
+
+DesktopState WebDesktopBackend::desktop_state() {
+  Snapshot snapshot = this->snapshot();
+  if (snapshot.restart_count) {
+    const std::size_t reopened = restart_game_agents();
+    std::lock_guard lock(state_mutex_);
+    finish_upgrade_restart(state_.upgrade, reopened);
+  }
+  return std::move(snapshot.state);
+}
+
+WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
+  std::vector<SessionInfo> sessions;
+  {
+    // Listed under the write lock: a session added to the order meanwhile is then in the list too,
+    // rather than dropped as ended.
+    std::unique_lock lock(workspace_->lock);
+    sessions = registry_.list_sessions();
+    workspace_->order.retain_live(sessions);
+  }
+
+  std::lock_guard lock(state_mutex_);
+  apply_waiting_relay_events(state_.relay);
+  pace_relay(state_.relay, services_.clock());
+
+  std::optional<std::size_t> restart_count;
+  while (auto event = state_.upgrade_events.try_receive()) {
+    if (auto count = apply_upgrade_event(state_.upgrade, state_.installed_items, state_.upgrade_commands,
+                                         std::move(*event))) {
+      restart_count = count;
+    }
+  }
+
+  state_.history = normalize_path_history(std::move(state_.history));
+  refresh_resume_sessions(services_.list_agent_sessions, state_.history);
+
+  WorkspaceSnapshot view;
+  {
+    std::shared_lock workspace_lock(workspace_->lock);
+    view = workspace_->order.view(sessions);
+  }
+  save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day, view,
+                     services_.list_agent_sessions);
+
+  return {
+      .state =
+          {
+              .status = state_.status,
+              .window_states = desktop_window_states(view, state_.history),
+              .history = state_.history,
+              .relay = desktop_relay_panel(state_.relay, state_.lan_base_url),
+              .upgrade = state_.upgrade,
+          },
+      .restart_count = restart_count,
+  };
+}
+
+std::size_t WebDesktopBackend::restart_game_agents() {
+  std::size_t reopened = 0;
+  for (const SessionInfo& session : registry_.list_sessions()) {
+    if (session.target != TerminalTarget::Quenderly) continue;
+    const std::string entry_id = path_history_key(session.cwd);
+    {
+      std::unique_lock lock(workspace_->lock);
+      workspace_->order.remove(session.id);
+    }
+    // A session that cannot be closed is replaced all the same.
+    (void)registry_.close_session(session.id);
+    auto opened = open_workspace(TerminalTarget::Quenderly, session.cwd, std::nullopt, entry_id);
+    if (opened) {
+      ++reopened;
+    } else {
+      logger_for("web_backend")
+          ->error("game agent window in {} not reopened after the upgrade: {}", session.cwd,
+                  opened.error().chain());
+    }
+  }
+  return reopened;
+}
+
+}  // namespace brovanthe
