@@ -285,17 +285,30 @@ describe("desktop page", () => {
     // Two steps up, each to a little above the drawn window: the lines above it arrive, and the view
     // stays on the line it was at.
     let offset = tail.line_offset;
+    // Only replies to the scrolling count: under load the tails that came in while the loop still
+    // printed start early too. The page may load ahead, so a reply can come before its step.
+    const seen = (await frames.received("terminal")).length;
     for (const linesUp of [20, 20]) {
-      // Only replies to this step count: under load the tails that came in while the loop still
-      // printed start early too.
-      const seen = (await frames.received("terminal")).length;
       await terminal.evaluate((element, target) => {
         const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
         element.scrollTop = 12 + target * rowHeight;
       }, offset - linesUp);
       const before = await topOfView();
-      const earlier = await until(async () => (await frames.received("terminal")).slice(seen).find(
-        (reply) => reply.terminal.line_offset <= offset - linesUp), "an earlier window");
+      const earlier = await until(async () => {
+        const reply = (await frames.received("terminal")).slice(seen).find(
+          (candidate) => candidate.terminal.line_offset <= offset - linesUp);
+        // A scroll within the cool-down of the last history request asks for nothing, and a tail
+        // drawn between the scroll and its event still follows the bottom: the user scrolls on.
+        if (!reply) await terminal.evaluate((element, target) => {
+          if (element.scrollTop + element.clientHeight < element.scrollHeight - 4) {
+            element.dispatchEvent(new Event("scroll"));
+            return;
+          }
+          const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
+          element.scrollTop = 12 + target * rowHeight;
+        }, offset - linesUp);
+        return reply;
+      }, "an earlier window");
       offset = earlier.terminal.line_offset;
       await until(async () => (await topOfView()).text === `line ${before.index - 1}`, `line ${before.index - 1} at the top`);
       assert.equal((await topOfView()).index, before.index, "the reading position kept");
