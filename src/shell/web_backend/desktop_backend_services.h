@@ -25,7 +25,7 @@ using PallastroIdentityPreparer = std::function<Result<void>()>;
 struct DesktopBackendServices {
   // The account service of the recharge dialog.
   PallastroAccount account;
-  // Left empty, game-agent sessions start without preparing the account token.
+  // Run before a game-agent session starts.
   PallastroIdentityPreparer ensure_pallastro_identity;
   // The game platform of the sign-in screen and the games menu, and where the games live.
   VelmoraPlatform velmora;

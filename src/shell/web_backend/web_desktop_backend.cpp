@@ -116,7 +116,6 @@ std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget ta
 }
 
 void WebDesktopBackend::prepare_account_token() {
-  if (!services_.ensure_pallastro_identity) return;
   if (auto prepared = services_.ensure_pallastro_identity(); !prepared) {
     // The session starts all the same; the agent then asks for its own login.
     std::fputs(
