@@ -2,6 +2,7 @@
 
 #include "shell/web_backend/account_fixture.h"
 #include "shell/web_backend/web_desktop_backend.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe {
 namespace {
@@ -15,9 +16,20 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
     services.lan_probe = [] { return std::optional<std::string>(); };
     services.state_file = data.path() / "desktop-state.toml";
     services.fallback_state_file = services.state_file;
-    backend_ = std::make_unique<WebDesktopBackend>(AgentConfig{}, registry_, workspace_,
+    // The relay link is off and points at a closed loopback port.
+    AgentConfig config;
+    config.relay.enabled = false;
+    config.relay.base_url = "http://127.0.0.1:1";
+    backend_ = std::make_unique<WebDesktopBackend>(config, registry_, workspace_,
                                                    std::vector<UpgradeCandidate>{}, services);
     return *backend_;
+  }
+  ~WebDesktopBackendRechargeTest() override {
+    backend_.reset();
+    // The released backend ends the relay thread, which lets go of the workspace: no thread of the
+    // test outlives it.
+    EXPECT_TRUE(
+        test_support::eventually([&] { return workspace_.use_count() == 1; }, std::chrono::seconds(10)));
   }
 
   TerminalRegistry registry_{"/bin/sh"};
