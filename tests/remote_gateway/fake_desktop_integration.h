@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cctype>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -43,9 +46,9 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     }
   };
 
-  // A game platform account. With one, the sign-in actions ("state", "login", "logout",
-  // "list-games") keep a signed-in user as the platform would; the other actions answer
-  // `replies.velmora` as before.
+  // A game platform account. With one, the account actions ("state", "login", "register",
+  // "logout", "list-games", "create-game") keep a signed-in user and the user's games as the
+  // platform would; the other actions answer `replies.velmora` as before.
   struct VelmoraAccount {
     std::string id;
     std::string password;
@@ -66,10 +69,40 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     replies.state = std::move(state);
   }
 
+  // Changes what the operations answer; safe while the gateway serves.
+  void change_replies(const std::function<void(Replies&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(replies);
+  }
+
+  // The games that "list-games" answers while the account is signed in (a JSON array).
+  void set_velmora_games(nlohmann::json games) {
+    std::lock_guard lock(mutex_);
+    games_ = std::move(games);
+  }
+
   // Every fallible operation fails with `error` from now on (none: succeeds again).
   void fail_with(std::optional<Error> error) {
     std::lock_guard lock(mutex_);
     failure_ = std::move(error);
+  }
+
+  // The one operation `operation` fails with `error` from now on (none: succeeds again). A game
+  // platform action is named "velmora/" and the action.
+  void fail_operation(const std::string& operation, std::optional<Error> error) {
+    std::lock_guard lock(mutex_);
+    if (error) {
+      failures_.insert_or_assign(operation, std::move(*error));
+    } else {
+      failures_.erase(operation);
+    }
+  }
+
+  // After `operation` next succeeds, desktop_state answers `state` (a captcha accepted, an
+  // upgrade started).
+  void set_state_after(const std::string& operation, DesktopState state) {
+    std::lock_guard lock(mutex_);
+    states_after_.insert_or_assign(operation, std::move(state));
   }
 
   // The next operation called stays inside (a folder dialog left open) until let_go().
@@ -138,7 +171,8 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     return outcome("dismiss_upgrade", "", replies.action);
   }
   Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override {
-    auto answered = outcome("velmora_action", action + " " + request.dump(), replies.velmora);
+    auto answered =
+        outcome("velmora_action", action + " " + request.dump(), replies.velmora, "velmora/" + action);
     if (!answered) return answered;
     std::lock_guard lock(mutex_);
     if (!account_) return answered;
@@ -154,18 +188,41 @@ class FakeDesktopIntegration final : public DesktopIntegration {
         return Error("账号或密码错误");
       }
       signed_in_ = true;
+    } else if (action == "register") {
+      account_ = {json_text(request, "email"), json_text(request, "password"), json_text(request, "name")};
+      signed_in_ = true;
     } else if (action == "logout") {
       signed_in_ = false;
-    } else if (action == "list-games") {
+    } else if (action == "list-games" || action == "create-game") {
       if (!signed_in_) return Error("请先登录 Velmora");
+      if (action == "create-game") return create_game(request);
     } else if (action != "state") {
       return otherwise;
     }
     nlohmann::json user = nullptr;
     if (signed_in_) user = {{"id", account_->id}, {"name", account_->name}};
     nlohmann::json reply = {{"ok", true}, {"user", std::move(user)}};
-    if (action == "list-games") reply["games"] = nlohmann::json::array();
+    if (action == "list-games") reply["games"] = games_;
     return reply;
+  }
+
+  // A new draft game at the end of the list, its slug made of the English name; answers the
+  // folder the platform client would have made for it.
+  nlohmann::json create_game(const nlohmann::json& request) {
+    std::string slug;
+    for (const char c : json_text(request, "englishName")) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (!slug.empty() && slug.back() != '-') {
+        slug += '-';
+      }
+    }
+    if (!slug.empty() && slug.back() == '-') slug.pop_back();
+    const std::string id = "game-" + std::to_string(games_.size() + 1);
+    const std::string chinese = json_text(request, "chineseName");
+    games_.push_back(
+        {{"id", id}, {"slug", slug}, {"name", chinese.empty() ? slug : chinese}, {"status", "draft"}});
+    return {{"ok", true}, {"path", "/fake/velmora-games/" + slug}};
   }
 
   void enter(std::string operation, std::string argument) {
@@ -180,11 +237,19 @@ class FakeDesktopIntegration final : public DesktopIntegration {
     released_ = false;
   }
 
+  // Fails as the test asked, else answers `value` and moves to the state set for after the
+  // operation. `name` is the operation's name for fail_operation and set_state_after.
   template <typename T>
-  Result<T> outcome(std::string operation, std::string argument, const T& value) {
+  Result<T> outcome(std::string operation, std::string argument, const T& value, std::string name = {}) {
+    if (name.empty()) name = operation;
     enter(std::move(operation), std::move(argument));
     std::lock_guard lock(mutex_);
     if (failure_) return *failure_;
+    if (const auto failed = failures_.find(name); failed != failures_.end()) return failed->second;
+    if (const auto after = states_after_.find(name); after != states_after_.end()) {
+      replies.state = std::move(after->second);
+      states_after_.erase(after);
+    }
     return value;
   }
 
@@ -195,8 +260,11 @@ class FakeDesktopIntegration final : public DesktopIntegration {
   bool hold_armed_ = false;
   bool holding_ = false;
   bool released_ = false;
+  std::map<std::string, Error> failures_;
+  std::map<std::string, DesktopState> states_after_;
   std::optional<VelmoraAccount> account_;
   bool signed_in_ = false;
+  nlohmann::json games_ = nlohmann::json::array();
 };
 
 }  // namespace brovanthe::test_support

@@ -4,8 +4,9 @@
 //   gateway_test_server [--port N] [--fake-desktop] [--velmora-account ID PASSWORD NAME [--signed-in]]
 // --port lets a test restart the gateway where a page is already trying to reconnect.
 // --velmora-account gives the fake desktop a game platform account to sign in with (--signed-in: at
-// once). With a fake desktop, each line on standard input is a JSON object {"window_states": [...]}
-// that the desktop state reports from then on.
+// once). With a fake desktop, each line on standard input is a script line for it (see
+// desktop_script.h); the server answers each on standard output with "desktop scripted" or
+// "desktop script refused: " and the reason.
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +26,7 @@
 #include "platform/unique_fd.h"
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/remote_gateway.h"
+#include "web/desktop_script.h"
 
 namespace brovanthe {
 namespace {
@@ -84,26 +85,13 @@ Result<platform::UniqueFd> stop_signals() {
   return fd;
 }
 
-// One line of standard input: the window states the fake desktop reports from now on.
+// One line of standard input, applied to the fake desktop; the answer tells the test when it holds.
 void apply_desktop_line(test_support::FakeDesktopIntegration& desktop, const std::string& line) {
-  const auto value = nlohmann::json::parse(line, nullptr, false);
-  if (value.is_discarded() || !value.contains("window_states") || !value["window_states"].is_array()) {
-    std::cerr << "ignored desktop line: " << line << "\n";
+  if (auto applied = test_support::apply_desktop_script(desktop, line); !applied) {
+    std::cout << "desktop script refused: " << applied.error().message() << std::endl;
     return;
   }
-  DesktopState state;
-  for (const auto& entry : value["window_states"]) {
-    if (!entry.is_object()) continue;
-    auto id = SessionId::parse(test_support::json_text(entry, "session_id"));
-    if (!id) {
-      std::cerr << "ignored window state without a session id: " << entry.dump() << "\n";
-      continue;
-    }
-    const auto text = [&entry](const char* key) { return test_support::json_text(entry, key); };
-    state.window_states.push_back({*id, SessionPhase::unknown, text("label"), text("detail"),
-                                   text("display_title"), text("task_title"), text("history_entry_id")});
-  }
-  desktop.set_desktop_state(std::move(state));
+  std::cout << "desktop scripted" << std::endl;
 }
 
 // Returns when standard input reaches its end (or fails) or a stop signal arrives; hands every whole

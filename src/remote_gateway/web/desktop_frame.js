@@ -57,9 +57,31 @@ const state = {
   velmoraGames: [],
   velmoraStatus: "",
   velmoraAuthMode: "login",
+  // pairing and upgrade dialogs
+  relayModalOpen: false,
+  upgradePollTimer: null,
+  upgradeWasBusy: false,
+  // recharge dialog
+  rechargeModalOpen: false,
+  rechargeBusy: false,
+  rechargeBalance: null,
+  rechargeStatus: "",
+  rechargeMethod: "wechat",
+  rechargeTab: "recharge",
+  trafficBusy: false,
+  trafficStats: null,
+  trafficStatus: "",
 };
 
 const byId = (id) => document.getElementById(id);
+
+// Server texts reach the page as text, never as markup.
+function textElement(tag, className, text) {
+  const element = document.createElement(tag);
+  element.className = className;
+  element.textContent = text;
+  return element;
+}
 const appEl = document.querySelector(".app");
 const gridEl = byId("grid");
 const sink = byId("sink");

@@ -28,7 +28,7 @@ function isEditableField(target) {
   return target.matches("input, textarea, select, [contenteditable=''], [contenteditable='true']");
 }
 
-const isCaptchaField = (target) => Boolean(target && target.id === "relayCaptchaCode");
+const isCaptchaField = (target) => Boolean(target && target.id === "captchaInput");
 
 function currentTerminalSelectionText() {
   const selection = window.getSelection();

@@ -2,6 +2,11 @@
 installWindowHooks();
 attachFrameHandlers();
 attachAccountHandlers();
+attachGamesMenuHandlers();
+attachCreateGameHandlers();
+attachPairingHandlers();
+attachUpgradeHandlers();
+attachRechargeHandlers();
 attachInputHandlers();
 applyLocale();
 loadUiState();

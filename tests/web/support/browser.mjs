@@ -50,3 +50,15 @@ export async function until(condition, what, limitMs = 15000) {
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+// The page's uncaught errors and alert() calls (dismissed) as they happen: a page that keeps server
+// texts as text raises neither.
+export function collectProblems(page) {
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("dialog", async (dialog) => {
+    problems.push(`dialog: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+  return problems;
+}

@@ -27,22 +27,26 @@ export class GatewayServer {
     const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), stdio: ["pipe", "pipe", "inherit"] });
     const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
     const lines = readline.createInterface({ input: child.stdout });
+    const scripted = [];
     const bound = await new Promise((resolve, reject) => {
       lines.on("line", (line) => {
-        // The port comes first; what follows is the gateway's log.
+        // The port comes first; then the answers to script lines, in order, within the gateway's log.
         if (/^\d+$/.test(line)) resolve(Number(line));
+        else if (line === "desktop scripted") scripted.shift()?.resolve();
+        else if (line.startsWith("desktop script refused: ")) scripted.shift()?.reject(new Error(line));
         else process.stderr.write(`gateway: ${line}\n`);
       });
       exited.then(({ code, signal }) => reject(new Error(`the gateway ended before listening (${code ?? signal})`)));
       child.once("error", reject);
     });
-    return new GatewayServer(child, exited, bound);
+    return new GatewayServer(child, exited, bound, scripted);
   }
 
-  constructor(child, exited, port) {
+  constructor(child, exited, port, scripted) {
     this.child = child;
     this.exited = exited;
     this.port = port;
+    this.scripted = scripted;
     this.control = null;
   }
 
@@ -70,9 +74,18 @@ export class GatewayServer {
     if (reply.type !== "ack") throw new Error(`input answered ${JSON.stringify(reply)}`);
   }
 
+  // Changes what the fake desktop answers from now on (members as in tests/web/desktop_script.h);
+  // resolves once the gateway holds the change.
+  script(changes) {
+    return new Promise((resolve, reject) => {
+      this.scripted.push({ resolve, reject });
+      this.child.stdin.write(JSON.stringify(changes) + "\n");
+    });
+  }
+
   // The window states the fake desktop reports from now on (`DesktopWindowState` objects).
   setWindowStates(windowStates) {
-    this.child.stdin.write(JSON.stringify({ window_states: windowStates }) + "\n");
+    return this.script({ window_states: windowStates });
   }
 
   // Ends the gateway as the tests' harness would (closing its standard input) and waits for it.

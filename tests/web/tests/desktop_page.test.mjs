@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 
-import { artifactPath, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
@@ -48,12 +48,7 @@ async function newDesktopPage({ ipc }) {
       window.ipc = { postMessage: (message) => window.windowMessages.push(message) };
     });
   }
-  problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  page.on("dialog", async (dialog) => {
-    problems.push(`dialog: ${dialog.message()}`);
-    await dialog.dismiss();
-  });
+  problems = collectProblems(page);
   await page.goto(gateway.url("/desktop"));
 }
 
@@ -137,7 +132,7 @@ describe("desktop page", () => {
     const second = await gateway.createShell(HOSTILE);
     await gateway.type(first, echoCommand("first pane output"));
     await gateway.type(second, 'i=0; while [ $i -lt 30 ]; do printf "\\033[3$((i % 7 + 1))mcolour line $i\\033[0m\\n"; i=$((i+1)); done\r');
-    gateway.setWindowStates([{ session_id: first, label: "运行中", display_title: "Game One", detail: HOSTILE }]);
+    await gateway.setWindowStates([{ session_id: first, label: "运行中", display_title: "Game One", detail: HOSTILE }]);
     await newDesktopPage({ ipc: true });
 
     await paneShows(first, "first pane output");

@@ -6,9 +6,10 @@ import vm from "node:vm";
 const WEB_SOURCES = new URL("../../../src/remote_gateway/web/", import.meta.url);
 
 // The top-level bindings `names` of `files` (names in src/remote_gateway/web), run in that order.
-// Objects they return belong to another realm: compare their fields, not the objects.
-export function loadPageScripts(files, names) {
-  const context = vm.createContext({});
+// Objects they return belong to another realm: compare their fields, not the objects. `globals` lends
+// the scripts what a browser has beyond the language itself (URL, for instance).
+export function loadPageScripts(files, names, globals = {}) {
+  const context = vm.createContext({ ...globals });
   for (const file of files) {
     const source = fs.readFileSync(new URL(file, WEB_SOURCES), "utf8");
     vm.runInContext(`"use strict"; ${source}`, context, { filename: file });

@@ -1,0 +1,50 @@
+// The create-game dialog. The new game's session arrives with the next workspace, not from here.
+const velmoraModalEl = byId("velmoraModal");
+
+function openVelmoraModal() {
+  velmoraModalEl.classList.add("open");
+  if (!state.velmoraUser) {
+    closeVelmoraModal();
+    openVelmoraLoginModal();
+    return;
+  }
+  setVelmoraStatus("");
+}
+
+function closeVelmoraModal() {
+  velmoraModalEl.classList.remove("open");
+}
+
+// The price field as a number, 0 when it is empty.
+function gamePriceCents() {
+  const value = Number(byId("velmoraGamePrice").value);
+  return Number.isFinite(value) ? value : 0;
+}
+
+async function createVelmoraGame() {
+  if (!state.velmoraUser) {
+    closeVelmoraModal();
+    openVelmoraLoginModal();
+    return;
+  }
+  setVelmoraStatus("正在创建游戏...");
+  try {
+    const reply = await velmoraApi("create-game", {
+      englishName: byId("velmoraGameEnglishName").value,
+      chineseName: byId("velmoraGameChineseName").value,
+      priceCents: gamePriceCents(),
+    });
+    setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
+    await loadVelmoraGames();
+  } catch (error) {
+    setVelmoraStatus(error.message || "创建失败");
+  }
+}
+
+function attachCreateGameHandlers() {
+  byId("velmoraCreate").addEventListener("click", createVelmoraGame);
+  byId("velmoraClose").addEventListener("click", closeVelmoraModal);
+  velmoraModalEl.addEventListener("click", (event) => {
+    if (event.target === velmoraModalEl) closeVelmoraModal();
+  });
+}

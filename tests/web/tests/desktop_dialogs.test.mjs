@@ -1,0 +1,353 @@
+// The desktop page's dialogs in a desktop-sized browser, served by the real gateway with the fake
+// desktop side scripted per test: the game platform's menu and create-game dialog, the pairing and
+// upgrade dialogs, and the recharge dialog.
+import assert from "node:assert/strict";
+import { after, afterEach, before, describe, test } from "node:test";
+
+import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { FrameRecorder } from "../support/frame_recorder.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
+
+const HOSTILE = "<img src=x onerror=alert(1)>";
+const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
+const CAPTCHA_PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+const QR_SVG = "data:image/svg+xml;base64," + Buffer.from(
+  '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3 3"><rect width="1" height="1"/><rect x="2" y="2" width="1" height="1"/></svg>')
+  .toString("base64");
+let browser;
+let gateway;
+let page;
+let frames;
+let problems;
+
+before(async () => {
+  browser = await launchBrowser(DESKTOP);
+});
+
+after(async () => {
+  await browser.close();
+});
+
+afterEach(async () => {
+  await page?.close();
+  await gateway?.stop();
+  page = null;
+  gateway = null;
+});
+
+// A page of its own; `window.open` records the addresses the page hands to the browser. Page errors
+// and alert() calls are collected in `problems`.
+async function newDesktopPage() {
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(5000);
+  frames = await FrameRecorder.install(page);
+  await page.addInitScript(() => {
+    window.openedWindows = [];
+    window.open = (...args) => {
+      window.openedWindows.push(args);
+      return null;
+    };
+  });
+  problems = collectProblems(page);
+  await page.goto(gateway.url("/desktop"));
+}
+
+const text = (selector) => page.locator(selector).textContent();
+const textBecomes = (selector, wanted) =>
+  until(async () => (await text(selector)) === wanted, `${selector} to read ${JSON.stringify(wanted)}`);
+const requestTo = (route) => page.waitForRequest((request) => request.url().endsWith(route));
+const isOpen = (id) => page.locator(`#${id}`).evaluate((element) => element.classList.contains("open"));
+
+describe("desktop dialogs", () => {
+  test("sign-up, the games menu and its actions, create game, sign-out", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT });
+    await gateway.script({
+      velmora_games: [
+        { id: "g1", slug: "star-hop", name: HOSTILE, status: "live" },
+        { slug: "only-slug" },
+        { name: "No Id" },
+      ],
+      velmora_reply: { ok: true, url: "https://games.example/star-hop" },
+    });
+    await newDesktopPage();
+    await until(() => isOpen("velmoraLoginModal"), "the sign-in screen");
+
+    await page.click("#velmoraAuthSwitch");
+    assert.equal(await page.locator("#velmoraRegisterFields").isVisible(), true);
+    assert.equal(await page.locator("#velmoraLoginFields").isVisible(), false);
+    await page.fill("#velmoraRegisterEmail", "grace@example.com");
+    await page.fill("#velmoraRegisterName", "Grace ");
+    await page.fill("#velmoraRegisterPassword", "pw");
+    const register = requestTo("/api/velmora/register");
+    await page.click("#velmoraRegister");
+    assert.deepEqual((await register).postDataJSON(), { email: "grace@example.com", name: "Grace ", password: "pw" });
+    await page.locator(".app").waitFor({ state: "visible" });
+    assert.equal(await text("#velmoraLoginButton"), "Grace ");
+
+    // The menu: one entry per game, every value as text; the ids fall back on the slug.
+    await page.click("#historyMenuButton");
+    await until(() => page.locator("#historyMenuPanel .history-item").count().then((count) => count === 3), "three games");
+    const entries = await page.locator("#historyMenuPanel .history-item").evaluateAll((items) => items.map((item) => [
+      item.dataset.velmoraGame, item.dataset.velmoraSlug, item.querySelector(".menu-badge").textContent,
+      item.querySelector(".menu-path").textContent, item.querySelector(".menu-time").textContent]));
+    assert.deepEqual(entries, [
+      ["g1", "star-hop", "live", HOSTILE, "star-hop"],
+      ["only-slug", "only-slug", "game", "only-slug", "only-slug"],
+      ["", "", "game", "No Id", ""],
+    ]);
+    assert.equal(await page.locator("#historyMenuPanel img").count(), 0);
+    const panel = await page.locator("#historyMenuPanel").boundingBox();
+    assert.ok(panel.width >= 980, `the menu is ${panel.width} px wide`);
+
+    // A game with neither id nor slug sends nothing.
+    await page.locator("#historyMenuPanel .history-item").nth(2).getByText("上传测试").click();
+    assert.equal(await page.locator("#historyMenu.open").count(), 0, "an action closes the menu");
+    assert.equal(await text("#velmoraStatus"), "请选择游戏");
+
+    await page.click("#historyMenuButton");
+    const publish = requestTo("/api/velmora/publish");
+    await page.locator("#historyMenuPanel .history-item").first().getByText("正式发布").click();
+    assert.deepEqual((await publish).postDataJSON(), { gameId: "g1", slug: "star-hop" });
+    await textBecomes("#velmoraStatus", "完成：https://games.example/star-hop");
+
+    // Create game: the names as typed, an empty price as 0; the created path shows and the list reloads.
+    await page.click("#targetMenuButton");
+    assert.equal(await isOpen("velmoraModal"), true);
+    assert.equal(await text("#velmoraStatus"), "", "opening clears the status");
+    await page.fill("#velmoraGameEnglishName", "Metal Runner ");
+    await page.fill("#velmoraGameChineseName", "金属跑酷");
+    await page.fill("#velmoraGamePrice", "");
+    const create = requestTo("/api/velmora/create-game");
+    const reload = page.waitForRequest((request) => request.url().endsWith("/api/velmora/list-games"));
+    await page.click("#velmoraCreate");
+    assert.deepEqual((await create).postDataJSON(), { englishName: "Metal Runner ", chineseName: "金属跑酷", priceCents: 0 });
+    await reload;
+    await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
+    await until(() => page.locator("#historyMenuPanel .menu-path", { hasText: "金属跑酷" }).count(), "the new game in the menu");
+    await page.screenshot({ path: artifactPath("desktop_dialogs_create_game.png") });
+
+    // A refusal holding markup shows as it was written.
+    await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
+    await page.click("#velmoraCreate");
+    await textBecomes("#velmoraStatus", HOSTILE);
+    assert.equal(await page.locator("#velmoraModal img").count(), 0);
+    assert.equal(await isOpen("velmoraModal"), true, "the dialog stays open with its fields");
+    assert.equal(await page.inputValue("#velmoraGameEnglishName"), "Metal Runner ");
+
+    await page.mouse.click(5, 5);
+    assert.equal(await isOpen("velmoraModal"), false, "its backdrop closes it");
+    await page.click("#velmoraLogoutButton");
+    await until(() => isOpen("velmoraLoginModal"), "the sign-in screen again");
+    assert.equal(await page.locator(".app").isVisible(), false);
+    assert.equal(await text("#historyMenuPanel"), "请先登录");
+    assert.deepEqual(problems, []);
+  });
+
+  test("upgrade dialog: closable or not, a refused confirmation, busy progress, the end; then pairing", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    await gateway.createShell("sh");
+    const items = [{ name: "codex", current_version: "1.0", latest_version: "1.1" }, { name: HOSTILE }];
+    await gateway.script({
+      upgrade: { visible: true, can_close: false, message: "有新版本", items },
+      relay: { status: "auth required", auth_required: true, captcha_key: "k1", captcha_image: CAPTCHA_PNG },
+      fail: { confirm_upgrade: "升级服务不可用" },
+    });
+    await newDesktopPage();
+    await until(() => isOpen("upgradeModal"), "the upgrade dialog");
+    assert.equal(await text("#upgradeStatus"), "有新版本");
+    assert.deepEqual(await page.locator("#upgradeList .upgrade-item").evaluateAll((blocks) => blocks.map((block) => block.textContent)),
+      ["codex当前版本 1.0最新版本 1.1", `${HOSTILE}当前版本 -最新版本 -`]);
+    const controls = () => page.evaluate(() => ["upgradeConfirm", "upgradeCancel", "upgradeClose"].map(
+      (id) => document.getElementById(id).disabled));
+    assert.deepEqual(await controls(), [false, true, true], "not closable: cancel and close disabled");
+    assert.equal(await page.locator("#upgradeProgress").isVisible(), false, "no progress yet");
+
+    // The gateway refuses: the dialog stays, closable, with the refusal.
+    await page.click("#upgradeConfirm");
+    await textBecomes("#upgradeStatus", "升级服务不可用");
+    assert.equal(await isOpen("upgradeModal"), true);
+    assert.deepEqual(await controls(), [false, false, false]);
+
+    // Accepted: busy without a figure shows 15 %, then the backend's progress through the poll.
+    await gateway.script({
+      fail: { confirm_upgrade: null },
+      after: { confirm_upgrade: { upgrade: { visible: true, busy: true, can_close: false, message: "正在安装", items } } },
+    });
+    await page.click("#upgradeConfirm");
+    await textBecomes("#upgradeStatus", "正在安装");
+    assert.equal(await text("#upgradeProgress"), "15%");
+    assert.deepEqual(await controls(), [true, true, true]);
+    await gateway.script({ upgrade: { visible: true, busy: true, can_close: false, progress_percent: 60, items } });
+    await textBecomes("#upgradeProgress", "60%");
+    assert.equal(await page.locator("#upgradeProgress").evaluate((bar) => bar.style.getPropertyValue("--progress")), "60%");
+    await page.keyboard.press("Escape");
+    await page.mouse.click(5, 5);
+    assert.equal(await isOpen("upgradeModal"), true, "a busy upgrade cannot be dismissed");
+
+    // The end: the page asks the panes for whole snapshots and stops polling.
+    await page.evaluate(() => {
+      window.fullSnapshotAsks = 0;
+      const original = window.requestVisibleSnapshots;
+      window.requestVisibleSnapshots = (full) => {
+        if (full) window.fullSnapshotAsks += 1;
+        return original(full);
+      };
+    });
+    await gateway.script({
+      upgrade: { visible: true, can_close: true, progress_percent: 100, message: "升级完成", items },
+      after: { dismiss_upgrade: { upgrade: { visible: false } } },
+    });
+    await textBecomes("#upgradeStatus", "升级完成");
+    assert.equal(await page.evaluate(() => window.fullSnapshotAsks), 1);
+    assert.equal(await page.evaluate(() => state.upgradePollTimer), null);
+    const dismiss = requestTo("/api/desktop/dismiss-upgrade");
+    await page.mouse.click(5, 5);
+    await dismiss;
+    assert.equal(await isOpen("upgradeModal"), false);
+
+    // Pairing: the captcha first, then the QR code and the link.
+    await page.click("#relayBtn");
+    await until(() => page.locator("#captchaRow.open").count(), "the captcha block");
+    assert.equal(await page.locator("#captchaImage").getAttribute("src"), CAPTCHA_PNG);
+    assert.equal(await text("#relayQrPlaceholder"), "验证码通过后显示二维码");
+    assert.equal(await page.locator("#relayQr").isVisible(), false);
+    assert.equal(await text("#relayStatus"), "", "the relay's own progress words stay quiet");
+
+    await gateway.script({ fail: { relay_login: "验证码错误" } });
+    await frames.forget();
+    await page.fill("#captchaInput", " 12ab ");
+    await page.press("#captchaInput", "Enter");
+    await textBecomes("#relayStatus", "验证码错误");
+    assert.deepEqual(await frames.sent("input"), [], "the captcha typed reached no session");
+
+    const link = "https://relay.example/pair?code=7";
+    await gateway.script({
+      fail: { relay_login: null },
+      after: { relay_login: { relay: { status: " Relay rejected <b>one</b> phone ", pairing_qr_svg: QR_SVG, pairing_link: link } } },
+    });
+    const login = requestTo("/api/desktop/relay-login");
+    await page.press("#captchaInput", "Enter");
+    assert.deepEqual((await login).postDataJSON(), { captcha_key: "k1", captcha_code: "12ab" });
+    await page.locator("#relayQr").waitFor({ state: "visible" });
+    assert.equal(await page.locator("#relayQr").getAttribute("src"), QR_SVG);
+    assert.equal(await page.locator("#captchaRow.open").count(), 0);
+    assert.equal(await page.locator("#relayQrPlaceholder").isVisible(), false);
+    assert.equal(await page.inputValue("#captchaInput"), "");
+    assert.equal(await text("#relayStatus"), "Relay rejected <b>one</b> phone");
+    await page.screenshot({ path: artifactPath("desktop_dialogs_pairing.png") });
+
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await page.click("#copyPairing");
+    await textBecomes("#relayStatus", "复制成功");
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+
+    // Only its close button closes it.
+    await page.keyboard.press("Escape");
+    await page.mouse.click(5, 5);
+    assert.equal(await isOpen("relayModal"), true);
+    await page.click("#closeRelay");
+    assert.equal(await isOpen("relayModal"), false);
+    assert.deepEqual(problems, []);
+  });
+
+  test("recharge: balance, code refusals, payment bounds and address, usage chart by month", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    await gateway.script({
+      balance: { balance: 12345, total_recharge: 50000, total_consume: 37655 },
+      payment: { message: "订单已创建", payment_url: "https://pay.example/order/1" },
+      usage: {
+        total_calls: 1234567, total_tokens: 250015344, total_input_tokens: 200000000, total_output_tokens: 50015344,
+        months: [
+          { month: "2026-09", calls: 3, total_tokens: 12345 },
+          { month: "2026-10", calls: 1200, total_tokens: 250000000 },
+          { month: "2026-11", calls: 0, total_tokens: 0 },
+          { month: HOSTILE, calls: 2, total_tokens: 1500 },
+        ],
+      },
+      fail: { recharge_activate: HOSTILE },
+    });
+    await newDesktopPage();
+    const trafficRequests = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/api/desktop/recharge/traffic")) trafficRequests.push(request);
+    });
+    await page.locator(".app").waitFor({ state: "visible" });
+    await page.click("#rechargeBtn");
+    await textBecomes("#rechargeBalance", "123.45");
+    assert.deepEqual([await text("#rechargeTotalRecharge"), await text("#rechargeTotalConsume")], ["500.00", "376.55"]);
+    assert.equal(await text("#rechargeStatus"), "");
+
+    // Redeeming: nothing to send without a code; a refusal shows literally and keeps the code.
+    assert.equal(await page.locator("#rechargeSubmit").isDisabled(), true);
+    await page.fill("#rechargeCode", "  QX-1 ");
+    const activate = requestTo("/api/desktop/recharge/activate");
+    await page.press("#rechargeCode", "Enter");
+    assert.deepEqual((await activate).postDataJSON(), { code: "QX-1" });
+    await textBecomes("#rechargeStatus", HOSTILE);
+    assert.equal(await page.locator("#rechargeModal img").count(), 0);
+    assert.equal(await page.inputValue("#rechargeCode"), "  QX-1 ");
+    await gateway.script({ fail: { recharge_activate: null }, balance: { balance: 22345, total_recharge: 60000, total_consume: 37655 } });
+    await page.click("#rechargeSubmit");
+    await textBecomes("#rechargeStatus", "rechargeDone");
+    assert.equal(await text("#rechargeBalance"), "223.45");
+    assert.equal(await page.inputValue("#rechargeCode"), "");
+
+    // The amount: 1 to 100 whole yuan.
+    const payState = async () => [await text("#rechargeAmountPreview"), await page.locator("#rechargePayNow").isDisabled()];
+    for (const [typed, preview, disabled] of [["0", "0¥", true], ["101", "101¥", true], ["", "0¥", true], ["12.7", "12¥", false]]) {
+      await page.fill("#rechargeAmount", typed);
+      assert.deepEqual(await payState(), [preview, disabled], `the amount ${JSON.stringify(typed)}`);
+    }
+    await page.locator("#rechargeAmount").blur();
+    assert.equal(await page.inputValue("#rechargeAmount"), "12");
+    await page.fill("#rechargeAmount", "0");
+    await page.evaluate(() => submitRechargePayment());
+    assert.equal(await text("#rechargeStatus"), "amountRange", "the routine itself refuses the amount");
+
+    await page.click('[data-recharge-amount="50"]');
+    await page.click('[data-recharge-method="alipay"]');
+    assert.equal(await page.inputValue("#rechargeAmount"), "50");
+    assert.deepEqual(await page.locator("#rechargeModal .chip.active").evaluateAll((chips) => chips.map(
+      (chip) => chip.dataset.rechargeAmount || chip.dataset.rechargeMethod)), ["50", "alipay"]);
+    const payment = requestTo("/api/desktop/recharge/payment");
+    await page.click("#rechargePayNow");
+    assert.deepEqual((await payment).postDataJSON(), { amount_yuan: 50, method: "alipay" });
+    await until(() => page.evaluate(() => window.openedWindows.length === 1), "the payment page");
+    await textBecomes("#rechargeStatus", "订单已创建");
+    assert.deepEqual(await page.evaluate(() => window.openedWindows[0]),
+      ["https://pay.example/order/1", "_blank", "noopener,noreferrer"]);
+
+    // An address that is not a web page is never opened.
+    await gateway.script({ payment: { message: "请在浏览器中支付", payment_url: "javascript:alert(1)" } });
+    await page.click("#rechargePayNow");
+    await textBecomes("#rechargeStatus", "请在浏览器中支付");
+    await page.click("#rechargeCodeShop");
+    assert.deepEqual(await page.evaluate(() => window.openedWindows.slice(1).map((call) => call[0])),
+      [`https://s.taobao.com/search?q=${encodeURIComponent("Norvik充值码")}`]);
+
+    // Usage: loaded once, a column per month with its compact count and label.
+    await page.click("#rechargeTabTraffic");
+    await until(() => page.locator("#trafficChart.traffic-bars").count(), "the chart");
+    assert.equal(await text("#trafficTotalCalls"), "1,234,567");
+    assert.equal(await text("#rechargeStatus"), "", "the recharge status belongs to its own tab");
+    const columns = await page.locator("#trafficChart .traffic-column").evaluateAll((elements) => elements.map((column) => [
+      column.querySelector(".traffic-month").textContent, column.querySelector(".traffic-value").textContent,
+      column.querySelector(".traffic-bar").style.height, column.title]));
+    assert.deepEqual(columns, [
+      ["2026-09", "1.2万", "4%", "2026-09 · 12,345 tokens · 3 calls"],
+      ["2026-10", "2.5亿", "100%", "2026-10 · 250,000,000 tokens · 1,200 calls"],
+      ["2026-11", "0", "4%", "2026-11 · 0 tokens · 0 calls"],
+      [HOSTILE, "1.5k", "4%", `${HOSTILE} · 1,500 tokens · 2 calls`],
+    ]);
+    const bars = await page.locator("#trafficChart .traffic-track").evaluateAll((tracks) => tracks.map((track) => track.clientHeight));
+    assert.ok(bars.every((height) => height >= 180), `tracks of ${bars} px`);
+    await page.screenshot({ path: artifactPath("desktop_dialogs_usage.png") });
+    await page.click("#rechargeTabRecharge");
+    await page.click("#rechargeTabTraffic");
+    assert.equal(trafficRequests.length, 1, "the usage is loaded once");
+
+    await page.keyboard.press("Escape");
+    assert.equal(await isOpen("rechargeModal"), false);
+    assert.deepEqual(problems, []);
+  });
+});
