@@ -124,7 +124,6 @@ describe("desktop dialogs", () => {
     await reload;
     await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
     await until(() => page.locator("#historyMenuPanel .menu-path", { hasText: "金属跑酷" }).count(), "the new game in the menu");
-    await page.screenshot({ path: artifactPath("desktop_dialogs_create_game.png") });
 
     // A refusal holding markup shows as it was written.
     await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
