@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/eventually.h"
+
 namespace brovanthe::test_support {
 
 // One of our programs run as a user starts it: in `folder`, with the environment changed as

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/ws_test_client.h"
+#include "shell/web_main/program_home.h"
 #include "shell/web_main/program_process.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
@@ -25,12 +25,6 @@ using test_support::ProgramProcess;
 using test_support::stray_children;
 using test_support::TestClient;
 namespace http = test_support::http;
-
-std::uint16_t free_port() {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
-}
 
 // Without the "[{seconds}] " of each line.
 std::vector<std::string> ui_log_lines(const std::filesystem::path& file) {
@@ -57,40 +51,21 @@ std::vector<std::string> start_lines() {
 }
 
 // A fresh home for one run: agent.toml in the working folder, the data folder beside it, no
-// display, and no online service but those the test names.
+// display.
 class ProgramRunTest : public ::testing::Test {
  protected:
-  void write_agent_toml(const std::string& listen) {
-    std::ofstream(dir_.path() / "agent.toml")
-        << "[gateway]\nlisten = \"" << listen << "\"\n\n[relay]\nenabled = false\n";
-  }
-
   ProgramProcess::EnvChanges environment() const {
-    return {{"APPDATA", (dir_.path() / "data").string()},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"NO_COLOR", "1"},
-            {"PALLASTRO_API_BASE", "http://127.0.0.1:9"},
-            {"VELMORA_API_BASE", "http://127.0.0.1:9"}};
+    // Nothing reaches an outside service: both addresses refuse connections.
+    return test_support::program_environment(dir_.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
   }
 
   std::filesystem::path ui_log() const { return dir_.path() / "data" / "brovanthe" / "desktop-ui.log"; }
-
-  // Runs the program until it serves: its notice names the desktop page.
-  std::unique_ptr<ProgramProcess> start_serving(const ProgramProcess::EnvChanges& env) {
-    auto program =
-        std::make_unique<ProgramProcess>(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(), env);
-    const bool serving = eventually(
-        [&] { return program->standard_output().find("Stop with Ctrl+C.") != std::string::npos; }, 30s);
-    EXPECT_TRUE(serving) << program->standard_error();
-    return program;
-  }
 
   test_support::TempDir dir_;
 };
 
 TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
-  write_agent_toml("bad");
+  test_support::write_agent_toml(dir_.path(), "bad");
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1);
   EXPECT_TRUE(
@@ -104,10 +79,12 @@ TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
 }
 
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {
-  const std::uint16_t port = free_port();
+  const std::uint16_t port = test_support::free_loopback_port();
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  write_agent_toml("127.0.0.1:" + std::to_string(port));
-  auto program = start_serving(environment());
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  auto program = std::make_unique<ProgramProcess>(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(),
+                                                  environment());
+  ASSERT_TRUE(test_support::serves_without_window(*program)) << program->standard_error();
   EXPECT_NE(program->standard_output().find("  desktop page  " + origin + "/desktop\n"), std::string::npos);
   EXPECT_NE(program->standard_output().find("  control page  " + origin + "/control\n"), std::string::npos);
 

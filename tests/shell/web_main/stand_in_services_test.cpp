@@ -2,16 +2,15 @@
 // stand-in game agent, with the program started as `make run` starts it.
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
 #include "platform/https_client.h"
 #include "remote_gateway/gateway_fixture.h"
+#include "shell/web_main/program_home.h"
 #include "shell/web_main/program_process.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
@@ -74,24 +73,12 @@ TEST_F(StandInServicesTest, TheModelApiAnswersThatThereIsNone) {
 // Any user signs in, a created game opens as a game-agent workspace, and the stand-in agent
 // runs in its pane; ending the program ends the agent too.
 TEST_F(StandInServicesTest, TheProgramSignsInCreatesAGameAndRunsTheStandInAgent) {
-  const std::uint16_t port = [] {
-    boost::asio::io_context io;
-    return boost::asio::ip::tcp::acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0})
-        .local_endpoint()
-        .port();
-  }();
-  std::ofstream(dir_.path() / "agent.toml")
-      << "[gateway]\nlisten = \"127.0.0.1:" << port << "\"\n\n[relay]\nenabled = false\n";
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(),
-                         {{"APPDATA", (dir_.path() / "data").string()},
-                          {"DISPLAY", std::nullopt},
-                          {"WAYLAND_DISPLAY", std::nullopt},
-                          {"PALLASTRO_API_BASE", account_},
-                          {"VELMORA_API_BASE", platform_},
-                          {"PATH", std::string(STAND_IN_AGENT_DIR) + ":" + std::getenv("PATH")}});
-  ASSERT_TRUE(eventually(
-      [&] { return program.standard_output().find("Stop with Ctrl+C.") != std::string::npos; }, 30s))
-      << program.standard_error();
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  auto environment = test_support::program_environment(dir_.path(), account_, platform_);
+  environment["PATH"] = std::string(STAND_IN_AGENT_DIR) + ":" + std::getenv("PATH");
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment);
+  ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
 
   post_json(port, "/api/velmora/login", {{"id", "anyone"}, {"password", "anything"}});
   const auto created = post_json(port, "/api/velmora/create-game", {{"englishName", "Tetra"}});
