@@ -42,7 +42,7 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
 
 Result<int> DesktopProgram::run() {
   report_elevation(platform::running_elevated());
-  const auto log = logger_for("web_main");
+  logger_for("web_main");  // installs the structured log before anything logs
   append_ui_log("desktop web shell startup");
   const AgentConfig config = load_config_or_default();
   append_ui_log("config loaded");
@@ -51,9 +51,7 @@ Result<int> DesktopProgram::run() {
   const bool display = open_desktop_display();
   if (!display) {
     // Caught before any session starts, so a stop request during the start still ends them in order.
-    if (auto caught = platform::catch_termination_signals(); !caught) {
-      log->error("SIGINT and SIGTERM will end the program at once: {}", caught.error().chain());
-    }
+    if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
   }
 
   registry_.emplace(config.desktop.default_shell);
