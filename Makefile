@@ -23,8 +23,9 @@ tsan: setup
 	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_emulator_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_core_tests --gtest_brief=1
 
-run: release
-	build/release/brovanthe
+# Builds the program alone and starts it, with stand-ins for what a fresh machine lacks (scripts/run).
+run: setup
+	scripts/run
 
 test: debug tsan
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS)

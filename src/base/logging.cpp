@@ -43,4 +43,8 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
   return logger;
 }
 
+void flush_logs() {
+  spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+}
+
 }  // namespace brovanthe

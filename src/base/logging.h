@@ -13,4 +13,7 @@ namespace brovanthe {
 // colours are off when NO_COLOR is set. Thread-safe; callers may keep the result.
 std::shared_ptr<spdlog::logger> logger_for(std::string_view target);
 
+// Writes out whatever every logger still holds; before the process ends without destructors.
+void flush_logs();
+
 }  // namespace brovanthe

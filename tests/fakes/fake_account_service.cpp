@@ -91,7 +91,14 @@ struct FakeAccountService::State {
       return with_member(request, true, &State::usage_totals);
     if (request.target == "/api/client/usage/page" && request.method == "POST")
       return with_member(request, true, &State::usage_page);
+    if (request.target == "/v1" || request.target.starts_with("/v1/")) return no_model_service();
     return refusal(404, "not found", 404);
+  }
+
+  // The game agent's model API lives under the same base; a stand-in has none to offer, and says
+  // so in the error shape the agent's client shows.
+  static Reply no_model_service() {
+    return {503, json{{"error", {{"message", "stand-in: no model service"}, {"type", "stand_in"}}}}.dump()};
   }
 
   Reply register_machine(const ReceivedRequest& request) {

@@ -17,7 +17,7 @@ namespace brovanthe::fakes {
 // The account and credit service on loopback HTTP: machines register with signed requests, each
 // member has a balance, recharge codes, orders and usage records. Any machine may register.
 // Replies are the service's envelopes: {"code":0,"message":"ok","data":...}, or a code other than 0
-// with a message.
+// with a message. The model API under /v1 answers every request 503 "stand-in: no model service".
 class FakeAccountService {
  public:
   struct Options {

@@ -1,5 +1,6 @@
 #include "remote_gateway/pages/page_routes.h"
 
+#include "remote_gateway/pages/desktop_page.h"
 #include "remote_gateway/pages/page_assets.h"
 #include "remote_gateway/pages/page_template.h"
 
@@ -23,8 +24,6 @@ PageResponse serve_control_page() {
   return page_response(render_page_template(embedded::control_page_html(), PageLogo::Client));
 }
 
-PageResponse serve_desktop_page() {
-  return page_response(render_page_template(embedded::desktop_page_html(), PageLogo::Server));
-}
+PageResponse serve_desktop_page() { return page_response(desktop_page_html("")); }
 
 }  // namespace brovanthe::pages

@@ -16,8 +16,8 @@ struct PageResponse {
 // GET / and GET /control: the control page with the client logo. Nothing of the request is read.
 PageResponse serve_control_page();
 
-// GET /desktop: the desktop page with the server logo and no boot script, so that a browser runs
-// it on its own defaults.
+// GET /desktop: the desktop page as the window gets it, with an empty gateway base so that a
+// browser tab talks to the origin it was loaded from.
 PageResponse serve_desktop_page();
 
 }  // namespace brovanthe::pages

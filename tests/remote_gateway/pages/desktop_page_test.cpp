@@ -38,12 +38,15 @@ TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {
   EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF")) << "the byte-order mark stays first";
 }
 
-// The page's own script reads the global; only the boot script sets it.
-TEST(DesktopPageHtml, OnlyTheWindowsCopyCarriesTheBootScript) {
+// A browser tab of /desktop gets the texts of the locale and talks to the origin it came from;
+// the control page has no boot script.
+TEST(DesktopPageHtml, TheServedDesktopPageCarriesTheBootScriptWithAnEmptyBase) {
+  ScopedEnv env({{"VELMORA_LOCALE", std::string("en")}});
   constexpr std::string_view kBootScript = "<script>window.__DESKTOP_GATEWAY_BASE = ";
-  EXPECT_EQ(serve_desktop_page().body.find(kBootScript), std::string::npos);
+  const std::string served = serve_desktop_page().body;
+  EXPECT_EQ(count_of(served, kBootScript), 1u);
+  EXPECT_NE(served.find(expected_script("\"\"", "en") + "</head>"), std::string::npos);
   EXPECT_EQ(serve_control_page().body.find(kBootScript), std::string::npos);
-  EXPECT_EQ(count_of(desktop_page_html("http://127.0.0.1:8787"), kBootScript), 1u);
 }
 
 TEST(DesktopPageHtml, WritesBaseAndLocaleAsTheBootScriptExpects) {

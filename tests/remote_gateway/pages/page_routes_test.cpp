@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "remote_gateway/pages/desktop_page.h"
 #include "remote_gateway/pages/page_assets.h"
 #include "remote_gateway/pages/page_template.h"
 
@@ -27,8 +28,7 @@ TEST(PageRoutes, AnswerWithThePageAndNoCacheHeaders) {
   const Case cases[] = {
       {"control", serve_control_page(),
        render_page_template(embedded::control_page_html(), PageLogo::Client)},
-      {"desktop", serve_desktop_page(),
-       render_page_template(embedded::desktop_page_html(), PageLogo::Server)},
+      {"desktop", serve_desktop_page(), desktop_page_html("")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.response.status, 200) << c.name;

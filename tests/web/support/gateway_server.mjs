@@ -23,8 +23,10 @@ export class GatewayServer {
     if (fakeDesktop) args.push("--fake-desktop");
     if (velmoraAccount) args.push("--velmora-account", velmoraAccount.id, velmoraAccount.password, velmoraAccount.name);
     if (signedIn) args.push("--signed-in");
-    // The sessions' shells start in the server's folder: a scratch one, not the source tree.
-    const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), stdio: ["pipe", "pipe", "inherit"] });
+    // The sessions' shells start in the server's folder: a scratch one, not the source tree. The
+    // desktop page's texts are those of the default locale, whatever the caller's environment says.
+    const env = { ...process.env, VELMORA_LOCALE: "zh" };
+    const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), env, stdio: ["pipe", "pipe", "inherit"] });
     const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
     const lines = readline.createInterface({ input: child.stdout });
     const scripted = [];

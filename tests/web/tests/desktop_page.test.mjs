@@ -77,8 +77,8 @@ describe("desktop page", () => {
     await newDesktopPage({ ipc: true });
     await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
     assert.equal(await page.locator(".app").isVisible(), false);
-    assert.equal(await page.locator("#velmoraLoginTitle").textContent(), "velmoraLoginTitle",
-      "a browser tab without the boot script shows the text keys");
+    assert.equal(await page.locator("#velmoraLoginTitle").textContent(), "登录 Velmora 游戏开发平台",
+      "a browser tab gets the boot script's texts");
     await page.screenshot({ path: artifactPath("desktop_page_sign_in.png") });
 
     // A password pasted or paged in a field stays there: it never reaches the (active) session.

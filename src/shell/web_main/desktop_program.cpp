@@ -1,0 +1,89 @@
+#include "shell/web_main/desktop_program.h"
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "base/logging.h"
+#include "platform/elevation.h"
+#include "platform/termination_signal.h"
+#include "remote_gateway/pages/desktop_page.h"
+#include "remote_gateway/remote_gateway.h"
+#include "shell/util/config_fallback.h"
+#include "shell/util/ui_log.h"
+#include "shell/web_backend/web_desktop_backend.h"
+#include "shell/web_main/desktop_address.h"
+#include "shell/web_main/desktop_window_run.h"
+#include "shell/web_main/elevation_report.h"
+#include "shell/web_main/health_check.h"
+#include "shell/web_main/no_display_notice.h"
+
+namespace brovanthe {
+namespace {
+
+void report_upgrade_preflight() {
+  append_ui_log("upgrade check skipped for Velmora game shell");
+  append_ui_log("startup upgrade preflight finished without updates");
+  append_ui_log("startup upgrade preflight no updates");
+}
+
+// Without a display the page is opened in a browser, and the program serves
+// until it is told to stop.
+int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway) {
+  append_ui_log("desktop window skipped: no display");
+  std::cout << no_display_notice(address, gateway->info()) << std::flush;
+  platform::wait_for_termination_signal();
+  gateway.reset();
+  append_ui_log("gateway dropped");
+  return 0;
+}
+
+}  // namespace
+
+Result<int> DesktopProgram::run() {
+  report_elevation(platform::running_elevated());
+  logger_for("web_main");  // installs the structured log before anything logs
+  append_ui_log("desktop web shell startup");
+  const AgentConfig config = load_config_or_default();
+  append_ui_log("config loaded");
+  report_upgrade_preflight();
+
+  const bool display = open_desktop_display();
+  if (!display) {
+    // Caught before any session starts, so a stop request during the start still ends them in order.
+    if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
+  }
+
+  registry_.emplace(config.desktop.default_shell);
+  auto workspace = std::make_shared<SharedWorkspace>();
+  DesktopBackendServices services = default_desktop_backend_services();
+  services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
+  auto backend = std::make_shared<WebDesktopBackend>(config, *registry_, workspace,
+                                                     std::vector<UpgradeCandidate>{}, std::move(services));
+
+  auto started = RemoteGateway(config.gateway).start(*registry_, workspace, std::move(backend));
+  if (!started) return std::move(started).error().context("failed to start remote gateway");
+  std::optional<GatewayHandle> gateway(std::move(*started));
+  append_ui_log("remote gateway started");
+
+  auto address = desktop_address(config.gateway.listen);
+  if (!address) return std::move(address).error();
+  run_health_check(address->health_url, system_health_check_clock(),
+                   [](std::string_view line) { append_ui_log(line); });
+  append_ui_log("desktop shell url=" + address->desktop_url);
+
+  if (!display) return serve_without_window(*address, gateway);
+  const DesktopWindowStart start{.title = config.desktop.app_name,
+                                 .page_html = pages::desktop_page_html(address->gateway_origin),
+                                 .gateway_origin = address->gateway_origin};
+  return run_desktop_window(start, gateway);
+}
+
+void DesktopProgram::end_sessions() {
+  if (!registry_) return;
+  if (auto closed = registry_->close_all_sessions(); !closed) {
+    logger_for("web_main")->error("failed to end every session: {}", closed.error().chain());
+  }
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,16 @@
+#include "shell/web_main/elevation_report.h"
+
+#include "shell/util/ui_log.h"
+
+namespace brovanthe {
+
+void report_elevation(bool elevated) {
+  if (elevated) {
+    append_ui_log("desktop elevation already active");
+    return;
+  }
+  append_ui_log("desktop elevation requested");
+  append_ui_log("desktop elevation relaunch skipped: elevation relaunch is not supported on this platform");
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,43 @@
+#include "shell/web_main/health_check.h"
+
+#include <thread>
+
+#include "platform/https_client.h"
+#include "shell/web_backend/http_status_text.h"
+
+namespace brovanthe {
+
+HealthCheckClock system_health_check_clock() {
+  return {.now = [] { return std::chrono::steady_clock::now(); },
+          .sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+}
+
+void run_health_check(const std::string& health_url, const HealthCheckClock& clock,
+                      const std::function<void(std::string_view)>& log, const HealthCheckLimits& limits) {
+  platform::HttpsClient client(limits.request_limit);
+  if (!client.started()) {
+    log("health client create failed: libcurl could not make a handle");
+    return;
+  }
+  const auto deadline = clock.now() + limits.deadline;
+  const platform::HttpsRequest request{.method = "GET", .url = health_url};
+  while (true) {
+    const auto response = client.send(request);
+    if (response && response->status >= 200 && response->status <= 299) {
+      log("desktop health check ok");
+      return;
+    }
+    if (response) {
+      log("desktop health check pending status=" + http_status_text(response->status));
+    } else {
+      log("desktop health check pending: " + response.error().chain());
+    }
+    if (clock.now() >= deadline) {
+      log("desktop health check timeout");
+      return;
+    }
+    clock.sleep(limits.pause);
+  }
+}
+
+}  // namespace brovanthe
