@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/loopback_http_server.h"
@@ -29,6 +30,10 @@ using brovanthe::fakes::ReceivedRequest;
 struct Rgb {
   int red, green, blue;
 };
+
+// A gateway worker waiting in the folder dialog when the window closes.
+std::thread dialog_worker;
+std::optional<brovanthe::Result<std::optional<std::filesystem::path>>> chosen;
 
 std::vector<std::string> failures;
 std::mutex failures_mutex;
@@ -94,6 +99,30 @@ void check_screenshot() {
   g_object_unref(shot);
 }
 
+int visible_windows() {
+  std::promise<int> count;
+  brovanthe::platform::post_to_main_loop([&count] {
+    GList* windows = gtk_window_list_toplevels();
+    int visible = 0;
+    for (GList* each = windows; each != nullptr; each = each->next)
+      visible += gtk_widget_get_visible(GTK_WIDGET(each->data));
+    g_list_free(windows);
+    count.set_value(visible);
+  });
+  return count.get_future().get();
+}
+
+// Opens the folder dialog from another thread, as a gateway worker does, and returns once it shows.
+void open_folder_dialog() {
+  const int before = visible_windows();
+  dialog_worker = std::thread([] {
+    chosen.emplace(
+        brovanthe::make_desktop_folder_dialog()->choose_folder(std::filesystem::temp_directory_path()));
+  });
+  for (int attempt = 0; attempt < 400 && visible_windows() <= before; ++attempt) g_usleep(25'000);
+  expect(visible_windows() > before, "the folder dialog did not show");
+}
+
 // The window manager must run before the window maps, or the maximise request is lost.
 bool wait_for_window_manager() {
   GdkScreen* screen = gdk_screen_get_default();
@@ -119,6 +148,7 @@ HttpReply answer(const ReceivedRequest& request) {
   if (request.target.rfind("/states?", 0) == 0) {
     // The start pushed "maximised"; the page's two maximize messages restore, then maximise.
     expect(request.target == "/states?values=false,true", "window states: " + request.target);
+    open_folder_dialog();
     return {200, "{}"};
   }
   return {404, "{}"};
@@ -156,6 +186,11 @@ int main(int, char** argv) {
 
   std::optional<brovanthe::GatewayHandle> gateway(std::in_place, nullptr, brovanthe::GatewayInfo{});
   auto code = brovanthe::run_desktop_window({"Window check", page, server.base_url()}, gateway);
+  if (dialog_worker.joinable()) dialog_worker.join();
+  expect(chosen && chosen->ok() && !chosen->value(), "the open folder dialog was not dismissed by the close");
+  auto after_close = brovanthe::make_desktop_folder_dialog()->choose_folder(std::nullopt);
+  expect(!after_close && after_close.error().message() == "folder dialog unavailable: window closed",
+         "a folder dialog after the close did not fail");
   if (!code) {
     std::printf("FAILED: %s\n", code.error().chain().c_str());
     return 1;

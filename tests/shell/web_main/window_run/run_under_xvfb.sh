@@ -24,6 +24,8 @@ export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY
 # Xvfb has no GPU buffers to share: WebKit's DMA-BUF renderer would leave the window unpainted.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
+# The file chooser keeps its settings; nothing here has a session bus for dconf.
+export GSETTINGS_BACKEND=memory
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox=$!
 
