@@ -65,6 +65,7 @@ struct WebView::State {
 
   void load_changed(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_COMMITTED) {
+      own_load_pending = false;
       desktop_shown = !committed_once;
       committed_once = true;
     } else if (event == WEBKIT_LOAD_FINISHED && desktop_shown && settings.on_load_finished) {

@@ -197,7 +197,8 @@ int main(int, char** argv) {
   }
   expect(*code == 0, "loop ended with " + std::to_string(*code));
   expect(!gateway.has_value(), "gateway not released");
-  expect(server.requests_for("/states?values=false,true").size() == 1, "the page's checks did not finish");
+  expect(server.requests_for("/stayed").size() == 1, "the page's checks did not finish");
+  expect(server.requests_for("/away").empty(), "the web view left the page");
 
   const std::string log = read_text((data.path() / "brovanthe" / "desktop-ui.log").string());
   std::size_t from = 0;
