@@ -99,6 +99,14 @@ void check_screenshot() {
   g_object_unref(shot);
 }
 
+// Three RGB pixels a row: GTK pads each row to four bytes, which the reader must skip.
+void put_image_on_clipboard() {
+  GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, false, 8, 3, 2);
+  gdk_pixbuf_fill(image, 0x3366CCFF);
+  gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), image);
+  g_object_unref(image);
+}
+
 int visible_windows() {
   std::promise<int> count;
   brovanthe::platform::post_to_main_loop([&count] {
@@ -140,9 +148,16 @@ HttpReply answer(const ReceivedRequest& request) {
     std::promise<void> done;
     brovanthe::platform::post_to_main_loop([&done] {
       check_screenshot();
+      put_image_on_clipboard();
       done.set_value();
     });
     done.get_future().wait();
+    return {200, "{}"};
+  }
+  if (request.target.rfind("/clipboard?", 0) == 0) {
+    // An image alone: Paste is available, no text, and a JPEG ("/9j/" is its start in Base64).
+    expect(request.target == "/clipboard?session=pane-1%2Cpane-1&available=true&text=&jpeg=%2F9j%2F",
+           "clipboard: " + request.target);
     return {200, "{}"};
   }
   if (request.target.rfind("/states?", 0) == 0) {
