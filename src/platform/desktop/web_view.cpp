@@ -109,7 +109,10 @@ Result<std::unique_ptr<WebView>> WebView::create(NativeWindow& window, WebViewSe
   webkit_user_script_unref(ipc);
 
   // WebKit's menu would offer Reload, which fetches the page without what the host put in it.
-  g_signal_connect(view, "context-menu", G_CALLBACK(+[]() -> gboolean { return true; }), nullptr);
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return true; }),
+                   nullptr);
   g_signal_connect(view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer data) -> gboolean {
