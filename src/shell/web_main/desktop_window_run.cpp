@@ -1,6 +1,7 @@
 #include "shell/web_main/desktop_window_run.h"
 
 #include "platform/desktop/desktop_display.h"
+#include "platform/desktop/folder_chooser.h"
 #include "platform/desktop/main_loop.h"
 #include "platform/desktop/native_window.h"
 #include "platform/desktop/web_view.h"
@@ -39,9 +40,15 @@ class LoopEventPoster final : public DesktopEventPoster {
 }  // namespace
 
 Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<GatewayHandle>& gateway) {
+  // Without a window no loop will show a folder dialog: a gateway worker already waiting for one
+  // is answered, or the caller's release of the gateway would wait on it for ever.
+  const auto fail = [](Error error) -> Result<int> {
+    platform::cancel_folder_choosers();
+    return error;
+  };
   platform::MainLoop loop;
   auto icon = draw_app_icon(false, kIconSide);
-  if (!icon) return Error("failed to build server window icon: " + icon.error().message());
+  if (!icon) return fail(Error("failed to build server window icon: " + icon.error().message()));
   auto window = platform::NativeWindow::create({
       .title = start.title,
       .width = kRestoredWidth,
@@ -53,7 +60,7 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
       .icon_width = static_cast<int>(icon->width),
       .icon_height = static_cast<int>(icon->height),
   });
-  if (!window) return std::move(window).error();
+  if (!window) return fail(std::move(window).error());
   (*window)->set_maximized(true);
   append_ui_log("native window created");
 
@@ -66,7 +73,7 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
                     .on_message = [poster](std::string message) { handle_ipc_message(*poster, message); },
                     .on_load_finished = [poster] { on_page_load(*poster, PageLoadKind::Finished, ""); },
                 });
-  if (!web_view) return std::move(web_view).error();
+  if (!web_view) return fail(std::move(web_view).error());
 
   (*window)->on_close_request([poster] { poster->post_event(CloseRequested{}); });
   loop.on_termination_signals([poster] { poster->post_event(CloseRequested{}); });

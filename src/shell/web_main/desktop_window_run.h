@@ -23,7 +23,8 @@ struct DesktopWindowStart {
 // SIGINT and SIGTERM run the close sequence too. Returns 0 after a close; a fatal
 // creation failure returns the error ("failed to build server window icon: {}",
 // "failed to create desktop window" with its cause, or the web view layer's
-// message) and leaves `gateway` to the caller.
+// message) and leaves `gateway` to the caller; folder dialogs asked for meanwhile
+// are answered as dismissed, so releasing it waits on none.
 Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<GatewayHandle>& gateway);
 
 // Opens the display once; false when there is none.
