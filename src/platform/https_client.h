@@ -17,9 +17,9 @@ struct HttpsRequest {
   std::string url;
   // Sent in this order. Values must be valid header values (no control characters but tab):
   // anything else refuses the request before it is sent.
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
   // Sent with `content_type`; an empty one sends the body without a content type.
-  std::optional<std::string> body;
+  std::optional<std::string> body{};
   std::string content_type = "application/json";
   // The reply's body is kept as received instead of made valid UTF-8 (archives and other bytes).
   bool body_as_bytes = false;

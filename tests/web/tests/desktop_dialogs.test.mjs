@@ -287,7 +287,7 @@ describe("desktop dialogs", () => {
     assert.equal(await page.inputValue("#rechargeCode"), "  QX-1 ");
     await gateway.script({ fail: { recharge_activate: null }, balance: { balance: 22345, total_recharge: 60000, total_consume: 37655 } });
     await page.click("#rechargeSubmit");
-    await textBecomes("#rechargeStatus", "rechargeDone");
+    await textBecomes("#rechargeStatus", "充值完成。");
     assert.equal(await text("#rechargeBalance"), "223.45");
     assert.equal(await page.inputValue("#rechargeCode"), "");
 
@@ -301,7 +301,7 @@ describe("desktop dialogs", () => {
     assert.equal(await page.inputValue("#rechargeAmount"), "12");
     await page.fill("#rechargeAmount", "0");
     await page.evaluate(() => submitRechargePayment());
-    assert.equal(await text("#rechargeStatus"), "amountRange", "the routine itself refuses the amount");
+    assert.equal(await text("#rechargeStatus"), "充值金额必须在 1-100 元之间", "the routine itself refuses the amount");
 
     await page.click('[data-recharge-amount="50"]');
     await page.click('[data-recharge-method="alipay"]');
