@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "terminal_core/emulator/terminal_emulator.h"
@@ -18,7 +19,18 @@
 namespace {
 
 using namespace brovanthe;
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time: every step runs on this thread alone, and on
+// a shared machine wall time would also count other programs' turns.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static time_point now() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return time_point(std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec));
+  }
+};
+using Clock = ThreadCpuClock;
 
 constexpr std::size_t kChunk = 4096;
 

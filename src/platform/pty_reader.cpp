@@ -15,21 +15,33 @@ void PtyReadStop::raise() const {
   [[maybe_unused]] ssize_t ignored = ::write(event_.get(), &one, sizeof one);
 }
 
-Result<std::size_t> PtyReader::read(std::span<char> buffer) {
-  while (true) {
-    pollfd ready[2] = {{master_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
-    if (::poll(ready, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    if (ready[1].revents != 0) return std::size_t{0};
-    // The description may be non-blocking (the writer shares it): EAGAIN means poll again.
-    ssize_t count = ::read(master_.get(), buffer.data(), buffer.size());
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno == EIO) return std::size_t{0};
-    if (errno == EINTR || errno == EAGAIN) continue;
+Result<std::optional<std::size_t>> PtyReader::read_once(std::span<char> buffer, int timeout_ms) {
+  pollfd ready[2] = {{master_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+  const int polled = ::poll(ready, 2, timeout_ms);
+  if (polled < 0) {
+    if (errno == EINTR) return std::optional<std::size_t>();
     return system_error(errno);
   }
+  if (ready[1].revents != 0) return std::optional<std::size_t>(0);
+  if (ready[0].revents == 0) return std::optional<std::size_t>();
+  // The description may be non-blocking (the writer shares it): EAGAIN means nothing yet.
+  ssize_t count = ::read(master_.get(), buffer.data(), buffer.size());
+  if (count >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(count));
+  if (errno == EIO) return std::optional<std::size_t>(0);
+  if (errno == EINTR || errno == EAGAIN) return std::optional<std::size_t>();
+  return system_error(errno);
+}
+
+Result<std::size_t> PtyReader::read(std::span<char> buffer) {
+  while (true) {
+    auto count = read_once(buffer, -1);
+    if (!count) return std::move(count).error();
+    if (*count) return **count;
+  }
+}
+
+Result<std::optional<std::size_t>> PtyReader::read_waiting(std::span<char> buffer) {
+  return read_once(buffer, 0);
 }
 
 bool PtyReader::has_pending_output() const {

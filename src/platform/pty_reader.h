@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "base/result.h"
@@ -31,6 +32,9 @@ class PtyReader {
   // 0 means the output has ended: the child side of the pty is closed (Linux
   // reports that as EIO, which is not a failure here) or a stop was raised.
   Result<std::size_t> read(std::span<char> buffer);
+  // The same without blocking: nothing when no output is waiting. A reader
+  // draining a stream of output reads with it, one system call fewer a chunk.
+  Result<std::optional<std::size_t>> read_waiting(std::span<char> buffer);
 
   // True when a read would return at once: output is waiting, or it has ended.
   bool has_pending_output() const;
@@ -38,6 +42,10 @@ class PtyReader {
   Result<PtyReadStop> stop_handle() const;
 
  private:
+  // One wait of up to `timeout_ms` (−1: no limit) and one read; nothing when
+  // the wait ended without output or the read was interrupted.
+  Result<std::optional<std::size_t>> read_once(std::span<char> buffer, int timeout_ms);
+
   UniqueFd master_;
   UniqueFd stop_;
 };

@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "base/logging.h"
@@ -23,17 +25,26 @@ constexpr std::size_t kBatchLimit = 64 * 1024;
 // the batch. They are always refreshed once the output pauses.
 constexpr std::chrono::milliseconds kRefreshInterval{16};
 
-enum class ReadOutcome { data, ended, failed };
+enum class ReadOutcome { data, nothing_waiting, ended, failed };
 
-ReadOutcome read_chunk(platform::PtyReader& reader, std::string& batch) {
-  std::array<char, kChunkSize> buffer;
+Result<std::optional<std::size_t>> read_from(platform::PtyReader& reader, std::span<char> buffer, bool wait) {
+  if (!wait) return reader.read_waiting(buffer);
   auto count = reader.read(buffer);
+  if (!count) return std::move(count).error();
+  return std::optional<std::size_t>(*count);
+}
+
+// Appends one chunk of output to `batch`, waiting for it or only taking what is already there.
+ReadOutcome read_chunk(platform::PtyReader& reader, std::string& batch, bool wait) {
+  std::array<char, kChunkSize> buffer;
+  const auto count = read_from(reader, buffer, wait);
   if (!count) {
     logger_for("terminal_core")->warn("pty reader stopped: {}", count.error().message());
     return ReadOutcome::failed;
   }
-  if (*count == 0) return ReadOutcome::ended;
-  batch.append(buffer.data(), *count);
+  if (!*count) return ReadOutcome::nothing_waiting;
+  if (**count == 0) return ReadOutcome::ended;
+  batch.append(buffer.data(), **count);
   return ReadOutcome::data;
 }
 
@@ -44,22 +55,24 @@ void run(platform::PtyReader& reader, SessionViews& views, const SessionInputQue
   bool views_behind = false;
   while (true) {
     batch.clear();
-    ReadOutcome outcome = read_chunk(reader, batch);
-    while (outcome == ReadOutcome::data && batch.size() < kBatchLimit && reader.has_pending_output()) {
-      outcome = read_chunk(reader, batch);
+    ReadOutcome outcome = read_chunk(reader, batch, true);
+    while (outcome == ReadOutcome::data && batch.size() < kBatchLimit) {
+      outcome = read_chunk(reader, batch, false);
     }
     if (!batch.empty()) {
       replies.send(views.feed(batch));
       views_behind = true;
     }
+    const bool output_ended = outcome == ReadOutcome::ended || outcome == ReadOutcome::failed;
+    // A batch cut at its limit may or may not have more behind it.
+    const bool output_waiting = outcome == ReadOutcome::data && reader.has_pending_output();
     const Clock::time_point now = Clock::now();
-    if (views_behind && (outcome != ReadOutcome::data || !reader.has_pending_output() ||
-                         now - last_refresh >= kRefreshInterval)) {
+    if (views_behind && (!output_waiting || now - last_refresh >= kRefreshInterval)) {
       views.refresh();
       last_refresh = now;
       views_behind = false;
     }
-    if (outcome != ReadOutcome::data) return;
+    if (output_ended) return;
   }
 }
 

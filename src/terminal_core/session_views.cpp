@@ -1,6 +1,7 @@
 #include "terminal_core/session_views.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -10,10 +11,12 @@ namespace brovanthe {
 
 SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
     : emulator_(std::move(emulator)), info_(std::move(info)) {
-  cached_.columns = emulator_.columns();
-  cached_.rows = emulator_.rows();
-  cached_.total_lines = emulator_.total_lines();
-  cached_.lines = blank_snapshot_lines(emulator_.rows(), emulator_.columns());
+  cached_.frame.columns = emulator_.columns();
+  cached_.frame.rows = emulator_.rows();
+  cached_.frame.total_lines = emulator_.total_lines();
+  const auto blank =
+      std::make_shared<const DrawnLine>(DrawnLine{SnapshotLine{blank_line_cells(emulator_.columns())}, {}});
+  cached_.lines.assign(emulator_.rows(), blank);
 }
 
 std::string SessionViews::feed(std::string_view bytes) {
@@ -48,14 +51,14 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
 
 void SessionViews::refresh() {
   std::shared_lock emulator_lock(emulator_lock_);
-  RenderedTerminal rendered;
+  RenderedTail rendered;
   {
     std::lock_guard renderer_lock(tail_renderer_lock_);
     rendered = tail_renderer_.render(emulator_, kCachedLines);
   }
   {
     std::unique_lock lock(info_lock_);
-    info_.output = rendered.plain_text;
+    info_.output = rendered.frame.plain_text;
   }
   std::unique_lock lock(cached_lock_);
   cached_ = std::move(rendered);
@@ -78,12 +81,13 @@ TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
 }
 
 TerminalSnapshot SessionViews::cached_snapshot() const {
-  RenderedTerminal cached;
+  RenderedTail cached;
   {
     std::shared_lock lock(cached_lock_);
     cached = cached_;
   }
-  return served(std::move(cached));
+  // The cells are copied out after the lock: the lines are shared and never change.
+  return served(cached.expanded());
 }
 
 SessionInfo SessionViews::info() const {

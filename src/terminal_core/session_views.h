@@ -64,7 +64,7 @@ class SessionViews {
   std::mutex tail_renderer_lock_;
   TailRenderer tail_renderer_;
   mutable std::shared_mutex cached_lock_;
-  RenderedTerminal cached_;
+  RenderedTail cached_;
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
 };

@@ -132,28 +132,56 @@ TEST(PtyInput, AStalledWriteEndsWhenTheChildSideCloses) {
               ::testing::AnyOf("the program's terminal is closed", "Input/output error"));
 }
 
-TEST(PtyOutput, ARaisedStopEndsAReadThatAnotherProcessKeepsOpen) {
-  auto pty = Pty::open({80, 24});
-  ASSERT_TRUE(pty);
-  auto reader = pty->clone_reader();
-  ASSERT_TRUE(reader);
-  auto stop = reader->stop_handle();
-  ASSERT_TRUE(stop);
-  // The background sleep keeps the child side open after the shell is gone.
-  auto child = ChildProcess::spawn(shell_command("sleep 100 & echo started"), "/", pty->take_slave());
-  ASSERT_TRUE(child);
-  std::array<char, 256> buffer;
-  std::string seen;
-  while (seen.find("started") == std::string::npos) {
-    auto count = reader->read(buffer);
-    ASSERT_TRUE(count && *count > 0);
-    seen.append(buffer.data(), *count);
+// A child on a pty whose output is read up to the "started" that `command`
+// prints; then the child stays silent and keeps the pty's child side open.
+struct SilentChild {
+  explicit SilentChild(const std::string& command) {
+    auto pty = Pty::open({80, 24});
+    EXPECT_TRUE(pty);
+    auto cloned = pty->clone_reader();
+    EXPECT_TRUE(cloned);
+    reader.emplace(std::move(*cloned));
+    auto handle = reader->stop_handle();
+    EXPECT_TRUE(handle);
+    stop.emplace(std::move(*handle));
+    auto spawned = ChildProcess::spawn(shell_command(command), "/", pty->take_slave());
+    EXPECT_TRUE(spawned);
+    child.emplace(std::move(*spawned));
+    std::string seen;
+    while (seen.find("started\r\n") == std::string::npos) {
+      auto count = reader->read(buffer);
+      if (!count || *count == 0) break;
+      seen.append(buffer.data(), *count);
+    }
+    EXPECT_NE(seen.find("started\r\n"), std::string::npos) << seen;
   }
-  ASSERT_TRUE(child->kill_and_reap().ok());
-  stop->raise();
-  auto count = reader->read(buffer);
+
+  std::array<char, 256> buffer;
+  std::optional<PtyReader> reader;
+  std::optional<PtyReadStop> stop;
+  std::optional<ChildProcess> child;
+};
+
+TEST(PtyOutput, ARaisedStopEndsAReadThatAnotherProcessKeepsOpen) {
+  // The background sleep keeps the child side open after the shell is gone.
+  SilentChild run("sleep 100 & echo started");
+  ASSERT_TRUE(run.child->kill_and_reap().ok());
+  run.stop->raise();
+  auto count = run.reader->read(run.buffer);
   ASSERT_TRUE(count.ok());
   EXPECT_EQ(*count, 0u);
+}
+
+TEST(PtyOutput, AReadOfWaitingOutputNeverBlocks) {
+  // A blocking read would wait for good.
+  SilentChild run("echo started; sleep 100");
+  auto nothing = run.reader->read_waiting(run.buffer);
+  ASSERT_TRUE(nothing.ok());
+  EXPECT_EQ(*nothing, std::nullopt);
+  run.stop->raise();
+  auto ended = run.reader->read_waiting(run.buffer);
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(*ended, std::optional<std::size_t>(0));
 }
 
 }  // namespace

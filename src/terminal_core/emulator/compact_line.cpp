@@ -18,14 +18,8 @@ struct Header {
   std::uint8_t has_cell_map;
 };
 
-struct Run {
-  std::uint16_t start_column;
-  std::uint16_t style;
-  std::uint32_t fg;
-  std::uint32_t bg;
-};
-
 constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
+// A run: its first column (16 bits), style (16), foreground (32), background (32).
 constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
 
 template <typename T>
@@ -72,16 +66,11 @@ GridColor unpack_color(std::uint32_t packed) {
     return GridColor::direct({static_cast<std::uint8_t>(packed >> 8), static_cast<std::uint8_t>(packed >> 16),
                               static_cast<std::uint8_t>(packed >> 24)});
   }
-  return {form, static_cast<std::uint16_t>(packed >> 8), {}};
-}
-
-bool same_color(const GridColor& a, const GridColor& b) {
-  return a.form == b.form && a.number == b.number && a.rgb[0] == b.rgb[0] && a.rgb[1] == b.rgb[1] &&
-         a.rgb[2] == b.rgb[2];
+  return {static_cast<std::uint16_t>(packed >> 8), form, {}};
 }
 
 bool same_style(const GridCell& a, const GridCell& b) {
-  return a.attributes == b.attributes && same_color(a.fg, b.fg) && same_color(a.bg, b.bg);
+  return a.attributes == b.attributes && a.fg == b.fg && a.bg == b.bg;
 }
 
 }  // namespace
@@ -114,12 +103,19 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     }
     const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
     const char32_t first = cell.chars[0];
+    // The cell map is kept only from the first cell that needs it on; the
+    // cells before that one each take a 1 (one code point, normal width).
     if (char_count == 1 && cell.width == CellWidth::normal && first < 0x80) {
-      cell_map_.push_back(1);
+      if (has_cell_map_) cell_map_.push_back(1);
       text_.push_back(static_cast<std::uint8_t>(first));
     } else {
-      has_cell_map_ = has_cell_map_ || char_count != 1 || cell.width != CellWidth::normal;
-      cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
+      if (!has_cell_map_ && (char_count != 1 || cell.width != CellWidth::normal)) {
+        cell_map_.assign(cell_count_, 1);
+        has_cell_map_ = true;
+      }
+      if (has_cell_map_) {
+        cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
+      }
       for (std::size_t c = 0; c < char_count; ++c) {
         char encoded[4];
         text_.insert(text_.end(), encoded, encoded + encode_utf8(cell.chars[c], encoded));
@@ -166,7 +162,8 @@ CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t g
 }
 
 void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
-  cells.assign(columns, GridCell{});
+  // Every field of a stored cell is written below, and only the rest are blanked.
+  cells.resize(columns);
   const std::uint8_t* in = bytes_.get();
   Header header{};
   header.generation = take<std::uint64_t>(in);
@@ -183,27 +180,37 @@ void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) cons
   const std::size_t stored = std::min<std::size_t>(header.cell_count, columns);
   std::size_t text_position = 0;
   std::size_t next_run = 0;
-  Run run{};
+  // Unpacked once per run: most runs cover many cells.
+  GridCell styled;
   for (std::size_t column = 0; column < stored; ++column) {
     if (next_run < header.run_count) {
       const std::uint8_t* at = runs + next_run * kRunBytes;
       if (take<std::uint16_t>(at) == column) {
-        run.style = take<std::uint16_t>(at);
-        run.fg = take<std::uint32_t>(at);
-        run.bg = take<std::uint32_t>(at);
+        styled.attributes = unpack_style(take<std::uint16_t>(at));
+        styled.fg = unpack_color(take<std::uint32_t>(at));
+        styled.bg = unpack_color(take<std::uint32_t>(at));
         ++next_run;
       }
     }
     GridCell& cell = cells[column];
-    cell.attributes = unpack_style(run.style);
-    cell.fg = unpack_color(run.fg);
-    cell.bg = unpack_color(run.bg);
+    cell.attributes = styled.attributes;
+    cell.fg = styled.fg;
+    cell.bg = styled.bg;
     if (header.has_cell_map) {
       cell.char_count = cell_map[column] & 0x0F;
       cell.width = static_cast<CellWidth>(cell_map[column] >> 4);
+    } else {
+      cell.char_count = 1;
+      cell.width = CellWidth::normal;
+    }
+    if (cell.char_count == 1 && text_position < text.size() &&
+        static_cast<std::uint8_t>(text[text_position]) < 0x80) {
+      cell.chars[0] = static_cast<char32_t>(text[text_position++]);
+      continue;
     }
     for (std::size_t i = 0; i < cell.char_count; ++i) cell.chars[i] = next_code_point(text, text_position);
   }
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(stored), cells.end(), GridCell{});
 }
 
 std::uint64_t CompactLine::generation() const {

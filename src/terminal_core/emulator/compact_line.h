@@ -40,7 +40,7 @@ class CompactLine {
 class CompactLineWriter {
  public:
   // In one pass over the cells: styles are packed only where they change,
-  // and a plain ASCII cell costs a byte of text and one of cell map.
+  // and a plain ASCII cell costs a byte of text.
   void add(std::span<const GridCell> cells);
   // The cells added since the last finish, trailing default blanks left out.
   CompactLine finish(std::uint64_t generation);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "shared/protocol/rgb.h"
 
@@ -23,15 +24,20 @@ inline constexpr std::size_t kCount = 269;
 struct GridColor {
   enum class Form : std::uint8_t { named, indexed, direct };
 
-  Form form = Form::named;
+  // No padding between the members, so equal colours are equal bytes.
   std::uint16_t number = named_color::kForeground;  // named: 0–268, indexed: 0–255
-  Rgb rgb{};                                        // direct colours only
+  Form form = Form::named;
+  Rgb rgb{};  // direct colours only
 
-  static constexpr GridColor named(std::uint16_t number) { return {Form::named, number, {}}; }
-  static constexpr GridColor indexed(std::uint8_t index) { return {Form::indexed, index, {}}; }
-  static constexpr GridColor direct(Rgb rgb) { return {Form::direct, 0, rgb}; }
+  static constexpr GridColor named(std::uint16_t number) { return {number, Form::named, {}}; }
+  static constexpr GridColor indexed(std::uint8_t index) { return {index, Form::indexed, {}}; }
+  static constexpr GridColor direct(Rgb rgb) { return {0, Form::direct, rgb}; }
 
-  bool operator==(const GridColor&) const = default;
+  // The bytes at once: the defaulted form compares `rgb` with a call to
+  // memcmp, and renderers compare colours for every cell.
+  bool operator==(const GridColor& other) const { return std::memcmp(this, &other, sizeof(GridColor)) == 0; }
 };
+
+static_assert(sizeof(GridColor) == 6, "GridColor has padding: its == compares bytes");
 
 }  // namespace brovanthe

@@ -1,7 +1,6 @@
 #include "terminal_core/emulator/terminal_render.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -53,8 +52,8 @@ class ColorResolver {
   bool bg_known_ = false;
 };
 
-SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
-  SnapshotCell out;
+// Fills `out`, a cell as constructed: rendered in place, as a line holds many.
+void render_cell(const GridCell& cell, ColorResolver& colors, SnapshotCell& out) {
   const Rgb& fg = colors.foreground(cell.fg);
   const Rgb& bg = colors.background(cell.bg);
   const bool inverse = cell.attributes.inverse;
@@ -62,16 +61,15 @@ SnapshotCell render_cell(const GridCell& cell, ColorResolver& colors) {
   out.bg = inverse ? fg : bg;
   if (cell.attributes.faint) out.fg = colors.faint(inverse ? cell.bg : cell.fg, out.fg, out.bg);
   if (cell.attributes.hidden) {
-    out.text.assign(1, ' ');
+    out.text.push_back(' ');
   } else if (cell.char_count == 1 && cell.chars[0] < 0x80) {
-    out.text.assign(1, static_cast<char>(cell.chars[0]));
+    out.text.push_back(static_cast<char>(cell.chars[0]));
   } else {
     for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(out.text, cell.chars[i]);
   }
   out.bold = cell.attributes.bold;
   out.italic = cell.attributes.italic;
   out.underlined = cell.attributes.underline != UnderlineStyle::none;
-  return out;
 }
 
 // Two equal wide characters side by side are one character and its right half.
@@ -100,6 +98,15 @@ void drop_trailing_blanks(std::vector<SnapshotCell>& cells) {
   while (!cells.empty() && is_default_blank(cells.back())) cells.pop_back();
 }
 
+// True when an untouched cell renders as a default blank: unless the
+// application recoloured the default colours.
+bool default_cells_render_blank(const ColorOverrides& overrides) {
+  return same_rgb(resolve_cell_color(overrides, GridColor::named(named_color::kForeground), true),
+                  kDefaultForeground) &&
+         same_rgb(resolve_cell_color(overrides, GridColor::named(named_color::kBackground), false),
+                  kDefaultBackground);
+}
+
 }  // namespace
 
 SnapshotCell default_blank_cell() {
@@ -116,6 +123,7 @@ std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size
 
 std::string row_plain_text(const SnapshotLine& line) {
   std::string text;
+  text.reserve(line.cells.size());
   std::size_t i = 0;
   while (i < line.cells.size()) {
     const std::string& cell_text = line.cells[i].text;
@@ -165,14 +173,24 @@ std::optional<std::size_t> cursor_column_on(const SnapshotCursor& cursor, std::u
 
 SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t columns,
                               const ColorOverrides& overrides, std::optional<std::size_t> cursor_column) {
-  // Drawn in a scratch row first: a window render holds thousands of lines at
-  // once, and each must own only the cells it shows, not room for every column.
-  thread_local std::vector<SnapshotCell> row;
-  row.clear();
+  // Cells past the last one that shows would render as default blanks, which
+  // are dropped anyway: they are not drawn, and the line owns room for the
+  // cells it shows only (a window render holds thousands of lines at once).
+  std::size_t end = std::min(columns, cells.size());
+  const bool default_cells_vanish = default_cells_render_blank(overrides);
+  while (end > 0 && (is_spacer(cells[end - 1]) || (default_cells_vanish && cells[end - 1] == GridCell{})))
+    --end;
+  if (cursor_column && *cursor_column < columns) end = std::max(end, *cursor_column + 1);
+
+  std::vector<SnapshotCell> row;
+  row.reserve(end);
   ColorResolver colors(overrides);
-  for (std::size_t column = 0; column < columns; ++column) {
-    const bool drawn = column < cells.size() && !is_spacer(cells[column]);
-    row.push_back(drawn ? render_cell(cells[column], colors) : default_blank_cell());
+  for (std::size_t column = 0; column < end; ++column) {
+    if (column < cells.size() && !is_spacer(cells[column])) {
+      render_cell(cells[column], colors, row.emplace_back());
+    } else {
+      row.push_back(default_blank_cell());
+    }
   }
   if (cursor_column && *cursor_column < columns) {
     SnapshotCell& under_cursor = row[*cursor_column];
@@ -180,8 +198,7 @@ SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t co
   }
   blank_repeated_wide_characters(row);
   drop_trailing_blanks(row);
-  return SnapshotLine{
-      std::vector<SnapshotCell>(std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()))};
+  return SnapshotLine{std::move(row)};
 }
 
 std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text) {

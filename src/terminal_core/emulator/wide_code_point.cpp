@@ -1,9 +1,5 @@
 #include "terminal_core/emulator/wide_code_point.h"
 
-#include <cstddef>
-
-#include "base/utf8_text.h"
-
 namespace brovanthe {
 
 bool is_wide_code_point(char32_t c) {
@@ -13,11 +9,5 @@ bool is_wide_code_point(char32_t c) {
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
-bool starts_with_wide_character(std::string_view text) {
-  // Most text is ASCII, and no ASCII character is wide.
-  if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80) return false;
-  std::size_t position = 0;
-  return is_wide_code_point(next_code_point(text, position));
-}
 
 }  // namespace brovanthe

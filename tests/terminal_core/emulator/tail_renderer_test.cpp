@@ -16,7 +16,7 @@ TEST(TailRendererTest, AnyLimitEqualsRenderTerminal) {
   for (int line = 0; line < 30; ++line) emulator.feed("\x1b[3" + std::to_string(line % 8) + "mline\r\n");
   TailRenderer renderer;
   for (std::uint64_t limit : {0u, 1u, 5u, 34u, 40u, 5u, 500u}) {
-    EXPECT_TRUE(renderer.render(emulator, limit) == render_terminal(emulator, std::nullopt, limit))
+    EXPECT_TRUE(renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
         << "limit " << limit;
   }
 }
