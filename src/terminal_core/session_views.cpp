@@ -19,12 +19,14 @@ SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
 std::string SessionViews::feed(std::string_view bytes) {
   std::unique_lock lock(emulator_lock_);
   emulator_.feed(bytes);
+  count_change();
   return emulator_.take_replies();
 }
 
 void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
   std::unique_lock lock(emulator_lock_);
   emulator_.resize(columns, rows);
+  count_change();
 }
 
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
@@ -59,11 +61,13 @@ void SessionViews::refresh() {
   }
   std::unique_lock lock(cached_lock_);
   cached_ = std::move(rendered);
+  count_change();
 }
 
 void SessionViews::mark_disconnected() {
   std::unique_lock lock(info_lock_);
   info_.connected = false;
+  count_change();
 }
 
 TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
@@ -86,6 +90,8 @@ TerminalSnapshot SessionViews::cached_snapshot() const {
   return served(std::move(cached));
 }
 
+void SessionViews::count_change() { generation_.fetch_add(1, std::memory_order_release); }
+
 SessionInfo SessionViews::info() const {
   std::shared_lock lock(info_lock_);
   return info_;
@@ -94,6 +100,7 @@ SessionInfo SessionViews::info() const {
 SessionInfo SessionViews::rename(const std::string& title) {
   std::unique_lock lock(info_lock_);
   info_.title = title;
+  count_change();
   return info_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -54,9 +55,15 @@ class SessionViews {
   // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);
 
+  // Changes after every change a snapshot could show: output, a resize, a
+  // refresh of the cached render, a rename, a disconnect. Read it before the
+  // views: each change is made first and counted after.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
  private:
   // The render with the session's fields as they are now.
   TerminalSnapshot served(RenderedTerminal rendered) const;
+  void count_change();
 
   mutable std::shared_mutex emulator_lock_;
   TerminalEmulator emulator_;
@@ -67,6 +74,7 @@ class SessionViews {
   RenderedTerminal cached_;
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace brovanthe

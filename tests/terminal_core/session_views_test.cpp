@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -180,6 +181,40 @@ TEST(SessionViewsTest, RefreshesNeverBringBackAnOlderTitleOrConnected) {
   EXPECT_EQ(views.cached_snapshot().title, title);
   EXPECT_FALSE(views.cached_snapshot().connected);
   EXPECT_FALSE(views.info().connected);
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+namespace brovanthe {
+namespace {
+
+// A reply cached for one generation must never be served after a change a snapshot could show.
+TEST(SessionViewsTest, EveryChangeASnapshotCanShowMovesTheGeneration) {
+  SessionViews views(TerminalEmulator(10, 4), SessionInfo{});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"output", [&] { views.feed("abc"); }},
+      {"colour override", [&] { views.feed("\x1b]11;#102030\x07"); }},
+      {"cursor move", [&] { views.feed("\x1b[2;2H"); }},
+      {"resize", [&] { views.resize_emulator(12, 5); }},
+      {"refresh of the cached render", [&] { views.refresh(); }},
+      {"rename", [&] { views.rename("other"); }},
+      {"disconnect", [&] { views.mark_disconnected(); }},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = views.generation();
+    c.change();
+    EXPECT_GT(views.generation(), before) << c.name;
+  }
+  const std::uint64_t settled = views.generation();
+  views.cached_snapshot();
+  views.render(std::nullopt, 3);
+  views.info();
+  EXPECT_EQ(views.generation(), settled) << "reading changes nothing";
 }
 
 }  // namespace
