@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "terminal_core/emulator/terminal_render.h"
+#include "terminal_core/rendered_tail.h"
 
 namespace brovanthe {
 
@@ -91,6 +92,16 @@ TerminalSnapshot SessionViews::cached_snapshot() const {
 }
 
 void SessionViews::count_change() { generation_.fetch_add(1, std::memory_order_release); }
+
+std::optional<TerminalSnapshot> SessionViews::cached_tail(std::uint64_t line_count) const {
+  std::optional<RenderedTerminal> tail;
+  {
+    std::shared_lock lock(cached_lock_);
+    tail = tail_of(cached_, line_count, kMaxWindowReplyBytes);
+  }
+  if (!tail) return std::nullopt;
+  return served(std::move(*tail));
+}
 
 SessionInfo SessionViews::info() const {
   std::shared_lock lock(info_lock_);

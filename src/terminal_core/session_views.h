@@ -51,6 +51,10 @@ class SessionViews {
   // at its end, a tail at its start.
   TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
+  // The last `line_count` lines as render() gives them, cut from the cached
+  // render when it holds them (no drawing, and no wait on the emulator's
+  // lock), as of the last refresh; nothing when it does not.
+  std::optional<TerminalSnapshot> cached_tail(std::uint64_t line_count) const;
   SessionInfo info() const;
   // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);

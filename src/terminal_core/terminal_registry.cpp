@@ -49,10 +49,15 @@ std::string command_text(const LaunchSpec& launch_spec) {
 // Paths are bytes on Linux; the views carry text.
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
-// The render of a window as a reply asks for it: the cached snapshot, or a window drawn now.
+// The render of a window as a reply asks for it: the cached snapshot, a tail
+// cut from it, or a window drawn now. A tail from the cached render spares the
+// emulator's lock, which the session's output waits for, and the drawing.
 std::function<TerminalSnapshot()> window_render(const SessionViews& views, const ReplyWindow& window) {
   return [&views, window] {
     if (!window.start_line && !window.line_count) return views.cached_snapshot();
+    if (!window.start_line) {
+      if (auto tail = views.cached_tail(*window.line_count)) return std::move(*tail);
+    }
     return views.render(window.start_line, window.line_count);
   };
 }

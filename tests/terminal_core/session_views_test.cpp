@@ -1,5 +1,6 @@
 #include "terminal_core/session_views.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -215,6 +216,35 @@ TEST(SessionViewsTest, EveryChangeASnapshotCanShowMovesTheGeneration) {
   views.render(std::nullopt, 3);
   views.info();
   EXPECT_EQ(views.generation(), settled) << "reading changes nothing";
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+namespace brovanthe {
+namespace {
+
+// A tail cut from the cached render must be the tail a render draws, once refreshed.
+TEST(SessionViewsTest, CachedTailsEqualRenderedTailsAcrossRandomOutput) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    std::mt19937 random(seed);
+    SessionViews views(TerminalEmulator(20, 6, 700), SessionInfo{});
+    for (int step = 0; step < 60; ++step) {
+      views.feed(random_output(random));
+      if (random() % 10 == 0) views.resize_emulator(2 + random() % 40, 1 + random() % 12);
+      views.refresh();
+      const bool all_cached = views.cached_snapshot().line_offset == 0;
+      for (const std::uint64_t lines : {0, 1, 6, 37, 500, 501}) {
+        const auto tail = views.cached_tail(lines);
+        const bool held = lines <= SessionViews::kCachedLines || all_cached;
+        const std::string where = fmt::format("seed {}, step {}, {} lines", seed, step, lines);
+        ASSERT_EQ(tail.has_value(), held) << where;
+        if (tail) {
+          ASSERT_TRUE(*tail == views.render(std::nullopt, lines)) << where;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
