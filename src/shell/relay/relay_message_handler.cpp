@@ -124,30 +124,17 @@ WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWo
   return std::visit(RelayRequestRunner(registry, workspace), message.value);
 }
 
-TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot) {
-  std::string text = snapshot.plain_text;
-  if (text.empty()) {
+TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot) {
+  if (snapshot.plain_text.empty()) {
+    std::string text;
     for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
       if (i > 0) text += '\n';
       for (const SnapshotCell& cell : snapshot.lines[i].cells) text += cell.text;
     }
+    snapshot.plain_text = std::move(text);
   }
-  // Every field but the cell lines, which the relay never carries.
-  return TerminalSnapshot{
-      .id = snapshot.id,
-      .title = snapshot.title,
-      .target = snapshot.target,
-      .cwd = snapshot.cwd,
-      .command = snapshot.command,
-      .columns = snapshot.columns,
-      .rows = snapshot.rows,
-      .line_offset = snapshot.line_offset,
-      .total_lines = snapshot.total_lines,
-      .lines = {},
-      .plain_text = std::move(text),
-      .cursor = snapshot.cursor,
-      .connected = snapshot.connected,
-  };
+  snapshot.lines.clear();
+  return snapshot;
 }
 
 }  // namespace brovanthe

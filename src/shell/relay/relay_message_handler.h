@@ -17,6 +17,6 @@ WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWo
                                             WsClientMessage message);
 
 // The snapshot with its cell lines folded into `plain_text` (when that is empty) and `lines` emptied.
-TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot);
+TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot);
 
 }  // namespace brovanthe
