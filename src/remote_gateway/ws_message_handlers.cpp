@@ -10,6 +10,7 @@
 #include "remote_gateway/terminal_reply_text.h"
 #include "shared/uploads/upload_store.h"
 #include "terminal_core/current_workspace.h"
+#include "terminal_core/session_views.h"
 
 namespace brovanthe {
 namespace {
@@ -128,8 +129,9 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
                              std::is_same_v<Body, Client::Resize> || std::is_same_v<Body, Client::UploadImage>) {
           return WsWorkPlace::blocking_pool;
         } else if constexpr (std::is_same_v<Body, Client::Snapshot>) {
-          // Only a copy of the cached snapshot is cheap; windows and tails are rendered.
-          const bool rendered = body.start_line || body.line_count;
+          // The cached snapshot and tails cut from it are cheap; windows and longer tails are rendered.
+          const bool rendered =
+              body.start_line || (body.line_count && *body.line_count > SessionViews::kCachedLines);
           return rendered ? WsWorkPlace::blocking_pool : WsWorkPlace::io_thread;
         } else {
           return WsWorkPlace::io_thread;
