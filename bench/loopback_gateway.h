@@ -20,6 +20,8 @@ class LoopbackGateway {
   LoopbackGateway& operator=(const LoopbackGateway&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // The gateway's own sessions, for a bench that watches a stage from inside.
+  TerminalRegistry& registry() { return state_.registry; }
 
  private:
   GatewayState state_;

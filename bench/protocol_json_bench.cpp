@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shared/protocol/json/compact_json_writer.h"
+#include "shared/protocol/json/sorted_json_writer.h"
 #include "shared/protocol/json/document_json_writer.h"
 #include "shared/protocol/terminal_views_json.h"
 #include "shared/protocol/ws_client_message.h"
@@ -80,11 +82,22 @@ void bench_writing() {
   });
   report("document writer, then its text", sorted.size(), document);
 
+  std::string straight;
+  const double sorted_text = seconds_for(kRounds, [&] {
+    straight.clear();
+    SortedJsonWriter writer(straight);
+    write_json(writer, snapshot);
+  });
+  if (straight != sorted) throw std::runtime_error("the sorted writer and the document differ");
+  report("sorted writer, straight to text", straight.size(), sorted_text);
+
   const nlohmann::json value = nlohmann::json::parse(text);
   std::string dumped;
   const double dump = seconds_for(kRounds, [&] { dumped = value.dump(); });
   report("nlohmann dump of the same document", dumped.size(), dump);
   fmt::print("compact writer vs nlohmann dump: {:.2f}x\n", dump / compact);
+  fmt::print("sorted writer vs nlohmann dump: {:.2f}x (the document writer: {:.2f}x)\n", dump / sorted_text,
+             dump / document);
 }
 
 void bench_reading() {

@@ -1,10 +1,11 @@
 // Fan-out over /ws: 10 sessions print without pause while 100 WebSocket
-// clients each ask for a 96-line tail of one of them every 100 ms. The
+// clients each ask for a 96-line tail of one of them every 100 ms (or another period). The
 // gateway runs in a child process so that its CPU time can be read apart
 // from the clients'. Prints snapshot replies per second, the reply latency
 // (p50, p99, max), the gateway's CPU share, and the sessions' output rate
 // with the clients beside the rate without any.
-// Usage: ws_fanout_bench [seconds with clients (20)] [clients (100)] [sessions (10)]
+// The clients offer permessage-deflate, as browsers do.
+// Usage: ws_fanout_bench [seconds with clients (20)] [clients (100)] [sessions (10)] [poll period ms (100)]
 
 #include <fmt/format.h>
 #include <sys/wait.h>
@@ -30,7 +31,6 @@ namespace {
 using namespace brovanthe;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPollPeriod = std::chrono::milliseconds(100);
 constexpr auto kBaseline = std::chrono::seconds(5);
 constexpr int kWindowLines = 96;
 
@@ -109,7 +109,8 @@ class BusySessions {
 };
 
 // Asks for the window every period until `stop`; gives the latencies in ms.
-std::vector<double> poll_window(std::uint16_t port, std::string id, const std::atomic<bool>& stop) {
+std::vector<double> poll_window(std::uint16_t port, std::string id, std::chrono::milliseconds period,
+                                const std::atomic<bool>& stop) {
   test_support::WsTestClient client(port);
   client.read_json();
   const std::string ask =
@@ -123,7 +124,7 @@ std::vector<double> poll_window(std::uint16_t port, std::string id, const std::a
     if (!client.read_text().starts_with(R"({"type":"terminal")"))
       throw std::runtime_error("no terminal reply");
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    next = std::max(next + kPollPeriod, Clock::now());
+    next = std::max(next + period, Clock::now());
     std::this_thread::sleep_until(next);
   }
   return latencies;
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
   const int client_count = argc > 2 ? std::atoi(argv[2]) : 100;
   const int session_count = argc > 3 ? std::atoi(argv[3]) : 10;
+  const std::chrono::milliseconds period(argc > 4 ? std::atoi(argv[4]) : 100);
 
   int port_pipe[2];
   int stop_pipe[2];
@@ -183,7 +185,8 @@ int main(int argc, char** argv) {
       std::vector<std::thread> clients;
       for (int i = 0; i < client_count; ++i) {
         clients.emplace_back([&, i] {
-          auto mine = poll_window(port, sessions.ids()[static_cast<std::size_t>(i % session_count)], stop);
+          const auto& id = sessions.ids()[static_cast<std::size_t>(i % session_count)];
+          auto mine = poll_window(port, id, period, stop);
           std::lock_guard lock(merge);
           latencies.insert(latencies.end(), mine.begin(), mine.end());
         });
@@ -200,7 +203,7 @@ int main(int argc, char** argv) {
   const double ratio = busy.lines_per_second / quiet.lines_per_second;
   const auto cores = std::max(1u, std::thread::hardware_concurrency());
   fmt::print("{} clients x {} sessions, {}-line tail every {} ms, {:.1f} s\n", client_count, session_count,
-             kWindowLines, kPollPeriod.count(), busy.seconds);
+             kWindowLines, period.count(), busy.seconds);
   fmt::print("snapshot replies: {:.0f}/s\n", static_cast<double>(latencies.size()) / busy.seconds);
   fmt::print("reply latency: p50 {:.2f} ms  p99 {:.2f} ms  max {:.2f} ms\n",
              bench::percentile(latencies, 0.5), p99, bench::percentile(latencies, 1.0));

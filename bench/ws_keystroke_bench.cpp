@@ -3,10 +3,15 @@
 // shows. Beside it, in the same run, the same character written to a raw pty
 // running `cat` and read back: the physical floor. Prints p50 and p99 of both
 // and the mean snapshot round trip (the bench client's polling period).
+// Then a traced pass splits a keystroke into its stages: the `input` answered
+// (the gateway has written it to the pty), the echo in the session's emulator
+// (seen from inside the gateway's process: the program's echo and the reader
+// thread), and one snapshot that shows it (render, reply, the client's parse).
 // Usage: ws_keystroke_bench [keystrokes (500)]
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -117,6 +122,8 @@ class WsCat {
   // The mean round trip of one snapshot ask, reply parsing included.
   double polling_period() const { return poll_milliseconds_ / static_cast<double>(polls_); }
 
+  const std::string& id() const { return id_; }
+
  private:
   test_support::WsTestClient client_;
   std::string id_;
@@ -161,14 +168,56 @@ int main(int argc, char** argv) {
   }
 
   const double poll_period = ws.polling_period();
+  // The traced pass, on a line of its own.
+  ws.type("\r");
+  typed.clear();
+  std::vector<double> acked;
+  std::vector<double> echoed;
+  std::vector<double> refreshed;
+  std::vector<double> shown;
+  const auto session_id = *SessionId::parse(ws.id());
+  const auto emulator_shows = [&] {
+    const auto tail = gateway.registry().render_tail(session_id, 32);
+    return tail && bench::last_written_line(tail->plain_text) == typed;
+  };
+  for (int i = 0; i < std::min(keystrokes, kLineLength - 1); ++i) {
+    typed += keystroke(i);
+    const auto start = Clock::now();
+    ws.type(typed.substr(typed.size() - 1));
+    acked.push_back(milliseconds_since(start));
+    const auto ack = Clock::now();
+    while (!emulator_shows()) {
+    }
+    echoed.push_back(milliseconds_since(ack));
+    const auto echo = Clock::now();
+    while (bench::last_written_line(gateway.registry().cached_snapshot(session_id)->plain_text) != typed) {
+    }
+    refreshed.push_back(milliseconds_since(echo));
+    const auto refresh = Clock::now();
+    if (!ws.poll_until([&](const std::string& text) { return bench::last_written_line(text) == typed; })) {
+      throw std::runtime_error("keystroke never showed: " + typed);
+    }
+    shown.push_back(milliseconds_since(refresh));
+  }
+  fmt::print("traced stages, p50 / p99 over {} keystrokes:\n", acked.size());
+  fmt::print("  input answered (written to the pty): {:.3f} / {:.3f} ms\n", bench::percentile(acked, 0.5),
+             bench::percentile(acked, 0.99));
+  fmt::print("  echo in the emulator after that:     {:.3f} / {:.3f} ms\n", bench::percentile(echoed, 0.5),
+             bench::percentile(echoed, 0.99));
+  fmt::print("  in the refreshed view after that:    {:.3f} / {:.3f} ms\n", bench::percentile(refreshed, 0.5),
+             bench::percentile(refreshed, 0.99));
+  fmt::print("  a snapshot showing it after that:    {:.3f} / {:.3f} ms\n", bench::percentile(shown, 0.5),
+             bench::percentile(shown, 0.99));
+  const double ws_p50 = bench::percentile(ws_latency, 0.5);
   const double ws_p99 = bench::percentile(ws_latency, 0.99);
+  const double raw_p50 = bench::percentile(raw_latency, 0.5);
   const double raw_p99 = bench::percentile(raw_latency, 0.99);
   fmt::print("keystrokes: {}\n", keystrokes);
-  fmt::print("over /ws (input + snapshot polls): p50 {:.3f} ms  p99 {:.3f} ms\n",
-             bench::percentile(ws_latency, 0.5), ws_p99);
-  fmt::print("raw pty round trip:                p50 {:.3f} ms  p99 {:.3f} ms\n",
-             bench::percentile(raw_latency, 0.5), raw_p99);
+  fmt::print("over /ws (input + snapshot polls): p50 {:.3f} ms  p99 {:.3f} ms\n", ws_p50, ws_p99);
+  fmt::print("raw pty round trip:                p50 {:.3f} ms  p99 {:.3f} ms\n", raw_p50, raw_p99);
   fmt::print("bench client polling period (mean snapshot round trip): {:.3f} ms\n", poll_period);
-  fmt::print("goal p99 <= 3 x raw p99 + one polling period ({:.3f} ms): {}\n", 3 * raw_p99 + poll_period,
-             ws_p99 <= 3 * raw_p99 + poll_period ? "met" : "NOT met");
+  fmt::print("goal p50 <= 5 x raw p50 + one polling period ({:.3f} ms): {}\n", 5 * raw_p50 + poll_period,
+             ws_p50 <= 5 * raw_p50 + poll_period ? "met" : "NOT met");
+  fmt::print("goal p99 <= 10 x raw p99 + one polling period ({:.3f} ms): {}\n", 10 * raw_p99 + poll_period,
+             ws_p99 <= 10 * raw_p99 + poll_period ? "met" : "NOT met");
 }

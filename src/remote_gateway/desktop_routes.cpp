@@ -8,9 +8,9 @@
 
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/protocol_body.h"
-#include "remote_gateway/workspace_snapshot.h"
 #include "shared/protocol/desktop_state_response.h"
 #include "shared/protocol/request_body_value.h"
+#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -44,7 +44,7 @@ struct FreeJsonReply {
 GatewayResponse desktop_state_handler(const GatewayRequest&, GatewayState state) {
   if (!state.desktop) return desktop_unavailable_response();
   // The workspace lock is released before the backend is called.
-  WorkspaceSnapshot workspace = workspace_snapshot(state);
+  WorkspaceSnapshot workspace = current_workspace(state.registry, *state.workspace);
   return json_response(200, DesktopStateResponse{std::move(workspace), state.desktop->desktop_state()});
 }
 

@@ -7,8 +7,9 @@
 #include "base/utf8_text.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/command_resume_id.h"
-#include "remote_gateway/workspace_snapshot.h"
+#include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/agents/codex_transcript.h"
+#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -46,15 +47,16 @@ GatewayResponse sessions_handler(const GatewayRequest&, GatewayState state) {
 }
 
 GatewayResponse workspace_handler(const GatewayRequest&, GatewayState state) {
-  return json_response(200, workspace_snapshot(state));
+  return json_response(200, current_workspace(state.registry, *state.workspace));
 }
 
 GatewayResponse terminal_handler(const GatewayRequest& request, GatewayState state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
-  const auto snapshot = state.registry.cached_snapshot(std::get<SessionId>(id));
-  if (!snapshot) return api_error_response(404, "unknown session");
-  return json_response(200, *snapshot);
+  const auto reply =
+      state.registry.snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
+  if (!reply) return api_error_response(404, "unknown session");
+  return GatewayResponse::json(200, std::string(snapshot_json_in(**reply)));
 }
 
 GatewayResponse session_transcript_handler(const GatewayRequest& request, GatewayState state) {

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "base/utf8_text.h"
-#include "remote_gateway/workspace_snapshot.h"
+#include "remote_gateway/terminal_reply_text.h"
 #include "shared/uploads/upload_store.h"
+#include "terminal_core/current_workspace.h"
+#include "terminal_core/session_views.h"
 
 namespace brovanthe {
 namespace {
@@ -22,10 +24,8 @@ Server error_reply(const Error& error) { return error_reply(error.message()); }
 
 Server unknown_session(const SessionId& id) { return error_reply("unknown session " + id.to_string()); }
 
-Server terminal_reply(std::optional<TerminalSnapshot> snapshot, const SessionId& id) {
-  if (!snapshot) return unknown_session(id);
-  return {Server::Terminal{std::move(*snapshot)}};
-}
+WsReplyText as_text(const Server& message) { return reply_text(message); }
+WsReplyText as_text(WsReplyText text) { return text; }
 
 // One operator per client message; each gives the message's one reply.
 class MessageRunner {
@@ -103,14 +103,11 @@ class MessageRunner {
   }
 
   // The fields pick the rendering; no default and no cap are added here.
-  Server operator()(const Client::Snapshot& message) {
-    auto& registry = state_.registry;
-    const auto& id = message.session_id;
-    if (message.start_line) {
-      return terminal_reply(registry.render_window(id, message.start_line, message.line_count), id);
-    }
-    if (message.line_count) return terminal_reply(registry.render_tail(id, *message.line_count), id);
-    return terminal_reply(registry.cached_snapshot(id), id);
+  WsReplyText operator()(const Client::Snapshot& message) {
+    const ReplyWindow window{message.start_line, message.line_count};
+    auto reply = state_.registry.snapshot_reply(message.session_id, window, &terminal_message_text);
+    if (!reply) return as_text(unknown_session(message.session_id));
+    return std::move(*reply);
   }
 
   Server operator()(const Client::Ping&) { return {Server::Ack{"pong"}}; }
@@ -132,8 +129,9 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
                              std::is_same_v<Body, Client::Resize> || std::is_same_v<Body, Client::UploadImage>) {
           return WsWorkPlace::blocking_pool;
         } else if constexpr (std::is_same_v<Body, Client::Snapshot>) {
-          // Only a copy of the cached snapshot is cheap; windows and tails are rendered.
-          const bool rendered = body.start_line || body.line_count;
+          // The cached snapshot and tails cut from it are cheap; windows and longer tails are rendered.
+          const bool rendered =
+              body.start_line || (body.line_count && *body.line_count > SessionViews::kCachedLines);
           return rendered ? WsWorkPlace::blocking_pool : WsWorkPlace::io_thread;
         } else {
           return WsWorkPlace::io_thread;
@@ -142,8 +140,16 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
       message.value);
 }
 
-WsServerMessage answer_client_message(GatewayState& state, const WsClientMessage& message) {
-  return std::visit(MessageRunner(state), message.value);
+WsReplyText reply_text(const WsServerMessage& message) {
+  std::string text;
+  CompactJsonWriter writer(text);
+  write_json(writer, message);
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+WsReplyText answer_client_message(GatewayState& state, const WsClientMessage& message) {
+  MessageRunner runner(state);
+  return std::visit([&runner](const auto& body) { return as_text(runner(body)); }, message.value);
 }
 
 WsServerMessage input_reply(Result<void> written) {
@@ -154,7 +160,7 @@ WsServerMessage input_reply(Result<void> written) {
 WsServerMessage unreadable_message_reply(const JsonError& error) { return error_reply(error.text()); }
 
 WsServerMessage workspace_message(const GatewayState& state) {
-  return {Server::Workspace{workspace_snapshot(state)}};
+  return {Server::Workspace{current_workspace(state.registry, *state.workspace)}};
 }
 
 }  // namespace brovanthe

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "base/result.h"
 #include "remote_gateway/gateway_state.h"
 #include "shared/protocol/json/json_error.h"
@@ -15,12 +18,17 @@ namespace brovanthe {
 enum class WsWorkPlace { io_thread, blocking_pool, input_queue };
 WsWorkPlace work_place_of(const WsClientMessage& message);
 
+// A reply as sent: compact JSON, `type` first. Snapshots share theirs with
+// every client that asks for the same window before the session changes.
+using WsReplyText = std::shared_ptr<const std::string>;
+WsReplyText reply_text(const WsServerMessage& message);
+
 // The one reply to one message of a /ws client: the message's result, or an
 // `error` with the failed operation's outermost message. Runs the operation on
 // the calling thread (input waits for its write); takes the workspace lock only
 // around a single order change, never while calling the registry or the
 // desktop integration.
-WsServerMessage answer_client_message(GatewayState& state, const WsClientMessage& message);
+WsReplyText answer_client_message(GatewayState& state, const WsClientMessage& message);
 
 // The reply to an `input` message once its write has ended.
 WsServerMessage input_reply(Result<void> written);

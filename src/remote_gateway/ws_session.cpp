@@ -33,19 +33,12 @@ constexpr auto kCloseGrace = std::chrono::seconds(2);
 // so an idle connection does not keep megabytes.
 constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 
-// Compact JSON text, `type` first, as one text frame. False when the peer is
-// gone, or did not take the frame within `peer_timeout` (the connection is
-// then closed: a client that never reads must not keep its replies here).
-// The message is written out before the send, so that while a slow peer
-// takes its time only the text is held, not the message as well.
-asio::awaitable<bool> send_server_message(WebSocket& socket, WsServerMessage message,
-                                          std::chrono::milliseconds peer_timeout) {
-  std::string text;
-  {
-    CompactJsonWriter writer(text);
-    write_json(writer, message);
-    message = {};
-  }
+// The reply as one text frame. False when the peer is gone, or did not take
+// the frame within `peer_timeout` (the connection is then closed: a client
+// that never reads must not keep its replies here). Only the text is held
+// meanwhile, and a snapshot's text is shared with the other askers.
+asio::awaitable<bool> send_reply(WebSocket& socket, WsReplyText reply,
+                                 std::chrono::milliseconds peer_timeout) {
   socket.text(true);
   asio::steady_timer deadline(socket.get_executor(), peer_timeout);
   deadline.async_wait([&socket](boost::system::error_code error) {
@@ -53,9 +46,26 @@ asio::awaitable<bool> send_server_message(WebSocket& socket, WsServerMessage mes
     boost::system::error_code ignored;
     beast::get_lowest_layer(socket).close(ignored);
   });
-  auto [error, ignored] = co_await socket.async_write(asio::buffer(text), kAwait);
+  auto [error, ignored] = co_await socket.async_write(asio::buffer(*reply), kAwait);
   deadline.cancel();
   co_return !error;
+}
+
+// permessage-deflate for the clients that offer it. A snapshot's JSON repeats
+// one cell's members over and over, so a small window and a fast level find
+// nearly all there is (bench/ws_compression_bench): each connection's deflate
+// state, made at its first compressed reply, stays small times the connection
+// cap. Replies are compressed per connection, since a frame's compression
+// belongs to its stream. Small replies cost more to compress than to send.
+websocket::permessage_deflate reply_compression() {
+  websocket::permessage_deflate deflate;
+  deflate.server_enable = true;
+  deflate.server_max_window_bits = 12;
+  deflate.compLevel = 1;
+  deflate.memLevel = 4;
+  deflate.client_max_window_bits = 12;
+  deflate.msg_size_threshold = 1024;
+  return deflate;
 }
 
 // Shared with shutdown's stop request, which may come at any time.
@@ -92,10 +102,10 @@ bool is_normal_end(const boost::system::error_code& error) {
 
 // The reply to one text message. The I/O thread only waits for work that may
 // block: it runs elsewhere and the connection reads nothing until it is done.
-asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::string_view text,
-                                                    const ConnectionContext& context) {
+asio::awaitable<WsReplyText> answer_client_text(GatewayState& state, std::string_view text,
+                                                const ConnectionContext& context) {
   const auto read = WsClientMessage::deserialize(text);
-  if (!read) co_return unreadable_message_reply(read.error());
+  if (!read) co_return reply_text(unreadable_message_reply(read.error()));
   const WsClientMessage& message = read.value();
   switch (work_place_of(message)) {
     case WsWorkPlace::io_thread:
@@ -103,12 +113,12 @@ asio::awaitable<WsServerMessage> answer_client_text(GatewayState& state, std::st
     case WsWorkPlace::blocking_pool:
       co_return co_await asio::co_spawn(
           context.blocking_pool,
-          [&]() -> asio::awaitable<WsServerMessage> { co_return answer_client_message(state, message); },
+          [&]() -> asio::awaitable<WsReplyText> { co_return answer_client_message(state, message); },
           asio::use_awaitable);
     case WsWorkPlace::input_queue: {
       const auto& input = std::get<WsClientMessage::Input>(message.value);
-      co_return input_reply(
-          co_await write_queued_input(state.registry, input.session_id, input.data, context.blocking_pool));
+      co_return reply_text(input_reply(
+          co_await write_queued_input(state.registry, input.session_id, input.data, context.blocking_pool)));
     }
   }
 }
@@ -133,6 +143,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
         for (const auto& header : headers) answer.set(header.name, header.value);
       }));
   socket.read_message_max(kMaxWsMessageBytes);
+  socket.set_option(reply_compression());
   if (auto [error] = co_await socket.async_accept(upgrade, kAwait); error) co_return;
 
   stop_with([connection] {
@@ -148,7 +159,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     ~GraceEnds() { connection.close_grace.cancel(); }
   } grace_ends{*connection};
 
-  if (!co_await send_server_message(socket, workspace_message(state), limits.peer_timeout)) co_return;
+  if (!co_await send_reply(socket, reply_text(workspace_message(state)), limits.peer_timeout)) co_return;
   beast::flat_buffer buffer;
   while (true) {
     if (connection->stopping) go_away(connection);
@@ -165,7 +176,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
       auto reply = co_await answer_client_text(state, text, context);
-      if (!co_await send_server_message(socket, std::move(reply), limits.peer_timeout)) co_return;
+      if (!co_await send_reply(socket, std::move(reply), limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();

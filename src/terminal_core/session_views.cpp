@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "terminal_core/emulator/terminal_render.h"
+#include "terminal_core/rendered_tail.h"
 
 namespace brovanthe {
 
@@ -22,12 +23,14 @@ SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
 std::string SessionViews::feed(std::string_view bytes) {
   std::unique_lock lock(emulator_lock_);
   emulator_.feed(bytes);
+  count_change();
   return emulator_.take_replies();
 }
 
 void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
   std::unique_lock lock(emulator_lock_);
   emulator_.resize(columns, rows);
+  count_change();
 }
 
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
@@ -62,11 +65,13 @@ void SessionViews::refresh() {
   }
   std::unique_lock lock(cached_lock_);
   cached_ = std::move(rendered);
+  count_change();
 }
 
 void SessionViews::mark_disconnected() {
   std::unique_lock lock(info_lock_);
   info_.connected = false;
+  count_change();
 }
 
 TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
@@ -90,6 +95,18 @@ TerminalSnapshot SessionViews::cached_snapshot() const {
   return served(cached.expanded());
 }
 
+void SessionViews::count_change() { generation_.fetch_add(1, std::memory_order_release); }
+
+std::optional<TerminalSnapshot> SessionViews::cached_tail(std::uint64_t line_count) const {
+  std::optional<RenderedTerminal> tail;
+  {
+    std::shared_lock lock(cached_lock_);
+    tail = tail_of(cached_, line_count, kMaxWindowReplyBytes);
+  }
+  if (!tail) return std::nullopt;
+  return served(std::move(*tail));
+}
+
 SessionInfo SessionViews::info() const {
   std::shared_lock lock(info_lock_);
   return info_;
@@ -98,6 +115,7 @@ SessionInfo SessionViews::info() const {
 SessionInfo SessionViews::rename(const std::string& title) {
   std::unique_lock lock(info_lock_);
   info_.title = title;
+  count_change();
   return info_;
 }
 

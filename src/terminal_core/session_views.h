@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -50,13 +51,23 @@ class SessionViews {
   // at its end, a tail at its start.
   TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
+  // The last `line_count` lines as render() gives them, cut from the cached
+  // render when it holds them (no drawing, and no wait on the emulator's
+  // lock), as of the last refresh; nothing when it does not.
+  std::optional<TerminalSnapshot> cached_tail(std::uint64_t line_count) const;
   SessionInfo info() const;
   // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);
 
+  // Changes after every change a snapshot could show: output, a resize, a
+  // refresh of the cached render, a rename, a disconnect. Read it before the
+  // views: each change is made first and counted after.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
  private:
   // The render with the session's fields as they are now.
   TerminalSnapshot served(RenderedTerminal rendered) const;
+  void count_change();
 
   mutable std::shared_mutex emulator_lock_;
   TerminalEmulator emulator_;
@@ -67,6 +78,7 @@ class SessionViews {
   RenderedTail cached_;
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace brovanthe

@@ -49,6 +49,19 @@ std::string command_text(const LaunchSpec& launch_spec) {
 // Paths are bytes on Linux; the views carry text.
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
+// The render of a window as a reply asks for it: the cached snapshot, a tail
+// cut from it, or a window drawn now. A tail from the cached render spares the
+// emulator's lock, which the session's output waits for, and the drawing.
+std::function<TerminalSnapshot()> window_render(const SessionViews& views, const ReplyWindow& window) {
+  return [&views, window] {
+    if (!window.start_line && !window.line_count) return views.cached_snapshot();
+    if (!window.start_line) {
+      if (auto tail = views.cached_tail(*window.line_count)) return std::move(*tail);
+    }
+    return views.render(window.start_line, window.line_count);
+  };
+}
+
 struct StartedSession {
   SessionInfo info;
   std::shared_ptr<TerminalSession> session;
@@ -189,6 +202,28 @@ std::optional<TerminalSnapshot> TerminalRegistry::cached_snapshot(const SessionI
   auto session = find(id);
   if (!session) return std::nullopt;
   return session->views().cached_snapshot();
+}
+
+std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, const ReplyWindow& window,
+                                                           ReplyWriter form) {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  const std::uint64_t generation = session->views().generation();
+  return session->replies().reply(generation, window, form, window_render(session->views(), window));
+}
+
+std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const SessionId& id,
+                                                                          const ReplyWindow& window) {
+  auto session = find(id);
+  if (!session) return nullptr;
+  const std::uint64_t generation = session->views().generation();
+  return session->replies().snapshot(generation, window, window_render(session->views(), window));
+}
+
+std::optional<SessionReplyCache::Counts> TerminalRegistry::reply_counts(const SessionId& id) const {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  return session->replies().counts();
 }
 
 std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) const {

@@ -12,6 +12,7 @@
 #include "shared/protocol/session_id.h"
 #include "shared/protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
+#include "terminal_core/session_reply_cache.h"
 
 namespace brovanthe {
 
@@ -45,6 +46,14 @@ class TerminalRegistry {
   std::optional<TerminalSnapshot> render_window(const SessionId& id, std::optional<std::uint64_t> start_line,
                                                 std::optional<std::uint64_t> line_count);
   std::optional<TerminalSnapshot> cached_snapshot(const SessionId& id) const;
+  // The window (as render_window takes it, neither field the cached snapshot)
+  // written by `form`, rendered and written once for every asker until the
+  // session changes.
+  std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window, ReplyWriter form);
+  // The render behind such replies, for a reply made from part of it; null
+  // for an unknown session.
+  std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id, const ReplyWindow& window);
+  std::optional<SessionReplyCache::Counts> reply_counts(const SessionId& id) const;
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
   std::vector<SessionInfo> list_sessions() const;

@@ -11,6 +11,7 @@
 #include "platform/pty.h"
 #include "platform/pty_reader.h"
 #include "terminal_core/session_input_queue.h"
+#include "terminal_core/session_reply_cache.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
@@ -27,6 +28,8 @@ class TerminalSession {
                   platform::ChildProcess child, platform::PtyReadStop reader_stop);
 
   SessionViews& views() { return *views_; }
+  // Gone with the session, so a closed session's replies free their memory.
+  SessionReplyCache& replies() { return replies_; }
 
   // Waits for the write; submit_input does not.
   Result<void> write_input(std::string_view bytes);
@@ -64,6 +67,7 @@ class TerminalSession {
   std::mutex child_lock_;
   platform::ChildProcess child_;
   platform::PtyReadStop reader_stop_;
+  SessionReplyCache replies_;
 };
 
 }  // namespace brovanthe

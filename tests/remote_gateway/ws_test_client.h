@@ -19,10 +19,15 @@
 
 namespace brovanthe::test_support {
 
+// Whether a client offers permessage-deflate, as browsers do.
+enum class WsCompression { offered, not_offered };
+
 // A WebSocket client of the gateway's /ws over loopback, one call at a time.
 class WsTestClient {
  public:
-  explicit WsTestClient(std::uint16_t port, const Headers& headers = {}) : socket_(*io_) {
+  explicit WsTestClient(std::uint16_t port, const Headers& headers = {},
+                        WsCompression compression = WsCompression::offered)
+      : socket_(*io_) {
     socket_.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
     socket_.next_layer().set_option(boost::asio::ip::tcp::no_delay(true));
     socket_.set_option(boost::beast::websocket::stream_base::decorator(
@@ -30,8 +35,16 @@ class WsTestClient {
           for (const auto& [name, value] : headers) request.set(name, value);
         }));
     socket_.read_message_max(0);  // the tests read whatever the gateway sends
-    socket_.handshake("127.0.0.1:" + std::to_string(port), "/ws");
+    boost::beast::websocket::permessage_deflate deflate;
+    deflate.client_enable = compression == WsCompression::offered;
+    socket_.set_option(deflate);
+    boost::beast::websocket::response_type answer;
+    socket_.handshake(answer, "127.0.0.1:" + std::to_string(port), "/ws");
+    extensions_ = answer[boost::beast::http::field::sec_websocket_extensions];
   }
+
+  // The extensions the gateway's 101 answer agreed to.
+  const std::string& extensions() const { return extensions_; }
 
   void send_text(const std::string& text) {
     socket_.text(true);
@@ -122,6 +135,7 @@ class WsTestClient {
   // Behind a pointer so that a client can be moved.
   std::unique_ptr<boost::asio::io_context> io_ = std::make_unique<boost::asio::io_context>();
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket_;
+  std::string extensions_;
 };
 
 }  // namespace brovanthe::test_support

@@ -52,7 +52,9 @@ TEST_F(WsIdleTimeoutTest, APageThatListensStaysConnectedWhileIdle) {
 }
 
 TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
-  auto client = open_client();
+  // Uncompressed: compressed, these replies would all fit in the socket buffers.
+  test_support::WsTestClient client(port(), {}, test_support::WsCompression::not_offered);
+  client.read_text();
   const auto id = create_shell(client, "/");
   client.ask({{"type", "input"},
               {"session_id", id},

@@ -1,8 +1,10 @@
 #include "terminal_core/session_views.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -180,6 +182,69 @@ TEST(SessionViewsTest, RefreshesNeverBringBackAnOlderTitleOrConnected) {
   EXPECT_EQ(views.cached_snapshot().title, title);
   EXPECT_FALSE(views.cached_snapshot().connected);
   EXPECT_FALSE(views.info().connected);
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+namespace brovanthe {
+namespace {
+
+// A reply cached for one generation must never be served after a change a snapshot could show.
+TEST(SessionViewsTest, EveryChangeASnapshotCanShowMovesTheGeneration) {
+  SessionViews views(TerminalEmulator(10, 4), SessionInfo{});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"output", [&] { views.feed("abc"); }},
+      {"colour override", [&] { views.feed("\x1b]11;#102030\x07"); }},
+      {"cursor move", [&] { views.feed("\x1b[2;2H"); }},
+      {"resize", [&] { views.resize_emulator(12, 5); }},
+      {"refresh of the cached render", [&] { views.refresh(); }},
+      {"rename", [&] { views.rename("other"); }},
+      {"disconnect", [&] { views.mark_disconnected(); }},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = views.generation();
+    c.change();
+    EXPECT_GT(views.generation(), before) << c.name;
+  }
+  const std::uint64_t settled = views.generation();
+  views.cached_snapshot();
+  views.render(std::nullopt, 3);
+  views.info();
+  EXPECT_EQ(views.generation(), settled) << "reading changes nothing";
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+namespace brovanthe {
+namespace {
+
+// A tail cut from the cached render must be the tail a render draws, once refreshed.
+TEST(SessionViewsTest, CachedTailsEqualRenderedTailsAcrossRandomOutput) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    std::mt19937 random(seed);
+    SessionViews views(TerminalEmulator(20, 6, 700), SessionInfo{});
+    for (int step = 0; step < 60; ++step) {
+      views.feed(random_output(random));
+      if (random() % 10 == 0) views.resize_emulator(2 + random() % 40, 1 + random() % 12);
+      views.refresh();
+      const bool all_cached = views.cached_snapshot().line_offset == 0;
+      for (const std::uint64_t lines : {0, 1, 6, 37, 500, 501}) {
+        const auto tail = views.cached_tail(lines);
+        const bool held = lines <= SessionViews::kCachedLines || all_cached;
+        const std::string where = fmt::format("seed {}, step {}, {} lines", seed, step, lines);
+        ASSERT_EQ(tail.has_value(), held) << where;
+        if (tail) {
+          ASSERT_TRUE(*tail == views.render(std::nullopt, lines)) << where;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "shared/protocol/json/compact_json_writer.h"
+#include "shared/protocol/json/document_json_writer.h"
 #include "shared/protocol/json/field_readers.h"
 #include "shared/protocol/json/json_error.h"
 #include "shared/protocol/json/json_reader.h"
@@ -91,14 +92,22 @@ bool read_array_form(JsonReader& in, RelayEnvelope& out) {
 }  // namespace
 
 std::string RelayEnvelope::serialize() const {
+  return serialize_with_payload(type, from, to, payload ? to_compact_text(*payload) : "null");
+}
+
+std::string RelayEnvelope::serialize_with_payload(std::string_view type,
+                                                  const std::optional<std::string>& from,
+                                                  const std::optional<std::string>& to,
+                                                  std::string_view payload_text) {
   std::string text;
   CompactJsonWriter out(text);
   out.begin_object();
   write_member(out, kKeys[0], type);
   write_member(out, kKeys[1], from);
   write_member(out, kKeys[2], to);
-  write_member(out, kKeys[3], payload);
-  out.end_object();
+  out.key(kKeys[3]);
+  text += payload_text;
+  text += '}';
   return text;
 }
 

@@ -24,6 +24,10 @@ struct RelayEnvelope {
   // The frame's text: `type`, `from`, `to` and `payload` in this order, absent ones as null. The
   // payload keeps the key order of its own objects.
   std::string serialize() const;
+  // The same text for a payload already written as JSON text (one value, put in as it stands).
+  static std::string serialize_with_payload(std::string_view type, const std::optional<std::string>& from,
+                                            const std::optional<std::string>& to,
+                                            std::string_view payload_text);
   // Reads a frame's text as an object (unknown keys skipped) or as an array of the four values in
   // order, trailing ones optional. Nothing but whitespace may follow. Every error carries the
   // position suffix.

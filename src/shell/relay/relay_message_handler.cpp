@@ -8,6 +8,7 @@
 
 #include "base/utf8_text.h"
 #include "shared/uploads/upload_store.h"
+#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -77,9 +78,9 @@ class RelayRequestRunner {
   Server operator()(Client::Resize& message) {
     auto resized = registry_.resize_session(message.session_id, message.columns, message.rows);
     if (!resized) return error_reply(resized.error().message());
-    auto tail = registry_.render_tail(message.session_id, kDefaultLines);
+    const auto tail = registry_.shared_snapshot(message.session_id, ReplyWindow{std::nullopt, kDefaultLines});
     if (!tail) return {Server::Ack{"terminal resized"}};
-    return {Server::Terminal{plain_text_snapshot(std::move(*tail))}};
+    return {Server::Terminal{plain_text_snapshot(*tail)}};
   }
 
   Server operator()(Client::Input& message) {
@@ -98,22 +99,19 @@ class RelayRequestRunner {
     return {Server::ImageStored{message.session_id, stored->string()}};
   }
 
+  // The render is shared with every other asker of the same window, local clients included.
   Server operator()(Client::Snapshot& message) {
     const auto limit = message.line_count ? std::min(*message.line_count, kMaxLines) : kDefaultLines;
-    std::optional<TerminalSnapshot> rendered;
-    if (!message.start_line && !message.line_count) {
-      rendered = registry_.render_tail(message.session_id, kDefaultLines);
-    } else {
-      rendered = registry_.render_window(message.session_id, message.start_line, limit);
-    }
+    const auto rendered =
+        registry_.shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
     if (!rendered) return unknown_session(message.session_id);
-    return {Server::Terminal{plain_text_snapshot(std::move(*rendered))}};
+    return {Server::Terminal{plain_text_snapshot(*rendered)}};
   }
 
   Server operator()(Client::Ping&) { return {Server::Ack{"pong"}}; }
 
  private:
-  Server workspace_reply() { return {Server::Workspace{relay_workspace_snapshot(registry_, workspace_)}}; }
+  Server workspace_reply() { return {Server::Workspace{current_workspace(registry_, workspace_)}}; }
 
   TerminalRegistry& registry_;
   SharedWorkspace& workspace_;
@@ -124,14 +122,6 @@ class RelayRequestRunner {
 WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
                                             WsClientMessage message) {
   return std::visit(RelayRequestRunner(registry, workspace), message.value);
-}
-
-WorkspaceSnapshot relay_workspace_snapshot(TerminalRegistry& registry, SharedWorkspace& workspace) {
-  // Listing never waits on a session, so holding the workspace lock around it stays short.
-  std::unique_lock lock(workspace.lock);
-  const auto sessions = registry.list_sessions();
-  workspace.order.retain_live(sessions);
-  return workspace.order.view(sessions);
 }
 
 TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot) {

@@ -16,11 +16,6 @@ namespace brovanthe {
 WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
                                             WsClientMessage message);
 
-// The workspace as a relay reply shows it; drops from the order the ids of sessions that left the
-// registry. The sessions are listed inside the workspace lock, so a session that another thread
-// creates and adds meanwhile is never dropped as gone.
-WorkspaceSnapshot relay_workspace_snapshot(TerminalRegistry& registry, SharedWorkspace& workspace);
-
 // The snapshot with its cell lines folded into `plain_text` (when that is empty) and `lines` emptied.
 TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot);
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "shared/protocol/json/document_json_writer.h"
+#include "shared/protocol/json/sorted_json_writer.h"
 #include "shared/protocol/relay_envelope.h"
 #include "shared/protocol/ws_client_message.h"
 #include "shell/relay/relay_api_client.h"
@@ -186,10 +186,10 @@ class RelayWorker {
     const WsServerMessage reply =
         handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value());
     append_relay_log(fmt::format("outbound relay to={} {}", from, describe_server_message(reply)));
-    DocumentJsonWriter document;
-    write_json(document, reply);
-    const std::string frame =
-        RelayEnvelope{"relay", std::nullopt, from, document.take_document()}.serialize();
+    std::string reply_text;
+    SortedJsonWriter sorted(reply_text);
+    write_json(sorted, reply);
+    const std::string frame = RelayEnvelope::serialize_with_payload("relay", std::nullopt, from, reply_text);
     if (auto sent = socket.send_text(frame); !sent) {
       append_relay_log("relay send failed " + sent.error().message());
       return send({RelayEvent::Disconnected{sent.error().message()}});

@@ -267,6 +267,17 @@ describe("control page", () => {
     assert.ok(plain[3] > plain[2] && plain[2] > plain[1], "columns advance");
   });
 
+  test("the page's socket takes compressed replies and draws them", async () => {
+    const session = await gateway.createShell("compressed");
+    await gateway.type(session, "i=0; while [ $i -lt 60 ]; do printf '\\033[3%dmline %d\\033[0m\\n' $((i % 7)) $i; " +
+      "i=$((i + 1)); done; echo 'all ''drawn'\r");
+    await openPage();
+    await showsLine("all drawn");
+    await showsLine("line 59");
+    const extensions = await page.evaluate(() => window.brovantheFrames.sockets.at(-1).extensions);
+    assert.match(extensions, /permessage-deflate/);
+  });
+
   test("polling sends no more focus than one per poll and one per change of the active story", async () => {
     const first = await gateway.createShell("first");
     await gateway.createShell("second");

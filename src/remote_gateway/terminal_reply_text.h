@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shared/protocol/terminal_views.h"
+
+namespace brovanthe {
+
+// The `terminal` message /ws sends for a snapshot, as compact JSON: the form
+// the gateway's snapshot replies are cached in.
+std::string terminal_message_text(const TerminalSnapshot& snapshot);
+
+// The snapshot's own JSON inside a text made by terminal_message_text: the
+// body of the HTTP terminal route, so that both share one write.
+std::string_view snapshot_json_in(std::string_view terminal_message);
+
+}  // namespace brovanthe

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/protocol/terminal_views.h"
+
+namespace brovanthe {
+
+// The lines a client asks for, as the registry's render_window takes them;
+// neither given is the session's cached tail.
+struct ReplyWindow {
+  std::optional<std::uint64_t> start_line;
+  std::optional<std::uint64_t> line_count;
+
+  bool operator==(const ReplyWindow&) const = default;
+};
+
+// One way of writing a snapshot as a reply's bytes. A form is known by its
+// writer, so each protocol keeps its own writer where it belongs.
+using ReplyWriter = std::string (*)(const TerminalSnapshot&);
+using ReplyBytes = std::shared_ptr<const std::string>;
+
+// The finished snapshot replies of one session: one render per (view
+// generation, window), written once per form, the same bytes for every client
+// that asks before the session changes. Only the newest generation asked for
+// is kept, at most kMaxWindows windows and about kMaxBytes of renders and
+// bytes; a reply larger than that is made for its asker alone. Safe on any
+// thread; askers of one window wait for the one render rather than each make
+// their own.
+class SessionReplyCache {
+ public:
+  static constexpr std::size_t kMaxWindows = 8;
+  static constexpr std::size_t kMaxBytes = 24 * 1024 * 1024;
+
+  struct Counts {
+    std::uint64_t renders = 0;
+    std::uint64_t writes = 0;
+  };
+
+  // `generation` must be read before anything `render` reads, so that bytes
+  // made from a later state than their generation are never passed off as an
+  // earlier one.
+  ReplyBytes reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
+                   const std::function<TerminalSnapshot()>& render);
+  // The render itself, for a reply built from part of it.
+  std::shared_ptr<const TerminalSnapshot> snapshot(std::uint64_t generation, const ReplyWindow& window,
+                                                   const std::function<TerminalSnapshot()>& render);
+  Counts counts() const;
+
+ private:
+  struct Entry;
+
+  std::shared_ptr<Entry> entry_for(std::uint64_t generation, const ReplyWindow& window);
+  // Under the entry's lock: renders it unless done; true when this call rendered.
+  static bool ensure_render(Entry& entry, const std::function<TerminalSnapshot()>& render);
+  void record(const std::shared_ptr<Entry>& entry, bool rendered, bool written);
+  // Records what the entry holds now and drops the oldest others beyond the
+  // bounds, or the entry alone when it is beyond them by itself.
+  void account(const std::shared_ptr<Entry>& entry, std::size_t bytes);
+
+  // Never held while rendering or writing; an entry's own lock is taken outside it.
+  mutable std::mutex lock_;
+  std::uint64_t generation_ = 0;
+  // Oldest use first.
+  std::vector<std::shared_ptr<Entry>> entries_;
+  Counts counts_;
+};
+
+}  // namespace brovanthe
