@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "terminal_core/emulator/rendered_terminal.h"
+#include "terminal_core/emulator/tail_renderer.h"
 
 namespace brovanthe {
 
@@ -13,7 +14,7 @@ namespace brovanthe {
 // sizes, the offset, the lines and their text, the cursor where it shows.
 // Nothing when the render holds fewer lines than the tail asks and the grid
 // has more, or when the tail would go beyond `reply_bytes`.
-std::optional<RenderedTerminal> tail_of(const RenderedTerminal& rendered, std::uint64_t line_count,
+std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint64_t line_count,
                                         std::size_t reply_bytes);
 
 }  // namespace brovanthe

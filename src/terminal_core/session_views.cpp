@@ -98,11 +98,12 @@ TerminalSnapshot SessionViews::cached_snapshot() const {
 void SessionViews::count_change() { generation_.fetch_add(1, std::memory_order_release); }
 
 std::optional<TerminalSnapshot> SessionViews::cached_tail(std::uint64_t line_count) const {
-  std::optional<RenderedTerminal> tail;
+  RenderedTail cached;
   {
     std::shared_lock lock(cached_lock_);
-    tail = tail_of(cached_, line_count, kMaxWindowReplyBytes);
+    cached = cached_;
   }
+  auto tail = tail_of(cached, line_count, kMaxWindowReplyBytes);
   if (!tail) return std::nullopt;
   return served(std::move(*tail));
 }
