@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Runs the browser tests of the pages.
-#   run.sh GATEWAY_SERVER [ARTIFACT_DIR]
-# GATEWAY_SERVER is the built gateway_test_server program; screenshots are kept in ARTIFACT_DIR.
-# Installs the pinned npm packages first (install_packages.sh).
+# Runs a folder of browser tests.
+#   run.sh SUITE ARTIFACT_DIR NAME=PROGRAM...
+# SUITE is a folder of tests/web (tests: the pages against gateway_test_server; program: the program
+# as `make run` starts it). Each NAME=PROGRAM is given to the tests as BROVANTHE_NAME, the program's
+# full path. Screenshots are kept in ARTIFACT_DIR. Installs the pinned npm packages first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-BROVANTHE_GATEWAY_SERVER=$(realpath "${1:?usage: run.sh GATEWAY_SERVER [ARTIFACT_DIR]}")
-BROVANTHE_ARTIFACT_DIR=${2:-${TMPDIR:-/tmp}/brovanthe-browser-artifacts}
-mkdir -p "$BROVANTHE_ARTIFACT_DIR"
-BROVANTHE_ARTIFACT_DIR=$(realpath "$BROVANTHE_ARTIFACT_DIR")
-export BROVANTHE_GATEWAY_SERVER BROVANTHE_ARTIFACT_DIR
+usage="usage: run.sh SUITE ARTIFACT_DIR NAME=PROGRAM..."
+suite=${1:?$usage}
+mkdir -p "${2:?$usage}"
+BROVANTHE_ARTIFACT_DIR=$(realpath "$2")
+export BROVANTHE_ARTIFACT_DIR
+shift 2
+for program in "$@"; do
+  export "BROVANTHE_${program%%=*}=$(realpath "${program#*=}")"
+done
 cd "$here"
 
 "$here/install_packages.sh"
 
-exec node --test --test-concurrency=1 tests/*.test.mjs
+exec node --test --test-concurrency=1 "$suite"/*.test.mjs
