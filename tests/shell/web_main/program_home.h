@@ -1,12 +1,20 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "remote_gateway/gateway_fixture.h"
+#include "remote_gateway/ws_test_client.h"
 #include "shell/web_main/program_process.h"
 
 namespace brovanthe::test_support {
@@ -38,6 +46,58 @@ inline ProgramProcess::EnvChanges program_environment(const std::filesystem::pat
 inline bool serves_without_window(const ProgramProcess& program) {
   return eventually([&] { return program.standard_output().find("Stop with Ctrl+C.") != std::string::npos; },
                     std::chrono::seconds(30));
+}
+
+// The UI log's lines without the "[{seconds}] " of each.
+inline std::vector<std::string> ui_log_lines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("] ") + 2));
+  return lines;
+}
+
+inline std::vector<std::string> elevation_lines() {
+  if (::geteuid() == 0) return {"desktop elevation already active"};
+  return {"desktop elevation requested",
+          "desktop elevation relaunch skipped: elevation relaunch is not supported on this platform"};
+}
+
+// The UI log's lines of every start, before the gateway starts.
+inline std::vector<std::string> start_lines() {
+  std::vector<std::string> lines = elevation_lines();
+  for (const char* line :
+       {"desktop web shell startup", "config loaded", "upgrade check skipped for Velmora game shell",
+        "startup upgrade preflight finished without updates", "startup upgrade preflight no updates"}) {
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+// Opens a shell through the gateway's WebSocket and runs `command` in it; the session's id once
+// the command shows in its pane, none (with the failure reported) otherwise.
+inline std::optional<std::string> open_shell_running(std::uint16_t port, const std::string& command) {
+  WsTestClient socket(port);
+  socket.send_text(R"({"type":"create_session","target":"shell"})");
+  nlohmann::json reply;
+  do reply = socket.read_json();
+  while (reply["type"] == "workspace" && reply["workspace"]["windows"].empty());
+  if (reply["type"] != "workspace") {
+    ADD_FAILURE() << "no shell opened: " << reply.dump();
+    return std::nullopt;
+  }
+  const std::string id = reply["workspace"]["active_session_id"];
+  socket.send_text(nlohmann::json{{"type", "input"}, {"session_id", id}, {"data", command + "\r"}}.dump());
+  const bool shown = eventually(
+      [&] {
+        return TestClient(port).send(http::verb::get, "/api/terminal/" + id).body().find(command) !=
+               std::string::npos;
+      },
+      std::chrono::seconds(10));
+  if (!shown) {
+    ADD_FAILURE() << "the shell never showed " << command;
+    return std::nullopt;
+  }
+  return id;
 }
 
 }  // namespace brovanthe::test_support

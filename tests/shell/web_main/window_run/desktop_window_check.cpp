@@ -2,7 +2,6 @@
 // user would meet it: maximised, undecorated, painted in the window's colours, the page loaded
 // with window.ipc.postMessage, page messages carried out, and a "close" from the page ending
 // the loop with 0 after the close sequence. Exit 0 on success, 77 without a display.
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -20,16 +19,15 @@
 #include "platform/desktop/main_loop.h"
 #include "remote_gateway/gateway_running.h"
 #include "shell/web_main/desktop_window_run.h"
+#include "shell/web_main/window_run/x_screen.h"
 #include "test_support/temp_dir.h"
 
 namespace {
 
 using brovanthe::fakes::HttpReply;
 using brovanthe::fakes::ReceivedRequest;
-
-struct Rgb {
-  int red, green, blue;
-};
+using brovanthe::test_support::ScreenShot;
+using brovanthe::test_support::wait_for_window_manager;
 
 // A gateway worker waiting in the folder dialog when the window closes.
 std::thread dialog_worker;
@@ -51,52 +49,22 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-bool near(Rgb a, Rgb b) {
-  return std::abs(a.red - b.red) <= 3 && std::abs(a.green - b.green) <= 3 && std::abs(a.blue - b.blue) <= 3;
-}
-
-std::string describe(Rgb c) {
-  return "rgb(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
-}
-
 // The screen as the X server shows it, checked where the maximised window's parts must be.
 void check_screenshot() {
-  GdkWindow* root = gdk_get_default_root_window();
-  const int width = gdk_window_get_width(root);
-  const int height = gdk_window_get_height(root);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
-  if (shot == nullptr) {
-    expect(false, "screenshot failed");
-    return;
-  }
-  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-  const int stride = gdk_pixbuf_get_rowstride(shot);
-  const int channels = gdk_pixbuf_get_n_channels(shot);
-  const auto at = [&](int x, int y) {
-    const guchar* p = pixels + y * stride + x * channels;
-    return Rgb{p[0], p[1], p[2]};
-  };
-  struct Probe {
-    const char* where;
-    int x, y;
-    Rgb expected;
-  };
+  const ScreenShot shot;
+  const int width = shot.width();
+  const int height = shot.height();
   // The page's marks sit in the client area's corners: seen in the screen's corners, the window
   // fills the screen with no frame around it.
-  const Probe probes[] = {
-      {"screen's top-left (page's top-left mark)", 2, 2, {250, 200, 0}},
-      {"screen's bottom-right (page's bottom-right mark)", width - 3, height - 3, {0, 200, 250}},
-      {"screen's middle (web view background)", width / 2, height / 2, {6, 16, 24}},
-      {"screen's left edge (web view background)", 2, height / 2, {6, 16, 24}},
-  };
-  for (const Probe& probe : probes) {
-    const Rgb seen = at(probe.x, probe.y);
-    expect(near(seen, probe.expected),
-           std::string(probe.where) + ": " + describe(seen) + ", expected " + describe(probe.expected));
-  }
-  if (const char* keep = std::getenv("DESKTOP_WINDOW_SCREENSHOT"))
-    gdk_pixbuf_save(shot, keep, "png", nullptr, nullptr);
-  g_object_unref(shot);
+  const std::string found = brovanthe::test_support::mismatches(
+      shot, {
+                {"screen's top-left (page's top-left mark)", 2, 2, {250, 200, 0}},
+                {"screen's bottom-right (page's bottom-right mark)", width - 3, height - 3, {0, 200, 250}},
+                {"screen's middle (web view background)", width / 2, height / 2, {6, 16, 24}},
+                {"screen's left edge (web view background)", 2, height / 2, {6, 16, 24}},
+            });
+  expect(found.empty(), found);
+  shot.keep_if_asked("DESKTOP_WINDOW_SCREENSHOT");
 }
 
 // Three RGB pixels a row: GTK pads each row to four bytes, which the reader must skip.
@@ -129,16 +97,6 @@ void open_folder_dialog() {
   });
   for (int attempt = 0; attempt < 400 && visible_windows() <= before; ++attempt) g_usleep(25'000);
   expect(visible_windows() > before, "the folder dialog did not show");
-}
-
-// The window manager must run before the window maps, or the maximise request is lost.
-bool wait_for_window_manager() {
-  GdkScreen* screen = gdk_screen_get_default();
-  for (int attempt = 0; attempt < 400; ++attempt) {
-    if (std::string(gdk_x11_screen_get_window_manager_name(screen)) != "unknown") return true;
-    g_usleep(50'000);
-  }
-  return false;
 }
 
 HttpReply answer(const ReceivedRequest& request) {

@@ -1,9 +1,14 @@
 #!/bin/sh
-# Runs the desktop window check on a private X server with openbox as its window manager.
-# Exit 77 (skipped) when the X server or the window manager is not installed.
+# Runs a check (a program and its arguments) on a private X server with openbox as its window
+# manager: run_under_xvfb.sh [--needs TOOL]... CHECK [ARG]...
+# Exit 77 (skipped) when the X server, the window manager or a tool the check needs is not installed.
 set -u
-check=$1
-for tool in Xvfb openbox; do
+tools="Xvfb openbox"
+while [ "${1:-}" = "--needs" ]; do
+  tools="$tools $2"
+  shift 2
+done
+for tool in $tools; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: skipped"; exit 77; }
 done
 
@@ -30,7 +35,7 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox=$!
 
 # The libraries' own allocations at exit are not this program's leaks.
-LSAN_OPTIONS="suppressions=$(dirname "$0")/window_libraries.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$check"
+LSAN_OPTIONS="suppressions=$(dirname "$0")/window_libraries.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$@"
 status=$?
 
 kill $openbox 2>/dev/null

@@ -1,0 +1,112 @@
+// The program itself, run as a user runs it on a desktop: an X server with a window manager, a
+// signed-in user, a shell at work. The page's own close button ends it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "remote_gateway/gateway_fixture.h"
+#include "shell/web_main/program_home.h"
+#include "shell/web_main/program_process.h"
+#include "shell/web_main/window_run/x_screen.h"
+#include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::eventually;
+using test_support::Probe;
+using test_support::ProgramProcess;
+using test_support::Rgb;
+using test_support::ScreenShot;
+using test_support::stray_children;
+using test_support::TestClient;
+
+// The page's title bar (its panel colour over the background) and the background itself, which
+// is the window's own colour too.
+constexpr Rgb kTitleBar{14, 24, 34};
+constexpr Rgb kBackground{6, 16, 24};
+
+// Where a maximised window without a system frame shows the page's frame on the screen: the title
+// bar along the top edge, the background in the margins around the pane at the other edges.
+std::vector<Probe> frame_probes(int width, int height) {
+  return {{"top-left (title bar)", 1, 1, kTitleBar},
+          {"top-right (title bar)", width - 2, 1, kTitleBar},
+          {"left edge (background)", 3, height / 2, kBackground},
+          {"bottom edge (background)", width / 2, height - 3, kBackground}};
+}
+
+std::string frame_mismatches(const ScreenShot& shot) {
+  return test_support::mismatches(shot, frame_probes(shot.width(), shot.height()));
+}
+
+// Once the UI log says the web view exists; false when the program ended before.
+bool webview_created(ProgramProcess& program, const std::filesystem::path& ui_log) {
+  bool created = false;
+  eventually(
+      [&] {
+        const auto lines = test_support::ui_log_lines(ui_log);
+        created = std::find(lines.begin(), lines.end(), "webview created") != lines.end();
+        return created || program.wait_for_exit(0ms).has_value();
+      },
+      60s);
+  return created && !program.wait_for_exit(0ms).has_value();
+}
+
+TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
+  ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
+  ASSERT_TRUE(test_support::wait_for_window_manager());
+
+  test_support::TempDir dir;
+  const std::uint16_t port = test_support::free_loopback_port();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+  // Signed in, so the page shows its frame rather than the sign-in screen.
+  const std::filesystem::path data = dir.path() / "data" / "brovanthe";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "velmora-state.json") << R"({"user_id": "tester", "user_name": "tester"})";
+
+  // Nothing reaches an outside service: both addresses refuse connections.
+  auto environment =
+      test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+  environment["DISPLAY"] = std::getenv("DISPLAY");
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(), environment);
+  const std::filesystem::path ui_log = data / "desktop-ui.log";
+  ASSERT_TRUE(webview_created(program, ui_log)) << program.standard_error();
+
+  // A shell running a long command: closing the window must end both.
+  ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300"));
+
+  // The page paints its frame once it has loaded and asked for the signed-in user.
+  eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s);
+  const ScreenShot shot;
+  shot.keep_if_asked("PROGRAM_WINDOW_SCREENSHOT");
+  EXPECT_EQ(frame_mismatches(shot), "");
+
+  // The close button, rightmost in the title bar, sends "close" through window.ipc.postMessage.
+  const std::string close_button = std::to_string(shot.width() - 8 - 17) + " 20";
+  ASSERT_EQ(std::system(("xdotool mousemove " + close_button + " click 1").c_str()), 0);
+  ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+  EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
+
+  std::vector<std::string> expected = test_support::start_lines();
+  expected.insert(expected.end(),
+                  {"remote gateway started", "desktop health check ok",
+                   "desktop shell url=" + origin + "/desktop", "native window created", "webview created",
+                   "desktop close requested", "webview dropped", "window dropped", "gateway dropped"});
+  std::vector<std::string> lines = test_support::ui_log_lines(ui_log);
+  std::erase_if(lines,
+                [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace brovanthe
