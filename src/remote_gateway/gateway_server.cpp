@@ -12,6 +12,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "platform/close_on_exec.h"
 #include "platform/descriptor_limit.h"
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_running.h"
@@ -70,6 +72,9 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
   const auto endpoint = to_endpoint(address);
   boost::system::error_code error;
   acceptor.open(endpoint.protocol(), error);
+  if (!error && !platform::set_close_on_exec(acceptor.native_handle())) {
+    error = boost::system::error_code(errno, boost::system::system_category());
+  }
   if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   // `[::]` takes IPv4 clients as well.
   if (!error && endpoint.address().is_v6() && address.is_unspecified()) {
@@ -138,6 +143,7 @@ class GatewayServer {
         socket.close(ignored);
         continue;
       }
+      platform::set_close_on_exec(socket.native_handle());
       ++open_connections_;
       const auto executor = socket.get_executor();
       asio::co_spawn(executor,
