@@ -32,14 +32,19 @@ inline void write_agent_toml(const std::filesystem::path& folder, const std::str
       << "[gateway]\nlisten = \"" << listen << "\"\n\n[relay]\nenabled = false\n";
 }
 
-// The program's data folder under `folder`, no display, plain log lines, and the online
-// services at the given addresses.
+// The program's data folder under `folder`, a home of its own there (a shell that a test ends
+// mid-start must not run the machine's shell start-up files, which may hold locks of their
+// own), no display, plain log lines, and the online services at the given addresses.
 inline ProgramProcess::EnvChanges program_environment(const std::filesystem::path& folder,
                                                       const std::string& account_base,
                                                       const std::string& platform_base) {
-  return {{"APPDATA", (folder / "data").string()}, {"DISPLAY", std::nullopt},
-          {"WAYLAND_DISPLAY", std::nullopt},       {"NO_COLOR", "1"},
-          {"PALLASTRO_API_BASE", account_base},    {"VELMORA_API_BASE", platform_base}};
+  return {{"APPDATA", (folder / "data").string()},
+          {"HOME", folder.string()},
+          {"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"NO_COLOR", "1"},
+          {"PALLASTRO_API_BASE", account_base},
+          {"VELMORA_API_BASE", platform_base}};
 }
 
 // Waits until the program serves without a window: its notice ends with how to stop it.
