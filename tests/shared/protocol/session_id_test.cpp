@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "shared/protocol/json/compact_json_writer.h"
@@ -53,6 +54,16 @@ TEST(SessionIdTest, RefusalsNameTheFirstFault) {
       {"{67e55044-10b1-426f-9247-bb680e5fe0c8a}", "invalid group length in group 4: expected 12, found 13"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.detail) << c.text;
+}
+
+TEST(SessionIdTest, RandomIdsAreDistinctVersionFourUuids) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = SessionId::random().to_string();
+    EXPECT_EQ(text[14], '4') << text;
+    EXPECT_NE(std::string_view("89ab").find(text[19]), std::string_view::npos) << text;
+    EXPECT_TRUE(seen.insert(text).second) << text;
+  }
 }
 
 TEST(SessionIdTest, JsonFormIsTheLowerCaseHyphenatedText) {
