@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <boost/asio/connect.hpp>
@@ -111,7 +112,16 @@ class NginxServer {
 struct WrkResult {
   double requests_per_second = 0;
   double p99_ms = 0;
+  double requests = 0;
+  double cpu_us_per_request = 0;  // this process's threads (the gateway's), not wrk's or nginx's
 };
+
+double process_cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double to_milliseconds(double value, const std::string& unit) {
   if (unit == "us") return value / 1000;
@@ -133,6 +143,9 @@ WrkResult run_wrk(const std::string& url) {
   if (!std::regex_search(output, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
     throw std::runtime_error("unexpected wrk output:\n" + output);
   result.requests_per_second = std::stod(match[1]);
+  if (!std::regex_search(output, match, std::regex(R"(([0-9]+) requests in)")))
+    throw std::runtime_error("unexpected wrk output:\n" + output);
+  result.requests = std::stod(match[1]);
   if (!std::regex_search(output, match, std::regex(R"(99%\s+([0-9.]+)(us|ms|s))")))
     throw std::runtime_error("unexpected wrk output:\n" + output);
   result.p99_ms = to_milliseconds(std::stod(match[1]), match[2]);
@@ -145,8 +158,11 @@ void compare(const std::string& name, const WrkResult& gateway, const WrkResult&
   const double p99_ratio = gateway.p99_ms / nginx.p99_ms;
   fmt::print("{:<14} gateway {:>10.0f} req/s p99 {:>7.2f} ms | nginx {:>10.0f} req/s p99 {:>7.2f} ms\n", name,
              gateway.requests_per_second, gateway.p99_ms, nginx.requests_per_second, nginx.p99_ms);
-  fmt::print("{:<14} req/s ratio {:.2f} (goal >= 0.5: {}), p99 ratio {:.2f} (goal <= 2: {})\n", "", rps_ratio,
-             rps_ratio >= 0.5 ? "met" : "MISSED", p99_ratio, p99_ratio <= 2 ? "met" : "MISSED");
+  fmt::print(
+      "{:<14} req/s ratio {:.2f} (goal >= 0.5: {}), p99 ratio {:.2f} (goal <= 2: {}); gateway CPU {:.1f} us "
+      "per request\n",
+      "", rps_ratio, rps_ratio >= 0.5 ? "met" : "MISSED", p99_ratio, p99_ratio <= 2 ? "met" : "MISSED",
+      gateway.cpu_us_per_request);
 }
 
 }  // namespace
@@ -188,7 +204,9 @@ int main() {
     NginxServer nginx(folder.path(), nginx_port);
 
     for (const std::string path : {"/api/health", "/api/sessions"}) {
-      const auto gateway = run_wrk(fmt::format("http://127.0.0.1:{}{}", *gateway_port, path));
+      const double cpu_before = process_cpu_seconds();
+      auto gateway = run_wrk(fmt::format("http://127.0.0.1:{}{}", *gateway_port, path));
+      gateway.cpu_us_per_request = (process_cpu_seconds() - cpu_before) * 1e6 / gateway.requests;
       const auto reference = run_wrk(fmt::format("http://127.0.0.1:{}{}", nginx_port, path));
       compare(path, gateway, reference);
     }
