@@ -27,7 +27,7 @@ int hex_value(char c) {
 
 // Parameters by name, or nullopt when the segments do not fit the pattern.
 std::optional<std::vector<std::pair<std::string, std::string_view>>> fit_pattern(
-    const std::vector<std::string_view>& pattern, const std::vector<std::string_view>& path) {
+    const std::vector<std::string>& pattern, const std::vector<std::string_view>& path) {
   if (pattern.size() != path.size()) return std::nullopt;
   std::vector<std::pair<std::string, std::string_view>> params;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -65,14 +65,17 @@ Result<std::string> decode_path_segment(std::string_view segment) {
 
 Router::Router(GatewayState state) : state_(std::move(state)) {}
 
-void Router::add(Route route) { routes_.push_back(std::move(route)); }
+void Router::add(Route route) {
+  const auto segments = split_segments(route.pattern);
+  routes_.push_back({std::move(route), {segments.begin(), segments.end()}});
+}
 
 RouteMatch Router::match(std::string_view method, std::string_view path) const {
   const std::string_view wanted = method == "HEAD" ? "GET" : method;
   const auto segments = split_segments(path);
   RouteMatch match;
-  for (const auto& route : routes_) {
-    auto params = fit_pattern(split_segments(route.pattern), segments);
+  for (const auto& [route, pattern] : routes_) {
+    auto params = fit_pattern(pattern, segments);
     if (!params) continue;
     if (route.method != wanted) {
       match.outcome = RouteMatch::Outcome::method_not_allowed;

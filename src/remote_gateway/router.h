@@ -33,7 +33,12 @@ class Router {
   GatewayState state() const { return state_; }
 
  private:
-  std::vector<Route> routes_;
+  struct Entry {
+    Route route;
+    std::vector<std::string> segments;  // the pattern's, split once
+  };
+
+  std::vector<Entry> routes_;
   GatewayState state_;
 };
 
