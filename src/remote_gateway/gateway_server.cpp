@@ -4,12 +4,10 @@
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cerrno>
@@ -18,7 +16,6 @@
 #include <thread>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "base/logging.h"
 #include "platform/close_on_exec.h"
@@ -26,6 +23,7 @@
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/http_connection.h"
+#include "remote_gateway/io_context_pool.h"
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/request_pipeline.h"
 
@@ -86,7 +84,7 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
 }
 
 // The runtime of one gateway thread. Member order is destruction order in
-// reverse: the tracker outlives the io_context, whose destruction drops the
+// reverse: the tracker outlives the io_contexts, whose destruction drops the
 // coroutines that still refer to it.
 class GatewayServer {
  public:
@@ -95,11 +93,9 @@ class GatewayServer {
         max_connections_(connection_cap(limits)),
         pipeline_(pipeline),
         tracker_([this] { io_.stop(); }),
-        io_threads_(limits.io_threads != 0 ? limits.io_threads
-                                            : std::max(1u, std::thread::hardware_concurrency())),
-        io_(static_cast<int>(io_threads_)),
+        io_(limits.io_threads != 0 ? limits.io_threads : std::thread::hardware_concurrency()),
         blocking_pool_(limits.blocking_threads),
-        acceptor_(asio::make_strand(io_)) {}
+        acceptor_(io_.first()) {}
 
   void serve(const ListenAddress& address, ShutdownChannel& shutdown, BindChannel& bound) {
     const auto log = logger_for("remote_gateway");
@@ -119,7 +115,7 @@ class GatewayServer {
         tracker_.stop_all();
       });
     });
-    run_io_threads();
+    io_.run();
     shutdown.forget_callback();
     // Blocking handlers still running finish before the runtime goes away.
     blocking_pool_.join();
@@ -128,8 +124,7 @@ class GatewayServer {
  private:
   asio::awaitable<void> accept_connections() {
     while (acceptor_.is_open()) {
-      auto [error, socket] =
-          co_await acceptor_.async_accept(asio::make_strand(io_), asio::as_tuple(asio::use_awaitable));
+      auto [error, socket] = co_await acceptor_.async_accept(io_.next(), asio::as_tuple(asio::use_awaitable));
       if (error == asio::error::operation_aborted || !acceptor_.is_open()) co_return;
       if (error) {
         // Out of descriptors and the like: pause instead of spinning.
@@ -144,6 +139,10 @@ class GatewayServer {
         continue;
       }
       platform::set_close_on_exec(socket.native_handle());
+      // Each answer is one write, but the one after an interim 100 must not
+      // wait for the peer's delayed ACK of the 100.
+      boost::system::error_code no_delay_error;
+      socket.set_option(tcp::no_delay(true), no_delay_error);
       ++open_connections_;
       const auto executor = socket.get_executor();
       asio::co_spawn(executor,
@@ -153,30 +152,12 @@ class GatewayServer {
     }
   }
 
-  void run_io_threads() {
-    const auto run = [this] {
-      while (true) {
-        try {
-          io_.run();
-          return;
-        } catch (const std::exception& error) {
-          logger_for("remote_gateway")->error("gateway worker failed: {}", error.what());
-        }
-      }
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < io_threads_; ++i) workers.emplace_back(run);
-    run();
-    for (auto& worker : workers) worker.join();
-  }
-
   GatewayLimits limits_;
   std::size_t max_connections_;
   std::atomic<std::size_t> open_connections_{0};
   const RequestPipeline& pipeline_;
   ConnectionTracker tracker_;
-  std::size_t io_threads_;
-  asio::io_context io_;
+  IoContextPool io_;
   asio::thread_pool blocking_pool_;
   tcp::acceptor acceptor_;
 };

@@ -25,8 +25,9 @@ struct ConnectionContext {
 };
 
 // Serves one accepted connection, request after request, until the peer
-// leaves, an answer closes it, or shutdown finds it idle. The socket must be
-// bound to a strand: the coroutine runs there.
+// leaves, an answer closes it, or shutdown finds it idle. The coroutine runs
+// on the socket's executor, which must run one handler at a time (a context
+// run by one thread, or a strand).
 boost::asio::awaitable<void> serve_http_connection(boost::asio::ip::tcp::socket socket,
                                                    ConnectionContext context);
 

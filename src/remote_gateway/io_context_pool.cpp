@@ -1,0 +1,54 @@
+#include "remote_gateway/io_context_pool.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "base/logging.h"
+
+namespace brovanthe {
+namespace {
+
+namespace asio = boost::asio;
+
+void run_until_stopped(asio::io_context& context) {
+  while (true) {
+    try {
+      context.run();
+      return;
+    } catch (const std::exception& error) {
+      logger_for("remote_gateway")->error("gateway worker failed: {}", error.what());
+    }
+  }
+}
+
+}  // namespace
+
+IoContextPool::IoContextPool(std::size_t threads) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
+    // The hint tells Asio that one thread runs the context.
+    contexts_.push_back(std::make_unique<asio::io_context>(1));
+    idle_guards_.push_back(asio::make_work_guard(*contexts_.back()));
+  }
+}
+
+asio::io_context& IoContextPool::next() {
+  auto& context = *contexts_[next_];
+  next_ = (next_ + 1) % contexts_.size();
+  return context;
+}
+
+void IoContextPool::run() {
+  std::vector<std::thread> workers;
+  for (std::size_t i = 1; i < contexts_.size(); ++i) {
+    workers.emplace_back([&context = *contexts_[i]] { run_until_stopped(context); });
+  }
+  run_until_stopped(first());
+  for (auto& worker : workers) worker.join();
+}
+
+void IoContextPool::stop() {
+  for (auto& context : contexts_) context->stop();
+}
+
+}  // namespace brovanthe
