@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
              100 * busy.gateway_cpu, 100 * busy.gateway_cpu / cores, cores, 100 * quiet.gateway_cpu);
   fmt::print("session output: {:.0f} lines/s with clients, {:.0f} lines/s without ({:.2f}x)\n",
              busy.lines_per_second, quiet.lines_per_second, ratio);
-  fmt::print("goal p99 <= 50 ms: {}; goal output >= 0.5x: {}\n", p99 <= 50 ? "met" : "NOT met",
-             ratio >= 0.5 ? "met" : "NOT met");
+  // Polls at the control page's 800 ms pace are held to 50 ms; fast polls (100 ms) to 200 ms.
+  const double p99_goal = period >= std::chrono::milliseconds(800) ? 50 : 200;
+  fmt::print("goal p99 <= {:.0f} ms: {}; goal output >= 0.8x: {}\n", p99_goal,
+             p99 <= p99_goal ? "met" : "NOT met", ratio >= 0.8 ? "met" : "NOT met");
 }

@@ -2,7 +2,9 @@
 // `cat`, then `snapshot` (tail 32) asked back to back until the character
 // shows. Beside it, in the same run, the same character written to a raw pty
 // running `cat` and read back: the physical floor. Prints p50 and p99 of both
-// and the mean snapshot round trip (the bench client's polling period).
+// and the bench client's polling period: the mean round trip of a snapshot ask
+// answered from the reply cache, timed once after each keystroke showed, so
+// that it is measured on the screen the keystrokes see.
 // Then a traced pass splits a keystroke into its stages: the `input` answered
 // (the gateway has written it to the pty), the echo in the session's emulator
 // (seen from inside the gateway's process: the program's echo and the reader
@@ -119,8 +121,28 @@ class WsCat {
     return false;
   }
 
+  // Untimed: cat echoes the line; waits for both copies, so that no keystroke
+  // of the next line lands inside cat's copy.
+  void end_line(const std::string& typed) {
+    type("\r");
+    if (!poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; })) {
+      throw std::runtime_error("line never echoed: " + typed);
+    }
+  }
+
+  // One more ask of an unchanged screen, whose reply is made already: the
+  // client's polling period at the screen's size now. Timed apart from the polls.
+  void time_cached_poll() {
+    const auto start = Clock::now();
+    client_.ask({{"type", "snapshot"}, {"session_id", id_}, {"line_count", 32}});
+    cached_milliseconds_ += milliseconds_since(start);
+    ++cached_polls_;
+  }
+
   // The mean round trip of one snapshot ask, reply parsing included.
-  double polling_period() const { return poll_milliseconds_ / static_cast<double>(polls_); }
+  double mean_poll() const { return poll_milliseconds_ / static_cast<double>(polls_); }
+  // The same over the cached asks of time_cached_poll.
+  double polling_period() const { return cached_milliseconds_ / static_cast<double>(cached_polls_); }
 
   const std::string& id() const { return id_; }
 
@@ -129,6 +151,8 @@ class WsCat {
   std::string id_;
   long polls_ = 0;
   double poll_milliseconds_ = 0;
+  long cached_polls_ = 0;
+  double cached_milliseconds_ = 0;
 };
 
 }  // namespace
@@ -151,25 +175,23 @@ int main(int argc, char** argv) {
       throw std::runtime_error("keystroke never showed: " + typed);
     }
     ws_latency.push_back(milliseconds_since(start));
+    ws.time_cached_poll();
 
     const auto raw_start = Clock::now();
     raw.round_trip(key, key);
     raw_latency.push_back(milliseconds_since(raw_start));
 
     if (typed.size() == kLineLength) {
-      // Untimed: cat echoes the line; wait for both copies before the next line.
-      ws.type("\r");
-      if (!ws.poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; })) {
-        throw std::runtime_error("line never echoed: " + typed);
-      }
+      ws.end_line(typed);
       raw.round_trip("\r", typed + "\r\n");
       typed.clear();
     }
   }
 
   const double poll_period = ws.polling_period();
+  const double mean_poll = ws.mean_poll();
   // The traced pass, on a line of its own.
-  ws.type("\r");
+  if (!typed.empty()) ws.end_line(typed);
   typed.clear();
   std::vector<double> acked;
   std::vector<double> echoed;
@@ -215,7 +237,8 @@ int main(int argc, char** argv) {
   fmt::print("keystrokes: {}\n", keystrokes);
   fmt::print("over /ws (input + snapshot polls): p50 {:.3f} ms  p99 {:.3f} ms\n", ws_p50, ws_p99);
   fmt::print("raw pty round trip:                p50 {:.3f} ms  p99 {:.3f} ms\n", raw_p50, raw_p99);
-  fmt::print("bench client polling period (mean snapshot round trip): {:.3f} ms\n", poll_period);
+  fmt::print("bench client polling period (mean cached snapshot round trip): {:.3f} ms\n", poll_period);
+  fmt::print("mean round trip of every snapshot ask (setup included): {:.3f} ms\n", mean_poll);
   fmt::print("goal p50 <= 5 x raw p50 + one polling period ({:.3f} ms): {}\n", 5 * raw_p50 + poll_period,
              ws_p50 <= 5 * raw_p50 + poll_period ? "met" : "NOT met");
   fmt::print("goal p99 <= 10 x raw p99 + one polling period ({:.3f} ms): {}\n", 10 * raw_p99 + poll_period,

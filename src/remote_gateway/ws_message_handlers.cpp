@@ -130,9 +130,9 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
           return WsWorkPlace::blocking_pool;
         } else if constexpr (std::is_same_v<Body, Client::Snapshot>) {
           // The cached snapshot and tails cut from it are cheap; windows and longer tails are rendered.
-          const bool rendered =
-              body.start_line || (body.line_count && *body.line_count > SessionViews::kCachedLines);
-          return rendered ? WsWorkPlace::blocking_pool : WsWorkPlace::io_thread;
+          return SessionViews::is_cached_window(body.start_line, body.line_count)
+                     ? WsWorkPlace::io_thread
+                     : WsWorkPlace::blocking_pool;
         } else {
           return WsWorkPlace::io_thread;
         }

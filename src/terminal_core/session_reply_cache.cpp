@@ -18,8 +18,9 @@ std::size_t render_bytes(const TerminalSnapshot& snapshot) {
 }  // namespace
 
 struct SessionReplyCache::Entry {
-  explicit Entry(const ReplyWindow& asked) : window(asked) {}
+  Entry(std::uint64_t made_for, const ReplyWindow& asked) : generation(made_for), window(asked) {}
 
+  const std::uint64_t generation;
   const ReplyWindow window;
   // Held while rendering and writing, so that askers of one window share them.
   std::mutex lock;
@@ -69,20 +70,17 @@ void SessionReplyCache::record(const std::shared_ptr<Entry>& entry, bool rendere
 std::shared_ptr<SessionReplyCache::Entry> SessionReplyCache::entry_for(std::uint64_t generation,
                                                                        const ReplyWindow& window) {
   std::lock_guard lock(lock_);
-  // Asked with a generation read before a later change: made for its asker alone.
-  if (generation < generation_) return std::make_shared<Entry>(window);
-  if (generation > generation_) {
-    entries_.clear();
-    generation_ = generation;
-  }
   const auto found = std::find_if(entries_.begin(), entries_.end(),
                                   [&](const auto& entry) { return entry->window == window; });
   if (found != entries_.end()) {
+    // Asked with a generation read before a later change: made for its asker alone.
+    if (generation < (*found)->generation) return std::make_shared<Entry>(generation, window);
+    if (generation > (*found)->generation) *found = std::make_shared<Entry>(generation, window);
     std::rotate(found, found + 1, entries_.end());
     return entries_.back();
   }
   if (entries_.size() == kMaxWindows) entries_.erase(entries_.begin());
-  return entries_.emplace_back(std::make_shared<Entry>(window));
+  return entries_.emplace_back(std::make_shared<Entry>(generation, window));
 }
 
 void SessionReplyCache::account(const std::shared_ptr<Entry>& entry, std::size_t bytes) {

@@ -29,11 +29,12 @@ using ReplyBytes = std::shared_ptr<const std::string>;
 
 // The finished snapshot replies of one session: one render per (view
 // generation, window), written once per form, the same bytes for every client
-// that asks before the session changes. Only the newest generation asked for
-// is kept, at most kMaxWindows windows and about kMaxBytes of renders and
-// bytes; a reply larger than that is made for its asker alone. Safe on any
-// thread; askers of one window wait for the one render rather than each make
-// their own.
+// that asks before the session changes. Each window keeps only the newest
+// generation asked for it (windows may count changes differently: a tail cut
+// from the cached render changes only with that render), at most kMaxWindows
+// windows and about kMaxBytes of renders and bytes; a reply larger than that
+// is made for its asker alone. Safe on any thread; askers of one window wait
+// for the one render rather than each make their own.
 class SessionReplyCache {
  public:
   static constexpr std::size_t kMaxWindows = 8;
@@ -67,7 +68,6 @@ class SessionReplyCache {
 
   // Never held while rendering or writing; an entry's own lock is taken outside it.
   mutable std::mutex lock_;
-  std::uint64_t generation_ = 0;
   // Oldest use first.
   std::vector<std::shared_ptr<Entry>> entries_;
   Counts counts_;

@@ -23,14 +23,14 @@ SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
 std::string SessionViews::feed(std::string_view bytes) {
   std::unique_lock lock(emulator_lock_);
   emulator_.feed(bytes);
-  count_change();
+  count_emulator_change();
   return emulator_.take_replies();
 }
 
 void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
   std::unique_lock lock(emulator_lock_);
   emulator_.resize(columns, rows);
-  count_change();
+  count_emulator_change();
 }
 
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
@@ -95,7 +95,12 @@ TerminalSnapshot SessionViews::cached_snapshot() const {
   return served(cached.expanded());
 }
 
-void SessionViews::count_change() { generation_.fetch_add(1, std::memory_order_release); }
+void SessionViews::count_emulator_change() { generation_.fetch_add(1, std::memory_order_release); }
+
+void SessionViews::count_change() {
+  cached_generation_.fetch_add(1, std::memory_order_release);
+  count_emulator_change();
+}
 
 std::optional<TerminalSnapshot> SessionViews::cached_tail(std::uint64_t line_count) const {
   RenderedTail cached;

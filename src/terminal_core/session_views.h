@@ -63,10 +63,23 @@ class SessionViews {
   // refresh of the cached render, a rename, a disconnect. Read it before the
   // views: each change is made first and counted after.
   std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+  // The same for what a cached window shows: a refresh, a rename, a
+  // disconnect. Output moves it only once refreshed, so while a session
+  // streams, every asker between two refreshes shares one reply.
+  std::uint64_t cached_generation() const { return cached_generation_.load(std::memory_order_acquire); }
+
+  // Whether a window is cut from the cached render (the cached snapshot, or a
+  // tail it holds) rather than drawn from the emulator.
+  static bool is_cached_window(std::optional<std::uint64_t> start_line,
+                               std::optional<std::uint64_t> line_count) {
+    return !start_line && (!line_count || *line_count <= kCachedLines);
+  }
 
  private:
   // The render with the session's fields as they are now.
   TerminalSnapshot served(RenderedTerminal rendered) const;
+  // After a change of the emulator alone, which cached windows show only once refreshed.
+  void count_emulator_change();
   void count_change();
 
   mutable std::shared_mutex emulator_lock_;
@@ -79,6 +92,7 @@ class SessionViews {
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
   std::atomic<std::uint64_t> generation_{0};
+  std::atomic<std::uint64_t> cached_generation_{0};
 };
 
 }  // namespace brovanthe

@@ -62,6 +62,13 @@ std::function<TerminalSnapshot()> window_render(const SessionViews& views, const
   };
 }
 
+// The generation a window's replies are kept under: a window cut from the
+// cached render changes only when that render does.
+std::uint64_t window_generation(const SessionViews& views, const ReplyWindow& window) {
+  return SessionViews::is_cached_window(window.start_line, window.line_count) ? views.cached_generation()
+                                                                              : views.generation();
+}
+
 struct StartedSession {
   SessionInfo info;
   std::shared_ptr<TerminalSession> session;
@@ -208,7 +215,7 @@ std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, 
                                                            ReplyWriter form) {
   auto session = find(id);
   if (!session) return std::nullopt;
-  const std::uint64_t generation = session->views().generation();
+  const std::uint64_t generation = window_generation(session->views(), window);
   return session->replies().reply(generation, window, form, window_render(session->views(), window));
 }
 
@@ -216,7 +223,7 @@ std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const 
                                                                           const ReplyWindow& window) {
   auto session = find(id);
   if (!session) return nullptr;
-  const std::uint64_t generation = session->views().generation();
+  const std::uint64_t generation = window_generation(session->views(), window);
   return session->replies().snapshot(generation, window, window_render(session->views(), window));
 }
 

@@ -57,6 +57,22 @@ TEST(SessionReplyCacheTest, AnOlderGenerationIsServedButNeverKept) {
   EXPECT_EQ(*cache.reply(5, kTail, &title_form, render()), "title:render 1");
 }
 
+// A tail cut from the cached render counts fewer changes than a window drawn
+// from the emulator: a newer generation of one window keeps the others.
+TEST(SessionReplyCacheTest, EachWindowKeepsItsOwnNewestGeneration) {
+  SessionReplyCache cache;
+  CountedRender render;
+  const ReplyWindow drawn{3, 24};
+  cache.reply(9, drawn, &title_form, render());
+  cache.reply(2, kTail, &title_form, render());
+  EXPECT_EQ(*cache.reply(9, drawn, &title_form, render()), "title:render 1");
+  EXPECT_EQ(*cache.reply(2, kTail, &title_form, render()), "title:render 2");
+  EXPECT_EQ(render.count, 2);
+  EXPECT_EQ(*cache.reply(8, drawn, &title_form, render()), "title:render 3") << "older than that window's";
+  EXPECT_EQ(*cache.reply(3, kTail, &title_form, render()), "title:render 4");
+  EXPECT_EQ(*cache.reply(9, drawn, &title_form, render()), "title:render 1");
+}
+
 TEST(SessionReplyCacheTest, KeepsTheMostRecentlyAskedWindowsWithinItsBounds) {
   SessionReplyCache cache;
   CountedRender render;

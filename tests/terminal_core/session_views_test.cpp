@@ -218,6 +218,31 @@ TEST(SessionViewsTest, EveryChangeASnapshotCanShowMovesTheGeneration) {
   EXPECT_EQ(views.generation(), settled) << "reading changes nothing";
 }
 
+// Cached windows show the emulator only as of the last refresh: output moves
+// their generation once refreshed, so askers between two refreshes share a reply.
+TEST(SessionViewsTest, TheCachedGenerationMovesWithWhatCachedWindowsShow) {
+  SessionViews views(TerminalEmulator(10, 4), SessionInfo{});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"output", [&] { views.feed("abc"); }, false},
+      {"resize", [&] { views.resize_emulator(12, 5); }, false},
+      {"refresh of the cached render", [&] { views.refresh(); }, true},
+      {"rename", [&] { views.rename("other"); }, true},
+      {"disconnect", [&] { views.mark_disconnected(); }, true},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = views.cached_generation();
+    const std::string shown = views.cached_tail(4)->plain_text;
+    c.change();
+    EXPECT_EQ(views.cached_generation() > before, c.moves) << c.name;
+    if (!c.moves) EXPECT_EQ(views.cached_tail(4)->plain_text, shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe
 
