@@ -73,7 +73,14 @@ class LineDrawer {
  public:
   LineDrawer(const ColorOverrides& overrides, std::size_t cell_count, DrawnLine& drawn)
       : overrides_(overrides), line_(drawn.line), cells_(drawn.line.cells), text_(drawn.text) {
-    cells_.reserve(cell_count);
+    if (cells_.capacity() < cell_count) {
+      // A line drawn over again grows in steps, so that it seldom has to grow
+      // again (and its old cells are not moved when it does); a new one
+      // takes exactly its cells.
+      const std::size_t room = cells_.capacity() == 0 ? cell_count : (cell_count + 31) / 32 * 32;
+      cells_.clear();
+      cells_.reserve(room);
+    }
     text_.clear();
     text_.reserve(cell_count);
   }
@@ -96,7 +103,7 @@ class LineDrawer {
   // A cell of one ASCII character.
   void add_ascii(char character) {
     const char shown = hidden_ ? ' ' : character;
-    add_cell(std::string_view(&shown, 1), style_);
+    add_character(shown, style_);
     text_.push_back(shown);
   }
   // A cell per byte of ASCII text.
@@ -105,7 +112,7 @@ class LineDrawer {
       for (std::size_t i = 0; i < text.size(); ++i) add_ascii(' ');
       return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) add_cell(text.substr(i, 1), style_);
+    for (const char character : text) add_character(character, style_);
     text_ += text;
   }
   // A cell of any other text: several code points, one beyond ASCII, or none.
@@ -117,7 +124,7 @@ class LineDrawer {
   // A blank in the default colours whatever the style: the right half of a
   // wide character, the blank left where one did not fit, a cell past the row.
   void add_default_blank() {
-    add_cell(" ", kDefaultBlank);
+    add_character(' ', kDefaultBlank);
     text_.push_back(' ');
   }
 
@@ -132,27 +139,39 @@ class LineDrawer {
     if (ascii_only_) {
       text_.resize(cells_.size());
     } else {
-      text_ = row_plain_text(line_);
+      text_.clear();
+      append_row_plain_text(line_, text_);
     }
   }
 
  private:
+  static void restyle(SnapshotCell& cell, const CellStyle& style) {
+    cell.fg = style.fg;
+    cell.bg = style.bg;
+    cell.bold = style.bold;
+    cell.italic = style.italic;
+    cell.underlined = style.underlined;
+  }
+
+  // The common case, kept small: a left-over cell of one character is
+  // overwritten in place.
+  void add_character(char character, const CellStyle& style) {
+    if (count_ < cells_.size() && cells_[count_].text.size() == 1) {
+      SnapshotCell& cell = cells_[count_++];
+      cell.text[0] = character;
+      restyle(cell, style);
+      return;
+    }
+    add_cell(std::string_view(&character, 1), style);
+  }
+
   void add_cell(std::string_view text, const CellStyle& style) {
     if (count_ == cells_.size()) {
       cells_.push_back(
           SnapshotCell{std::string(text), style.fg, style.bg, style.bold, style.italic, style.underlined});
     } else {
-      SnapshotCell& cell = cells_[count_];
-      if (text.size() == 1 && cell.text.size() == 1) {
-        cell.text[0] = text[0];
-      } else {
-        cell.text = text;
-      }
-      cell.fg = style.fg;
-      cell.bg = style.bg;
-      cell.bold = style.bold;
-      cell.italic = style.italic;
-      cell.underlined = style.underlined;
+      cells_[count_].text = text;
+      restyle(cells_[count_], style);
     }
     ++count_;
   }

@@ -24,14 +24,18 @@ std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size
 
 std::string row_plain_text(const SnapshotLine& line) {
   std::string text;
-  text.reserve(line.cells.size());
+  append_row_plain_text(line, text);
+  return text;
+}
+
+void append_row_plain_text(const SnapshotLine& line, std::string& text) {
+  text.reserve(text.size() + line.cells.size());
   std::size_t i = 0;
   while (i < line.cells.size()) {
     const std::string& cell_text = line.cells[i].text;
     text += cell_text.empty() ? " " : cell_text;
     i += starts_with_wide_character(cell_text) ? 2 : 1;
   }
-  return text;
 }
 
 RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
