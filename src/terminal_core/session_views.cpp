@@ -54,18 +54,20 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
 
 void SessionViews::refresh() {
   std::shared_lock emulator_lock(emulator_lock_);
-  RenderedTail rendered;
-  {
-    std::lock_guard renderer_lock(tail_renderer_lock_);
-    rendered = tail_renderer_.render(emulator_, kCachedLines);
-  }
+  std::lock_guard renderer_lock(tail_renderer_lock_);
+  tail_renderer_.render(emulator_, kCachedLines, replaced_);
   {
     std::unique_lock lock(info_lock_);
-    info_.output = rendered.frame.plain_text;
+    info_.output = replaced_.frame.plain_text;
   }
-  std::unique_lock lock(cached_lock_);
-  cached_ = std::move(rendered);
-  count_change();
+  {
+    std::unique_lock lock(cached_lock_);
+    std::swap(cached_, replaced_);
+    count_change();
+  }
+  // Lines no render shows any more go back to the renderer, outside the lock
+  // that readers of the cached render wait on.
+  replaced_.lines.clear();
 }
 
 void SessionViews::mark_disconnected() {

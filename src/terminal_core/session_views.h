@@ -87,6 +87,9 @@ class SessionViews {
   // Refreshes may run on several threads at once (the reader, a resize).
   std::mutex tail_renderer_lock_;
   TailRenderer tail_renderer_;
+  // The render the last refresh replaced, drawn over by the next one; under
+  // the tail renderer's lock.
+  RenderedTail replaced_;
   mutable std::shared_mutex cached_lock_;
   RenderedTail cached_;
   mutable std::shared_mutex info_lock_;

@@ -9,15 +9,8 @@
 namespace brovanthe {
 namespace {
 
-// Layout: header, runs, optional cell map, text.
-struct Header {
-  std::uint64_t generation;
-  std::uint32_t text_bytes;
-  std::uint16_t cell_count;
-  std::uint16_t run_count;
-  std::uint8_t has_cell_map;
-};
-
+// Layout: header, runs, optional cell map, text. The header: generation (64
+// bits), text bytes (32), cell count (16), run count (16), has a cell map (8).
 constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
 // A run: its first column (16 bits), style (16), foreground (32), background (32).
 constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
@@ -67,6 +60,21 @@ GridColor unpack_color(std::uint32_t packed) {
                               static_cast<std::uint8_t>(packed >> 24)});
   }
   return {static_cast<std::uint16_t>(packed >> 8), form, {}};
+}
+
+std::size_t utf8_sequence_length(std::uint8_t lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  return lead < 0xF0 ? 3 : 4;
+}
+
+// The bytes of `char_count` code points from `position` on. The text was
+// written by encode_utf8: each lead byte tells its sequence's length.
+std::size_t code_points_bytes(std::string_view text, std::size_t position, std::size_t char_count) {
+  std::size_t end = position;
+  for (; char_count > 0 && end < text.size(); --char_count)
+    end += utf8_sequence_length(static_cast<std::uint8_t>(text[end]));
+  return std::min(end, text.size()) - position;
 }
 
 bool same_style(const GridCell& a, const GridCell& b) {
@@ -164,53 +172,81 @@ CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t g
 void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
   // Every field of a stored cell is written below, and only the rest are blanked.
   cells.resize(columns);
-  const std::uint8_t* in = bytes_.get();
-  Header header{};
-  header.generation = take<std::uint64_t>(in);
-  header.text_bytes = take<std::uint32_t>(in);
-  header.cell_count = take<std::uint16_t>(in);
-  header.run_count = take<std::uint16_t>(in);
-  header.has_cell_map = take<std::uint8_t>(in);
-
-  const std::uint8_t* runs = in;
-  const std::uint8_t* cell_map = runs + header.run_count * kRunBytes;
-  const std::uint8_t* text_start = cell_map + (header.has_cell_map ? header.cell_count : 0);
-  const std::string_view text(reinterpret_cast<const char*>(text_start), header.text_bytes);
-
-  const std::size_t stored = std::min<std::size_t>(header.cell_count, columns);
-  std::size_t text_position = 0;
-  std::size_t next_run = 0;
-  // Unpacked once per run: most runs cover many cells.
-  GridCell styled;
-  for (std::size_t column = 0; column < stored; ++column) {
-    if (next_run < header.run_count) {
-      const std::uint8_t* at = runs + next_run * kRunBytes;
-      if (take<std::uint16_t>(at) == column) {
-        styled.attributes = unpack_style(take<std::uint16_t>(at));
-        styled.fg = unpack_color(take<std::uint32_t>(at));
-        styled.bg = unpack_color(take<std::uint32_t>(at));
-        ++next_run;
+  PackedRunReader reader(*this);
+  const std::size_t stored = std::min(reader.cell_count(), columns);
+  PackedRun run;
+  while (reader.next(run) && run.first_cell < stored) {
+    std::size_t text_position = 0;
+    const std::size_t run_end = std::min(run.first_cell + run.cell_count, stored);
+    for (std::size_t column = run.first_cell; column < run_end; ++column) {
+      GridCell& cell = cells[column];
+      cell.attributes = run.attributes;
+      cell.fg = run.fg;
+      cell.bg = run.bg;
+      const std::size_t in_run = column - run.first_cell;
+      cell.char_count = static_cast<std::uint8_t>(run.char_count(in_run));
+      cell.width = run.width(in_run);
+      if (cell.char_count == 1 && text_position < run.text.size() &&
+          static_cast<std::uint8_t>(run.text[text_position]) < 0x80) {
+        cell.chars[0] = static_cast<char32_t>(run.text[text_position++]);
+        continue;
       }
+      for (std::size_t i = 0; i < cell.char_count; ++i)
+        cell.chars[i] = next_code_point(run.text, text_position);
     }
-    GridCell& cell = cells[column];
-    cell.attributes = styled.attributes;
-    cell.fg = styled.fg;
-    cell.bg = styled.bg;
-    if (header.has_cell_map) {
-      cell.char_count = cell_map[column] & 0x0F;
-      cell.width = static_cast<CellWidth>(cell_map[column] >> 4);
-    } else {
-      cell.char_count = 1;
-      cell.width = CellWidth::normal;
-    }
-    if (cell.char_count == 1 && text_position < text.size() &&
-        static_cast<std::uint8_t>(text[text_position]) < 0x80) {
-      cell.chars[0] = static_cast<char32_t>(text[text_position++]);
-      continue;
-    }
-    for (std::size_t i = 0; i < cell.char_count; ++i) cell.chars[i] = next_code_point(text, text_position);
   }
   std::fill(cells.begin() + static_cast<std::ptrdiff_t>(stored), cells.end(), GridCell{});
+}
+
+PackedRunReader::PackedRunReader(const CompactLine& line) {
+  const std::uint8_t* in = line.bytes_.get() + sizeof(std::uint64_t);
+  const auto text_bytes = take<std::uint32_t>(in);
+  cell_count_ = take<std::uint16_t>(in);
+  run_count_ = take<std::uint16_t>(in);
+  const bool has_cell_map = take<std::uint8_t>(in) != 0;
+  runs_ = in;
+  const std::uint8_t* after_runs = runs_ + run_count_ * kRunBytes;
+  cell_map_ = has_cell_map ? after_runs : nullptr;
+  const std::uint8_t* text_start = after_runs + (has_cell_map ? cell_count_ : 0);
+  text_ = std::string_view(reinterpret_cast<const char*>(text_start), text_bytes);
+}
+
+bool PackedRunReader::next(PackedRun& run) {
+  if (next_run_ == run_count_) return false;
+  const std::uint8_t* at = runs_ + next_run_ * kRunBytes;
+  run.first_cell = take<std::uint16_t>(at);
+  run.attributes = unpack_style(take<std::uint16_t>(at));
+  run.fg = unpack_color(take<std::uint32_t>(at));
+  run.bg = unpack_color(take<std::uint32_t>(at));
+  ++next_run_;
+  std::size_t end = cell_count_;
+  if (next_run_ < run_count_) {
+    const std::uint8_t* next_start = runs_ + next_run_ * kRunBytes;
+    end = take<std::uint16_t>(next_start);
+  }
+  run.cell_count = end - run.first_cell;
+
+  // A line without a cell map holds a code point per cell: a byte each when
+  // the text is no longer than the cells.
+  run.ascii = !cell_map_ && text_.size() == cell_count_;
+  std::size_t text_bytes = run.cell_count;
+  if (cell_map_) {
+    run.cell_map = std::span(cell_map_ + run.first_cell, run.cell_count);
+    text_bytes = 0;
+    for (std::size_t cell = 0; cell < run.cell_count; ++cell)
+      text_bytes += code_points_bytes(text_, text_position_ + text_bytes, run.char_count(cell));
+  } else if (!run.ascii) {
+    text_bytes = code_points_bytes(text_, text_position_, run.cell_count);
+  }
+  run.text = text_.substr(std::min(text_position_, text_.size()), text_bytes);
+  text_position_ += text_bytes;
+  return true;
+}
+
+std::string_view PackedRun::cell_text(std::size_t cell, std::size_t& position) const {
+  const std::size_t start = std::min(position, text.size());
+  position = start + code_points_bytes(text, start, char_count(cell));
+  return text.substr(start, position - start);
 }
 
 std::uint64_t CompactLine::generation() const {

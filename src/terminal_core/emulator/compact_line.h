@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "terminal_core/emulator/grid_cell.h"
@@ -29,9 +30,60 @@ class CompactLine {
 
  private:
   friend class CompactLineWriter;
+  friend class PackedRunReader;
   explicit CompactLine(std::unique_ptr<std::uint8_t[]> bytes) : bytes_(std::move(bytes)) {}
 
   std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+// Cells of a packed line that share one style, read without unpacking them.
+struct PackedRun {
+  std::size_t first_cell = 0;
+  std::size_t cell_count = 0;
+  CellAttributes attributes;
+  GridColor fg;
+  GridColor bg;
+  // The cells' code points in UTF-8.
+  std::string_view text;
+  // Per cell: its code point count | its CellWidth << 4. Empty when every
+  // cell of the line is one code point of normal width.
+  std::span<const std::uint8_t> cell_map;
+  // True when every cell of the line is one ASCII character of normal width:
+  // a byte of text each.
+  bool ascii = false;
+
+  std::size_t char_count(std::size_t cell) const { return cell_map.empty() ? 1 : cell_map[cell] & 0x0F; }
+  CellWidth width(std::size_t cell) const {
+    return cell_map.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map[cell] >> 4);
+  }
+  // The UTF-8 of cell `cell`, which starts at `position` in `text`; moves
+  // `position` past it. Cells are read in order.
+  std::string_view cell_text(std::size_t cell, std::size_t& position) const;
+};
+
+// Reads a packed line run by run, left to right: for drawing a line a run at
+// a time, with no cells in between.
+class PackedRunReader {
+ public:
+  explicit PackedRunReader(const CompactLine& line);
+
+  // The cells the line stores; the ones after them are default blanks.
+  std::size_t cell_count() const { return cell_count_; }
+  // The width of stored cell `cell`.
+  CellWidth width(std::size_t cell) const {
+    return cell_map_ ? static_cast<CellWidth>(cell_map_[cell] >> 4) : CellWidth::normal;
+  }
+  // Fills `run` with the next run; false after the last.
+  bool next(PackedRun& run);
+
+ private:
+  const std::uint8_t* runs_;
+  const std::uint8_t* cell_map_;
+  std::string_view text_;
+  std::size_t cell_count_;
+  std::size_t run_count_;
+  std::size_t next_run_ = 0;
+  std::size_t text_position_ = 0;
 };
 
 // Packs lines, left to right, into scratch buffers it keeps between lines, so

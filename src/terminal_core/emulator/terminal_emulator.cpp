@@ -498,6 +498,16 @@ std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
   return impl_->frozen ? impl_->frozen->rows[row].generation : impl_->screen.screen()[row].generation;
 }
 
+TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
+  const std::size_t scrollback_size = scrollback_lines();
+  if (line < scrollback_size) {
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    return {.packed = index ? &impl_->screen.scrollback().line(*index) : nullptr, .cells = {}};
+  }
+  const std::size_t row = line - scrollback_size;
+  return {.cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells};
+}
+
 GridCursor TerminalEmulator::cursor() const {
   return impl_->frozen ? impl_->frozen->cursor : impl_->screen.cursor();
 }

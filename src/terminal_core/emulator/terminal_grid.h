@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "terminal_core/emulator/color_overrides.h"
 #include "terminal_core/emulator/grid_cell.h"
 
 namespace brovanthe {
+
+class CompactLine;
 
 // The cursor as it is shown: `line` counts from the top line of the screen and
 // is negative above it; on the right half of a wide character `column` is that
@@ -39,6 +42,16 @@ class TerminalGrid {
   // A stamp of the line's content: two reads with the same column count and
   // the same stamp give the same cells, so a renderer may reuse what it drew.
   virtual std::uint64_t line_generation(std::size_t line) const = 0;
+
+  // A line as the grid keeps it, so a renderer can draw it without copying
+  // or unpacking it: packed, or as exactly the cells read_line gives. Valid
+  // until the grid next changes.
+  struct StoredLine {
+    const CompactLine* packed = nullptr;
+    std::span<const GridCell> cells;
+  };
+  // Neither form when the grid keeps the line in no such form.
+  virtual StoredLine stored_line(std::size_t /*line*/) const { return {}; }
 
   virtual GridCursor cursor() const = 0;
   virtual const ColorOverrides& color_overrides() const = 0;

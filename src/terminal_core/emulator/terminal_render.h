@@ -59,6 +59,8 @@ SnapshotLine render_grid_line(const std::vector<GridCell>& cells, std::size_t co
 
 // A rendered line's text; the cell after a wide character is left out.
 std::string row_plain_text(const SnapshotLine& line);
+// The same appended to `text`.
+void append_row_plain_text(const SnapshotLine& line, std::string& text);
 
 std::vector<SnapshotCell> blank_line_cells(std::size_t count);
 std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size_t column_count);

@@ -47,6 +47,7 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
   const Case cases[] = {
       {"empty line", std::vector<GridCell>(8)},
       {"plain text", plain_cells(U"hello, world")},
+      {"text beyond ASCII, one code point a cell", plain_cells(U"r\u00e9sum\u00e9 \U0001F600")},
       {"styles, wide and combining characters", mixed_cells()},
       {"no cells", {}},
   };

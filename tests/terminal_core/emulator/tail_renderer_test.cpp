@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "terminal_core/emulator/terminal_emulator.h"
 #include "terminal_core/emulator/terminal_render.h"
@@ -19,6 +22,33 @@ TEST(TailRendererTest, AnyLimitEqualsRenderTerminal) {
     EXPECT_TRUE(renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
         << "limit " << limit;
   }
+}
+
+// Scrolling output of every kind of line, rendered after each chunk: lines
+// that left the tail and every render are drawn over for new ones, yet a
+// render still held elsewhere never changes.
+TEST(TailRendererTest, ScrollingOutputEqualsRenderTerminalWhileOlderRendersStayIntact) {
+  TerminalEmulator emulator(12, 4, 100);
+  TailRenderer renderer;
+  std::vector<std::pair<RenderedTail, RenderedTerminal>> held;
+  const std::string lines[] = {
+      "\x1b[31mred\x1b[0m plain",
+      "\xe4\xb8\xad\xe6\x96\x87 wide e\xcc\x81",
+      "\x1b[2mfaint\x1b[7m inverse\x1b[0m",
+      "\x1b[8mhidden\x1b[0m shown",
+      "\x1b[44mblue   \x1b[0m",
+      "a line long enough to wrap once",
+      "",
+  };
+  for (int chunk = 0; chunk < 12; ++chunk) {
+    for (int i = 0; i < chunk % 4 + 1; ++i) emulator.feed(lines[(chunk + i) % std::size(lines)] + "\r\n");
+    if (chunk == 6) emulator.feed("\x1b]11;#102030\x07");  // every blank shows from here on
+    const RenderedTail rendered = renderer.render(emulator, 9);
+    const RenderedTerminal expected = render_terminal(emulator, std::nullopt, 9);
+    ASSERT_TRUE(rendered.expanded() == expected) << "chunk " << chunk;
+    if (chunk % 3 == 0) held.emplace_back(rendered, expected);
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].first.expanded() == held[i].second) << i;
 }
 
 }  // namespace
