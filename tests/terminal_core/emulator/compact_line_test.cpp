@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "terminal_core/emulator/grid_reading.h"
@@ -10,6 +11,15 @@ namespace brovanthe {
 namespace {
 
 using test_support::text_cell;
+
+// The packed bytes of `cells`; a CompactLine reads them.
+std::vector<std::uint8_t> packed(std::span<const GridCell> cells, std::uint64_t generation) {
+  CompactLineWriter writer;
+  writer.add(cells);
+  std::vector<std::uint8_t> bytes(writer.packed_bytes());
+  writer.finish(generation, bytes.data());
+  return bytes;
+}
 
 std::vector<GridCell> plain_cells(std::u32string_view text) {
   std::vector<GridCell> cells;
@@ -51,7 +61,8 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
       {"no cells", {}},
   };
   for (const Case& c : cases) {
-    const CompactLine line = CompactLine::encode(c.cells, 42);
+    const std::vector<std::uint8_t> bytes = packed(c.cells, 42);
+    const CompactLine line(bytes.data());
     std::vector<GridCell> decoded{text_cell(U"junk")};
     line.decode(c.cells.size(), decoded);
     EXPECT_EQ(decoded, c.cells) << c.name;
@@ -61,7 +72,8 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
 
 TEST(CompactLineTest, DecodesToAnyColumnCount) {
   const std::vector<GridCell> original = mixed_cells();
-  const CompactLine line = CompactLine::encode(original, 1);
+  const std::vector<std::uint8_t> bytes = packed(original, 1);
+  const CompactLine line(bytes.data());
   std::vector<GridCell> cells;
   line.decode(3, cells);
   EXPECT_EQ(cells, std::vector<GridCell>(original.begin(), original.begin() + 3));
