@@ -45,7 +45,10 @@ Result<std::size_t> PtyReader::read(std::span<char> buffer) {
 }
 
 Result<std::optional<std::size_t>> PtyReader::read_waiting(std::span<char> buffer) {
-  return read_now(buffer);
+  auto count = read_now(buffer);
+  if (!count || *count) return count;
+  // Nothing to read: one look at both, so a raised stop is reported.
+  return read_once(buffer, 0);
 }
 
 bool PtyReader::has_pending_output() const {

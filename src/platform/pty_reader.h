@@ -34,9 +34,10 @@ class PtyReader {
   // 0 means the output has ended: the child side of the pty is closed (Linux
   // reports that as EIO, which is not a failure here) or a stop was raised.
   Result<std::size_t> read(std::span<char> buffer);
-  // The same without blocking and without a poll: nothing when no output is
-  // waiting. A reader draining a stream of output reads with it, one system
-  // call a chunk. A raised stop is seen by the next read().
+  // The same without blocking: nothing when no output is waiting. Output
+  // already waiting is read without a poll, so a reader draining a stream of
+  // output makes one system call a chunk; a stop raised meanwhile shows once
+  // the output pauses, or at the next read().
   Result<std::optional<std::size_t>> read_waiting(std::span<char> buffer);
 
   // True when a read would return at once: output is waiting, or it has ended.
