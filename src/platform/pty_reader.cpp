@@ -51,11 +51,6 @@ Result<std::optional<std::size_t>> PtyReader::read_waiting(std::span<char> buffe
   return read_once(buffer, 0);
 }
 
-bool PtyReader::has_pending_output() const {
-  pollfd ready{master_.get(), POLLIN, 0};
-  return ::poll(&ready, 1, 0) > 0;
-}
-
 Result<PtyReadStop> PtyReader::stop_handle() const {
   auto copy = stop_.duplicate();
   if (!copy) return std::move(copy).error();

@@ -40,9 +40,6 @@ class PtyReader {
   // the output pauses, or at the next read().
   Result<std::optional<std::size_t>> read_waiting(std::span<char> buffer);
 
-  // True when a read would return at once: output is waiting, or it has ended.
-  bool has_pending_output() const;
-
   Result<PtyReadStop> stop_handle() const;
 
  private:

@@ -86,10 +86,8 @@ void feed_output(OutputHandoff& handoff, SessionViews& views, const SessionInput
       last_refresh = now;
       views_behind = false;
     }
-    if (!more_may_come) {
-      if (views_behind) views.refresh();
-      return;
-    }
+    // The end comes with an empty batch, after which the views were refreshed.
+    if (!more_may_come) return;
   }
 }
 
