@@ -1,10 +1,10 @@
 // Feeds two streams of terminal output, each 64 MiB: a mixed one (a coloured
 // `ls -lR`, then a full-screen program redrawing on the alternate screen) and
 // a plain `ls -l` listing, (a) into a bare emulator in 4 KiB chunks, (b)
-// through a real session (child `cat` → pty → reader thread → emulator →
-// cached views) until the cached views show the end marker, (c) through a
-// detached tmux pane, and (d) through a raw pty read to its end; prints each
-// rate and the ratios.
+// through a real session (child `cat` → pty → reading thread → feeding
+// thread → emulator → cached views) until the cached views show the end
+// marker, (c) through a detached tmux pane, and (d) through a raw pty read to
+// its end; prints each rate and the ratios.
 // Usage: terminal_ingest_bench [MiB (64)] [runs, best kept (3)]
 
 #include <fmt/format.h>

@@ -70,6 +70,10 @@ Result<PtyJobControl> Pty::job_control() const {
 Result<PtyReader> Pty::clone_reader() const {
   auto fd = master_.duplicate();
   if (!fd) return std::move(fd).error();
+  // Non-blocking, so output already waiting is drained by plain reads; the
+  // reader polls only when it means to wait.
+  const int flags = ::fcntl(fd->get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd->get(), F_SETFL, flags | O_NONBLOCK) < 0) return system_error(errno);
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop.valid()) return system_error(errno);
   return PtyReader(std::move(fd).value(), std::move(stop));

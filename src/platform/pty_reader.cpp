@@ -24,7 +24,11 @@ Result<std::optional<std::size_t>> PtyReader::read_once(std::span<char> buffer, 
   }
   if (ready[1].revents != 0) return std::optional<std::size_t>(0);
   if (ready[0].revents == 0) return std::optional<std::size_t>();
-  // The description may be non-blocking (the writer shares it): EAGAIN means nothing yet.
+  return read_now(buffer);
+}
+
+Result<std::optional<std::size_t>> PtyReader::read_now(std::span<char> buffer) {
+  // The description is non-blocking: EAGAIN means nothing yet.
   ssize_t count = ::read(master_.get(), buffer.data(), buffer.size());
   if (count >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(count));
   if (errno == EIO) return std::optional<std::size_t>(0);
@@ -41,12 +45,10 @@ Result<std::size_t> PtyReader::read(std::span<char> buffer) {
 }
 
 Result<std::optional<std::size_t>> PtyReader::read_waiting(std::span<char> buffer) {
+  auto count = read_now(buffer);
+  if (!count || *count) return count;
+  // Nothing to read: one look at both, so a raised stop is reported.
   return read_once(buffer, 0);
-}
-
-bool PtyReader::has_pending_output() const {
-  pollfd ready{master_.get(), POLLIN, 0};
-  return ::poll(&ready, 1, 0) > 0;
 }
 
 Result<PtyReadStop> PtyReader::stop_handle() const {

@@ -22,7 +22,9 @@ class PtyReadStop {
 };
 
 // The output side of a pty, for one reader thread. It owns its own descriptor,
-// so it may block in read() while other threads write, resize or close the pty.
+// so it may wait in read() while other threads write, resize or close the pty.
+// The descriptor is non-blocking (Pty::clone_reader makes it so): read() waits
+// in poll, never in the read itself.
 class PtyReader {
  public:
   // `stop` is the eventfd that stop_handle() signals.
@@ -32,12 +34,11 @@ class PtyReader {
   // 0 means the output has ended: the child side of the pty is closed (Linux
   // reports that as EIO, which is not a failure here) or a stop was raised.
   Result<std::size_t> read(std::span<char> buffer);
-  // The same without blocking: nothing when no output is waiting. A reader
-  // draining a stream of output reads with it, one system call fewer a chunk.
+  // The same without blocking: nothing when no output is waiting. Output
+  // already waiting is read without a poll, so a reader draining a stream of
+  // output makes one system call a chunk; a stop raised meanwhile shows once
+  // the output pauses, or at the next read().
   Result<std::optional<std::size_t>> read_waiting(std::span<char> buffer);
-
-  // True when a read would return at once: output is waiting, or it has ended.
-  bool has_pending_output() const;
 
   Result<PtyReadStop> stop_handle() const;
 
@@ -45,6 +46,7 @@ class PtyReader {
   // One wait of up to `timeout_ms` (−1: no limit) and one read; nothing when
   // the wait ended without output or the read was interrupted.
   Result<std::optional<std::size_t>> read_once(std::span<char> buffer, int timeout_ms);
+  Result<std::optional<std::size_t>> read_now(std::span<char> buffer);
 
   UniqueFd master_;
   UniqueFd stop_;

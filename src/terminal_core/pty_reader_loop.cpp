@@ -4,10 +4,12 @@
 #include <chrono>
 #include <exception>
 #include <optional>
-#include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "base/logging.h"
+#include "terminal_core/output_handoff.h"
 
 namespace brovanthe {
 namespace {
@@ -15,65 +17,107 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunkSize = 4096;
-// Output already waiting is read into one batch, up to this much, and fed
-// under one write lock: renders of the session wait at most for one batch (a
-// few milliseconds) instead of losing the lock to this thread again and again
-// between chunks.
+// The emulator takes the pending output as one batch under one write lock, so
+// renders of the session wait at most for one batch (a few milliseconds);
+// the reading side waits while this much is pending.
 constexpr std::size_t kBatchLimit = 64 * 1024;
 // While output streams the views are refreshed at this pace, a display frame,
 // rather than after every batch: a refresh costs about as much as ingesting
 // the batch. They are always refreshed once the output pauses.
 constexpr std::chrono::milliseconds kRefreshInterval{16};
+// A batch of half a read's worth or more says the child writes faster than it
+// is read; then output that stops for this long has paused.
+constexpr std::size_t kStreamingBatch = kChunkSize / 2;
+constexpr std::chrono::microseconds kStreamGap{2000};
 
-enum class ReadOutcome { data, nothing_waiting, ended, failed };
-
-Result<std::optional<std::size_t>> read_from(platform::PtyReader& reader, std::span<char> buffer, bool wait) {
-  if (!wait) return reader.read_waiting(buffer);
-  auto count = reader.read(buffer);
-  if (!count) return std::move(count).error();
-  return std::optional<std::size_t>(*count);
+void log_stop(std::string_view reason) {
+  logger_for("terminal_core")->warn("pty reader stopped: {}", reason);
 }
 
-// Appends one chunk of output to `batch`, waiting for it or only taking what is already there.
-ReadOutcome read_chunk(platform::PtyReader& reader, std::string& batch, bool wait) {
+// The reading side: moves the pty's output into the handoff until it ends.
+// Output already waiting is read without a poll; the thread waits in poll
+// only when there is none.
+void read_output(platform::PtyReader& reader, OutputHandoff& handoff) {
   std::array<char, kChunkSize> buffer;
-  const auto count = read_from(reader, buffer, wait);
-  if (!count) {
-    logger_for("terminal_core")->warn("pty reader stopped: {}", count.error().message());
-    return ReadOutcome::failed;
+  while (true) {
+    auto waiting = reader.read_waiting(buffer);
+    if (!waiting) {
+      log_stop(waiting.error().message());
+      return;
+    }
+    std::size_t count = 0;
+    if (*waiting) {
+      count = **waiting;
+    } else {
+      auto read = reader.read(buffer);
+      if (!read) {
+        log_stop(read.error().message());
+        return;
+      }
+      count = *read;
+    }
+    if (count == 0 || !handoff.put(std::string_view(buffer.data(), count))) return;
   }
-  if (!*count) return ReadOutcome::nothing_waiting;
-  if (**count == 0) return ReadOutcome::ended;
-  batch.append(buffer.data(), **count);
-  return ReadOutcome::data;
 }
 
-void run(platform::PtyReader& reader, SessionViews& views, const SessionInputQueue::ReplySender& replies) {
+// The feeding side: feeds each batch to the emulator, sends its answers and
+// refreshes the views once the output pauses, and every kRefreshInterval
+// while it streams. A child that writes faster than it is read leaves gaps of
+// a few microseconds between reads: those are waited out for a moment rather
+// than taken for a pause, while a small batch, such as a typed letter's echo,
+// is shown at once.
+void feed_output(OutputHandoff& handoff, SessionViews& views, const SessionInputQueue::ReplySender& replies) {
   std::string batch;
-  batch.reserve(kBatchLimit + kChunkSize);
   Clock::time_point last_refresh = Clock::now() - kRefreshInterval;
   bool views_behind = false;
+  bool streaming = false;
   while (true) {
-    batch.clear();
-    ReadOutcome outcome = read_chunk(reader, batch, true);
-    while (outcome == ReadOutcome::data && batch.size() < kBatchLimit) {
-      outcome = read_chunk(reader, batch, false);
-    }
+    std::optional<std::chrono::microseconds> wait_limit;  // up to date views: wait for output
+    if (views_behind) wait_limit = streaming ? kStreamGap : std::chrono::microseconds::zero();
+    const bool more_may_come = handoff.take(batch, wait_limit);
     if (!batch.empty()) {
       replies.send(views.feed(batch));
       views_behind = true;
     }
-    const bool output_ended = outcome == ReadOutcome::ended || outcome == ReadOutcome::failed;
-    // A batch cut at its limit may or may not have more behind it.
-    const bool output_waiting = outcome == ReadOutcome::data && reader.has_pending_output();
+    streaming = batch.size() >= kStreamingBatch;
     const Clock::time_point now = Clock::now();
-    if (views_behind && (!output_waiting || now - last_refresh >= kRefreshInterval)) {
+    if (views_behind && (batch.empty() || now - last_refresh >= kRefreshInterval)) {
       views.refresh();
       last_refresh = now;
       views_behind = false;
     }
-    if (output_ended) return;
+    // The end comes with an empty batch, after which the views were refreshed.
+    if (!more_may_come) return;
   }
+}
+
+void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueue::ReplySender& replies) {
+  auto stop = reader.stop_handle();
+  if (!stop) {
+    log_stop(stop.error().message());
+    return;
+  }
+  OutputHandoff handoff(kBatchLimit);
+  std::thread reading([&] {
+    try {
+      read_output(reader, handoff);
+    } catch (const std::exception& error) {
+      logger_for("terminal_core")->error("pty reader stopped: {}", error.what());
+    }
+    handoff.end();
+  });
+  // However the feeding ends, the reading thread is stopped and joined.
+  struct Join {
+    std::thread& thread;
+    OutputHandoff& handoff;
+    platform::PtyReadStop& stop;
+    ~Join() {
+      handoff.close();
+      stop.raise();
+      thread.join();
+    }
+  } join{reading, handoff, *stop};
+  feed_output(handoff, views, replies);
 }
 
 }  // namespace
@@ -81,7 +125,7 @@ void run(platform::PtyReader& reader, SessionViews& views, const SessionInputQue
 void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
                      SessionInputQueue::ReplySender replies) {
   try {
-    run(reader, *views, replies);
+    run(std::move(reader), *views, replies);
   } catch (const std::exception& error) {
     logger_for("terminal_core")->error("pty reader stopped: {}", error.what());
   }

@@ -1,6 +1,7 @@
 #include "terminal_core/emulator/compact_line.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -77,19 +78,30 @@ std::size_t code_points_bytes(std::string_view text, std::size_t position, std::
   return std::min(end, text.size()) - position;
 }
 
+// A cell's colours and attributes lie side by side without padding, so one
+// compare of their bytes tells whether two cells share a style: this runs for
+// every cell of every line pushed to the scrollback.
+constexpr std::size_t kStyleOffset = offsetof(GridCell, fg);
+constexpr std::size_t kStyleBytes = offsetof(GridCell, width) - kStyleOffset;
+static_assert(offsetof(GridCell, bg) == kStyleOffset + sizeof(GridColor) &&
+                  offsetof(GridCell, attributes) == offsetof(GridCell, bg) + sizeof(GridColor) &&
+                  kStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes),
+              "a cell's style is not one block of bytes");
+
 bool same_style(const GridCell& a, const GridCell& b) {
-  return a.attributes == b.attributes && a.fg == b.fg && a.bg == b.bg;
+  return std::memcmp(reinterpret_cast<const char*>(&a) + kStyleOffset,
+                     reinterpret_cast<const char*>(&b) + kStyleOffset, kStyleBytes) == 0;
 }
 
 }  // namespace
 
-void CompactLineWriter::open_run(const GridCell& cell) {
+void CompactLineWriter::open_run(const GridCell& cell, std::size_t column) {
   const std::uint16_t style = pack_style(cell.attributes);
   const std::uint32_t packed_fg = pack_color(cell.fg);
   const std::uint32_t packed_bg = pack_color(cell.bg);
-  if (cell_count_ > 0 && style == run_style_ && packed_fg == run_fg_ && packed_bg == run_bg_) return;
+  if (column > 0 && style == run_style_ && packed_fg == run_fg_ && packed_bg == run_bg_) return;
   std::uint8_t run[kRunBytes];
-  std::uint8_t* out = put(run, static_cast<std::uint16_t>(cell_count_));
+  std::uint8_t* out = put(run, static_cast<std::uint16_t>(column));
   out = put(out, style);
   out = put(out, packed_fg);
   put(out, packed_bg);
@@ -102,11 +114,21 @@ void CompactLineWriter::open_run(const GridCell& cell) {
 void CompactLineWriter::add(std::span<const GridCell> cells) {
   constexpr std::uint32_t kBlankFg = pack_color(GridColor::named(named_color::kForeground));
   constexpr std::uint32_t kBlankBg = pack_color(GridColor::named(named_color::kBackground));
+  constexpr std::size_t kMostBytesPerCell = kMaxCharsPerCell * 4;
+  const std::size_t count = std::min<std::size_t>(cells.size(), UINT16_MAX - cell_count_);
+  if (text_.size() < text_bytes_ + count * kMostBytesPerCell)
+    text_.resize(text_bytes_ + count * kMostBytesPerCell);
+  // The loop works on locals: a store through a byte pointer may alias any
+  // member, which would otherwise be reloaded and stored again for every cell.
+  std::uint8_t* const text = text_.data();
+  std::uint8_t* out = text + text_bytes_;
+  std::size_t cell_count = cell_count_;
+  Sizes kept = kept_;
   bool blank_style = false;
-  for (std::size_t i = 0; i < cells.size() && cell_count_ < UINT16_MAX; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const GridCell& cell = cells[i];
     if (i == 0 || !same_style(cell, cells[i - 1])) {
-      open_run(cell);
+      open_run(cell, cell_count);
       blank_style = run_style_ == 0 && run_fg_ == kBlankFg && run_bg_ == kBlankBg;
     }
     const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
@@ -115,58 +137,57 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     // cells before that one each take a 1 (one code point, normal width).
     if (char_count == 1 && cell.width == CellWidth::normal && first < 0x80) {
       if (has_cell_map_) cell_map_.push_back(1);
-      text_.push_back(static_cast<std::uint8_t>(first));
+      *out++ = static_cast<std::uint8_t>(first);
     } else {
       if (!has_cell_map_ && (char_count != 1 || cell.width != CellWidth::normal)) {
-        cell_map_.assign(cell_count_, 1);
+        cell_map_.assign(cell_count, 1);
         has_cell_map_ = true;
       }
       if (has_cell_map_) {
         cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
       }
       for (std::size_t c = 0; c < char_count; ++c) {
-        char encoded[4];
-        text_.insert(text_.end(), encoded, encoded + encode_utf8(cell.chars[c], encoded));
+        out += encode_utf8(cell.chars[c], reinterpret_cast<char*>(out));
       }
     }
-    ++cell_count_;
+    ++cell_count;
     const bool blank = blank_style && char_count == 1 && first == U' ' && cell.width == CellWidth::normal;
-    if (!blank) kept_ = {cell_count_, runs_.size(), text_.size()};
+    if (!blank) kept = {cell_count, runs_.size(), static_cast<std::size_t>(out - text)};
   }
+  cell_count_ = cell_count;
+  kept_ = kept;
+  text_bytes_ = static_cast<std::size_t>(out - text);
 }
 
-// One allocation per line; the scratch buffers are emptied for the next one.
-CompactLine CompactLineWriter::finish(std::uint64_t generation) {
-  runs_.resize(kept_.runs);
-  cell_map_.resize(has_cell_map_ ? kept_.cells : 0);
-  text_.resize(kept_.text);
+std::size_t CompactLineWriter::packed_bytes() const {
+  return kHeaderBytes + kept_.runs + (has_cell_map_ ? kept_.cells : 0) + kept_.text;
+}
 
-  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kHeaderBytes + runs_.size() + cell_map_.size() +
-                                                              text_.size());
-  std::uint8_t* out = bytes.get();
+CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* out) {
+  std::uint8_t* const start = out;
+  const std::size_t map_bytes = has_cell_map_ ? kept_.cells : 0;
   out = put(out, generation);
-  out = put(out, static_cast<std::uint32_t>(text_.size()));
+  out = put(out, static_cast<std::uint32_t>(kept_.text));
   out = put(out, static_cast<std::uint16_t>(kept_.cells));
-  out = put(out, static_cast<std::uint16_t>(runs_.size() / kRunBytes));
+  out = put(out, static_cast<std::uint16_t>(kept_.runs / kRunBytes));
   out = put(out, static_cast<std::uint8_t>(has_cell_map_));
-  for (const std::vector<std::uint8_t>* part : {&runs_, &cell_map_, &text_}) {
-    if (!part->empty()) std::memcpy(out, part->data(), part->size());
-    out += part->size();
+  for (const std::span<const std::uint8_t> part : {std::span<const std::uint8_t>(runs_).first(kept_.runs),
+                                                   std::span<const std::uint8_t>(cell_map_).first(map_bytes),
+                                                   std::span<const std::uint8_t>(text_).first(kept_.text)}) {
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
+    out += part.size();
   }
+  clear();
+  return CompactLine(start);
+}
 
+void CompactLineWriter::clear() {
   runs_.clear();
   cell_map_.clear();
-  text_.clear();
+  text_bytes_ = 0;
   cell_count_ = 0;
   has_cell_map_ = false;
   kept_ = {};
-  return CompactLine(std::move(bytes));
-}
-
-CompactLine CompactLine::encode(std::span<const GridCell> cells, std::uint64_t generation) {
-  thread_local CompactLineWriter writer;
-  writer.add(cells);
-  return writer.finish(generation);
 }
 
 void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
@@ -199,7 +220,7 @@ void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) cons
 }
 
 PackedRunReader::PackedRunReader(const CompactLine& line) {
-  const std::uint8_t* in = line.bytes_.get() + sizeof(std::uint64_t);
+  const std::uint8_t* in = line.bytes_ + sizeof(std::uint64_t);
   const auto text_bytes = take<std::uint32_t>(in);
   cell_count_ = take<std::uint16_t>(in);
   run_count_ = take<std::uint16_t>(in);
@@ -251,12 +272,12 @@ std::string_view PackedRun::cell_text(std::size_t cell, std::size_t& position) c
 
 std::uint64_t CompactLine::generation() const {
   std::uint64_t generation;
-  std::memcpy(&generation, bytes_.get(), sizeof generation);
+  std::memcpy(&generation, bytes_, sizeof generation);
   return generation;
 }
 
 std::size_t CompactLine::packed_bytes() const {
-  const std::uint8_t* in = bytes_.get() + sizeof(std::uint64_t);
+  const std::uint8_t* in = bytes_ + sizeof(std::uint64_t);
   const auto text_bytes = take<std::uint32_t>(in);
   const auto cell_count = take<std::uint16_t>(in);
   const auto run_count = take<std::uint16_t>(in);

@@ -12,6 +12,9 @@ struct ScreenRow {
   std::vector<GridCell> cells;
   // Changes with every change of the cells (TerminalGrid::line_generation).
   std::uint64_t generation = 0;
+  // The cells from here on are default blanks (GridCell{}): clearing a row and
+  // packing it into the scrollback skip them. An upper bound, never too low.
+  std::size_t blank_from = 0;
 };
 
 // A line cut to a narrower screen may end in the left half of a wide

@@ -502,7 +502,8 @@ TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
   const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {
     const std::optional<std::size_t> index = impl_->scrollback_index(line);
-    return {.packed = index ? &impl_->screen.scrollback().line(*index) : nullptr, .cells = {}};
+    if (!index) return {};
+    return {.packed = impl_->screen.scrollback().line(*index), .cells = {}};
   }
   const std::size_t row = line - scrollback_size;
   return {.cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells};

@@ -2,15 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "terminal_core/emulator/color_overrides.h"
+#include "terminal_core/emulator/compact_line.h"
 #include "terminal_core/emulator/grid_cell.h"
 
 namespace brovanthe {
 
-class CompactLine;
 
 // The cursor as it is shown: `line` counts from the top line of the screen and
 // is negative above it; on the right half of a wide character `column` is that
@@ -47,7 +48,7 @@ class TerminalGrid {
   // or unpacking it: packed, or as exactly the cells read_line gives. Valid
   // until the grid next changes.
   struct StoredLine {
-    const CompactLine* packed = nullptr;
+    std::optional<CompactLine> packed;
     std::span<const GridCell> cells;
   };
   // Neither form when the grid keeps the line in no such form.

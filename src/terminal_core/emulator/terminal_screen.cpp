@@ -67,7 +67,13 @@ GridCell TerminalScreen::blank() const {
 }
 
 void TerminalScreen::clear_row(ScreenRow& row) {
-  std::fill(row.cells.begin(), row.cells.end(), blank());
+  if (blank_is_default()) {
+    std::fill_n(row.cells.begin(), row.blank_from, GridCell{});
+    row.blank_from = 0;
+  } else {
+    std::fill(row.cells.begin(), row.cells.end(), blank());
+    row.blank_from = columns_;
+  }
   touch(row);
 }
 
@@ -76,6 +82,11 @@ void TerminalScreen::clear_cells(ScreenRow& row, std::size_t from, std::size_t t
   if (from >= to) return;
   split_wide_edges(row, from, to);
   std::fill(row.cells.begin() + from, row.cells.begin() + to, blank());
+  if (!blank_is_default()) {
+    mark_written(row, to);
+  } else if (to >= row.blank_from) {
+    row.blank_from = std::min(row.blank_from, from);
+  }
   touch(row);
 }
 
@@ -118,6 +129,7 @@ void TerminalScreen::print_ascii(std::string_view run) {
     if (cell.width != CellWidth::normal) split_wide_edges(*row, cursor_column_, cursor_column_ + 1);
     cell = pen_cell_;
     cell.chars[0] = static_cast<unsigned char>(c);
+    mark_written(*row, cursor_column_ + 1);
     if (cursor_column_ + 1 < columns_) {
       ++cursor_column_;
     } else {
@@ -150,6 +162,7 @@ void TerminalScreen::put_cell(char32_t code_point, int width) {
     split_wide_edges(row, cursor_column_, cursor_column_ + 1);
     row.cells[cursor_column_] = blank();
     row.cells[cursor_column_].width = CellWidth::leading_wide_spacer;
+    mark_written(row, cursor_column_ + 1);
     touch(row);
     wrap_to_next_line();
   }
@@ -166,6 +179,7 @@ void TerminalScreen::put_cell(char32_t code_point, int width) {
     spacer = pen_cell_;
     spacer.width = CellWidth::wide_spacer;
   }
+  mark_written(row, cursor_column_ + cell_count);
   touch(row);
   if (cursor_column_ + cell_count < columns_) {
     cursor_column_ += cell_count;
@@ -344,6 +358,7 @@ void TerminalScreen::insert_characters(std::size_t count) {
   auto first = cells.begin() + static_cast<std::ptrdiff_t>(cursor_column_);
   std::move_backward(first, cells.end() - static_cast<std::ptrdiff_t>(count), cells.end());
   std::fill(first, first + static_cast<std::ptrdiff_t>(count), blank());
+  row.blank_from = blank_is_default() ? std::min(row.blank_from + count, columns_) : columns_;
   touch(row);
 }
 
@@ -355,6 +370,7 @@ void TerminalScreen::delete_characters(std::size_t count) {
   auto first = row.cells.begin() + cursor_column_;
   std::move(first + count, row.cells.end(), first);
   std::fill(row.cells.end() - count, row.cells.end(), blank());
+  if (!blank_is_default()) row.blank_from = columns_;
   touch(row);
 }
 
@@ -399,19 +415,21 @@ void TerminalScreen::scroll_region_down(std::size_t top, std::size_t bottom, std
 
 void TerminalScreen::push_to_scrollback(const ScreenRow& row) {
   if (scrollback_.limit() == 0) return;
-  std::size_t end = columns_;
+  std::size_t end = row.blank_from;
   while (end > 0 && is_default_blank(row.cells[end - 1])) --end;
   line_writer_.add(std::span(row.cells).first(end));
   // The line keeps the row's stamp: its cells are the same.
-  scrollback_.push(line_writer_.finish(row.generation));
+  scrollback_.push(line_writer_, row.generation);
 }
 
 bool TerminalScreen::pop_from_scrollback(ScreenRow& row) {
-  std::optional<CompactLine> line = scrollback_.pop_newest();
+  const std::optional<CompactLine> line = scrollback_.newest();
   if (!line) return false;
   line->decode(columns_, row.cells);
   blank_cut_wide_character(row.cells);
   row.generation = line->generation();
+  row.blank_from = columns_;
+  scrollback_.drop_newest();
   return true;
 }
 
@@ -420,6 +438,7 @@ void TerminalScreen::fill_with_e() {
   cell.chars[0] = U'E';
   for (std::size_t row = 0; row < rows_; ++row) {
     std::fill(active()[row].cells.begin(), active()[row].cells.end(), cell);
+    active()[row].blank_from = columns_;
     touch(active()[row]);
   }
   set_margins(0, rows_ - 1);
@@ -479,6 +498,7 @@ void TerminalScreen::resize_screen(ScreenRows& screen, std::size_t columns, std:
   for (ScreenRow& row : lines) {
     row.cells.resize(columns);
     blank_cut_wide_character(row.cells);
+    row.blank_from = std::min(row.blank_from, columns);
     touch(row);
   }
   columns_ = columns;  // pops decode to the new width

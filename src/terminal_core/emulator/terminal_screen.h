@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -115,6 +116,10 @@ class TerminalScreen {
   ScreenRow& cursor_row() { return active()[cursor_row_]; }
   void touch(ScreenRow& row) { row.generation = next_generation_++; }
   GridCell blank() const;
+  bool blank_is_default() const { return pen_.bg == GridColor::named(named_color::kBackground); }
+  static void mark_written(ScreenRow& row, std::size_t end) {
+    row.blank_from = std::max(row.blank_from, end);
+  }
   void clear_row(ScreenRow& row);
   void clear_cells(ScreenRow& row, std::size_t from, std::size_t to);
   // Before cells from … to − 1 change: a wide character cut in two by the

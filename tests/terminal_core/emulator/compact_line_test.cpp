@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "terminal_core/emulator/grid_reading.h"
@@ -9,6 +10,7 @@
 namespace brovanthe {
 namespace {
 
+using test_support::packed_bytes;
 using test_support::text_cell;
 
 std::vector<GridCell> plain_cells(std::u32string_view text) {
@@ -52,7 +54,8 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
       {"no cells", {}},
   };
   for (const Case& c : cases) {
-    const CompactLine line = CompactLine::encode(c.cells, 42);
+    const std::vector<std::uint8_t> bytes = packed_bytes(c.cells, 42);
+    const CompactLine line(bytes.data());
     std::vector<GridCell> decoded{text_cell(U"junk")};
     line.decode(c.cells.size(), decoded);
     EXPECT_EQ(decoded, c.cells) << c.name;
@@ -62,7 +65,8 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
 
 TEST(CompactLineTest, DecodesToAnyColumnCount) {
   const std::vector<GridCell> original = mixed_cells();
-  const CompactLine line = CompactLine::encode(original, 1);
+  const std::vector<std::uint8_t> bytes = packed_bytes(original, 1);
+  const CompactLine line(bytes.data());
   std::vector<GridCell> cells;
   line.decode(3, cells);
   EXPECT_EQ(cells, std::vector<GridCell>(original.begin(), original.begin() + 3));

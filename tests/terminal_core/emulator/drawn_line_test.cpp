@@ -154,7 +154,8 @@ TEST(DrawPackedLineTest, EqualsDrawingTheDecodedCells) {
   DrawnLine reused;
   draw_grid_line(cells_of(U"a longer line drawn before, \u00e9 included"), 60, {}, std::nullopt, reused);
   for (const StyledLine& line : styled_lines()) {
-    const CompactLine packed = CompactLine::encode(line.cells, 7);
+    const std::vector<std::uint8_t> bytes = test_support::packed_bytes(line.cells, 7);
+    const CompactLine packed(bytes.data());
     for (const auto& palette : palettes) {
       for (const std::size_t columns : {line.cells.size(), line.cells.size() + 5}) {
         const std::string name =
@@ -176,11 +177,13 @@ TEST(DrawPackedLineTest, EqualsDrawingTheDecodedCells) {
 // way a read does (a wide character left without its right half is blanked).
 TEST(DrawPackedLineTest, LeavesLinesWiderThanTheScreenToDecoding) {
   const std::vector<GridCell> cells = joined({cells_of(U"ab"), {wide(U"\u4e2d"), spacer()}, cells_of(U"cd")});
-  const CompactLine packed = CompactLine::encode(cells, 1);
+  const std::vector<std::uint8_t> bytes = test_support::packed_bytes(cells, 1);
+  const CompactLine packed(bytes.data());
   DrawnLine drawn;
   EXPECT_FALSE(draw_packed_line(packed, 5, {}, drawn));
   EXPECT_FALSE(draw_packed_line(packed, 3, {}, drawn));
-  const CompactLine cut = CompactLine::encode(std::span(cells).first(3), 2);
+  const std::vector<std::uint8_t> cut_bytes = test_support::packed_bytes(std::span(cells).first(3), 2);
+  const CompactLine cut(cut_bytes.data());
   EXPECT_FALSE(draw_packed_line(cut, 3, {}, drawn)) << "a wide character in the last column";
   EXPECT_TRUE(draw_packed_line(packed, 6, {}, drawn));
 }

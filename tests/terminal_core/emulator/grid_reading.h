@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ inline GridCell text_cell(std::u32string_view chars) {
   for (std::size_t i = 0; i < chars.size(); ++i) cell.chars[i] = chars[i];
   cell.char_count = static_cast<std::uint8_t>(chars.size());
   return cell;
+}
+
+// The packed bytes of `cells`; a CompactLine reads them while they live.
+inline std::vector<std::uint8_t> packed_bytes(std::span<const GridCell> cells, std::uint64_t generation) {
+  CompactLineWriter writer;
+  writer.add(cells);
+  std::vector<std::uint8_t> bytes(writer.packed_bytes());
+  writer.finish(generation, bytes.data());
+  return bytes;
 }
 
 }  // namespace brovanthe::test_support

@@ -10,9 +10,22 @@
 namespace brovanthe {
 namespace {
 
-CompactLine plain_line(std::size_t width, std::uint64_t generation) {
+// Adds a line of `width` letters to the writer; returns its packed size.
+std::size_t add_plain_line(CompactLineWriter& writer, std::size_t width) {
   const std::vector<GridCell> cells(width, test_support::text_cell(U"x"));
-  return CompactLine::encode(cells, generation);
+  writer.add(cells);
+  return writer.packed_bytes();
+}
+
+std::size_t plain_line_bytes(std::size_t width) {
+  CompactLineWriter writer;
+  return add_plain_line(writer, width);
+}
+
+void push_plain_line(ScrollbackStore& store, std::size_t width, std::uint64_t generation) {
+  CompactLineWriter writer;
+  add_plain_line(writer, width);
+  store.push(writer, generation);
 }
 
 std::vector<std::uint64_t> kept_generations(const ScrollbackStore& store) {
@@ -28,7 +41,7 @@ std::size_t bytes_of_kept_lines(const ScrollbackStore& store) {
 }
 
 constexpr std::size_t kNarrow = 10;
-const std::size_t kNarrowBytes = plain_line(kNarrow, 0).packed_bytes();
+const std::size_t kNarrowBytes = plain_line_bytes(kNarrow);
 // One more letter is one more byte, so this line packs into three narrow lines' bytes.
 const std::size_t kWide = kNarrow + 2 * kNarrowBytes;
 
@@ -56,12 +69,12 @@ TEST(ScrollbackStoreTest, KeepsTheNewestLinesWithinBothLimits) {
        {2, 4}},
       {"no scrollback", 0, 100 * kNarrowBytes, {kNarrow, kNarrow}, {}},
   };
-  ASSERT_EQ(plain_line(kWide, 0).packed_bytes(), 3 * kNarrowBytes);
+  ASSERT_EQ(plain_line_bytes(kWide), 3 * kNarrowBytes);
   for (const Case& c : cases) {
     ScrollbackStore store(c.line_limit, c.byte_limit);
     std::uint64_t generation = 0;
     for (std::size_t width : c.widths) {
-      store.push(plain_line(width, ++generation));
+      push_plain_line(store, width, ++generation);
       EXPECT_LE(store.packed_bytes(), c.byte_limit) << c.name << ", after line " << generation;
       EXPECT_EQ(store.packed_bytes(), bytes_of_kept_lines(store)) << c.name << ", after line " << generation;
     }
@@ -72,21 +85,57 @@ TEST(ScrollbackStoreTest, KeepsTheNewestLinesWithinBothLimits) {
 TEST(ScrollbackStoreTest, TakingBackTheNewestLineFreesItsBytes) {
   ScrollbackStore store(100, 3 * kNarrowBytes);
   for (std::uint64_t generation = 1; generation <= 3; ++generation)
-    store.push(plain_line(kNarrow, generation));
+    push_plain_line(store, kNarrow, generation);
 
-  auto newest = store.pop_newest();
+  auto newest = store.newest();
   ASSERT_TRUE(newest.has_value());
   EXPECT_EQ(newest->generation(), 3u);
+  store.drop_newest();
   EXPECT_EQ(store.packed_bytes(), 2 * kNarrowBytes);
 
-  store.push(plain_line(kNarrow, 4));
+  push_plain_line(store, kNarrow, 4);
   EXPECT_EQ(kept_generations(store), (std::vector<std::uint64_t>{1, 2, 4})) << "the freed room is reused";
-  store.push(plain_line(kNarrow, 5));
+  push_plain_line(store, kNarrow, 5);
   EXPECT_EQ(kept_generations(store), (std::vector<std::uint64_t>{2, 4, 5}));
 
-  while (store.pop_newest()) {
-  }
+  while (store.newest()) store.drop_newest();
   EXPECT_EQ(store.packed_bytes(), 0u);
+}
+
+TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTakenBack) {
+  // Enough lines of varied widths to fill many blocks, one line larger than a
+  // block among them, and pushes mixed with take-backs at the newest end.
+  constexpr std::size_t kLineLimit = 3000;
+  constexpr std::size_t kHuge = 65535;
+  const auto width_of = [](std::uint64_t generation) {
+    return generation == 4000 ? kHuge : static_cast<std::size_t>(generation % 300 + 1);
+  };
+  ScrollbackStore store(kLineLimit);
+  std::vector<std::uint64_t> expected;
+  std::uint64_t generation = 0;
+  const auto push = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ++generation;
+      push_plain_line(store, width_of(generation), generation);
+      expected.push_back(generation);
+      if (expected.size() > kLineLimit) expected.erase(expected.begin());
+    }
+  };
+  push(5000);
+  for (int i = 0; i < 2500; ++i) {
+    store.drop_newest();
+    expected.pop_back();
+  }
+  push(1000);
+  ASSERT_EQ(kept_generations(store), expected);
+  EXPECT_EQ(store.packed_bytes(), bytes_of_kept_lines(store));
+  std::vector<GridCell> cells;
+  for (std::size_t i = 0; i < store.size(); ++i) {
+    const std::size_t width = width_of(expected[i]);
+    store.line(i).decode(width + 1, cells);
+    ASSERT_EQ(cells[width - 1], test_support::text_cell(U"x")) << "line " << expected[i];
+    ASSERT_EQ(cells[width], GridCell{}) << "line " << expected[i];
+  }
 }
 
 }  // namespace

@@ -204,6 +204,43 @@ TEST(TerminalEmulatorTest, ScrolledOffLinesKeepEveryCell) {
   EXPECT_EQ(read_cells(emulator, 0), before);
 }
 
+// Clearing a row and packing it skip the cells past the last one written:
+// every edit that writes further, or leaves coloured blanks, must be kept.
+TEST(TerminalEmulatorTest, ScrolledOffLinesKeepEveryCellAfterEachEdit) {
+  struct Case {
+    const char* name;
+    std::string script;      // written from the top left corner
+    std::size_t taller = 0;  // rows to resize to afterwards, if any
+  };
+  const Case cases[] = {
+      {"coloured erase to the end of the line", "ab\x1b[44m\x1b[K"},
+      {"coloured erase of characters", "\x1b[5G\x1b[41m\x1b[3X"},
+      {"erase of characters in the default colours", "abcdefghijkl\x1b[5G\x1b[3X"},
+      {"inserted characters push text to the right", "abcdefghij\x1b[1G\x1b[3@"},
+      {"coloured inserted characters", "abc\x1b[1G\x1b[42m\x1b[2@"},
+      {"coloured deleted characters", "abcdef\x1b[2G\x1b[43m\x1b[2P"},
+      {"an erased tail written again further right", "abcdefghij\x1b[3G\x1b[K\x1b[10Gz"},
+      {"the screen alignment pattern", "\x1b#8"},
+      {"a coloured clear, then a clear in the default colours", "\x1b[45m\x1b[2J\x1b[0m\x1b[2Jab"},
+      {"a coloured scroll down", "ab\x1b[44m\x1b[T"},
+      {"a wide character wrapped from the last column", "\x1b[12G\xe4\xb8\xad"},
+      {"insert mode", "\x1b[4habc\x1b[1Gxy\x1b[4l"},
+      {"a row taken back from the scrollback", "\x1b[44mabc\x1b[0m\r\n\n", 3},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(12, 2, 10);
+    emulator.feed(c.script);
+    if (c.taller != 0) emulator.resize(12, c.taller);
+    const std::size_t first_row = emulator.scrollback_lines();
+    const std::vector<GridCell> before = read_cells(emulator, first_row);
+    emulator.feed("\x1b[0m\x1b[99;1H\n");
+    ASSERT_EQ(emulator.scrollback_lines(), first_row + 1) << c.name;
+    EXPECT_EQ(read_cells(emulator, first_row), before) << c.name;
+    EXPECT_EQ(read_cells(emulator, emulator.total_lines() - 1), std::vector<GridCell>(12))
+        << c.name << ": the new row is blank";
+  }
+}
+
 TEST(TerminalEmulatorTest, AlternateScreenLeavesTheScrollbackClean) {
   TerminalEmulator emulator(10, 3, 100);
   emulator.feed("main");
