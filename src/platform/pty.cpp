@@ -36,6 +36,14 @@ Result<void> mark_utf8(int slave) {
 Result<Pty> Pty::open(PtySize size) {
   UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master.valid()) return system_error(errno).context("cannot open /dev/ptmx");
+  // Non-blocking, and so are the reader and the writer, which share this open
+  // file description: the reader drains waiting output by plain reads and
+  // polls only when it means to wait; a child that stops reading cannot hold
+  // the writer for good.
+  const int flags = ::fcntl(master.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) < 0) {
+    return system_error(errno).context("cannot make the pty non-blocking");
+  }
   if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
     return system_error(errno).context("cannot unlock the pty");
   }
@@ -70,10 +78,6 @@ Result<PtyJobControl> Pty::job_control() const {
 Result<PtyReader> Pty::clone_reader() const {
   auto fd = master_.duplicate();
   if (!fd) return std::move(fd).error();
-  // Non-blocking, so output already waiting is drained by plain reads; the
-  // reader polls only when it means to wait.
-  const int flags = ::fcntl(fd->get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd->get(), F_SETFL, flags | O_NONBLOCK) < 0) return system_error(errno);
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop.valid()) return system_error(errno);
   return PtyReader(std::move(fd).value(), std::move(stop));
@@ -82,10 +86,6 @@ Result<PtyReader> Pty::clone_reader() const {
 Result<PtyWriter> Pty::take_writer(std::chrono::milliseconds stall_limit) const {
   auto fd = master_.duplicate();
   if (!fd) return std::move(fd).error();
-  // Non-blocking, so a child that stops reading cannot hold the writer for
-  // good; the reader polls and shares this open file description.
-  const int flags = ::fcntl(fd->get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd->get(), F_SETFL, flags | O_NONBLOCK) < 0) return system_error(errno);
   return PtyWriter(std::move(fd).value(), stall_limit);
 }
 
