@@ -78,21 +78,6 @@ std::size_t code_points_bytes(std::string_view text, std::size_t position, std::
   return std::min(end, text.size()) - position;
 }
 
-// A cell's colours and attributes lie side by side without padding, so one
-// compare of their bytes tells whether two cells share a style: this runs for
-// every cell of every line pushed to the scrollback.
-constexpr std::size_t kStyleOffset = offsetof(GridCell, fg);
-constexpr std::size_t kStyleBytes = offsetof(GridCell, width) - kStyleOffset;
-static_assert(offsetof(GridCell, bg) == kStyleOffset + sizeof(GridColor) &&
-                  offsetof(GridCell, attributes) == offsetof(GridCell, bg) + sizeof(GridColor) &&
-                  kStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes),
-              "a cell's style is not one block of bytes");
-
-bool same_style(const GridCell& a, const GridCell& b) {
-  return std::memcmp(reinterpret_cast<const char*>(&a) + kStyleOffset,
-                     reinterpret_cast<const char*>(&b) + kStyleOffset, kStyleBytes) == 0;
-}
-
 }  // namespace
 
 void CompactLineWriter::open_run(const GridCell& cell, std::size_t column) {

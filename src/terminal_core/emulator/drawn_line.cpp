@@ -18,10 +18,6 @@ bool is_spacer(CellWidth width) {
   return width == CellWidth::wide_spacer || width == CellWidth::leading_wide_spacer;
 }
 
-bool same_style(const GridCell& a, const GridCell& b) {
-  return a.fg == b.fg && a.bg == b.bg && a.attributes == b.attributes;
-}
-
 // Component by component: std::array's == calls memcmp, and this runs for every trailing cell.
 bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 

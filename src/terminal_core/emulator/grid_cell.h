@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "terminal_core/emulator/grid_color.h"
 
@@ -47,5 +48,20 @@ struct GridCell {
            std::equal(chars.begin(), chars.begin() + char_count, other.chars.begin());
   }
 };
+
+// A cell's colours and attributes lie side by side without padding, so one
+// compare of their bytes tells whether two cells share a style: this runs for
+// every cell packed into the scrollback and every cell drawn.
+inline constexpr std::size_t kCellStyleOffset = offsetof(GridCell, fg);
+inline constexpr std::size_t kCellStyleBytes = offsetof(GridCell, width) - kCellStyleOffset;
+static_assert(offsetof(GridCell, bg) == kCellStyleOffset + sizeof(GridColor) &&
+                  offsetof(GridCell, attributes) == offsetof(GridCell, bg) + sizeof(GridColor) &&
+                  kCellStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes),
+              "a cell's style is not one block of bytes");
+
+inline bool same_style(const GridCell& a, const GridCell& b) {
+  return std::memcmp(reinterpret_cast<const char*>(&a) + kCellStyleOffset,
+                     reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellStyleBytes) == 0;
+}
 
 }  // namespace brovanthe

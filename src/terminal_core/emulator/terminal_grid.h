@@ -12,7 +12,6 @@
 
 namespace brovanthe {
 
-
 // The cursor as it is shown: `line` counts from the top line of the screen and
 // is negative above it; on the right half of a wide character `column` is that
 // of the left half.
