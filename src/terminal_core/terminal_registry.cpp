@@ -51,11 +51,12 @@ std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(
 
 // The render of a window as a reply asks for it: the cached snapshot, a tail
 // cut from it, or a window drawn now. A tail from the cached render spares the
-// emulator's lock, which the session's output waits for, and the drawing.
+// emulator's lock, which the session's output waits for, and the drawing. The
+// same rule picks the generation the reply is kept under (window_generation).
 std::function<TerminalSnapshot()> window_render(const SessionViews& views, const ReplyWindow& window) {
   return [&views, window] {
-    if (!window.start_line && !window.line_count) return views.cached_snapshot();
-    if (!window.start_line) {
+    if (SessionViews::is_cached_window(window.start_line, window.line_count)) {
+      if (!window.line_count) return views.cached_snapshot();
       if (auto tail = views.cached_tail(*window.line_count)) return std::move(*tail);
     }
     return views.render(window.start_line, window.line_count);
