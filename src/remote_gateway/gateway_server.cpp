@@ -139,8 +139,8 @@ class GatewayServer {
         continue;
       }
       platform::set_close_on_exec(socket.native_handle());
-      // Each answer is one write, but the one after an interim 100 must not
-      // wait for the peer's delayed ACK of the 100.
+      // Each answer is one write and the client awaits it: never hold one back,
+      // not even the answer after an interim 100 or a WebSocket reply.
       boost::system::error_code no_delay_error;
       socket.set_option(tcp::no_delay(true), no_delay_error);
       ++open_connections_;

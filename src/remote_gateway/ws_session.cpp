@@ -132,9 +132,6 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  const std::function<void(std::function<void()>)>& stop_with) {
   const auto connection = std::make_shared<WsConnection>(std::move(tcp_socket));
   WebSocket& socket = connection->socket;
-  // Replies are small and each one is awaited by the client: never hold one back.
-  boost::system::error_code ignored;
-  socket.next_layer().set_option(asio::ip::tcp::no_delay(true), ignored);
   // Pings find peers that are gone; a live page answers them by itself.
   const auto& limits = context.limits;
   socket.set_option(websocket::stream_base::timeout{limits.peer_timeout, limits.websocket_idle_timeout, true});
