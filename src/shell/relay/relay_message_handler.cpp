@@ -124,17 +124,28 @@ WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWo
   return std::visit(RelayRequestRunner(registry, workspace), message.value);
 }
 
-TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot) {
-  if (snapshot.plain_text.empty()) {
-    std::string text;
+TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot) {
+  // Every field but the cells, which the shared render keeps for other askers.
+  TerminalSnapshot plain{.id = snapshot.id,
+                         .title = snapshot.title,
+                         .target = snapshot.target,
+                         .cwd = snapshot.cwd,
+                         .command = snapshot.command,
+                         .columns = snapshot.columns,
+                         .rows = snapshot.rows,
+                         .line_offset = snapshot.line_offset,
+                         .total_lines = snapshot.total_lines,
+                         .lines = {},
+                         .plain_text = snapshot.plain_text,
+                         .cursor = snapshot.cursor,
+                         .connected = snapshot.connected};
+  if (plain.plain_text.empty()) {
     for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-      if (i > 0) text += '\n';
-      for (const SnapshotCell& cell : snapshot.lines[i].cells) text += cell.text;
+      if (i > 0) plain.plain_text += '\n';
+      for (const SnapshotCell& cell : snapshot.lines[i].cells) plain.plain_text += cell.text;
     }
-    snapshot.plain_text = std::move(text);
   }
-  snapshot.lines.clear();
-  return snapshot;
+  return plain;
 }
 
 }  // namespace brovanthe

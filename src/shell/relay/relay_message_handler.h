@@ -16,7 +16,7 @@ namespace brovanthe {
 WsServerMessage handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
                                             WsClientMessage message);
 
-// The snapshot with its cell lines folded into `plain_text` (when that is empty) and `lines` emptied.
-TerminalSnapshot plain_text_snapshot(TerminalSnapshot snapshot);
+// A copy of the snapshot without its cell lines, folded into `plain_text` when that is empty.
+TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot);
 
 }  // namespace brovanthe
