@@ -68,6 +68,16 @@ std::string ListenAddress::to_string() const {
   return fmt::format("[{}]:{}", text, port);
 }
 
+std::string ListenAddress::url_host() const {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (family == Family::ipv4) {
+    ::inet_ntop(AF_INET, address.data(), text, sizeof text);
+    return text;
+  }
+  ::inet_ntop(AF_INET6, address.data(), text, sizeof text);
+  return fmt::format("[{}]", text);
+}
+
 Result<ListenAddress> parse_listen_address(std::string_view text) {
   auto parsed = !text.empty() && text.front() == '[' ? parse_ipv6(text) : parse_ipv4(text);
   if (!parsed) return std::move(parsed).error().context(fmt::format("invalid listen address {}", text));

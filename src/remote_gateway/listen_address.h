@@ -22,6 +22,8 @@ struct ListenAddress {
   bool is_unspecified() const;
   // "a.b.c.d:port", or "[v6]:port" with "%zone" inside the brackets when there is one.
   std::string to_string() const;
+  // The address as a URL's host: "a.b.c.d" or "[v6]", without port or zone.
+  std::string url_host() const;
 };
 
 // Reads "a.b.c.d:port" or "[v6]:port" / "[v6%zone]:port" with a numeric zone.
