@@ -75,13 +75,6 @@ const state = {
 
 const byId = (id) => document.getElementById(id);
 
-// Server texts reach the page as text, never as markup.
-function textElement(tag, className, text) {
-  const element = document.createElement(tag);
-  element.className = className;
-  element.textContent = text;
-  return element;
-}
 const appEl = document.querySelector(".app");
 const gridEl = byId("grid");
 const sink = byId("sink");

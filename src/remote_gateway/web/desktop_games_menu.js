@@ -10,7 +10,7 @@ const GAME_ACTION_PROGRESS = {
 };
 
 function gameActionButton(className, action, text) {
-  const button = textElement("button", className, text);
+  const button = element("button", className, text);
   button.type = "button";
   button.dataset.velmoraAction = action;
   return button;
@@ -23,9 +23,9 @@ function gameMenuEntry(game) {
   entry.dataset.velmoraGame = field("id") || field("slug");
   entry.dataset.velmoraSlug = field("slug") || field("id");
   const main = gameActionButton("menu-item history-menu-item", "sync-source", "");
-  main.append(textElement("span", "menu-badge", field("status") || "game"),
-    textElement("span", "menu-path", field("name") || field("slug") || field("id")),
-    textElement("span", "menu-time", field("slug")));
+  main.append(element("span", "menu-badge", field("status") || "game"),
+    element("span", "menu-path", field("name") || field("slug") || field("id")),
+    element("span", "menu-time", field("slug")));
   const actions = document.createElement("div");
   actions.className = "history-actions";
   actions.append(gameActionButton("menu-confirm-btn", "upload-test", "上传测试"),
@@ -36,8 +36,8 @@ function gameMenuEntry(game) {
 
 function renderHistoryMenu() {
   const games = state.velmoraGames.filter((game) => game && typeof game === "object");
-  if (!state.velmoraUser) historyPanelEl.replaceChildren(textElement("div", "menu-item empty", "请先登录"));
-  else if (games.length === 0) historyPanelEl.replaceChildren(textElement("div", "menu-item empty", "暂无游戏"));
+  if (!state.velmoraUser) historyPanelEl.replaceChildren(element("div", "menu-item empty", "请先登录"));
+  else if (games.length === 0) historyPanelEl.replaceChildren(element("div", "menu-item empty", "暂无游戏"));
   else historyPanelEl.replaceChildren(...games.map(gameMenuEntry));
   fitHistoryMenuPanel();
 }

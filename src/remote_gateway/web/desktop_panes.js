@@ -67,6 +67,7 @@ function gridSizeForLayout() {
   };
 }
 
+// Server texts reach the page as text, never as markup.
 function element(tag, className, text) {
   const node = document.createElement(tag);
   if (className) node.className = className;

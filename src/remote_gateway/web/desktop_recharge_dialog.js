@@ -47,15 +47,15 @@ function renderRechargeModal() {
 }
 
 function usageChartColumn(column) {
-  const element = textElement("div", "traffic-column", "");
-  element.title = column.title;
-  const track = textElement("div", "traffic-track", "");
-  const bar = textElement("div", "traffic-bar", "");
+  const columnEl = element("div", "traffic-column");
+  columnEl.title = column.title;
+  const track = element("div", "traffic-track");
+  const bar = element("div", "traffic-bar");
   bar.style.height = column.heightPercent + "%";
   track.append(bar);
-  element.append(track, textElement("div", "traffic-value", column.compact),
-    textElement("div", "traffic-month", column.label));
-  return element;
+  columnEl.append(track, element("div", "traffic-value", column.compact),
+    element("div", "traffic-month", column.label));
+  return columnEl;
 }
 
 function renderTrafficStats() {

@@ -27,10 +27,10 @@ function startUpgradePoll() {
 
 function upgradeItemBlock(item) {
   const shown = (value) => (value === undefined || value === null || value === "" ? "-" : String(value));
-  const block = textElement("div", "upgrade-item", "");
-  block.append(textElement("div", "upgrade-name", shown(item && item.name)),
-    textElement("div", "upgrade-meta", "当前版本 " + shown(item && item.current_version)),
-    textElement("div", "upgrade-meta", "最新版本 " + shown(item && item.latest_version)));
+  const block = element("div", "upgrade-item");
+  block.append(element("div", "upgrade-name", shown(item && item.name)),
+    element("div", "upgrade-meta", "当前版本 " + shown(item && item.current_version)),
+    element("div", "upgrade-meta", "最新版本 " + shown(item && item.latest_version)));
   return block;
 }
 
@@ -47,7 +47,7 @@ function renderUpgradeModal() {
   }
   upgradeStatusEl.textContent = upgrade.message ? String(upgrade.message) : "";
   const items = Array.isArray(upgrade.items) ? upgrade.items : [];
-  if (items.length === 0) upgradeListEl.replaceChildren(textElement("div", "upgrade-item", "当前没有待显示的升级项。"));
+  if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
   else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
 
   const view = upgradeView(upgrade);
@@ -57,8 +57,6 @@ function renderUpgradeModal() {
   byId("upgradeConfirm").disabled = view.busy;
   byId("upgradeCancel").disabled = !view.closable;
   byId("upgradeClose").disabled = !view.closable;
-  byId("upgradeCancel").textContent = "x";
-  byId("upgradeConfirm").textContent = "确定升级";
 
   const working = view.busy || !view.closable;
   if (working) startUpgradePoll();
