@@ -2,10 +2,10 @@
 // lines of build-log-like output in eight colour runs a line (the control page
 // bench's lines), then one client that offers permessage-deflate and one that
 // does not each ask for the last 160 lines, as the page's poll does. Prints the
-// snapshot's plain text, the JSON reply, and the reply as each deflate setting
-// sends it (the payload Beast's own deflate makes of it, frame header aside),
-// each as a multiple of the plain text, with the time one compression takes
-// and the deflate state it keeps per connection.
+// snapshot's plain text, the JSON reply, and the reply as the gateway sends it
+// compressed (deflate_message), then as each setting of zlib's deflate (Beast's
+// port) would send it, for reference; each as a multiple of the plain text,
+// with the time one compression takes and the deflate state it keeps.
 // Usage: ws_compression_bench [repetitions (20)]
 
 #include <fmt/format.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "loopback_gateway.h"
+#include "remote_gateway/message_deflate.h"
 #include "remote_gateway/ws_test_client.h"
 #include "test_support/eventually.h"
 
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
              reply.size(), double(reply.size()) / plain_text);
   fmt::print("{:>5} {:>6} {:>6} | {:>9} {:>6} {:>9} | {:>9} {:>6} | {:>10}\n", "level", "window", "memory",
              "bytes", "x text", "us/reply", "next", "x text", "state KiB");
+  std::vector<double> own_times;
+  std::size_t own_bytes = 0;
+  for (int i = 0; i < repetitions; ++i) {
+    const auto start = Clock::now();
+    own_bytes = deflate_message(reply).size();
+    own_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::sort(own_times.begin(), own_times.end());
+  fmt::print("{:>20} | {:>9} {:>6.1f} {:>9.0f} | {:>9} {:>6} | {:>10}\n", "gateway", own_bytes,
+             double(own_bytes) / plain_text, own_times[own_times.size() / 2], "-", "-", 0);
   const std::vector<int> levels = {1, 2, 4, 6, 9};
   const std::vector<int> windows = {9, 10, 12, 15};
   const std::vector<int> memory_levels = {1, 4, 8};

@@ -1,5 +1,6 @@
 #include "remote_gateway/terminal_reply_text.h"
 
+#include "remote_gateway/message_deflate.h"
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shared/protocol/terminal_views_json.h"
 
@@ -17,6 +18,10 @@ std::string terminal_message_text(const TerminalSnapshot& snapshot) {
   write_json(out, snapshot);
   text += '}';
   return text;
+}
+
+std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot) {
+  return deflate_message(terminal_message_text(snapshot));
 }
 
 std::string_view snapshot_json_in(std::string_view terminal_message) {

@@ -11,6 +11,10 @@ namespace brovanthe {
 // the gateway's snapshot replies are cached in.
 std::string terminal_message_text(const TerminalSnapshot& snapshot);
 
+// The same message compressed for the /ws peers that agreed on
+// permessage-deflate (deflate_message): compressed once, it is shared by all.
+std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot);
+
 // The snapshot's own JSON inside a text made by terminal_message_text: the
 // body of the HTTP terminal route, so that both share one write.
 std::string_view snapshot_json_in(std::string_view terminal_message);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf8_text.h"
+#include "remote_gateway/message_deflate.h"
 #include "remote_gateway/terminal_reply_text.h"
 #include "shared/uploads/upload_store.h"
 #include "terminal_core/current_workspace.h"
@@ -24,13 +25,13 @@ Server error_reply(const Error& error) { return error_reply(error.message()); }
 
 Server unknown_session(const SessionId& id) { return error_reply("unknown session " + id.to_string()); }
 
-WsReplyText as_text(const Server& message) { return reply_text(message); }
-WsReplyText as_text(WsReplyText text) { return text; }
+// Smaller texts go uncompressed: they would hardly shrink.
+constexpr std::size_t kSmallestCompressedReply = 1024;
 
 // One operator per client message; each gives the message's one reply.
 class MessageRunner {
  public:
-  explicit MessageRunner(GatewayState& state) : state_(state) {}
+  MessageRunner(GatewayState& state, WsPeerCompression peer) : state_(state), peer_(peer) {}
 
   Server operator()(const Client::ListSessions&) {
     return {Server::Sessions{state_.registry.list_sessions()}};
@@ -103,17 +104,24 @@ class MessageRunner {
   }
 
   // The fields pick the rendering; no default and no cap are added here.
-  WsReplyText operator()(const Client::Snapshot& message) {
+  // Compressed however small: the cached form serves every such peer.
+  WsReply operator()(const Client::Snapshot& message) {
     const ReplyWindow window{message.start_line, message.line_count};
-    auto reply = state_.registry.snapshot_reply(message.session_id, window, &terminal_message_text);
-    if (!reply) return as_text(unknown_session(message.session_id));
-    return std::move(*reply);
+    const bool deflated = peer_ == WsPeerCompression::deflate;
+    auto reply = state_.registry.snapshot_reply(
+        message.session_id, window, deflated ? &deflated_terminal_message_text : &terminal_message_text);
+    if (!reply) return as_reply(unknown_session(message.session_id));
+    return {std::move(*reply), deflated};
   }
+
+  WsReply as_reply(const Server& message) const { return reply_for(peer_, reply_text(message)); }
+  static WsReply as_reply(WsReply reply) { return reply; }
 
   Server operator()(const Client::Ping&) { return {Server::Ack{"pong"}}; }
 
  private:
   GatewayState& state_;
+  const WsPeerCompression peer_;
 };
 
 }  // namespace
@@ -147,9 +155,15 @@ WsReplyText reply_text(const WsServerMessage& message) {
   return std::make_shared<const std::string>(std::move(text));
 }
 
-WsReplyText answer_client_message(GatewayState& state, const WsClientMessage& message) {
-  MessageRunner runner(state);
-  return std::visit([&runner](const auto& body) { return as_text(runner(body)); }, message.value);
+WsReply reply_for(WsPeerCompression peer, WsReplyText text) {
+  if (peer == WsPeerCompression::none || text->size() < kSmallestCompressedReply)
+    return {std::move(text), false};
+  return {std::make_shared<const std::string>(deflate_message(*text)), true};
+}
+
+WsReply answer_client_message(GatewayState& state, const WsClientMessage& message, WsPeerCompression peer) {
+  MessageRunner runner(state, peer);
+  return std::visit([&runner](const auto& body) { return runner.as_reply(runner(body)); }, message.value);
 }
 
 WsServerMessage input_reply(Result<void> written) {

@@ -18,17 +18,32 @@ namespace brovanthe {
 enum class WsWorkPlace { io_thread, blocking_pool, input_queue };
 WsWorkPlace work_place_of(const WsClientMessage& message);
 
-// A reply as sent: compact JSON, `type` first. Snapshots share theirs with
-// every client that asks for the same window before the session changes.
+// A reply's text: compact JSON, `type` first.
 using WsReplyText = std::shared_ptr<const std::string>;
 WsReplyText reply_text(const WsServerMessage& message);
+
+// Whether a /ws peer agreed on permessage-deflate.
+enum class WsPeerCompression { none, deflate };
+
+// A reply as sent: its text, or for a peer that agreed on compression that
+// text as a compressed message (deflate_message). Snapshots share theirs with
+// every client that asks for the same window in the same form before the
+// session changes.
+struct WsReply {
+  WsReplyText bytes;
+  bool deflated = false;
+};
+
+// A reply in the form its peer takes: compressed when the peer agreed and the
+// text is large enough to gain from it.
+WsReply reply_for(WsPeerCompression peer, WsReplyText text);
 
 // The one reply to one message of a /ws client: the message's result, or an
 // `error` with the failed operation's outermost message. Runs the operation on
 // the calling thread (input waits for its write); takes the workspace lock only
 // around a single order change, never while calling the registry or the
 // desktop integration.
-WsReplyText answer_client_message(GatewayState& state, const WsClientMessage& message);
+WsReply answer_client_message(GatewayState& state, const WsClientMessage& message, WsPeerCompression peer);
 
 // The reply to an `input` message once its write has ended.
 WsServerMessage input_reply(Result<void> written);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/logging.h"
+#include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/queued_input.h"
 #include "remote_gateway/ws_message_handlers.h"
 
@@ -22,7 +23,7 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-using WebSocket = websocket::stream<asio::ip::tcp::socket>;
+using WebSocket = websocket::stream<PrecompressedFrameSocket>;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
 // How long a peer told that the gateway is going away may take to answer
@@ -35,37 +36,37 @@ constexpr std::size_t kKeptBufferBytes = 1024 * 1024;
 
 // The reply as one text frame. False when the peer is gone, or did not take
 // the frame within `peer_timeout` (the connection is then closed: a client
-// that never reads must not keep its replies here). Only the text is held
-// meanwhile, and a snapshot's text is shared with the other askers.
-asio::awaitable<bool> send_reply(WebSocket& socket, WsReplyText reply,
-                                 std::chrono::milliseconds peer_timeout) {
+// that never reads must not keep its replies here). Only the reply is held
+// meanwhile, and a snapshot's is shared with the other askers.
+asio::awaitable<bool> send_reply(WebSocket& socket, WsReply reply, std::chrono::milliseconds peer_timeout) {
   socket.text(true);
+  if (reply.deflated) socket.next_layer().mark_next_message();
   asio::steady_timer deadline(socket.get_executor(), peer_timeout);
   deadline.async_wait([&socket](boost::system::error_code error) {
     if (error) return;  // disarmed
     boost::system::error_code ignored;
     beast::get_lowest_layer(socket).close(ignored);
   });
-  auto [error, ignored] = co_await socket.async_write(asio::buffer(*reply), kAwait);
+  auto [error, ignored] = co_await socket.async_write(asio::buffer(*reply.bytes), kAwait);
   deadline.cancel();
   co_return !error;
 }
 
-// permessage-deflate for the clients that offer it. A snapshot's JSON repeats
-// one cell's members over and over, so a small window and a fast level find
-// nearly all there is (bench/ws_compression_bench): each connection's deflate
-// state, made at its first compressed reply, stays small times the connection
-// cap. Replies are compressed per connection, since a frame's compression
-// belongs to its stream. Small replies cost more to compress than to send.
+// permessage-deflate for the clients that offer it. Beast only agrees on it
+// and reads compressed messages: replies are compressed by the gateway itself
+// (deflate_message), each on its own, so that a snapshot's compressed bytes
+// are made once and shared by every peer, and a connection keeps no deflate
+// state. The peers' own messages are small: a small window does for them.
 websocket::permessage_deflate reply_compression() {
   websocket::permessage_deflate deflate;
   deflate.server_enable = true;
   deflate.server_max_window_bits = 12;
-  deflate.compLevel = 1;
-  deflate.memLevel = 4;
   deflate.client_max_window_bits = 12;
-  deflate.msg_size_threshold = 1024;
   return deflate;
+}
+
+bool agrees_on_deflate(const websocket::response_type& answer) {
+  return answer[beast::http::field::sec_websocket_extensions].starts_with("permessage-deflate");
 }
 
 // Shared with shutdown's stop request, which may come at any time.
@@ -74,6 +75,7 @@ struct WsConnection {
       : socket(std::move(tcp_socket)), close_grace(socket.get_executor()) {}
   WebSocket socket;
   asio::steady_timer close_grace;
+  WsPeerCompression compression = WsPeerCompression::none;
   bool reading = false;
   bool stopping = false;
   bool going_away = false;
@@ -102,23 +104,23 @@ bool is_normal_end(const boost::system::error_code& error) {
 
 // The reply to one text message. The I/O thread only waits for work that may
 // block: it runs elsewhere and the connection reads nothing until it is done.
-asio::awaitable<WsReplyText> answer_client_text(GatewayState& state, std::string_view text,
-                                                const ConnectionContext& context) {
+asio::awaitable<WsReply> answer_client_text(GatewayState& state, std::string_view text,
+                                            const ConnectionContext& context, WsPeerCompression peer) {
   const auto read = WsClientMessage::deserialize(text);
-  if (!read) co_return reply_text(unreadable_message_reply(read.error()));
+  if (!read) co_return reply_for(peer, reply_text(unreadable_message_reply(read.error())));
   const WsClientMessage& message = read.value();
   switch (work_place_of(message)) {
     case WsWorkPlace::io_thread:
-      co_return answer_client_message(state, message);
+      co_return answer_client_message(state, message, peer);
     case WsWorkPlace::blocking_pool:
       co_return co_await asio::co_spawn(
           context.blocking_pool,
-          [&]() -> asio::awaitable<WsReplyText> { co_return answer_client_message(state, message); },
+          [&]() -> asio::awaitable<WsReply> { co_return answer_client_message(state, message, peer); },
           asio::use_awaitable);
     case WsWorkPlace::input_queue: {
       const auto& input = std::get<WsClientMessage::Input>(message.value);
-      co_return reply_text(input_reply(
-          co_await write_queued_input(state.registry, input.session_id, input.data, context.blocking_pool)));
+      co_return reply_for(peer, reply_text(input_reply(co_await write_queued_input(
+                                    state.registry, input.session_id, input.data, context.blocking_pool))));
     }
   }
 }
@@ -135,12 +137,18 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
   // Pings find peers that are gone; a live page answers them by itself.
   const auto& limits = context.limits;
   socket.set_option(websocket::stream_base::timeout{limits.peer_timeout, limits.websocket_idle_timeout, true});
-  socket.set_option(
-      websocket::stream_base::decorator([headers = std::move(headers)](websocket::response_type& answer) {
+  // Called with the answer as Beast made it, the agreed extensions included.
+  socket.set_option(websocket::stream_base::decorator(
+      [headers = std::move(headers),
+       &compression = connection->compression](websocket::response_type& answer) {
         for (const auto& header : headers) answer.set(header.name, header.value);
+        if (agrees_on_deflate(answer)) compression = WsPeerCompression::deflate;
       }));
   socket.read_message_max(kMaxWsMessageBytes);
   socket.set_option(reply_compression());
+  socket.compress(false);
+  // One frame per reply, whose header alone is marked when compressed.
+  socket.auto_fragment(false);
   if (auto [error] = co_await socket.async_accept(upgrade, kAwait); error) co_return;
 
   stop_with([connection] {
@@ -156,7 +164,10 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     ~GraceEnds() { connection.close_grace.cancel(); }
   } grace_ends{*connection};
 
-  if (!co_await send_reply(socket, reply_text(workspace_message(state)), limits.peer_timeout)) co_return;
+  const WsPeerCompression peer = connection->compression;
+  if (!co_await send_reply(socket, reply_for(peer, reply_text(workspace_message(state))),
+                           limits.peer_timeout))
+    co_return;
   beast::flat_buffer buffer;
   while (true) {
     if (connection->stopping) go_away(connection);
@@ -172,7 +183,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
-      auto reply = co_await answer_client_text(state, text, context);
+      auto reply = co_await answer_client_text(state, text, context, peer);
       if (!co_await send_reply(socket, std::move(reply), limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());
