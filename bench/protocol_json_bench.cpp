@@ -1,4 +1,5 @@
-// Writes a 500-line x 120-column coloured terminal view in both JSON forms and reads a stream of
+// Writes a 500-line x 120-column coloured terminal view in both JSON forms (and in the compact one
+// also with its styles in runs, as terminals mostly show them) and reads a stream of
 // client messages, each against nlohmann-json doing the same; prints MB/s and messages/s. Then
 // reads single client messages that carry a large member nobody reads.
 #include <fmt/format.h>
@@ -21,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TerminalSnapshot make_snapshot() {
+// Each cell's style differs from its neighbour's, or runs of `style_run` cells share one.
+TerminalSnapshot make_snapshot(int style_run = 1) {
   TerminalSnapshot snapshot;
   snapshot.id = SessionId::random();
   snapshot.title = "codex";
@@ -34,10 +36,10 @@ TerminalSnapshot make_snapshot() {
   for (int row = 0; row < 500; ++row) {
     SnapshotLine line;
     for (int column = 0; column < 120; ++column) {
-      const auto shade = static_cast<std::uint8_t>((row * 7 + column * 13) % 256);
+      const int run = column / style_run;
+      const auto shade = static_cast<std::uint8_t>((row * 7 + run * 13) % 256);
       line.cells.push_back({column % 9 == 0 ? "中" : std::string(1, static_cast<char>('a' + column % 26)),
-                            Rgb{225, shade, 240}, Rgb{12, 18, shade}, column % 5 == 0, false,
-                            column % 7 == 0});
+                            Rgb{225, shade, 240}, Rgb{12, 18, shade}, run % 5 == 0, false, run % 7 == 0});
       snapshot.plain_text += line.cells.back().text;
     }
     snapshot.plain_text += '\n';
@@ -98,6 +100,17 @@ void bench_writing() {
   fmt::print("compact writer vs nlohmann dump: {:.2f}x\n", dump / compact);
   fmt::print("sorted writer vs nlohmann dump: {:.2f}x (the document writer: {:.2f}x)\n", dump / sorted_text,
              dump / document);
+
+  const TerminalSnapshot runs = make_snapshot(10);
+  const double compact_runs = seconds_for(kRounds, [&] {
+    text.clear();
+    CompactJsonWriter writer(text);
+    write_json(writer, runs);
+  });
+  report("compact writer, styles in runs of 10", text.size(), compact_runs);
+  const nlohmann::json runs_value = nlohmann::json::parse(text);
+  const double dump_runs = seconds_for(kRounds, [&] { dumped = runs_value.dump(); });
+  fmt::print("compact writer vs nlohmann dump, styles in runs: {:.2f}x\n", dump_runs / compact_runs);
 }
 
 void bench_reading() {

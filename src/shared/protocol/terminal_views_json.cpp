@@ -12,6 +12,7 @@ template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell);
 template <typename Out>
 void write_value(Out& out, const SnapshotLine& line);
+void write_value(CompactJsonWriter& out, const SnapshotLine& line);
 template <typename Out>
 void write_value(Out& out, const SnapshotCursor& cursor);
 template <typename Out>
@@ -90,15 +91,21 @@ void write_value(Out& out, const SessionInfo& info) {
   out.end_object();
 }
 
+// A cell's members after its text: its style.
 template <typename Out>
-void write_value(Out& out, const SnapshotCell& cell) {
-  out.begin_object();
-  write_field(out, "text", cell.text);
+void write_style_fields(Out& out, const SnapshotCell& cell) {
   write_field(out, "fg", cell.fg);
   write_field(out, "bg", cell.bg);
   write_field(out, "bold", cell.bold);
   write_field(out, "italic", cell.italic);
   write_field(out, "underlined", cell.underlined);
+}
+
+template <typename Out>
+void write_value(Out& out, const SnapshotCell& cell) {
+  out.begin_object();
+  write_field(out, "text", cell.text);
+  write_style_fields(out, cell);
   out.end_object();
 }
 
@@ -106,6 +113,45 @@ template <typename Out>
 void write_value(Out& out, const SnapshotLine& line) {
   out.begin_object();
   write_field(out, "cells", line.cells);
+  out.end_object();
+}
+
+bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
+  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.italic == b.italic &&
+         a.underlined == b.underlined;
+}
+
+// What follows a cell's text in its compact JSON, `,"fg":...}`, written over `members`.
+void write_compact_style_members(std::string& members, const SnapshotCell& cell) {
+  members.clear();
+  CompactJsonWriter out(members);
+  out.begin_object();
+  write_style_fields(out, cell);
+  out.end_object();
+  members[0] = ',';
+}
+
+// Cells are most of a snapshot's bytes, so the compact text writes them in
+// large pieces: what follows a cell's text depends on its style alone, and a
+// cell mostly has the style of the one before. The same bytes as the cells
+// written member by member.
+void write_value(CompactJsonWriter& out, const SnapshotLine& line) {
+  out.begin_object();
+  out.key("cells");
+  out.raw_value([&line](std::string& text) {
+    text += '[';
+    std::string style;
+    const SnapshotCell* styled = nullptr;
+    for (const SnapshotCell& cell : line.cells) {
+      if (styled) text += ',';
+      text.append(R"({"text":)");
+      append_json_string(text, cell.text);
+      if (!styled || !same_style(*styled, cell)) write_compact_style_members(style, cell);
+      styled = &cell;
+      text += style;
+    }
+    text += ']';
+  });
   out.end_object();
 }
 

@@ -135,6 +135,27 @@ TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
   for (const GoldenCase& c : cases) expect_golden(c);
 }
 
+// The compact text writes cells in pieces kept per style; the interface
+// writes them member by member. Both must give the same bytes.
+TEST(TerminalViewsJsonTest, LinesWrittenInPiecesEqualLinesWrittenMemberByMember) {
+  const SnapshotCell bold{"b", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, false, false};
+  const SnapshotCell escaped{"\"\\\x01", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, false, false};
+  const SnapshotCell other_background{"x", Rgb{1, 2, 3}, Rgb{4, 5, 7}, true, false, false};
+  const SnapshotCell italic{"é", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, true, false};
+  const SnapshotCell underlined{"", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, true, true};
+  const std::vector<std::vector<SnapshotCell>> lines = {
+      {},
+      {kBlankCell},
+      {kBlankCell, kBlankCell, kBlankCell},
+      {bold, escaped, other_background, bold, italic, underlined, kBlankCell},
+      {underlined, italic, italic, bold},
+  };
+  for (const auto& cells : lines) {
+    const JsonForms forms = json_forms(SnapshotLine{cells});
+    EXPECT_EQ(forms.compact, forms.compact_through_interface);
+  }
+}
+
 TEST(TerminalViewsJsonTest, AppendsToWhatTheBufferAlreadyHolds) {
   std::string body = "prefix:";
   CompactJsonWriter out(body);

@@ -59,6 +59,13 @@ class CompactJsonWriter final : public JsonWriter {
     out_.append("null", 4);
     after_value_ = true;
   }
+  // A value that `write` appends to the buffer itself, as compact JSON.
+  template <typename Write>
+  void raw_value(Write&& write) {
+    separate();
+    write(out_);
+    after_value_ = true;
+  }
 
  private:
   void separate() {
