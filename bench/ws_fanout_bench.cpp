@@ -35,7 +35,11 @@ constexpr auto kBaseline = std::chrono::seconds(5);
 constexpr int kWindowLines = 96;
 
 // Runs the gateway until the parent closes `stop`; reports the port on `port_out`.
+// In a session of its own, as the program runs apart from its clients'
+// browsers: the kernel shares the processor out by session first, and would
+// otherwise count the bench's clients as the gateway's own threads.
 [[noreturn]] void run_gateway_child(int port_out, int stop) {
+  ::setsid();
   {
     bench::LoopbackGateway gateway;
     const std::uint16_t port = gateway.port();

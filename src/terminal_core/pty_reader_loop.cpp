@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/logging.h"
+#include "platform/thread_priority.h"
 #include "terminal_core/output_handoff.h"
 
 namespace brovanthe {
@@ -124,6 +125,11 @@ void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueu
 
 void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
                      SessionInputQueue::ReplySender replies) {
+  // Taking in output yields to answering the gateway's clients and writing
+  // input: under load, what a user sees and types stays quick, and a program
+  // that prints without pause waits a little longer for its output to be read.
+  // The reading thread started below inherits this.
+  platform::run_this_thread_in_background();
   try {
     run(std::move(reader), *views, replies);
   } catch (const std::exception& error) {
