@@ -1,7 +1,9 @@
 // Times, on a 120 × 32 terminal with a full 500-line tail of coloured `ls -lR`
 // output: ingesting one 4096-byte chunk, a 96-line window render, a full
 // 500-line render, and the session's 500-line refresh after one chunk and
-// after a one-line change; prints each relative to the chunk's ingest.
+// after a one-line change, and the first 96-line tail read after each
+// refresh (which draws the lines the refresh kept) and a second one; prints
+// each relative to the chunk's ingest.
 // Usage: terminal_render_bench [repetitions (300)]
 
 #include <fmt/format.h>
@@ -42,6 +44,19 @@ double microseconds_per(int repetitions, Step step) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / repetitions;
 }
 
+// Microseconds per call of `timed`, each after an untimed call of `untimed`.
+template <typename Untimed, typename Timed>
+double microseconds_after(int repetitions, Untimed untimed, Timed timed) {
+  Clock::duration spent{};
+  for (int i = 0; i < repetitions; ++i) {
+    untimed(i);
+    const auto start = Clock::now();
+    timed(i);
+    spent += Clock::now() - start;
+  }
+  return std::chrono::duration<double, std::micro>(spent).count() / repetitions;
+}
+
 std::string_view chunk_of(const std::string& stream, int index) {
   const std::size_t chunks = stream.size() / kChunk;
   return std::string_view(stream).substr((static_cast<std::size_t>(index) % chunks) * kChunk, kChunk);
@@ -64,26 +79,47 @@ int main(int argc, char** argv) {
 
   SessionViews views(std::move(emulator), SessionInfo{});
   views.refresh();
-  const int offset = repetitions * 4;
-  const double chunk_refresh =
-      microseconds_per(repetitions,
-                       [&](int i) {
-                         views.feed(chunk_of(stream, offset + i));
-                         views.refresh();
-                       }) -
-      microseconds_per(repetitions, [&](int i) { views.feed(chunk_of(stream, offset + repetitions + i)); });
-  const double typing_refresh = microseconds_per(repetitions, [&](int i) {
-    views.feed(i % 2 == 0 ? "x" : "\b \b");
-    views.refresh();
-  });
+  int next_chunk = repetitions * 4;  // every step below meets new output
+  const auto feed_chunk = [&](int) { views.feed(chunk_of(stream, next_chunk++)); };
+  const auto type_letter = [&](int i) { views.feed(i % 2 == 0 ? "x" : "\b \b"); };
+  const auto refresh = [&](int) { views.refresh(); };
+  const auto read_tail = [&](int) { (void)views.cached_tail(96); };
+  const double chunk_refresh = microseconds_after(repetitions, feed_chunk, refresh);
+  const double chunk_read = microseconds_after(
+      repetitions,
+      [&](int i) {
+        feed_chunk(i);
+        refresh(i);
+      },
+      read_tail);
+  // The same read once the first has drawn the lines: what is left is the cut.
+  const double chunk_read_again = microseconds_after(
+      repetitions,
+      [&](int i) {
+        feed_chunk(i);
+        refresh(i);
+        read_tail(i);
+      },
+      read_tail);
+  const double typing_refresh = microseconds_after(repetitions, type_letter, refresh);
+  const double typing_read = microseconds_after(
+      repetitions,
+      [&](int i) {
+        type_letter(i);
+        refresh(i);
+      },
+      read_tail);
 
-  fmt::print("one 4096-byte chunk ingested:          {:8.1f} us\n", ingest);
-  fmt::print("96-line window render:                 {:8.1f} us  {:6.2f} x chunk\n", window, window / ingest);
-  fmt::print("500-line render (render_terminal):     {:8.1f} us  {:6.2f} x chunk\n", full_tail,
-             full_tail / ingest);
-  fmt::print("500-line refresh after one chunk:      {:8.1f} us  {:6.2f} x chunk\n", chunk_refresh,
-             chunk_refresh / ingest);
-  fmt::print("500-line refresh after a typed letter: {:8.1f} us  {:6.2f} x chunk\n", typing_refresh,
-             typing_refresh / ingest);
+  const auto print_row = [&](std::string_view name, double microseconds) {
+    fmt::print("{:<47}{:8.1f} us  {:6.2f} x chunk\n", name, microseconds, microseconds / ingest);
+  };
+  fmt::print("{:<47}{:8.1f} us\n", "one 4096-byte chunk ingested:", ingest);
+  print_row("96-line window render:", window);
+  print_row("500-line render (render_terminal):", full_tail);
+  print_row("500-line refresh after one chunk:", chunk_refresh);
+  print_row("  the first 96-line tail read after it:", chunk_read);
+  print_row("  the same read again:", chunk_read_again);
+  print_row("500-line refresh after a typed letter:", typing_refresh);
+  print_row("  the first 96-line tail read after it:", typing_read);
   return 0;
 }
