@@ -1,8 +1,9 @@
 // Times, on a 120 × 32 terminal with a full 500-line tail of coloured `ls -lR`
 // output: ingesting one 4096-byte chunk, a 96-line window render, a full
 // 500-line render, and the session's 500-line refresh after one chunk and
-// after a one-line change, and the first 96-line tail read after each
-// refresh (which draws the lines the refresh kept) and a second one; prints
+// after a one-line change, the first 96-line tail read after each refresh
+// (which draws the lines the refresh kept) and a second one, and six
+// refreshed chunks with one read, as a client polls streaming output; prints
 // each relative to the chunk's ingest.
 // Usage: terminal_render_bench [repetitions (300)]
 
@@ -84,23 +85,32 @@ int main(int argc, char** argv) {
   const auto type_letter = [&](int i) { views.feed(i % 2 == 0 ? "x" : "\b \b"); };
   const auto refresh = [&](int) { views.refresh(); };
   const auto read_tail = [&](int) { (void)views.cached_tail(96); };
+  const auto feed_and_refresh = [&](int i) {
+    feed_chunk(i);
+    refresh(i);
+  };
+  // A session's first reads draw into lines never drawn before, and the
+  // allocator settles: the rows below measure the steady state after them.
+  (void)microseconds_after(repetitions, feed_and_refresh, read_tail);
+
   const double chunk_refresh = microseconds_after(repetitions, feed_chunk, refresh);
-  const double chunk_read = microseconds_after(
-      repetitions,
-      [&](int i) {
-        feed_chunk(i);
-        refresh(i);
-      },
-      read_tail);
+  const double chunk_read = microseconds_after(repetitions, feed_and_refresh, read_tail);
   // The same read once the first has drawn the lines: what is left is the cut.
   const double chunk_read_again = microseconds_after(
       repetitions,
       [&](int i) {
-        feed_chunk(i);
-        refresh(i);
+        feed_and_refresh(i);
         read_tail(i);
       },
       read_tail);
+  // Streaming output refreshed every 16 ms and a client polling every 100 ms:
+  // six refreshes and one read.
+  const double polled_stream = microseconds_after(repetitions * 6, feed_chunk,
+                                                  [&](int i) {
+                                                    refresh(i);
+                                                    if (i % 6 == 5) read_tail(i);
+                                                  }) *
+                               6;
   const double typing_refresh = microseconds_after(repetitions, type_letter, refresh);
   const double typing_read = microseconds_after(
       repetitions,
@@ -111,14 +121,15 @@ int main(int argc, char** argv) {
       read_tail);
 
   const auto print_row = [&](std::string_view name, double microseconds) {
-    fmt::print("{:<47}{:8.1f} us  {:6.2f} x chunk\n", name, microseconds, microseconds / ingest);
+    fmt::print("{:<50}{:8.1f} us  {:6.2f} x chunk\n", name, microseconds, microseconds / ingest);
   };
-  fmt::print("{:<47}{:8.1f} us\n", "one 4096-byte chunk ingested:", ingest);
+  fmt::print("{:<50}{:8.1f} us\n", "one 4096-byte chunk ingested:", ingest);
   print_row("96-line window render:", window);
   print_row("500-line render (render_terminal):", full_tail);
   print_row("500-line refresh after one chunk:", chunk_refresh);
   print_row("  the first 96-line tail read after it:", chunk_read);
   print_row("  the same read again:", chunk_read_again);
+  print_row("six chunks refreshed, then a 96-line tail read:", polled_stream);
   print_row("500-line refresh after a typed letter:", typing_refresh);
   print_row("  the first 96-line tail read after it:", typing_read);
   return 0;
