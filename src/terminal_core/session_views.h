@@ -52,12 +52,12 @@ class SessionViews {
   // A window of lines; neither argument given means every line. Bounded by
   // kMaxWindowLines and kMaxWindowReplyBytes: a window with a start loses lines
   // at its end, a tail at its start.
-  TerminalSnapshot render(std::optional<std::uint64_t> start_line,
-                          std::optional<std::uint64_t> line_limit) const;
+  TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
   // The last `line_count` lines as render() gives them, cut from the cached
-  // render when it holds them (no drawing, and no wait on the emulator's
-  // lock), as of the last refresh; nothing when it does not.
+  // render when it holds them (drawing only those no reader drew yet, and no
+  // wait on the emulator's lock), as of the last refresh; nothing when it
+  // does not.
   std::optional<TerminalSnapshot> cached_tail(std::uint64_t line_count) const;
   // With `output`, the cached render's text.
   SessionInfo info() const;
