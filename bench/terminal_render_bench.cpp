@@ -85,10 +85,13 @@ int main(int argc, char** argv) {
   const auto type_letter = [&](int i) { views.feed(i % 2 == 0 ? "x" : "\b \b"); };
   const auto refresh = [&](int) { views.refresh(); };
   const auto read_tail = [&](int) { (void)views.cached_tail(96); };
-  const auto feed_and_refresh = [&](int i) {
-    feed_chunk(i);
-    refresh(i);
+  const auto one_then_other = [](auto one, auto other) {
+    return [=](int i) {
+      one(i);
+      other(i);
+    };
   };
+  const auto feed_and_refresh = one_then_other(feed_chunk, refresh);
   // A session's first reads draw into lines never drawn before, and the
   // allocator settles: the rows below measure the steady state after them.
   (void)microseconds_after(repetitions, feed_and_refresh, read_tail);
@@ -96,13 +99,8 @@ int main(int argc, char** argv) {
   const double chunk_refresh = microseconds_after(repetitions, feed_chunk, refresh);
   const double chunk_read = microseconds_after(repetitions, feed_and_refresh, read_tail);
   // The same read once the first has drawn the lines: what is left is the cut.
-  const double chunk_read_again = microseconds_after(
-      repetitions,
-      [&](int i) {
-        feed_and_refresh(i);
-        read_tail(i);
-      },
-      read_tail);
+  const double chunk_read_again =
+      microseconds_after(repetitions, one_then_other(feed_and_refresh, read_tail), read_tail);
   // Streaming output refreshed every 16 ms and a client polling every 100 ms:
   // six refreshes and one read.
   const double polled_stream = microseconds_after(repetitions * 6, feed_chunk,
@@ -112,13 +110,7 @@ int main(int argc, char** argv) {
                                                   }) *
                                6;
   const double typing_refresh = microseconds_after(repetitions, type_letter, refresh);
-  const double typing_read = microseconds_after(
-      repetitions,
-      [&](int i) {
-        type_letter(i);
-        refresh(i);
-      },
-      read_tail);
+  const double typing_read = microseconds_after(repetitions, one_then_other(type_letter, refresh), read_tail);
 
   const auto print_row = [&](std::string_view name, double microseconds) {
     fmt::print("{:<50}{:8.1f} us  {:6.2f} x chunk\n", name, microseconds, microseconds / ingest);
