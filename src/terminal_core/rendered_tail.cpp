@@ -1,30 +1,25 @@
 #include "terminal_core/rendered_tail.h"
 
 #include <algorithm>
-#include <string_view>
+#include <span>
 
+#include "terminal_core/emulator/drawn_line.h"
 #include "terminal_core/emulator/terminal_render.h"
 
 namespace brovanthe {
 
 std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint64_t line_count,
                                         std::size_t reply_bytes) {
-  const RenderedTerminal& frame = rendered.frame;
-  const std::size_t held = rendered.lines.size();
+  const RenderedTerminal& frame = rendered.frame();
+  const std::size_t held = rendered.line_count();
   if (line_count > held && frame.line_offset > 0) return std::nullopt;
   const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(line_count, held));
   const std::size_t dropped = held - kept;
-
-  // The text's lines are joined by line feeds; a cell holds none.
-  std::size_t text_start = 0;
-  for (std::size_t line = 0; line < dropped; ++line)
-    text_start = frame.plain_text.find('\n', text_start) + 1;
-  const std::string_view text =
-      kept == 0 ? std::string_view() : std::string_view(frame.plain_text).substr(text_start);
+  const std::span<const DrawnLine* const> lines = rendered.lines_from(dropped);
 
   std::size_t spent = 0;
-  for (std::size_t line = dropped; line < held; ++line) {
-    spent += reply_size_bound(rendered.lines[line]->line, rendered.lines[line]->text);
+  for (const DrawnLine* line : lines) {
+    spent += reply_size_bound(line->line, line->text);
     if (spent > reply_bytes) return std::nullopt;
   }
 
@@ -34,8 +29,8 @@ std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint6
   tail.total_lines = frame.total_lines;
   tail.line_offset = frame.line_offset + dropped;
   tail.lines.reserve(kept);
-  for (std::size_t line = dropped; line < held; ++line) tail.lines.push_back(rendered.lines[line]->line);
-  tail.plain_text = text;
+  for (const DrawnLine* line : lines) tail.lines.push_back(line->line);
+  tail.plain_text = joined_text(lines);
   const SnapshotCursor& cursor = frame.cursor;
   const bool shows = !cursor.hidden && cursor.row >= dropped;
   tail.cursor = SnapshotCursor{shows ? cursor.row - dropped : 0, cursor.column, !shows};

@@ -11,14 +11,9 @@
 namespace brovanthe {
 
 SessionViews::SessionViews(TerminalEmulator emulator, SessionInfo info)
-    : emulator_(std::move(emulator)), info_(std::move(info)) {
-  cached_.frame.columns = emulator_.columns();
-  cached_.frame.rows = emulator_.rows();
-  cached_.frame.total_lines = emulator_.total_lines();
-  const auto blank =
-      std::make_shared<const DrawnLine>(DrawnLine{SnapshotLine{blank_line_cells(emulator_.columns())}, {}});
-  cached_.lines.assign(emulator_.rows(), blank);
-}
+    : emulator_(std::move(emulator)),
+      cached_(tail_renderer_.render(emulator_, kCachedLines)),
+      info_(std::move(info)) {}
 
 std::string SessionViews::feed(std::string_view bytes) {
   std::unique_lock lock(emulator_lock_);
@@ -53,21 +48,15 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
 }
 
 void SessionViews::refresh() {
+  // Declared first, so that the render replaced is let go after the locks:
+  // its lines go back to the renderer's pool.
+  std::optional<RenderedTail> replaced;
   std::shared_lock emulator_lock(emulator_lock_);
   std::lock_guard renderer_lock(tail_renderer_lock_);
-  tail_renderer_.render(emulator_, kCachedLines, replaced_);
-  {
-    std::unique_lock lock(info_lock_);
-    info_.output = replaced_.frame.plain_text;
-  }
-  {
-    std::unique_lock lock(cached_lock_);
-    std::swap(cached_, replaced_);
-    count_change();
-  }
-  // Lines no render shows any more go back to the renderer, outside the lock
-  // that readers of the cached render wait on.
-  replaced_.lines.clear();
+  RenderedTail rendered = tail_renderer_.render(emulator_, kCachedLines);
+  std::unique_lock lock(cached_lock_);
+  replaced = std::exchange(cached_, std::move(rendered));
+  count_change();
 }
 
 void SessionViews::mark_disconnected() {
@@ -87,14 +76,14 @@ TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
   return served(std::move(rendered));
 }
 
+RenderedTail SessionViews::cached_render() const {
+  std::shared_lock lock(cached_lock_);
+  return cached_;
+}
+
 TerminalSnapshot SessionViews::cached_snapshot() const {
-  RenderedTail cached;
-  {
-    std::shared_lock lock(cached_lock_);
-    cached = cached_;
-  }
-  // The cells are copied out after the lock: the lines are shared and never change.
-  return served(cached.expanded());
+  // Drawn and copied out after the lock: a render never changes once drawn.
+  return served(cached_render().expanded());
 }
 
 void SessionViews::count_emulator_change() { generation_.fetch_add(1, std::memory_order_release); }
@@ -105,26 +94,30 @@ void SessionViews::count_change() {
 }
 
 std::optional<TerminalSnapshot> SessionViews::cached_tail(std::uint64_t line_count) const {
-  RenderedTail cached;
-  {
-    std::shared_lock lock(cached_lock_);
-    cached = cached_;
-  }
-  auto tail = tail_of(cached, line_count, kMaxWindowReplyBytes);
+  auto tail = tail_of(cached_render(), line_count, kMaxWindowReplyBytes);
   if (!tail) return std::nullopt;
   return served(std::move(*tail));
 }
 
+SessionInfo SessionViews::with_output(SessionInfo info) const {
+  info.output = cached_render().plain_text();
+  return info;
+}
+
 SessionInfo SessionViews::info() const {
   std::shared_lock lock(info_lock_);
-  return info_;
+  SessionInfo info = info_;
+  lock.unlock();
+  return with_output(std::move(info));
 }
 
 SessionInfo SessionViews::rename(const std::string& title) {
   std::unique_lock lock(info_lock_);
   info_.title = title;
   count_change();
-  return info_;
+  SessionInfo info = info_;
+  lock.unlock();
+  return with_output(std::move(info));
 }
 
 }  // namespace brovanthe

@@ -23,7 +23,9 @@ namespace brovanthe {
 // `connected` older than a rename or a disconnect that landed during it.
 //
 // Lock order: the emulator's lock, then the tail renderer's, then the cached
-// render's or the SessionInfo's; the latter two are never held together.
+// render's or the SessionInfo's; the latter two are never held together. The
+// first read of a cached render draws it under the renderer's drawing lock,
+// taken with none of these held.
 class SessionViews {
  public:
   // The cached snapshot always shows the last lines up to this many.
@@ -41,8 +43,9 @@ class SessionViews {
   std::string feed(std::string_view bytes);
   void resize_emulator(std::size_t columns, std::size_t rows);
 
-  // Renders the last kCachedLines lines into the cached render and the
-  // SessionInfo's `output`, drawing only the lines changed since the last refresh.
+  // Renders the last kCachedLines lines into the cached render, keeping only
+  // the lines changed since the last refresh; they are drawn, and the text
+  // made, when the render is first read.
   void refresh();
   void mark_disconnected();
 
@@ -52,9 +55,11 @@ class SessionViews {
   TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
   // The last `line_count` lines as render() gives them, cut from the cached
-  // render when it holds them (no drawing, and no wait on the emulator's
-  // lock), as of the last refresh; nothing when it does not.
+  // render when it holds them (drawing only those no reader drew yet, and no
+  // wait on the emulator's lock), as of the last refresh; nothing when it
+  // does not.
   std::optional<TerminalSnapshot> cached_tail(std::uint64_t line_count) const;
+  // With `output`, the cached render's text.
   SessionInfo info() const;
   // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);
@@ -78,6 +83,8 @@ class SessionViews {
  private:
   // The render with the session's fields as they are now.
   TerminalSnapshot served(RenderedTerminal rendered) const;
+  RenderedTail cached_render() const;
+  SessionInfo with_output(SessionInfo info) const;
   // After a change of the emulator alone, which cached windows show only once refreshed.
   void count_emulator_change();
   void count_change();
@@ -87,9 +94,6 @@ class SessionViews {
   // Refreshes may run on several threads at once (the reader, a resize).
   std::mutex tail_renderer_lock_;
   TailRenderer tail_renderer_;
-  // The render the last refresh replaced, drawn over by the next one; under
-  // the tail renderer's lock.
-  RenderedTail replaced_;
   mutable std::shared_mutex cached_lock_;
   RenderedTail cached_;
   mutable std::shared_mutex info_lock_;

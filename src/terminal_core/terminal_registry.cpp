@@ -241,11 +241,17 @@ std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) c
 }
 
 std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
-  std::shared_lock lock(shared_->map_lock);
-  std::vector<SessionInfo> sessions;
-  sessions.reserve(shared_->sessions.size());
-  for (const auto& [id, session] : shared_->sessions) sessions.push_back(session->views().info());
-  return sessions;
+  std::vector<std::shared_ptr<TerminalSession>> sessions;
+  {
+    std::shared_lock lock(shared_->map_lock);
+    sessions.reserve(shared_->sessions.size());
+    for (const auto& [id, session] : shared_->sessions) sessions.push_back(session);
+  }
+  // Outside the map's lock: a session's output text may have to be drawn first.
+  std::vector<SessionInfo> infos;
+  infos.reserve(sessions.size());
+  for (const auto& session : sessions) infos.push_back(session->views().info());
+  return infos;
 }
 
 Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t columns,

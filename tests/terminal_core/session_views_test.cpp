@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "terminal_core/emulator/terminal_render.h"
 
 namespace brovanthe {
 namespace {
@@ -270,6 +273,62 @@ TEST(SessionViewsTest, CachedTailsEqualRenderedTailsAcrossRandomOutput) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace brovanthe
+
+namespace brovanthe {
+namespace {
+
+// Whether the "line N" lines of a render's text follow one another.
+bool numbered_lines_in_order(const std::string& text) {
+  int previous = -1;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (text.compare(start, 5, "line ") == 0) {
+      const int number = std::stoi(text.substr(start + 5, end - start - 5));
+      if (previous >= 0 && number != previous + 1) return false;
+      previous = number;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// Gateway threads ask for the cached render while refreshes replace it; the
+// first to ask draws the new lines, the others wait for that or share what an
+// earlier render drew. Every reply is one moment's render: its lines follow
+// one another and its text is theirs.
+TEST(SessionViewsTest, ReadersOnManyThreadsEachGetOneWholeRender) {
+  SessionViews views(TerminalEmulator(30, 8, 600), SessionInfo{});
+  std::atomic<bool> done{false};
+  std::atomic<int> faults{0};
+  const auto check = [&](const TerminalSnapshot& snapshot) {
+    std::string text;
+    for (std::size_t i = 0; i < snapshot.lines.size(); ++i)
+      text += (i > 0 ? "\n" : "") + row_plain_text(snapshot.lines[i]);
+    if (text != snapshot.plain_text || !numbered_lines_in_order(text)) ++faults;
+  };
+  std::vector<std::thread> readers;
+  for (const std::uint64_t lines : {5, 100, 500}) {
+    readers.emplace_back([&, lines] {
+      while (!done) {
+        check(*views.cached_tail(lines));
+        if (lines == 500) check(views.cached_snapshot());
+        if (!numbered_lines_in_order(views.info().output)) ++faults;
+      }
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    views.feed(fmt::format("\x1b[3{}mline {}\x1b[0m \u4e2d\r\n", i % 8, i));
+    views.refresh();
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(faults, 0);
+  EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines));
+  EXPECT_EQ(views.info().output, views.cached_snapshot().plain_text);
 }
 
 }  // namespace

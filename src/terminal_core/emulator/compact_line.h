@@ -28,6 +28,8 @@ class CompactLine {
   std::uint64_t generation() const;
   // The number of bytes the line takes.
   std::size_t packed_bytes() const;
+  // The line's bytes, for a copy that outlives the writer's.
+  std::span<const std::uint8_t> bytes() const { return {bytes_, packed_bytes()}; }
 
  private:
   friend class PackedRunReader;

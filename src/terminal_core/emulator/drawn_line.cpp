@@ -268,6 +268,18 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
   return true;
 }
 
+std::string joined_text(std::span<const DrawnLine* const> lines) {
+  std::size_t bytes = 0;
+  for (const DrawnLine* line : lines) bytes += line->text.size() + 1;
+  std::string text;
+  text.reserve(bytes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i]->text;
+  }
+  return text;
+}
+
 void draw_line(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                std::vector<GridCell>& cells, DrawnLine& drawn) {
   const TerminalGrid::StoredLine stored = grid.stored_line(line);

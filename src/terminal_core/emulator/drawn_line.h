@@ -22,6 +22,9 @@ struct DrawnLine {
   std::string text;
 };
 
+// The lines' text joined by line feeds, as a render's plain text.
+std::string joined_text(std::span<const DrawnLine* const> lines);
+
 // One grid line as a snapshot shows it: its cells with final colours, the
 // colours under the cursor exchanged when it stands on the line, equal wide
 // characters side by side fixed up, trailing default blanks dropped; and the

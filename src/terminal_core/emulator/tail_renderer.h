@@ -3,78 +3,84 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "terminal_core/emulator/compact_line.h"
 #include "terminal_core/emulator/drawn_line.h"
 #include "terminal_core/emulator/rendered_terminal.h"
+#include "terminal_core/emulator/tail_line.h"
 #include "terminal_core/emulator/terminal_grid.h"
 
 namespace brovanthe {
 
-// The last lines of a grid as TailRenderer draws them: a RenderedTerminal
-// whose lines are shared with earlier and later renders. Copying it copies
-// pointers, not cells.
-struct RenderedTail {
-  RenderedTerminal frame;  // everything but the lines, which are below
-  std::vector<std::shared_ptr<const DrawnLine>> lines;
-
-  // The same render with its lines copied out.
+// The last lines of a grid as TailRenderer renders them. The lines new since
+// the renderer's previous render are drawn when a reader first asks for them,
+// on the reader's thread: the render keeps what drawing them needs, so no read
+// waits on the grid, and a line nobody asks for is never drawn. The other
+// lines are shared with earlier renders. Copies share one render; a line or
+// text handed out never changes.
+class RenderedTail {
+ public:
+  // The sizes, the offset and the cursor; no lines, no text.
+  const RenderedTerminal& frame() const;
+  std::size_t line_count() const;
+  // Lines `first` (≤ line_count()) to the last, drawn by the first call that
+  // asks for each, on any thread; valid while the render is.
+  std::span<const DrawnLine* const> lines_from(std::size_t first) const;
+  // Every line's text joined by line feeds, made by the first call.
+  const std::string& plain_text() const;
+  // The render with its lines and text copied out.
   RenderedTerminal expanded() const;
+
+ private:
+  friend class TailRenderer;
+  struct Kept;
+
+  explicit RenderedTail(std::shared_ptr<Kept> kept) : kept_(std::move(kept)) {}
+
+  std::shared_ptr<Kept> kept_;
 };
 
-// Renders the last lines of a grid exactly as render_terminal does, but draws
-// again only the lines whose stamp changed since its previous call; the others
-// are shared with what that call drew. The cursor's line is always drawn, as
-// its cell differs from the cached one. A line's last owner, on any thread,
-// gives it back for a later line to be drawn over its storage. Not
-// synchronised: one caller at a time.
+// Renders the last lines of a grid exactly as render_terminal does, but keeps
+// anew only the lines whose stamp changed since its previous call; the others
+// are shared with what that call kept. The cursor's line is always kept anew,
+// as its cell differs from the shared one. A line's last owner, on any thread,
+// gives it back for a later line to be kept in its storage. Not synchronised:
+// one caller at a time; its renders may be read on any thread.
 class TailRenderer {
  public:
   TailRenderer();
 
   RenderedTail render(const TerminalGrid& grid, std::uint64_t line_limit);
-  // The same render into `into`, whose storage is reused: pass it a render
-  // nobody reads any more, such as the one this one replaces.
-  void render(const TerminalGrid& grid, std::uint64_t line_limit, RenderedTail& into);
 
  private:
   class LinePool;
   struct GiveBack;
 
-  std::shared_ptr<const DrawnLine> draw(const TerminalGrid& grid, std::uint64_t line,
-                                        std::optional<std::size_t> cursor_column);
+  std::shared_ptr<TailLine> keep(const TerminalGrid& grid, std::uint64_t line,
+                                 std::optional<std::size_t> cursor_column);
 
   struct CachedLine {
     std::uint64_t stamp = 0;
-    std::shared_ptr<const DrawnLine> drawn;
-    // Where the line's text is in previous_text_; npos when it is not there.
-    std::size_t text_at = 0;
-    std::size_t text_size = 0;  // the drawn line's, kept here to spare a read of it
-  };
-  // A part of the text: one new line's, or unchanged lines' in previous_text_.
-  struct TextPiece {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    bool in_previous_text = false;
+    std::shared_ptr<TailLine> line;
   };
 
-  void add_text_piece(const char* data, std::size_t size, bool in_previous_text);
-
-  // What the previous call drew without the cursor, sorted by line stamp;
+  // What the previous call kept without the cursor, sorted by line stamp;
   // valid for this column count and these colour overrides only. Vectors
   // reused from call to call: no allocation for a line that stays.
-  std::vector<CachedLine> drawn_;
-  std::vector<CachedLine> kept_;
+  std::vector<CachedLine> cached_;
+  std::vector<CachedLine> next_cached_;
   std::size_t columns_ = 0;
   ColorOverrides overrides_{};
   std::vector<GridCell> cells_;
+  CompactLineWriter writer_;
   std::shared_ptr<LinePool> pool_;
-  // The previous call's text: the text of unchanged lines is copied from it
-  // in runs, not gathered line by line.
-  std::string previous_text_;
-  std::vector<TextPiece> text_pieces_;
+  // Taken by the first read of any of this renderer's renders: they share lines.
+  std::shared_ptr<std::mutex> drawing_lock_;
 };
 
 }  // namespace brovanthe

@@ -51,5 +51,42 @@ TEST(TailRendererTest, ScrollingOutputEqualsRenderTerminalWhileOlderRendersStayI
   for (std::size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].first.expanded() == held[i].second) << i;
 }
 
+// Renders left unread while output goes on: lines scroll off the tail and out
+// of the scrollback, the screen is rewritten, resized and recoloured. Each is
+// read late, part first and in no order, and still shows its own moment, lines
+// shared with renders read before it included.
+TEST(TailRendererTest, ARenderReadLateShowsTheGridAsItWasWhenRendered) {
+  TerminalEmulator emulator(12, 4, 15);
+  TailRenderer renderer;
+  const std::string steps[] = {
+      "\x1b[31mred\x1b[0m plain\r\n\xe4\xb8\xad\xe6\x96\x87 wide\r\n",
+      "a line long enough to wrap once\r\n",
+      "\x1b[2Jrewritten\x1b[2;3H",
+      "\x1b[1;4mbold\x1b[0m\r\n\r\n\r\n\r\n\r\n\r\n",
+      "\x1b]11;#102030\x07",
+      "\x1b[?25l",
+      "\x1b[Hover\x1b[?25h",
+      "x\r\ny\r\nz\r\n",
+      "\x1b[?1049halternate\x1b[?1049l",
+  };
+  struct Held {
+    RenderedTail render;
+    RenderedTerminal expected;
+  };
+  std::vector<Held> held;
+  for (std::size_t step = 0; step < 3 * std::size(steps); ++step) {
+    emulator.feed(steps[step % std::size(steps)]);
+    if (step == 10) emulator.resize(9, 5);
+    held.push_back({renderer.render(emulator, 12), render_terminal(emulator, std::nullopt, 12)});
+    // Some read at once, as a client would, and part of another.
+    if (step % 4 == 1) (void)held.back().render.expanded();
+    if (step % 4 == 2) (void)held.back().render.lines_from(held.back().render.line_count() / 2);
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const std::size_t at = (i * 7) % held.size();
+    EXPECT_TRUE(held[at].render.expanded() == held[at].expected) << "render " << at;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

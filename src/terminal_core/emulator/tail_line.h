@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "terminal_core/emulator/color_overrides.h"
+#include "terminal_core/emulator/compact_line.h"
+#include "terminal_core/emulator/drawn_line.h"
+#include "terminal_core/emulator/grid_cell.h"
+
+namespace brovanthe {
+
+class TerminalGrid;
+
+// A line of a tail render as the render found it, drawn only when the render
+// is first read: until then it holds the line packed (a copy of the
+// scrollback's bytes, or a screen row packed), about 150 bytes where the drawn
+// cells take kilobytes, and a copy that later output cannot change.
+//
+// Not synchronised: whoever keeps a line owns it alone until it shares it,
+// and the renders that share it serialise its drawing.
+class TailLine {
+ public:
+  // Keeps line `line` of the grid, to be drawn with the cursor at
+  // `cursor_column`; what this line held before is forgotten. `writer` and
+  // `cells` are scratch space.
+  void keep(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
+            CompactLineWriter& writer, std::vector<GridCell>& cells);
+
+  // The line as draw_line draws it from the grid it was kept from, whose
+  // column count and colour overrides these are; drawn on the first call.
+  // `cells` is scratch space.
+  const DrawnLine& draw(std::size_t columns, const ColorOverrides& overrides, std::vector<GridCell>& cells);
+
+ private:
+  std::vector<std::uint8_t> packed_;
+  std::optional<std::size_t> cursor_column_;
+  // Packed here from the cells a read gives; a scrollback line's own bytes
+  // are cut as a read cuts them when the screen is narrower.
+  bool from_cells_ = false;
+  bool drawn_ = false;
+  DrawnLine line_;
+};
+
+}  // namespace brovanthe
