@@ -42,10 +42,6 @@ std::string codex_transcript_text(const SessionInfo& session) {
 
 }  // namespace
 
-GatewayResponse sessions_handler(const GatewayRequest&, const GatewayState& state) {
-  return json_response(200, state.registry.list_sessions());
-}
-
 GatewayResponse workspace_handler(const GatewayRequest&, const GatewayState& state) {
   return json_response(200, current_workspace(state.registry, *state.workspace));
 }

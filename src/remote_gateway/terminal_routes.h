@@ -8,8 +8,6 @@ namespace brovanthe {
 
 // The read-only terminal routes. None needs the desktop integration.
 
-// GET /api/sessions: every session of the registry, ended ones included until closed.
-GatewayResponse sessions_handler(const GatewayRequest& request, const GatewayState& state);
 // GET /api/workspace: the window order (pruning closed sessions from it).
 GatewayResponse workspace_handler(const GatewayRequest& request, const GatewayState& state);
 // GET /api/terminal/:session_id: the session's cached snapshot; renders nothing.
