@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -153,21 +155,48 @@ WrkResult run_wrk(const std::string& url) {
   return result;
 }
 
-void compare(const std::string& name, const WrkResult& gateway, const WrkResult& nginx) {
-  const double rps_ratio = gateway.requests_per_second / nginx.requests_per_second;
-  const double p99_ratio = gateway.p99_ms / nginx.p99_ms;
-  fmt::print("{:<14} gateway {:>10.0f} req/s p99 {:>7.2f} ms | nginx {:>10.0f} req/s p99 {:>7.2f} ms\n", name,
-             gateway.requests_per_second, gateway.p99_ms, nginx.requests_per_second, nginx.p99_ms);
+struct RoundResult {
+  WrkResult gateway;
+  WrkResult nginx;
+  double rps_ratio() const { return gateway.requests_per_second / nginx.requests_per_second; }
+  double p99_ratio() const { return gateway.p99_ms / nginx.p99_ms; }
+};
+
+void print_round(const std::string& path, int round, const RoundResult& result) {
   fmt::print(
-      "{:<14} req/s ratio {:.2f} (goal >= 0.5: {}), p99 ratio {:.2f} (goal <= 2: {}); gateway CPU {:.1f} us "
-      "per request\n",
-      "", rps_ratio, rps_ratio >= 0.5 ? "met" : "MISSED", p99_ratio, p99_ratio <= 2 ? "met" : "MISSED",
-      gateway.cpu_us_per_request);
+      "{:<14} round {} gateway {:>7.0f} req/s p99 {:>6.2f} ms | nginx {:>7.0f} req/s p99 {:>6.2f} ms | "
+      "ratios req/s {:.2f} p99 {:.2f} | gateway CPU {:.1f} us per request\n",
+      path, round, result.gateway.requests_per_second, result.gateway.p99_ms,
+      result.nginx.requests_per_second, result.nginx.p99_ms, result.rps_ratio(), result.p99_ratio(),
+      result.gateway.cpu_us_per_request);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void print_medians(const std::string& path, const std::vector<RoundResult>& rounds) {
+  std::vector<double> rps_ratios, p99_ratios, cpu;
+  for (const auto& round : rounds) {
+    rps_ratios.push_back(round.rps_ratio());
+    p99_ratios.push_back(round.p99_ratio());
+    cpu.push_back(round.gateway.cpu_us_per_request);
+  }
+  const double rps_ratio = median(rps_ratios);
+  const double p99_ratio = median(p99_ratios);
+  fmt::print(
+      "{:<14} median of {}: req/s ratio {:.2f} (goal >= 0.5: {}), p99 ratio {:.2f} (goal <= 2: {}); gateway "
+      "CPU {:.1f} us per request\n",
+      path, rounds.size(), rps_ratio, rps_ratio >= 0.5 ? "met" : "MISSED", p99_ratio,
+      p99_ratio <= 2 ? "met" : "MISSED", median(cpu));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   try {
     test_support::TempDir folder;
     TerminalRegistry registry("sh");
@@ -203,13 +232,23 @@ int main() {
     const auto nginx_port = free_loopback_port();
     NginxServer nginx(folder.path(), nginx_port);
 
-    for (const std::string path : {"/api/health", "/api/sessions"}) {
-      const double cpu_before = process_cpu_seconds();
-      auto gateway = run_wrk(fmt::format("http://127.0.0.1:{}{}", *gateway_port, path));
-      gateway.cpu_us_per_request = (process_cpu_seconds() - cpu_before) * 1e6 / gateway.requests;
-      const auto reference = run_wrk(fmt::format("http://127.0.0.1:{}{}", nginx_port, path));
-      compare(path, gateway, reference);
+    // Gateway and nginx in turn, round after round, so a busy spell on a shared
+    // machine spoils one round's pair rather than one server's every figure.
+    const std::vector<std::string> paths = {"/api/health", "/api/sessions"};
+    std::vector<std::vector<RoundResult>> results(paths.size());
+    for (int round = 1; round <= rounds; ++round) {
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        RoundResult result;
+        const double cpu_before = process_cpu_seconds();
+        result.gateway = run_wrk(fmt::format("http://127.0.0.1:{}{}", *gateway_port, paths[i]));
+        result.gateway.cpu_us_per_request =
+            (process_cpu_seconds() - cpu_before) * 1e6 / result.gateway.requests;
+        result.nginx = run_wrk(fmt::format("http://127.0.0.1:{}{}", nginx_port, paths[i]));
+        print_round(paths[i], round, result);
+        results[i].push_back(result);
+      }
     }
+    for (std::size_t i = 0; i < paths.size(); ++i) print_medians(paths[i], results[i]);
     for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
   } catch (const std::exception& error) {
     fmt::print(stderr, "gateway_http_bench: {}\n", error.what());

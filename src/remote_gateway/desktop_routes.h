@@ -13,20 +13,20 @@ namespace brovanthe {
 // these run on the gateway's blocking pool.
 
 // GET /api/desktop/state: the window order, then the backend's state.
-GatewayResponse desktop_state_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse pick_dir_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse open_history_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse delete_history_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse relay_login_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse refresh_pairing_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse recharge_balance_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse recharge_activate_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse recharge_payment_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse recharge_traffic_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse confirm_upgrade_handler(const GatewayRequest& request, GatewayState state);
-GatewayResponse dismiss_upgrade_handler(const GatewayRequest& request, GatewayState state);
+GatewayResponse desktop_state_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse pick_dir_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse open_history_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse delete_history_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse relay_login_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse refresh_pairing_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse recharge_balance_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse recharge_activate_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse recharge_payment_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse recharge_traffic_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse confirm_upgrade_handler(const GatewayRequest& request, const GatewayState& state);
+GatewayResponse dismiss_upgrade_handler(const GatewayRequest& request, const GatewayState& state);
 // POST /api/velmora/:action: any JSON body; the percent-decoded action and the
 // value reach the operation unchanged.
-GatewayResponse velmora_action_handler(const GatewayRequest& request, GatewayState state);
+GatewayResponse velmora_action_handler(const GatewayRequest& request, const GatewayState& state);
 
 }  // namespace brovanthe

@@ -5,6 +5,7 @@
 #include "remote_gateway/desktop_routes.h"
 #include "remote_gateway/page_handlers.h"
 #include "remote_gateway/pairing_routes.h"
+#include "remote_gateway/session_list_reply.h"
 #include "remote_gateway/terminal_routes.h"
 #include "remote_gateway/ws_upgrade.h"
 
@@ -45,7 +46,7 @@ Router build_gateway_router(GatewayState state) {
   router.add(desktop_route("POST", "/api/desktop/dismiss-upgrade", dismiss_upgrade_handler));
   router.add(route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
   router.add(desktop_route("POST", "/api/velmora/:action", velmora_action_handler, json));
-  router.add(route("GET", "/api/sessions", sessions_handler));
+  router.add(route("GET", "/api/sessions", SessionListReply()));
   router.add(route("GET", "/api/workspace", workspace_handler));
   router.add(route("GET", "/api/terminal/:session_id", terminal_handler));
   router.add(route("POST", "/api/pair", pair_handler, json));

@@ -1,17 +1,26 @@
 #include "remote_gateway/io_context_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <thread>
 
 #include "base/logging.h"
+#include "platform/thread_time_slice.h"
 
 namespace brovanthe {
 namespace {
 
 namespace asio = boost::asio;
 
+// An I/O thread answers in bursts of tens of microseconds. With the usual
+// slice of a few milliseconds, the client it wakes with an answer may take its
+// processor mid-burst, and every other connection of the thread waits that
+// slice out; a short slice keeps the thread on and lets it in sooner when it wakes.
+constexpr auto kIoThreadSlice = std::chrono::microseconds(100);
+
 void run_until_stopped(asio::io_context& context) {
+  (void)platform::request_time_slice(kIoThreadSlice);
   while (true) {
     try {
       context.run();

@@ -22,11 +22,11 @@ GatewayResponse to_gateway_response(pages::PageResponse page) {
 
 }  // namespace
 
-GatewayResponse control_page_handler(const GatewayRequest&, GatewayState) {
+GatewayResponse control_page_handler(const GatewayRequest&, const GatewayState&) {
   return to_gateway_response(pages::serve_control_page());
 }
 
-GatewayResponse desktop_page_handler(const GatewayRequest&, GatewayState) {
+GatewayResponse desktop_page_handler(const GatewayRequest&, const GatewayState&) {
   return to_gateway_response(pages::serve_desktop_page());
 }
 

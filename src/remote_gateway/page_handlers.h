@@ -7,8 +7,8 @@
 namespace brovanthe {
 
 // GET / and GET /control: the control page.
-GatewayResponse control_page_handler(const GatewayRequest& request, GatewayState state);
+GatewayResponse control_page_handler(const GatewayRequest& request, const GatewayState& state);
 // GET /desktop: the desktop page as a browser gets it.
-GatewayResponse desktop_page_handler(const GatewayRequest& request, GatewayState state);
+GatewayResponse desktop_page_handler(const GatewayRequest& request, const GatewayState& state);
 
 }  // namespace brovanthe

@@ -9,11 +9,11 @@
 
 namespace brovanthe {
 
-GatewayResponse health_handler(const GatewayRequest&, GatewayState state) {
+GatewayResponse health_handler(const GatewayRequest&, const GatewayState& state) {
   return json_response(200, build_gateway_info(state.config, *state.pairing));
 }
 
-GatewayResponse pair_handler(const GatewayRequest& request, GatewayState state) {
+GatewayResponse pair_handler(const GatewayRequest& request, const GatewayState& state) {
   auto body = read_protocol_body<PairingRequest>(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&body)) return std::move(*refusal);
   // Controllers are not counted: pairing is advisory.

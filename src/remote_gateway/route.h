@@ -9,7 +9,7 @@
 
 namespace brovanthe {
 
-using RouteHandler = std::function<GatewayResponse(const GatewayRequest& request, GatewayState state)>;
+using RouteHandler = std::function<GatewayResponse(const GatewayRequest& request, const GatewayState& state)>;
 
 // Whether the HTTP layer reads the body for the handler. A JSON route's body is
 // refused (415, 413) before it is read; any other route's body is skipped.

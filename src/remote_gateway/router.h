@@ -29,8 +29,9 @@ class Router {
   void add(Route route);
   // HEAD is looked up as GET.
   RouteMatch match(std::string_view method, std::string_view path) const;
-  // The copy of the state handed to one request.
-  GatewayState state() const { return state_; }
+  // Handed to every request by reference: a copy per request would copy the
+  // configuration's texts and touch shared counters every I/O thread touches.
+  const GatewayState& state() const { return state_; }
 
  private:
   struct Entry {

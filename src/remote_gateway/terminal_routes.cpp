@@ -42,24 +42,21 @@ std::string codex_transcript_text(const SessionInfo& session) {
 
 }  // namespace
 
-GatewayResponse sessions_handler(const GatewayRequest&, GatewayState state) {
-  return json_response(200, state.registry.list_sessions());
-}
-
-GatewayResponse workspace_handler(const GatewayRequest&, GatewayState state) {
+GatewayResponse workspace_handler(const GatewayRequest&, const GatewayState& state) {
   return json_response(200, current_workspace(state.registry, *state.workspace));
 }
 
-GatewayResponse terminal_handler(const GatewayRequest& request, GatewayState state) {
+GatewayResponse terminal_handler(const GatewayRequest& request, const GatewayState& state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
-  const auto reply =
-      state.registry.snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
+  // Filling the reply cache is no const call; a copy of the handle shares that cache.
+  TerminalRegistry registry = state.registry;
+  const auto reply = registry.snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
   if (!reply) return api_error_response(404, "unknown session");
   return GatewayResponse::json(200, std::string(snapshot_json_in(**reply)));
 }
 
-GatewayResponse session_transcript_handler(const GatewayRequest& request, GatewayState state) {
+GatewayResponse session_transcript_handler(const GatewayRequest& request, const GatewayState& state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
   const auto session = state.registry.session_info(std::get<SessionId>(id));

@@ -26,7 +26,7 @@ GatewayResponse refusal(unsigned status, const char* reason) {
 
 }  // namespace
 
-GatewayResponse ws_handler(const GatewayRequest& request, GatewayState) {
+GatewayResponse ws_handler(const GatewayRequest& request, const GatewayState&) {
   if (request.method != "GET") return refusal(405, "Request method must be `GET`");
   if (!header_has_token(request, "Connection", "upgrade")) {
     return refusal(400, "Connection header did not include 'upgrade'");

@@ -137,6 +137,8 @@ struct TerminalRegistry::Shared {
   std::optional<SessionId> active;
   mutable std::shared_mutex map_lock;
   std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> sessions;
+  // Counts the sessions added to and removed from the map (under map_lock).
+  std::uint64_t membership = 0;
   // Sessions being started, counted against the limit with the listed ones
   // (under map_lock), so creations at once cannot pass it together.
   std::size_t starting = 0;
@@ -161,6 +163,7 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
     --shared_->starting;
     if (!started) return std::move(started).error();
     shared_->sessions.insert_or_assign(started->info.id, std::move(started->session));
+    ++shared_->membership;
   }
   {
     std::unique_lock lock(shared_->active_lock);
@@ -254,6 +257,17 @@ std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
   return infos;
 }
 
+TerminalRegistry::ListStamp TerminalRegistry::list_stamp() const {
+  std::shared_lock lock(shared_->map_lock);
+  // A session's fields change with its cached render (its `output` is that
+  // render's text), a rename or a disconnect, each counted by the cached
+  // generation; generations only grow, so their sum moves with any one of them.
+  ListStamp stamp{.membership = shared_->membership};
+  for (const auto& [id, session] : shared_->sessions)
+    stamp.generations += session->views().cached_generation();
+  return stamp;
+}
+
 Result<void> TerminalRegistry::resize_session(const SessionId& id, std::uint64_t columns,
                                               std::uint64_t rows) {
   auto session = find_or_error(id);
@@ -276,6 +290,7 @@ Result<void> TerminalRegistry::close_session(const SessionId& id) {
     if (found == shared_->sessions.end()) return unknown_session(id);
     removed = std::move(found->second);
     shared_->sessions.erase(found);
+    ++shared_->membership;
   }
   if (auto terminated = removed->terminate(); !terminated) return terminated;
 
@@ -294,6 +309,7 @@ Result<void> TerminalRegistry::close_all_sessions() {
     std::unique_lock active_lock(shared_->active_lock);
     std::unique_lock map_lock(shared_->map_lock);
     closing.swap(shared_->sessions);
+    ++shared_->membership;
     shared_->active.reset();
   }
   for (auto& [id, session] : closing) session->hang_up();

@@ -57,6 +57,15 @@ class TerminalRegistry {
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
   std::vector<SessionInfo> list_sessions() const;
+  // Moves whenever list_sessions() could answer differently: a session added
+  // or closed, or a change to any session's fields. Read it before the list.
+  struct ListStamp {
+    std::uint64_t membership = 0;
+    std::uint64_t generations = 0;
+
+    bool operator==(const ListStamp&) const = default;
+  };
+  ListStamp list_stamp() const;
   Result<void> resize_session(const SessionId& id, std::uint64_t columns, std::uint64_t rows);
   Result<SessionInfo> rename_session(const SessionId& id, std::string_view title);
   // Hangs the session up and ends it after a grace period (or sooner, once

@@ -9,6 +9,7 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
+#include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -51,6 +52,36 @@ TEST_F(TerminalRoutesTest, SessionsListsEveryLiveSession) {
     EXPECT_EQ(session["transport"], "pty");
   }
   EXPECT_EQ(ids, (std::set<std::string>{first.id.to_string(), second.id.to_string()}));
+}
+
+// The list is written once and served again while nothing in it changes: each
+// change must show in the very next list.
+TEST_F(TerminalRoutesTest, SessionsListShowsEveryChange) {
+  const auto listed = [&](const SessionId& id) {
+    for (const auto& session : get_json("/api/sessions")) {
+      if (session["id"] == id.to_string()) return session;
+    }
+    return nlohmann::json();
+  };
+  const SessionInfo first = gateway.open_shell();
+  ASSERT_EQ(listed(first.id)["title"], first.title);
+
+  ASSERT_TRUE(gateway.registry().rename_session(first.id, "renamed").ok());
+  EXPECT_EQ(listed(first.id)["title"], "renamed");
+
+  const SessionInfo second = gateway.open_shell();
+  EXPECT_EQ(get_json("/api/sessions").size(), 2u);
+  ASSERT_TRUE(gateway.registry().close_session(second.id).ok());
+  EXPECT_EQ(get_json("/api/sessions").size(), 1u);
+
+  // Output reaches the list once the session's reader has drawn it.
+  ASSERT_TRUE(gateway.registry().write_input(first.id, "echo list-$((6*7))\n").ok());
+  EXPECT_TRUE(test_support::eventually(
+      [&] { return listed(first.id)["output"].get<std::string>().find("list-42") != std::string::npos; },
+      std::chrono::seconds(10)));
+  ASSERT_TRUE(gateway.registry().write_input(first.id, "exit\n").ok());
+  EXPECT_TRUE(test_support::eventually([&] { return listed(first.id)["connected"] == false; },
+                                       std::chrono::seconds(10)));
 }
 
 TEST_F(TerminalRoutesTest, WorkspacePrunesClosedSessionsForGood) {
