@@ -24,8 +24,8 @@ namespace brovanthe {
 //
 // Lock order: the emulator's lock, then the tail renderer's, then the cached
 // render's or the SessionInfo's; the latter two are never held together. The
-// first read of a cached render draws it under the renderer's drawing lock,
-// taken with none of these held.
+// first read of a cached render draws it under the render's drawing lock and
+// each line's own, taken with none of these held.
 class SessionViews {
  public:
   // The cached snapshot always shows the last lines up to this many.

@@ -10,7 +10,7 @@ namespace brovanthe {
 void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                     CompactLineWriter& writer, std::vector<GridCell>& cells) {
   cursor_column_ = cursor_column;
-  drawn_ = false;
+  drawn_.store(false, std::memory_order_relaxed);
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
   if (stored.packed) {
     const std::span<const std::uint8_t> bytes = stored.packed->bytes();
@@ -31,14 +31,16 @@ void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<st
 
 const DrawnLine& TailLine::draw(std::size_t columns, const ColorOverrides& overrides,
                                 std::vector<GridCell>& cells) {
-  if (drawn_) return line_;
+  if (drawn_.load(std::memory_order_acquire)) return line_;
+  std::lock_guard lock(drawing_lock_);
+  if (drawn_.load(std::memory_order_relaxed)) return line_;
   const CompactLine packed(packed_.data());
   if (cursor_column_ || !draw_packed_line(packed, columns, overrides, line_)) {
     packed.decode(columns, cells);
     if (!from_cells_) blank_cut_wide_character(cells);
     draw_grid_line(cells, columns, overrides, cursor_column_, line_);
   }
-  drawn_ = true;
+  drawn_.store(true, std::memory_order_release);
   return line_;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,8 +21,8 @@ class TerminalGrid;
 // scrollback's bytes, or a screen row packed), about 150 bytes where the drawn
 // cells take kilobytes, and a copy that later output cannot change.
 //
-// Not synchronised: whoever keeps a line owns it alone until it shares it,
-// and the renders that share it serialise its drawing.
+// Whoever keeps a line owns it alone until it shares it; drawing is safe on
+// any thread, once: the renders that share a line draw it under its own lock.
 class TailLine {
  public:
   // Keeps line `line` of the grid, to be drawn with the cursor at
@@ -30,8 +32,8 @@ class TailLine {
             CompactLineWriter& writer, std::vector<GridCell>& cells);
 
   // The line as draw_line draws it from the grid it was kept from, whose
-  // column count and colour overrides these are; drawn on the first call.
-  // `cells` is scratch space.
+  // column count and colour overrides these are; drawn on the first call,
+  // later calls wait for it. `cells` is scratch space.
   const DrawnLine& draw(std::size_t columns, const ColorOverrides& overrides, std::vector<GridCell>& cells);
 
  private:
@@ -40,7 +42,8 @@ class TailLine {
   // Packed here from the cells a read gives; a scrollback line's own bytes
   // are cut as a read cuts them when the screen is narrower.
   bool from_cells_ = false;
-  bool drawn_ = false;
+  std::mutex drawing_lock_;
+  std::atomic<bool> drawn_{false};
   DrawnLine line_;
 };
 

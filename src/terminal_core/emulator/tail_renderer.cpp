@@ -10,7 +10,9 @@
 namespace brovanthe {
 
 struct RenderedTail::Kept {
-  std::shared_ptr<std::mutex> drawing_lock;
+  // Taken by a read that draws: readers of other renders, which may share
+  // lines with this one, draw theirs meanwhile, each line under its own lock.
+  std::mutex drawing_lock;
   RenderedTerminal frame;
   // The grid's when the lines were kept.
   std::size_t columns = 0;
@@ -32,8 +34,7 @@ std::size_t RenderedTail::line_count() const { return kept_->lines.size(); }
 std::span<const DrawnLine* const> RenderedTail::lines_from(std::size_t first) const {
   Kept& kept = *kept_;
   if (kept.drawn_from.load(std::memory_order_acquire) > first) {
-    // Under the drawing lock: a line shared with another render may be drawn by it.
-    std::lock_guard lock(*kept.drawing_lock);
+    std::lock_guard lock(kept.drawing_lock);
     const std::size_t drawn_from = kept.drawn_from.load(std::memory_order_relaxed);
     std::vector<GridCell> cells;
     for (std::size_t line = first; line < drawn_from; ++line)
@@ -47,7 +48,7 @@ const std::string& RenderedTail::plain_text() const {
   const std::span<const DrawnLine* const> lines = lines_from(0);
   Kept& kept = *kept_;
   if (!kept.has_text.load(std::memory_order_acquire)) {
-    std::lock_guard lock(*kept.drawing_lock);
+    std::lock_guard lock(kept.drawing_lock);
     if (!kept.has_text.load(std::memory_order_relaxed)) {
       kept.text = joined_text(lines);
       kept.has_text.store(true, std::memory_order_release);
@@ -102,8 +103,7 @@ struct TailRenderer::GiveBack {
   void operator()(TailLine* line) const { pool->give_back(std::unique_ptr<TailLine>(line)); }
 };
 
-TailRenderer::TailRenderer()
-    : pool_(std::make_shared<LinePool>()), drawing_lock_(std::make_shared<std::mutex>()) {}
+TailRenderer::TailRenderer() : pool_(std::make_shared<LinePool>()) {}
 
 std::shared_ptr<TailLine> TailRenderer::keep(const TerminalGrid& grid, std::uint64_t line,
                                              std::optional<std::size_t> cursor_column) {
@@ -115,7 +115,6 @@ std::shared_ptr<TailLine> TailRenderer::keep(const TerminalGrid& grid, std::uint
 RenderedTail TailRenderer::render(const TerminalGrid& grid, std::uint64_t line_limit) {
   const RenderWindow window = choose_render_window(grid.total_lines(), std::nullopt, line_limit);
   auto rendered = std::make_shared<RenderedTail::Kept>();
-  rendered->drawing_lock = drawing_lock_;
   rendered->frame = window_frame(grid, window);
   if (grid.columns() != columns_ || grid.color_overrides() != overrides_) {
     cached_.clear();

@@ -79,8 +79,6 @@ class TailRenderer {
   std::vector<GridCell> cells_;
   CompactLineWriter writer_;
   std::shared_ptr<LinePool> pool_;
-  // Taken by the first read of any of this renderer's renders: they share lines.
-  std::shared_ptr<std::mutex> drawing_lock_;
 };
 
 }  // namespace brovanthe
