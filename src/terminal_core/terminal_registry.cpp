@@ -216,7 +216,7 @@ std::optional<TerminalSnapshot> TerminalRegistry::cached_snapshot(const SessionI
 }
 
 std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, const ReplyWindow& window,
-                                                           ReplyWriter form) {
+                                                           ReplyWriter form) const {
   auto session = find(id);
   if (!session) return std::nullopt;
   const std::uint64_t generation = window_generation(session->views(), window);
@@ -224,7 +224,7 @@ std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, 
 }
 
 std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const SessionId& id,
-                                                                          const ReplyWindow& window) {
+                                                                          const ReplyWindow& window) const {
   auto session = find(id);
   if (!session) return nullptr;
   const std::uint64_t generation = window_generation(session->views(), window);

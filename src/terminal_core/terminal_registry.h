@@ -49,10 +49,12 @@ class TerminalRegistry {
   // The window (as render_window takes it, neither field the cached snapshot)
   // written by `form`, rendered and written once for every asker until the
   // session changes.
-  std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window, ReplyWriter form);
+  std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
+                                           ReplyWriter form) const;
   // The render behind such replies, for a reply made from part of it; null
   // for an unknown session.
-  std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id, const ReplyWindow& window);
+  std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
+                                                          const ReplyWindow& window) const;
   std::optional<SessionReplyCache::Counts> reply_counts(const SessionId& id) const;
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
