@@ -104,11 +104,11 @@ SessionInfo SessionViews::with_output(SessionInfo info) const {
   return info;
 }
 
-SessionInfo SessionViews::info() const {
+SessionInfo SessionViews::info() const { return with_output(fields()); }
+
+SessionInfo SessionViews::fields() const {
   std::shared_lock lock(info_lock_);
-  SessionInfo info = info_;
-  lock.unlock();
-  return with_output(std::move(info));
+  return info_;
 }
 
 SessionInfo SessionViews::rename(const std::string& title) {

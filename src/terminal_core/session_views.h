@@ -52,7 +52,8 @@ class SessionViews {
   // A window of lines; neither argument given means every line. Bounded by
   // kMaxWindowLines and kMaxWindowReplyBytes: a window with a start loses lines
   // at its end, a tail at its start.
-  TerminalSnapshot render(std::optional<std::uint64_t> start_line, std::optional<std::uint64_t> line_limit) const;
+  TerminalSnapshot render(std::optional<std::uint64_t> start_line,
+                          std::optional<std::uint64_t> line_limit) const;
   TerminalSnapshot cached_snapshot() const;
   // The last `line_count` lines as render() gives them, cut from the cached
   // render when it holds them (drawing only those no reader drew yet, and no
@@ -61,6 +62,9 @@ class SessionViews {
   std::optional<TerminalSnapshot> cached_tail(std::uint64_t line_count) const;
   // With `output`, the cached render's text.
   SessionInfo info() const;
+  // Without `output`, for readers of the other fields: the text may have to
+  // be drawn first.
+  SessionInfo fields() const;
   // Returns the updated SessionInfo.
   SessionInfo rename(const std::string& title);
 

@@ -243,17 +243,24 @@ std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) c
   return session->views().info();
 }
 
-std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
+std::vector<std::shared_ptr<TerminalSession>> TerminalRegistry::all_sessions() const {
+  std::shared_lock lock(shared_->map_lock);
   std::vector<std::shared_ptr<TerminalSession>> sessions;
-  {
-    std::shared_lock lock(shared_->map_lock);
-    sessions.reserve(shared_->sessions.size());
-    for (const auto& [id, session] : shared_->sessions) sessions.push_back(session);
-  }
+  sessions.reserve(shared_->sessions.size());
+  for (const auto& [id, session] : shared_->sessions) sessions.push_back(session);
+  return sessions;
+}
+
+std::vector<SessionInfo> TerminalRegistry::list_sessions() const {
   // Outside the map's lock: a session's output text may have to be drawn first.
   std::vector<SessionInfo> infos;
-  infos.reserve(sessions.size());
-  for (const auto& session : sessions) infos.push_back(session->views().info());
+  for (const auto& session : all_sessions()) infos.push_back(session->views().info());
+  return infos;
+}
+
+std::vector<SessionInfo> TerminalRegistry::list_session_fields() const {
+  std::vector<SessionInfo> infos;
+  for (const auto& session : all_sessions()) infos.push_back(session->views().fields());
   return infos;
 }
 

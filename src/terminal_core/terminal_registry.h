@@ -59,6 +59,9 @@ class TerminalRegistry {
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
   std::vector<SessionInfo> list_sessions() const;
+  // The same without each session's `output`, which may have to be drawn
+  // first, for readers of the other fields.
+  std::vector<SessionInfo> list_session_fields() const;
   // Moves whenever list_sessions() could answer differently: a session added
   // or closed, or a change to any session's fields. Read it before the list.
   struct ListStamp {
@@ -84,6 +87,8 @@ class TerminalRegistry {
   struct Shared;
 
   std::shared_ptr<TerminalSession> find(const SessionId& id) const;
+  // Every session as the map holds it now.
+  std::vector<std::shared_ptr<TerminalSession>> all_sessions() const;
   Result<std::shared_ptr<TerminalSession>> find_or_error(const SessionId& id) const;
 
   std::string default_shell_;

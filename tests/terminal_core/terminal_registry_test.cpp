@@ -69,7 +69,12 @@ TEST_F(TerminalRegistryTest, OutputReachesTheCachedSnapshotAndTheSessionInfo) {
   auto info = create();
   ASSERT_TRUE(registry.write_input(info.id, "echo hel''lo\n").ok());
   ASSERT_TRUE(output_contains(info.id, "hello"));
-  EXPECT_NE(registry.session_info(info.id)->output.find("hello"), std::string::npos);
+  const SessionInfo listed = *registry.session_info(info.id);
+  EXPECT_NE(listed.output.find("hello"), std::string::npos);
+  // Listed by field, the session is the same but for its output.
+  SessionInfo without_output = listed;
+  without_output.output.clear();
+  EXPECT_EQ(registry.list_session_fields(), std::vector<SessionInfo>{without_output});
   auto tail = registry.render_tail(info.id, 5);
   ASSERT_TRUE(tail.has_value());
   EXPECT_EQ(tail->lines.size(), 5u);

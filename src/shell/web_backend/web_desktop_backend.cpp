@@ -71,7 +71,7 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
   folder = canonical_folder(std::move(folder));
   const std::string folder_text = folder.string();
 
-  if (auto live = find_live_session(registry_.list_sessions(), target, folder_text)) {
+  if (auto live = find_live_session(registry_.list_session_fields(), target, folder_text)) {
     {
       std::unique_lock lock(workspace_->lock);
       workspace_->order.activate(*live);
@@ -147,7 +147,7 @@ void WebDesktopBackend::record_open(TerminalTarget target, const std::string& fo
 }
 
 void WebDesktopBackend::save_locked() {
-  const auto sessions = registry_.list_sessions();
+  const auto sessions = registry_.list_session_fields();
   WorkspaceSnapshot view;
   {
     std::shared_lock lock(workspace_->lock);

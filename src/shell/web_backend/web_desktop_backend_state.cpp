@@ -27,7 +27,7 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
     // Listed under the write lock: a session added to the order meanwhile is then in the list too,
     // rather than dropped as ended.
     std::unique_lock lock(workspace_->lock);
-    sessions = registry_.list_sessions();
+    sessions = registry_.list_session_fields();
     workspace_->order.retain_live(sessions);
   }
 
@@ -69,7 +69,7 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
 
 std::size_t WebDesktopBackend::restart_game_agents() {
   std::size_t reopened = 0;
-  for (const SessionInfo& session : registry_.list_sessions()) {
+  for (const SessionInfo& session : registry_.list_session_fields()) {
     if (session.target != TerminalTarget::Quenderly) continue;
     const std::string entry_id = path_history_key(session.cwd);
     {
