@@ -4,7 +4,8 @@
 // from the clients'. Prints snapshot replies per second, the reply latency
 // (p50, p99, max), the gateway's CPU share, and the sessions' output rate
 // with the clients beside the rate without any.
-// The clients offer permessage-deflate, as browsers do.
+// The clients offer permessage-deflate, as browsers do, but do not inflate
+// the replies: they stand in for phones, whose work is done elsewhere.
 // Usage: ws_fanout_bench [seconds with clients (20)] [clients (100)] [sessions (10)] [poll period ms (100)]
 
 #include <fmt/format.h>
@@ -20,11 +21,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
+#include "ws_frame_poller.h"
 
 namespace {
 
@@ -115,17 +118,15 @@ class BusySessions {
 // Asks for the window every period until `stop`; gives the latencies in ms.
 std::vector<double> poll_window(std::uint16_t port, std::string id, std::chrono::milliseconds period,
                                 const std::atomic<bool>& stop) {
-  test_support::WsTestClient client(port);
-  client.read_json();
+  bench::WsFramePoller client(port);
   const std::string ask =
       nlohmann::json({{"type", "snapshot"}, {"session_id", id}, {"line_count", kWindowLines}}).dump();
   std::vector<double> latencies;
   auto next = Clock::now();
   while (!stop) {
     const auto start = Clock::now();
-    // Not parsed: the clients share the machine with the gateway and should cost it little.
-    client.send_text(ask);
-    if (!client.read_text().starts_with(R"({"type":"terminal")"))
+    constexpr std::string_view kTerminalReply = R"({"type":"terminal")";
+    if (client.ask_for_prefix(ask, kTerminalReply.size()) != kTerminalReply)
       throw std::runtime_error("no terminal reply");
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     next = std::max(next + period, Clock::now());
