@@ -10,18 +10,34 @@ namespace {
 // What the message writer puts before the snapshot: `type` first.
 constexpr std::string_view kBeforeSnapshot = R"({"type":"terminal","terminal":)";
 
-}  // namespace
+// A compressed reply's text is given up once compressed, and is kept only
+// this large in a thread's buffer for the next one.
+constexpr std::size_t kKeptTextBytes = 4 * 1024 * 1024;
 
-std::string terminal_message_text(const TerminalSnapshot& snapshot) {
-  std::string text(kBeforeSnapshot);
+void write_terminal_message(std::string& text, const TerminalSnapshot& snapshot) {
+  text.assign(kBeforeSnapshot);
   CompactJsonWriter out(text);
   write_json(out, snapshot);
   text += '}';
+}
+
+}  // namespace
+
+std::string terminal_message_text(const TerminalSnapshot& snapshot) {
+  std::string text;
+  write_terminal_message(text, snapshot);
   return text;
 }
 
 std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot) {
-  return deflate_message(terminal_message_text(snapshot));
+  // Written into a buffer the thread keeps: a megabyte allocated and freed
+  // for every reply has the allocator give its pages back to the system and
+  // fault them in again, which cost more than writing the text.
+  thread_local std::string text;
+  write_terminal_message(text, snapshot);
+  std::string deflated = deflate_message(text);
+  if (text.capacity() > kKeptTextBytes) std::string().swap(text);
+  return deflated;
 }
 
 std::string_view snapshot_json_in(std::string_view terminal_message) {
