@@ -203,6 +203,8 @@ void TerminalScreen::combine(char32_t code_point) {
   GridCell& cell = row.cells[column];
   if (cell.char_count >= kMaxCharsPerCell || cell.width == CellWidth::leading_wide_spacer) return;
   cell.chars[cell.char_count++] = code_point;
+  // A tab or a cursor move can leave the cursor past cells never written.
+  mark_written(row, column + 1);
   touch(row);
 }
 

@@ -226,6 +226,8 @@ TEST(TerminalEmulatorTest, ScrolledOffLinesKeepEveryCellAfterEachEdit) {
       {"a wide character wrapped from the last column", "\x1b[12G\xe4\xb8\xad"},
       {"insert mode", "\x1b[4habc\x1b[1Gxy\x1b[4l"},
       {"a row taken back from the scrollback", "\x1b[44mabc\x1b[0m\r\n\n", 3},
+      {"a combining mark on a cell a tab passed over", "a\t\xcc\x81"},
+      {"a combining mark on a cell never written, then a clear", "\x1b[5G\xcc\x81\x1b[2J"},
   };
   for (const Case& c : cases) {
     TerminalEmulator emulator(12, 2, 10);
