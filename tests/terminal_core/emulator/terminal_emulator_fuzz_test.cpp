@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "terminal_core/emulator/grid_reading.h"
 #include "terminal_core/emulator/terminal_emulator.h"
 
 namespace brovanthe {
 namespace {
+
+using test_support::read_cells;
 
 // Pieces that real output is made of; the fuzzer strings them together,
 // breaks them and fills in numbers, so sequences meet in unusual orders.
@@ -179,6 +183,41 @@ TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
       at += chunk;
       if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
       ASSERT_TRUE(grid_is_sound(emulator)) << "case " << n << ", script " << ::testing::PrintToString(script);
+    }
+    emulator.take_replies();
+  }
+}
+
+// Lines a script left on the screen, scrolled off by line feeds, read back
+// from the scrollback cell for cell, and the rows that come in are blank:
+// clearing and packing a row skip the cells past the last one written, so
+// any edit that forgets to count a cell as written loses it or leaves it behind.
+TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
+  const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
+  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 3000;
+  std::mt19937 random(20261214);
+  // Cancels a sequence left open, ends a synchronized update, leaves the alternate screen and any
+  // scroll region, resets the pen.
+  const std::string settle = "\x18\x1b[?2026l\x1b[?1049l\x1b[?47l\x1b[r\x1b[0m";
+  for (std::size_t n = 0; n < cases; ++n) {
+    const std::size_t rows = 1 + random() % 12;
+    TerminalEmulator emulator(1 + random() % 30, rows, rows + random() % 20, 4096);
+    const std::string script = random_script(random);
+    emulator.feed(script);
+    emulator.feed(settle);
+    const std::size_t first_row = emulator.scrollback_lines();
+    std::vector<std::vector<GridCell>> screen;
+    for (std::size_t row = 0; row < rows; ++row) screen.push_back(read_cells(emulator, first_row + row));
+    emulator.feed("\x1b[99;1H" + std::string(rows, '\n'));
+    const std::size_t kept = std::min(rows, emulator.scrollback_lines());
+    const std::size_t blank_row = emulator.scrollback_lines();
+    for (std::size_t i = 0; i < kept; ++i) {
+      ASSERT_EQ(read_cells(emulator, blank_row - kept + i), screen[rows - kept + i])
+          << "case " << n << ", row " << rows - kept + i << ", script " << ::testing::PrintToString(script);
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+      ASSERT_EQ(read_cells(emulator, blank_row + row), std::vector<GridCell>(emulator.columns()))
+          << "case " << n << ", new row " << row << ", script " << ::testing::PrintToString(script);
     }
     emulator.take_replies();
   }
