@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "terminal_core/emulator/grid_reading.h"
+#include "terminal_core/emulator/tail_renderer.h"
 #include "terminal_core/emulator/terminal_emulator.h"
+#include "terminal_core/emulator/terminal_render.h"
 
 namespace brovanthe {
 namespace {
@@ -218,6 +220,31 @@ TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
     for (std::size_t row = 0; row < rows; ++row) {
       ASSERT_EQ(read_cells(emulator, blank_row + row), std::vector<GridCell>(emulator.columns()))
           << "case " << n << ", new row " << row << ", script " << ::testing::PrintToString(script);
+    }
+    emulator.take_replies();
+  }
+}
+
+// The tail renderer redraws only the lines whose stamp moved: any edit that
+// changes a line without moving its stamp shows as a render that differs
+// from one made from scratch.
+TEST(TerminalEmulatorFuzzTest, TailRendersEqualRendersFromScratch) {
+  const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
+  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) / 4 : 1000;
+  std::mt19937 random(20261215);
+  for (std::size_t n = 0; n < cases; ++n) {
+    TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, random() % 20, 64 + random() % 512);
+    TailRenderer renderer;
+    const std::uint64_t limit = 1 + random() % 40;
+    const std::string script = random_script(random);
+    std::size_t at = 0;
+    while (at < script.size()) {
+      const std::size_t chunk = 1 + random() % 64;
+      emulator.feed(std::string_view(script).substr(at, chunk));
+      at += chunk;
+      if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
+      ASSERT_TRUE(renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
+          << "case " << n << ", " << at << " bytes in, script " << ::testing::PrintToString(script);
     }
     emulator.take_replies();
   }
