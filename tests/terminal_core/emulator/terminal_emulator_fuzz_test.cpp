@@ -171,21 +171,36 @@ std::string random_script(std::mt19937& random) {
 
 // A slice runs with every build; BROVANTHE_FUZZ_CASES=1000000 runs the long
 // search by hand.
-TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
+std::size_t cases_or(std::size_t slice) {
   const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
-  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 3000;
+  return asked != nullptr ? std::strtoull(asked, nullptr, 10) : slice;
+}
+
+// Feeds `script` in chunks of random sizes, now and then resizing, and checks
+// after each chunk; stops at the first failure. `check` is given how many
+// bytes are in.
+template <typename Check>
+::testing::AssertionResult feed_in_chunks(TerminalEmulator& emulator, std::string_view script,
+                                          std::mt19937& random, Check check) {
+  std::size_t at = 0;
+  while (at < script.size()) {
+    const std::size_t chunk = 1 + random() % 64;
+    emulator.feed(script.substr(at, chunk));
+    at += chunk;
+    if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
+    if (auto checked = check(std::min(at, script.size())); !checked) return checked;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
+  const std::size_t cases = cases_or(3000);
   std::mt19937 random(20261213);
   for (std::size_t n = 0; n < cases; ++n) {
     TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, random() % 20, 64 + random() % 512);
     const std::string script = random_script(random);
-    std::size_t at = 0;
-    while (at < script.size()) {
-      const std::size_t chunk = 1 + random() % 64;
-      emulator.feed(std::string_view(script).substr(at, chunk));
-      at += chunk;
-      if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
-      ASSERT_TRUE(grid_is_sound(emulator)) << "case " << n << ", script " << ::testing::PrintToString(script);
-    }
+    ASSERT_TRUE(feed_in_chunks(emulator, script, random, [&](std::size_t) { return grid_is_sound(emulator); }))
+        << "case " << n << ", script " << ::testing::PrintToString(script);
     emulator.take_replies();
   }
 }
@@ -195,8 +210,7 @@ TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
 // clearing and packing a row skip the cells past the last one written, so
 // any edit that forgets to count a cell as written loses it or leaves it behind.
 TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
-  const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
-  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 3000;
+  const std::size_t cases = cases_or(3000);
   std::mt19937 random(20261214);
   // Cancels a sequence left open, ends a synchronized update, leaves the alternate screen and any
   // scroll region, resets the pen.
@@ -229,23 +243,18 @@ TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
 // changes a line without moving its stamp shows as a render that differs
 // from one made from scratch.
 TEST(TerminalEmulatorFuzzTest, TailRendersEqualRendersFromScratch) {
-  const char* asked = std::getenv("BROVANTHE_FUZZ_CASES");
-  const std::size_t cases = asked != nullptr ? std::strtoull(asked, nullptr, 10) / 4 : 1000;
+  const std::size_t cases = cases_or(4000) / 4;
   std::mt19937 random(20261215);
   for (std::size_t n = 0; n < cases; ++n) {
     TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, random() % 20, 64 + random() % 512);
     TailRenderer renderer;
     const std::uint64_t limit = 1 + random() % 40;
     const std::string script = random_script(random);
-    std::size_t at = 0;
-    while (at < script.size()) {
-      const std::size_t chunk = 1 + random() % 64;
-      emulator.feed(std::string_view(script).substr(at, chunk));
-      at += chunk;
-      if (random() % 16 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
-      ASSERT_TRUE(renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
-          << "case " << n << ", " << at << " bytes in, script " << ::testing::PrintToString(script);
-    }
+    ASSERT_TRUE(feed_in_chunks(emulator, script, random, [&](std::size_t at) -> ::testing::AssertionResult {
+      if (renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
+        return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "the render differs " << at << " bytes in";
+    })) << "case " << n << ", script " << ::testing::PrintToString(script);
     emulator.take_replies();
   }
 }
