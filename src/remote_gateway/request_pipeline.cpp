@@ -81,6 +81,18 @@ GatewayResponse RequestPipeline::run(const Route& route, const GatewayRequest& r
   }
 }
 
+bool RequestPipeline::runs_on_io_thread(const Route& route, const GatewayRequest& request) const {
+  switch (route.execution) {
+    case RouteExecution::io_thread:
+      return true;
+    case RouteExecution::blocking_pool:
+      return false;
+    case RouteExecution::io_thread_when_ready:
+      return route.ready(request, router_.state());
+  }
+  return false;
+}
+
 GatewayResponse RequestPipeline::finish(const GatewayRequest& request, GatewayResponse response) const {
   cors_.decorate(request, response);
   return response;

@@ -16,8 +16,12 @@ using RouteHandler = std::function<GatewayResponse(const GatewayRequest& request
 enum class RequestBody { ignored, json };
 
 // Handlers that may block for long (native dialogs, HTTPS calls, archive
-// steps) run on the blocking pool so they never hold an I/O thread.
-enum class RouteExecution { io_thread, blocking_pool };
+// steps) run on the blocking pool so they never hold an I/O thread. A handler
+// whose answer is mostly made already but now and then takes milliseconds to
+// make runs on the I/O thread only while its `ready` says the answer is made.
+enum class RouteExecution { io_thread, blocking_pool, io_thread_when_ready };
+
+using RouteReady = std::function<bool(const GatewayRequest& request, const GatewayState& state)>;
 
 struct Route {
   std::string method;   // "GET" routes also answer HEAD
@@ -25,6 +29,7 @@ struct Route {
   RequestBody body = RequestBody::ignored;
   RouteExecution execution = RouteExecution::io_thread;
   RouteHandler handler;
+  RouteReady ready;  // for io_thread_when_ready
 };
 
 }  // namespace brovanthe

@@ -28,6 +28,9 @@ Server unknown_session(const SessionId& id) { return error_reply("unknown sessio
 // Smaller texts go uncompressed: they would hardly shrink.
 constexpr std::size_t kSmallestCompressedReply = 1024;
 
+// The longest tail answered on the I/O thread: the control page polls 160 lines.
+constexpr std::uint64_t kLargestTailOnIoThread = 200;
+
 // One operator per client message; each gives the message's one reply.
 class MessageRunner {
  public:
@@ -136,11 +139,15 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
                              std::is_same_v<Body, Client::CloseSession> ||
                              std::is_same_v<Body, Client::Resize> || std::is_same_v<Body, Client::UploadImage>) {
           return WsWorkPlace::blocking_pool;
+        } else if constexpr (std::is_same_v<Body, Client::ListSessions>) {
+          // Each busy session's output text is drawn first: milliseconds.
+          return WsWorkPlace::blocking_pool;
         } else if constexpr (std::is_same_v<Body, Client::Snapshot>) {
-          // The cached snapshot and tails cut from it are cheap; windows and longer tails are rendered.
-          return SessionViews::is_cached_window(body.start_line, body.line_count)
-                     ? WsWorkPlace::io_thread
-                     : WsWorkPlace::blocking_pool;
+          // Tails the pages poll are cut from the cached render: a millisecond at most to draw and
+          // write anew. Windows and longer tails, the whole cached snapshot included, take several.
+          const bool page_tail = SessionViews::is_cached_window(body.start_line, body.line_count) &&
+                                 body.line_count && *body.line_count <= kLargestTailOnIoThread;
+          return page_tail ? WsWorkPlace::io_thread : WsWorkPlace::blocking_pool;
         } else {
           return WsWorkPlace::io_thread;
         }
