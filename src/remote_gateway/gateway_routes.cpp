@@ -18,7 +18,8 @@ Route route(const char* method, const char* pattern, RouteHandler handler,
 }
 
 // Desktop operations may hold their thread for long (folder dialog, HTTPS
-// calls); a busy session's whole snapshot takes milliseconds to draw and write.
+// calls, a transcript searched for on disk); a busy session's whole snapshot
+// takes milliseconds to draw and write.
 Route blocking_route(const char* method, const char* pattern, RouteHandler handler,
                      RequestBody body = RequestBody::ignored) {
   return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler), nullptr};
@@ -51,7 +52,7 @@ Router build_gateway_router(GatewayState state) {
   router.add(blocking_route("POST", "/api/desktop/recharge/traffic", recharge_traffic_handler));
   router.add(blocking_route("POST", "/api/desktop/confirm-upgrade", confirm_upgrade_handler));
   router.add(blocking_route("POST", "/api/desktop/dismiss-upgrade", dismiss_upgrade_handler));
-  router.add(route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
+  router.add(blocking_route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
   router.add(blocking_route("POST", "/api/velmora/:action", velmora_action_handler, json));
   router.add(session_list_route());
   router.add(route("GET", "/api/workspace", workspace_handler));
