@@ -101,6 +101,9 @@ Answer choose_folder_on_main_loop(const std::optional<std::filesystem::path>& st
     Choosers& all = choosers();
     std::lock_guard lock(all.mutex);
     if (all.closed) return Error("folder dialog unavailable: window closed");
+    // Each dialog holds a gateway worker until someone answers it: requests
+    // for more would take every worker, and the routes they serve, with them.
+    if (!all.waiting.empty()) return Error("folder dialog unavailable: one is already open");
     all.waiting.push_back(pending);
   }
   post_to_main_loop([pending] { show(pending); });

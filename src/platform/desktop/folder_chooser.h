@@ -11,6 +11,7 @@ namespace brovanthe::platform {
 // window) on the main loop, starting in `start`, and blocks the calling thread
 // until it is answered: the chosen folder, or none when it was dismissed or
 // cancelled. Call from any thread but the main loop's, with the display open.
+// One dialog at a time: a call while one is open fails at once.
 Result<std::optional<std::filesystem::path>> choose_folder_on_main_loop(
     const std::optional<std::filesystem::path>& start);
 

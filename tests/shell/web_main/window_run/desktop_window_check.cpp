@@ -97,6 +97,9 @@ void open_folder_dialog() {
   });
   for (int attempt = 0; attempt < 400 && visible_windows() <= before; ++attempt) g_usleep(25'000);
   expect(visible_windows() > before, "the folder dialog did not show");
+  const auto second = brovanthe::make_desktop_folder_dialog()->choose_folder(std::nullopt);
+  expect(!second && second.error().message() == "folder dialog unavailable: one is already open",
+         "a second folder dialog did not fail while one is open");
 }
 
 HttpReply answer(const ReceivedRequest& request) {
