@@ -118,7 +118,8 @@ describe("desktop page", () => {
     await page.click("#velmoraLogin");
     assert.deepEqual((await login).postDataJSON(), { id: ACCOUNT.id, password: ACCOUNT.password });
     await page.locator(".app").waitFor({ state: "visible" });
-    assert.equal(await page.locator("#velmoraLoginModal.open").count(), 0);
+    // The screen closes once the user's games are loaded, a request after the sign-in's own.
+    await until(async () => (await page.locator("#velmoraLoginModal.open").count()) === 0, "the sign-in screen closed");
     assert.equal(await page.locator("#velmoraLoginButton").textContent(), ACCOUNT.name);
     assert.equal(await page.locator("#velmoraLoginButton").getAttribute("title"), `当前账号：${ACCOUNT.name}`);
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
