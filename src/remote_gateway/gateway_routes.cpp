@@ -28,7 +28,7 @@ Route blocking_route(const char* method, const char* pattern, RouteHandler handl
 Route session_list_route() {
   const SessionListReply list;
   return {"GET", "/api/sessions", RequestBody::ignored, RouteExecution::io_thread_when_ready, list,
-          [list](const GatewayRequest& request, const GatewayState& state) { return list.ready(request, state); }};
+          [list](const GatewayState& state) { return list.ready(state); }};
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
       if (!received) co_return NextStep::close;
       body_length = *received;
     }
-    if (!pipeline.runs_on_io_thread(route, request)) {
+    if (!pipeline.runs_on_io_thread(route)) {
       response = co_await asio::co_spawn(
           context.blocking_pool,
           [&]() -> asio::awaitable<GatewayResponse> { co_return pipeline.run(route, request, body_length); },

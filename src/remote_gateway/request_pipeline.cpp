@@ -81,14 +81,14 @@ GatewayResponse RequestPipeline::run(const Route& route, const GatewayRequest& r
   }
 }
 
-bool RequestPipeline::runs_on_io_thread(const Route& route, const GatewayRequest& request) const {
+bool RequestPipeline::runs_on_io_thread(const Route& route) const {
   switch (route.execution) {
     case RouteExecution::io_thread:
       return true;
     case RouteExecution::blocking_pool:
       return false;
     case RouteExecution::io_thread_when_ready:
-      return route.ready(request, router_.state());
+      return route.ready(router_.state());
   }
   return false;
 }

@@ -21,7 +21,7 @@ enum class RequestBody { ignored, json };
 // make runs on the I/O thread only while its `ready` says the answer is made.
 enum class RouteExecution { io_thread, blocking_pool, io_thread_when_ready };
 
-using RouteReady = std::function<bool(const GatewayRequest& request, const GatewayState& state)>;
+using RouteReady = std::function<bool(const GatewayState& state)>;
 
 struct Route {
   std::string method;   // "GET" routes also answer HEAD

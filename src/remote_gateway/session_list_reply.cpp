@@ -41,7 +41,7 @@ GatewayResponse SessionListReply::operator()(const GatewayRequest&, const Gatewa
   return GatewayResponse::json(200, *body);
 }
 
-bool SessionListReply::ready(const GatewayRequest&, const GatewayState& state) const {
+bool SessionListReply::ready(const GatewayState& state) const {
   return cache_->find(state.registry.list_stamp()) != nullptr;
 }
 

@@ -20,7 +20,7 @@ class SessionListReply {
   GatewayResponse operator()(const GatewayRequest& request, const GatewayState& state) const;
   // Whether the list as it is now is written already. Writing it anew means
   // each busy session's output text, drawn first: milliseconds.
-  bool ready(const GatewayRequest& request, const GatewayState& state) const;
+  bool ready(const GatewayState& state) const;
 
  private:
   class Cache;

@@ -26,7 +26,7 @@ TEST(RouteExecutionTest, AnAnswerNotReadyIsMadeOnTheBlockingPool) {
   Router router;
   router.add(test_support::test_route("GET", "/io", this_thread));
   router.add({"GET", "/when-ready", RequestBody::ignored, RouteExecution::io_thread_when_ready, this_thread,
-              [&ready](const GatewayRequest&, const GatewayState&) { return ready.load(); }});
+              [&ready](const GatewayState&) { return ready.load(); }});
   RunningGateway gateway(std::move(router));
   TestClient client(gateway.port());
   const std::string io_thread = client.send(http::verb::get, "/io").body();
@@ -43,17 +43,17 @@ TEST(RouteExecutionTest, TheSessionListIsReadyUntilTheRegistryChanges) {
   GatewayState state;
   const SessionListReply list;
   const GatewayRequest request;
-  EXPECT_FALSE(list.ready(request, state)) << "nothing written yet";
+  EXPECT_FALSE(list.ready(state)) << "nothing written yet";
   EXPECT_EQ(list(request, state).body, "[]");
-  EXPECT_TRUE(list.ready(request, state));
+  EXPECT_TRUE(list.ready(state));
 
   const auto session = state.registry.create_session({});
   ASSERT_TRUE(session.ok()) << session.error().chain();
-  EXPECT_FALSE(list.ready(request, state)) << "a session was added";
+  EXPECT_FALSE(list.ready(state)) << "a session was added";
   list(request, state);
-  EXPECT_TRUE(list.ready(request, state));
+  EXPECT_TRUE(list.ready(state));
   ASSERT_TRUE(state.registry.rename_session(session->id, "renamed").ok());
-  EXPECT_FALSE(list.ready(request, state)) << "a session was renamed";
+  EXPECT_FALSE(list.ready(state)) << "a session was renamed";
   ASSERT_TRUE(state.registry.close_session(session->id).ok());
 }
 
