@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -49,22 +50,45 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-// The screen as the X server shows it, checked where the maximised window's parts must be.
-void check_screenshot() {
-  const ScreenShot shot;
+// The screen's mismatches where the maximised window's parts must be; empty when all match.
+std::string screen_mismatches(const ScreenShot& shot) {
   const int width = shot.width();
   const int height = shot.height();
   // The page's marks sit in the client area's corners: seen in the screen's corners, the window
   // fills the screen with no frame around it.
-  const std::string found = brovanthe::test_support::mismatches(
+  return brovanthe::test_support::mismatches(
       shot, {
                 {"screen's top-left (page's top-left mark)", 2, 2, {250, 200, 0}},
                 {"screen's bottom-right (page's bottom-right mark)", width - 3, height - 3, {0, 200, 250}},
                 {"screen's middle (web view background)", width / 2, height / 2, {6, 16, 24}},
                 {"screen's left edge (web view background)", 2, height / 2, {6, 16, 24}},
             });
-  expect(found.empty(), found);
-  shot.keep_if_asked("DESKTOP_WINDOW_SCREENSHOT");
+}
+
+// Reads the screen on the main loop until it matches or ten seconds pass, then calls `after`
+// there. The page has painted when it asks, but a loaded machine's compositor can show that
+// frame later; the loop must keep running meanwhile to draw it.
+void check_screen_then(std::function<void()> after) {
+  struct Check {
+    std::function<void()> after;
+    int reads_left = 200;
+  };
+  brovanthe::platform::post_to_main_loop([after = std::move(after)]() mutable {
+    g_timeout_add(
+        50,
+        +[](gpointer data) -> gboolean {
+          auto* check = static_cast<Check*>(data);
+          const ScreenShot shot;
+          const std::string found = screen_mismatches(shot);
+          if (!found.empty() && --check->reads_left > 0) return G_SOURCE_CONTINUE;
+          expect(found.empty(), found);
+          shot.keep_if_asked("DESKTOP_WINDOW_SCREENSHOT");
+          check->after();
+          delete check;
+          return G_SOURCE_REMOVE;
+        },
+        new Check{std::move(after)});
+  });
 }
 
 // Three RGB pixels a row: GTK pads each row to four bytes, which the reader must skip.
@@ -105,10 +129,8 @@ void open_folder_dialog() {
 HttpReply answer(const ReceivedRequest& request) {
   if (request.target.rfind("/shown?", 0) == 0) {
     expect(request.target == "/shown?ipc=true", "window.ipc.postMessage missing: " + request.target);
-    // The page has painted by the time it asks; the screen is read on the main loop.
     std::promise<void> done;
-    brovanthe::platform::post_to_main_loop([&done] {
-      check_screenshot();
+    check_screen_then([&done] {
       put_image_on_clipboard();
       done.set_value();
     });
