@@ -52,4 +52,6 @@ int wait_for_termination_signal() {
   }
 }
 
+int termination_signal_descriptor() { return signal_pipe[0]; }
+
 }  // namespace brovanthe::platform

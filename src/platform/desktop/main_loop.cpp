@@ -3,7 +3,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
-#include <csignal>
+#include "platform/termination_signal.h"
 
 namespace brovanthe::platform {
 
@@ -11,15 +11,13 @@ struct MainLoop::State {
   GMainLoop* loop = g_main_loop_new(nullptr, false);
   int code = 0;
   std::function<void()> signal_handler;
-  guint signal_sources[2] = {0, 0};
+  guint signal_source = 0;
 };
 
 MainLoop::MainLoop() : state_(std::make_unique<State>()) {}
 
 MainLoop::~MainLoop() {
-  for (guint source : state_->signal_sources) {
-    if (source != 0) g_source_remove(source);
-  }
+  if (state_->signal_source != 0) g_source_remove(state_->signal_source);
   g_main_loop_unref(state_->loop);
 }
 
@@ -33,14 +31,19 @@ void MainLoop::quit(int code) {
   g_main_loop_quit(state_->loop);
 }
 
-void MainLoop::on_termination_signals(std::function<void()> handler) {
+Result<void> MainLoop::on_termination_signals(std::function<void()> handler) {
+  // The signals go on being caught after the loop ends, while the program ends its sessions.
+  if (auto caught = catch_termination_signals(); !caught) return caught;
   state_->signal_handler = std::move(handler);
-  auto call = +[](gpointer data) -> gboolean {
-    static_cast<State*>(data)->signal_handler();
-    return G_SOURCE_CONTINUE;
-  };
-  state_->signal_sources[0] = g_unix_signal_add(SIGINT, call, state_.get());
-  state_->signal_sources[1] = g_unix_signal_add(SIGTERM, call, state_.get());
+  state_->signal_source = g_unix_fd_add(
+      termination_signal_descriptor(), G_IO_IN,
+      +[](gint, GIOCondition, gpointer data) -> gboolean {
+        wait_for_termination_signal();  // readable: takes the signal without waiting
+        static_cast<State*>(data)->signal_handler();
+        return G_SOURCE_CONTINUE;
+      },
+      state_.get());
+  return Ok{};
 }
 
 void post_to_main_loop(std::function<void()> work) {

@@ -48,11 +48,10 @@ Result<int> DesktopProgram::run() {
   append_ui_log("config loaded");
   report_upgrade_preflight();
 
+  // Caught before any session starts, so a stop request during the start, or while the sessions
+  // end, still ends them in order. With a window the main loop takes the signal once it runs.
+  if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
   const bool display = open_desktop_display();
-  if (!display) {
-    // Caught before any session starts, so a stop request during the start still ends them in order.
-    if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
-  }
 
   registry_.emplace(config.desktop.default_shell);
   auto workspace = std::make_shared<SharedWorkspace>();

@@ -76,7 +76,10 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
   if (!web_view) return fail(std::move(web_view).error());
 
   (*window)->on_close_request([poster] { poster->post_event(CloseRequested{}); });
-  loop.on_termination_signals([poster] { poster->post_event(CloseRequested{}); });
+  if (auto watched = loop.on_termination_signals([poster] { poster->post_event(CloseRequested{}); });
+      !watched) {
+    return fail(std::move(watched).error());
+  }
   GtkLoopOps loop_ops(loop);
   WindowEventHandler handler(std::make_unique<GtkWebViewOps>(std::move(*web_view)),
                              std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops);

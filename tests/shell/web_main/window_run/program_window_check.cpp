@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,38 @@ std::string frame_mismatches(const ScreenShot& shot) {
   return test_support::mismatches(shot, frame_probes(shot.width(), shot.height()));
 }
 
+// A signed-in user's home for the program, with its gateway on a port of its own.
+struct DesktopHome {
+  test_support::TempDir dir;
+  std::uint16_t port = test_support::free_loopback_port();
+  std::filesystem::path ui_log = dir.path() / "data" / "brovanthe" / "desktop-ui.log";
+
+  DesktopHome() {
+    test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+    // Signed in, so the page shows its frame rather than the sign-in screen.
+    std::filesystem::create_directories(ui_log.parent_path());
+    std::ofstream(ui_log.parent_path() / "velmora-state.json")
+        << R"({"user_id": "tester", "user_name": "tester"})";
+  }
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  // Nothing reaches an outside service: both addresses refuse connections.
+  ProgramProcess::EnvChanges environment() const {
+    auto changes = test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+    changes["DISPLAY"] = std::getenv("DISPLAY");
+    return changes;
+  }
+
+  // The UI log's lines without the health check's waits, whose number varies.
+  std::vector<std::string> ui_log_lines() const {
+    std::vector<std::string> lines = test_support::ui_log_lines(ui_log);
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
+    return lines;
+  }
+};
+
 // Once the UI log says the web view exists; false when the program ended before.
 bool webview_created(ProgramProcess& program, const std::filesystem::path& ui_log) {
   bool created = false;
@@ -64,22 +97,10 @@ TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
   ASSERT_TRUE(test_support::wait_for_window_manager());
 
-  test_support::TempDir dir;
-  const std::uint16_t port = test_support::free_loopback_port();
-  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
-  // Signed in, so the page shows its frame rather than the sign-in screen.
-  const std::filesystem::path data = dir.path() / "data" / "brovanthe";
-  std::filesystem::create_directories(data);
-  std::ofstream(data / "velmora-state.json") << R"({"user_id": "tester", "user_name": "tester"})";
-
-  // Nothing reaches an outside service: both addresses refuse connections.
-  auto environment =
-      test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
-  environment["DISPLAY"] = std::getenv("DISPLAY");
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(), environment);
-  const std::filesystem::path ui_log = data / "desktop-ui.log";
-  ASSERT_TRUE(webview_created(program, ui_log)) << program.standard_error();
+  const DesktopHome home;
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
+  ASSERT_TRUE(webview_created(program, home.ui_log)) << program.standard_error();
+  const std::uint16_t port = home.port;
 
   // A shell running a long command: closing the window must end both.
   ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300"));
@@ -98,14 +119,36 @@ TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
-  expected.insert(expected.end(),
-                  {"remote gateway started", "desktop health check ok",
-                   "desktop shell url=" + origin + "/desktop", "native window created", "webview created",
-                   "desktop close requested", "webview dropped", "window dropped", "gateway dropped"});
-  std::vector<std::string> lines = test_support::ui_log_lines(ui_log);
-  std::erase_if(lines,
-                [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
-  EXPECT_EQ(lines, expected);
+  expected.insert(expected.end(), {"remote gateway started", "desktop health check ok",
+                                   "desktop shell url=" + home.origin() + "/desktop", "native window created",
+                                   "webview created", "desktop close requested", "webview dropped",
+                                   "window dropped", "gateway dropped"});
+  EXPECT_EQ(home.ui_log_lines(), expected);
+}
+
+// A stop request while the program still starts, before its window's loop runs, still closes
+// the window in order and ends the program with 0, not by the signal.
+TEST(ProgramWindow, SigtermDuringTheStartRunsTheCloseSequence) {
+  ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
+  ASSERT_TRUE(test_support::wait_for_window_manager());
+
+  const DesktopHome home;
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
+  // Logged before the health check, the window and its loop.
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto lines = home.ui_log_lines();
+        return std::find(lines.begin(), lines.end(), "remote gateway started") != lines.end() ||
+               program.wait_for_exit(0ms).has_value();
+      },
+      60s));
+  program.signal(SIGTERM);
+  ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
+  const std::vector<std::string> lines = home.ui_log_lines();
+  const std::vector<std::string> ending{"desktop close requested", "webview dropped", "window dropped",
+                                        "gateway dropped"};
+  ASSERT_GE(lines.size(), ending.size());
+  EXPECT_EQ(std::vector(lines.end() - ending.size(), lines.end()), ending);
 }
 
 }  // namespace
