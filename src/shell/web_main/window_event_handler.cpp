@@ -48,8 +48,8 @@ struct WindowEventHandler::Visitor {
 WindowEventHandler::WindowEventHandler(std::unique_ptr<DesktopWebViewOps> web_view,
                                        std::unique_ptr<DesktopWindowOps> window,
                                        std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop)
-    : web_view_(std::move(web_view)),
-      window_(std::move(window)),
+    : window_(std::move(window)),
+      web_view_(std::move(web_view)),
       gateway_(gateway),
       loop_(loop),
       self_(std::make_shared<WindowEventHandler*>(this)) {}

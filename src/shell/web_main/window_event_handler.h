@@ -40,8 +40,10 @@ class WindowEventHandler {
   void check_clipboard(const std::string& session_id);
   void paste_clipboard(const std::string& session_id);
 
-  std::unique_ptr<DesktopWebViewOps> web_view_;
+  // The window is declared first so that, released without the close sequence, the web view
+  // still goes before the window that holds it.
   std::unique_ptr<DesktopWindowOps> window_;
+  std::unique_ptr<DesktopWebViewOps> web_view_;
   std::optional<GatewayHandle>& gateway_;
   DesktopLoopOps& loop_;
   // Clipboard answers arriving after this handler is gone are dropped.

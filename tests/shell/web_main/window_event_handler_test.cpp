@@ -216,6 +216,15 @@ TEST_F(WindowEventHandlerTest, CloseReleasesWebViewWindowAndGatewayInOrder) {
                                                          "window dropped", "gateway dropped"}));
 }
 
+// Should the loop end some other way, the web view must still go before the window holding it.
+TEST_F(WindowEventHandlerTest, AHandlerReleasedWithoutTheCloseReleasesTheWebViewFirst) {
+  {
+    WindowEventHandler unclosed(std::make_unique<FakeWebView>(calls_, scripts_),
+                                std::make_unique<FakeWindow>(calls_), gateway_, loop_);
+  }
+  EXPECT_EQ(calls_, (Calls{"web view released", "window released"}));
+}
+
 TEST_F(WindowEventHandlerTest, EventsAfterTheCloseFindNothingToActOn) {
   handler_.handle_window_event(CloseRequested{});
   calls_.clear();
