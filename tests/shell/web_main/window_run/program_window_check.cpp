@@ -80,17 +80,17 @@ struct DesktopHome {
   }
 };
 
-// Once the UI log says the web view exists; false when the program ended before.
-bool webview_created(ProgramProcess& program, const std::filesystem::path& ui_log) {
-  bool created = false;
+// Once the UI log has `line` while the program runs; false when the program ended before.
+bool logged_while_running(ProgramProcess& program, const DesktopHome& home, const std::string& line) {
+  bool logged = false;
   eventually(
       [&] {
-        const auto lines = test_support::ui_log_lines(ui_log);
-        created = std::find(lines.begin(), lines.end(), "webview created") != lines.end();
-        return created || program.wait_for_exit(0ms).has_value();
+        const auto lines = home.ui_log_lines();
+        logged = std::find(lines.begin(), lines.end(), line) != lines.end();
+        return logged || program.wait_for_exit(0ms).has_value();
       },
       60s);
-  return created && !program.wait_for_exit(0ms).has_value();
+  return logged && !program.wait_for_exit(0ms).has_value();
 }
 
 TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
@@ -99,7 +99,7 @@ TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
 
   const DesktopHome home;
   ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
-  ASSERT_TRUE(webview_created(program, home.ui_log)) << program.standard_error();
+  ASSERT_TRUE(logged_while_running(program, home, "webview created")) << program.standard_error();
   const std::uint16_t port = home.port;
 
   // A shell running a long command: closing the window must end both.
@@ -135,13 +135,7 @@ TEST(ProgramWindow, SigtermDuringTheStartRunsTheCloseSequence) {
   const DesktopHome home;
   ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
   // Logged before the health check, the window and its loop.
-  ASSERT_TRUE(eventually(
-      [&] {
-        const auto lines = home.ui_log_lines();
-        return std::find(lines.begin(), lines.end(), "remote gateway started") != lines.end() ||
-               program.wait_for_exit(0ms).has_value();
-      },
-      60s));
+  ASSERT_TRUE(logged_while_running(program, home, "remote gateway started")) << program.standard_error();
   program.signal(SIGTERM);
   ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
   const std::vector<std::string> lines = home.ui_log_lines();
