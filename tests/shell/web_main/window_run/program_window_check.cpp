@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,62 +49,58 @@ std::string frame_mismatches(const ScreenShot& shot) {
   return test_support::mismatches(shot, frame_probes(shot.width(), shot.height()));
 }
 
-// A signed-in user's home for the program, with its gateway on a port of its own.
-struct DesktopHome {
-  test_support::TempDir dir;
-  std::uint16_t port = test_support::free_loopback_port();
-  std::filesystem::path ui_log = dir.path() / "data" / "brovanthe" / "desktop-ui.log";
-
-  DesktopHome() {
-    test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+// The program started under the display for a signed-in user, with its gateway on a port of its own.
+class ProgramWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
+    ASSERT_TRUE(test_support::wait_for_window_manager());
+    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port_));
     // Signed in, so the page shows its frame rather than the sign-in screen.
-    std::filesystem::create_directories(ui_log.parent_path());
-    std::ofstream(ui_log.parent_path() / "velmora-state.json")
+    std::filesystem::create_directories(ui_log_.parent_path());
+    std::ofstream(ui_log_.parent_path() / "velmora-state.json")
         << R"({"user_id": "tester", "user_name": "tester"})";
+    // Nothing reaches an outside service: both addresses refuse connections.
+    auto environment =
+        test_support::program_environment(dir_.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+    environment["DISPLAY"] = std::getenv("DISPLAY");
+    program_.emplace(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(), environment);
   }
 
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
-
-  // Nothing reaches an outside service: both addresses refuse connections.
-  ProgramProcess::EnvChanges environment() const {
-    auto changes = test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
-    changes["DISPLAY"] = std::getenv("DISPLAY");
-    return changes;
-  }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // The UI log's lines without the health check's waits, whose number varies.
   std::vector<std::string> ui_log_lines() const {
-    std::vector<std::string> lines = test_support::ui_log_lines(ui_log);
+    std::vector<std::string> lines = test_support::ui_log_lines(ui_log_);
     std::erase_if(lines,
                   [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
     return lines;
   }
+
+  // Once the UI log has `line` while the program runs; false when the program ended before.
+  bool logged_while_running(const std::string& line) {
+    bool logged = false;
+    eventually(
+        [&] {
+          const auto lines = ui_log_lines();
+          logged = std::find(lines.begin(), lines.end(), line) != lines.end();
+          return logged || program_->wait_for_exit(0ms).has_value();
+        },
+        60s);
+    return logged && !program_->wait_for_exit(0ms).has_value();
+  }
+
+  test_support::TempDir dir_;
+  std::uint16_t port_ = test_support::free_loopback_port();
+  std::filesystem::path ui_log_ = dir_.path() / "data" / "brovanthe" / "desktop-ui.log";
+  std::optional<ProgramProcess> program_;
 };
 
-// Once the UI log has `line` while the program runs; false when the program ended before.
-bool logged_while_running(ProgramProcess& program, const DesktopHome& home, const std::string& line) {
-  bool logged = false;
-  eventually(
-      [&] {
-        const auto lines = home.ui_log_lines();
-        logged = std::find(lines.begin(), lines.end(), line) != lines.end();
-        return logged || program.wait_for_exit(0ms).has_value();
-      },
-      60s);
-  return logged && !program.wait_for_exit(0ms).has_value();
-}
-
-TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
-  ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
-  ASSERT_TRUE(test_support::wait_for_window_manager());
-
-  const DesktopHome home;
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
-  ASSERT_TRUE(logged_while_running(program, home, "webview created")) << program.standard_error();
-  const std::uint16_t port = home.port;
+TEST_F(ProgramWindowTest, ShowsTheFrameAndTheCloseButtonEndsEverything) {
+  ASSERT_TRUE(logged_while_running("webview created")) << program_->standard_error();
 
   // A shell running a long command: closing the window must end both.
-  ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300"));
+  ASSERT_TRUE(test_support::open_shell_running(port_, "sleep 300"));
 
   // The page paints its frame once it has loaded and asked for the signed-in user.
   eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s);
@@ -114,31 +111,26 @@ TEST(ProgramWindow, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   // The close button, rightmost in the title bar, sends "close" through window.ipc.postMessage.
   const std::string close_button = std::to_string(shot.width() - 8 - 17) + " 20";
   ASSERT_EQ(std::system(("xdotool mousemove " + close_button + " click 1").c_str()), 0);
-  ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
+  ASSERT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
-  EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
+  EXPECT_THROW(TestClient{port_}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
-  expected.insert(expected.end(), {"remote gateway started", "desktop health check ok",
-                                   "desktop shell url=" + home.origin() + "/desktop", "native window created",
-                                   "webview created", "desktop close requested", "webview dropped",
-                                   "window dropped", "gateway dropped"});
-  EXPECT_EQ(home.ui_log_lines(), expected);
+  expected.insert(expected.end(),
+                  {"remote gateway started", "desktop health check ok",
+                   "desktop shell url=" + origin() + "/desktop", "native window created", "webview created",
+                   "desktop close requested", "webview dropped", "window dropped", "gateway dropped"});
+  EXPECT_EQ(ui_log_lines(), expected);
 }
 
 // A stop request while the program still starts, before its window's loop runs, still closes
 // the window in order and ends the program with 0, not by the signal.
-TEST(ProgramWindow, SigtermDuringTheStartRunsTheCloseSequence) {
-  ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
-  ASSERT_TRUE(test_support::wait_for_window_manager());
-
-  const DesktopHome home;
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, home.dir.path(), home.environment());
+TEST_F(ProgramWindowTest, SigtermDuringTheStartRunsTheCloseSequence) {
   // Logged before the health check, the window and its loop.
-  ASSERT_TRUE(logged_while_running(program, home, "remote gateway started")) << program.standard_error();
-  program.signal(SIGTERM);
-  ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
-  const std::vector<std::string> lines = home.ui_log_lines();
+  ASSERT_TRUE(logged_while_running("remote gateway started")) << program_->standard_error();
+  program_->signal(SIGTERM);
+  ASSERT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
+  const std::vector<std::string> lines = ui_log_lines();
   const std::vector<std::string> ending{"desktop close requested", "webview dropped", "window dropped",
                                         "gateway dropped"};
   ASSERT_GE(lines.size(), ending.size());
