@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -199,7 +199,8 @@ TEST(TerminalEmulatorFuzzTest, MutatedSequencesKeepTheGridSound) {
   for (std::size_t n = 0; n < cases; ++n) {
     TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, random() % 20, 64 + random() % 512);
     const std::string script = random_script(random);
-    ASSERT_TRUE(feed_in_chunks(emulator, script, random, [&](std::size_t) { return grid_is_sound(emulator); }))
+    ASSERT_TRUE(
+        feed_in_chunks(emulator, script, random, [&](std::size_t) { return grid_is_sound(emulator); }))
         << "case " << n << ", script " << ::testing::PrintToString(script);
     emulator.take_replies();
   }
@@ -243,6 +244,7 @@ TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
 // changes a line without moving its stamp shows as a render that differs
 // from one made from scratch.
 TEST(TerminalEmulatorFuzzTest, TailRendersEqualRendersFromScratch) {
+  // Each case renders twice after every chunk, so fewer run: a quarter of the count asked for.
   const std::size_t cases = cases_or(4000) / 4;
   std::mt19937 random(20261215);
   for (std::size_t n = 0; n < cases; ++n) {
@@ -250,11 +252,14 @@ TEST(TerminalEmulatorFuzzTest, TailRendersEqualRendersFromScratch) {
     TailRenderer renderer;
     const std::uint64_t limit = 1 + random() % 40;
     const std::string script = random_script(random);
-    ASSERT_TRUE(feed_in_chunks(emulator, script, random, [&](std::size_t at) -> ::testing::AssertionResult {
-      if (renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
-        return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "the render differs " << at << " bytes in";
-    })) << "case " << n << ", script " << ::testing::PrintToString(script);
+    ASSERT_TRUE(feed_in_chunks(
+        emulator, script, random,
+        [&](std::size_t at) -> ::testing::AssertionResult {
+          if (renderer.render(emulator, limit).expanded() == render_terminal(emulator, std::nullopt, limit))
+            return ::testing::AssertionSuccess();
+          return ::testing::AssertionFailure() << "the render differs " << at << " bytes in";
+        }))
+        << "case " << n << ", script " << ::testing::PrintToString(script);
     emulator.take_replies();
   }
 }
