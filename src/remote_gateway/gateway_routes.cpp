@@ -52,7 +52,8 @@ Router build_gateway_router(GatewayState state) {
   router.add(blocking_route("POST", "/api/desktop/recharge/traffic", recharge_traffic_handler));
   router.add(blocking_route("POST", "/api/desktop/confirm-upgrade", confirm_upgrade_handler));
   router.add(blocking_route("POST", "/api/desktop/dismiss-upgrade", dismiss_upgrade_handler));
-  router.add(blocking_route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
+  router.add(
+      blocking_route("GET", "/api/desktop/session-transcript/:session_id", session_transcript_handler));
   router.add(blocking_route("POST", "/api/velmora/:action", velmora_action_handler, json));
   router.add(session_list_route());
   router.add(route("GET", "/api/workspace", workspace_handler));

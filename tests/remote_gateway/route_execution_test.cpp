@@ -16,7 +16,8 @@ using test_support::TestClient;
 namespace http = test_support::http;
 
 GatewayResponse this_thread(const GatewayRequest&, const GatewayState&) {
-  return GatewayResponse::plain_text(200, std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
+  return GatewayResponse::plain_text(
+      200, std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
 }
 
 // A route that is answered on the I/O thread only while it says it is ready:
