@@ -107,11 +107,11 @@ class ProgramProcess {
 };
 
 // Children of this process other than `expected`, after reaping those that have ended: what a
-// program run under it left behind. Each is killed, so one failing test leaves nothing running.
-inline std::vector<pid_t> stray_children(const std::vector<pid_t>& expected = {}) {
+// program run under it left running.
+inline std::vector<pid_t> running_children(const std::vector<pid_t>& expected = {}) {
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
   }
-  std::vector<pid_t> strays;
+  std::vector<pid_t> running;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -125,9 +125,21 @@ inline std::vector<pid_t> stray_children(const std::vector<pid_t>& expected = {}
     const pid_t pid = std::stoi(name);
     if (parent != ::getpid() || std::find(expected.begin(), expected.end(), pid) != expected.end()) continue;
     if (state == 'Z') continue;
-    strays.push_back(pid);
-    ::kill(pid, SIGKILL);
+    running.push_back(pid);
   }
+  return running;
+}
+
+// What a program run under this process left behind, once `grace` has passed for children that end
+// on their own. Each is killed, so one failing test leaves nothing running.
+inline std::vector<pid_t> stray_children(const std::vector<pid_t>& expected = {},
+                                         std::chrono::milliseconds grace = {}) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (!running_children(expected).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::vector<pid_t> strays = running_children(expected);
+  for (const pid_t pid : strays) ::kill(pid, SIGKILL);
   return strays;
 }
 

@@ -38,6 +38,16 @@ function processesIn(folder) {
   });
 }
 
+// The whole group, then whatever left it (sessions start groups of their own) but still runs in the
+// scratch folder.
+function endEverything(run, home) {
+  const kill = (pid) => { try { process.kill(pid, "SIGKILL"); } catch { /* already gone */ } };
+  kill(-run.pid);
+  for (const pid of processesIn(home)) kill(Number(pid));
+  run.stdout.destroy();
+  run.stderr.destroy();
+}
+
 // A fresh user: scratch home and data folders, agent.toml on a free port, no display, neither online
 // service set, so the stand-ins start.
 function freshEnvironment(home) {
@@ -52,14 +62,16 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   const port = await freeLoopbackPort();
   fs.writeFileSync(path.join(home, "agent.toml"), `[gateway]\nlisten = "127.0.0.1:${port}"\n\n[relay]\nenabled = false\n`);
 
+  // A process group of its own: a failed test ends the wrapper, the program and the stand-ins
+  // together, and none is left holding this test's output pipes open.
   const run = spawn(required("WITH_STAND_INS"), [required("PROGRAM"), required("SERVICES")],
-    { cwd: home, env: freshEnvironment(home), stdio: ["ignore", "pipe", "pipe"] });
+    { cwd: home, env: freshEnvironment(home), stdio: ["ignore", "pipe", "pipe"], detached: true });
   const exited = new Promise((resolve) => run.once("exit", (code, signal) => resolve(code ?? signal)));
   let output = "";
   let errors = "";
   run.stdout.on("data", (chunk) => { output += chunk; });
   run.stderr.on("data", (chunk) => { errors += chunk; });
-  t.after(() => run.exitCode === null && run.kill("SIGKILL"));
+  t.after(() => endEverything(run, home));
   await until(() => output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
   assert.match(output, /run: PALLASTRO_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);
   assert.match(output, /run: VELMORA_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);

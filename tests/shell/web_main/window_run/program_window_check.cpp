@@ -112,7 +112,9 @@ TEST_F(ProgramWindowTest, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   const std::string close_button = std::to_string(shot.width() - 8 - 17) + " 20";
   ASSERT_EQ(std::system(("xdotool mousemove " + close_button + " click 1").c_str()), 0);
   ASSERT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
-  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+  // The web view's helper processes end on their own once the program has gone, later under load;
+  // the shell and its command would still run after any wait.
+  EXPECT_EQ(stray_children({}, 10s), std::vector<pid_t>{});
   EXPECT_THROW(TestClient{port_}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
