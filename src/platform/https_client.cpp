@@ -62,7 +62,8 @@ std::size_t take_body(char* data, std::size_t size, std::size_t count, void* con
   long status = 0;
   curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
   const bool to_file = sink.file >= 0 && status >= 200 && status <= 299;
-  const std::size_t limit = to_file || sink.file < 0 ? sink.limit : std::min(sink.limit, kBodyBesideFileLimit);
+  const std::size_t limit =
+      to_file || sink.file < 0 ? sink.limit : std::min(sink.limit, kBodyBesideFileLimit);
   if (length > limit - std::min(limit, sink.received)) {
     sink.failure = "reply body larger than " + std::to_string(limit) + " bytes";
     return 0;
@@ -160,7 +161,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   // cache, so the next request may reuse the connection.
   curl_easy_reset(curl);
   if (code != CURLE_OK) {
-    std::string reason = sink.failure       ? *sink.failure
+    std::string reason = sink.failure            ? *sink.failure
                          : error_text[0] != '\0' ? error_text
                                                  : curl_easy_strerror(code);
     // Once the status line has arrived, a failure is one of reading the body.

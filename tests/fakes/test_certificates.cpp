@@ -96,11 +96,12 @@ struct TestCertificateAuthority::Keys {
   mutable long next_serial = 2;
 };
 
-TestCertificateAuthority::TestCertificateAuthority(const std::string& name) : keys_(std::make_unique<Keys>()) {
+TestCertificateAuthority::TestCertificateAuthority(const std::string& name)
+    : keys_(std::make_unique<Keys>()) {
   keys_->key = new_key();
-  keys_->certificate =
-      new_certificate(name, keys_->key.get(), nullptr, nullptr, 1,
-                      {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"}});
+  keys_->certificate = new_certificate(
+      name, keys_->key.get(), nullptr, nullptr, 1,
+      {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"}});
   keys_->certificate_pem = certificate_pem_of(keys_->certificate.get());
 }
 
@@ -110,9 +111,9 @@ const std::string& TestCertificateAuthority::certificate_pem() const { return ke
 
 TestCertificate TestCertificateAuthority::issue(const std::string& alt_names) const {
   const Key key = new_key();
-  const Certificate certificate =
-      new_certificate("test server", key.get(), keys_->certificate.get(), keys_->key.get(), keys_->next_serial++,
-                      {{NID_subject_alt_name, alt_names}, {NID_ext_key_usage, "serverAuth"}});
+  const Certificate certificate = new_certificate(
+      "test server", key.get(), keys_->certificate.get(), keys_->key.get(), keys_->next_serial++,
+      {{NID_subject_alt_name, alt_names}, {NID_ext_key_usage, "serverAuth"}});
   return {certificate_pem_of(certificate.get()), key_pem_of(key.get())};
 }
 

@@ -37,7 +37,8 @@ Result<platform::HttpsResponse> OnlineExchange::send(const ExchangeRequest& requ
   if (is_cleartext_off_loopback(request.url)) {
     return wording({ExchangeStage::not_sent, "refusing unencrypted base url"});
   }
-  platform::HttpsRequest sent{request.method, request.url, request.headers, request.body, request.content_type};
+  platform::HttpsRequest sent{request.method, request.url, request.headers, request.body,
+                              request.content_type};
   sent.max_body_size = limit;
   sent.body_file = std::move(file);
   auto response = http_.send(sent);
@@ -54,8 +55,7 @@ Result<std::string> OnlineExchange::body(const ExchangeRequest& request, const E
     return wording({ExchangeStage::body_failed, *response->body_error, response->status});
   }
   if (request.judge_status && !is_success(response->status)) {
-    return wording(
-        {ExchangeStage::status, "", response->status, quoted_if_allowed(request, response->body)});
+    return wording({ExchangeStage::status, "", response->status, quoted_if_allowed(request, response->body)});
   }
   return std::move(response->body);
 }

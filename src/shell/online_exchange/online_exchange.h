@@ -90,7 +90,8 @@ class OnlineExchange {
  private:
   // Sent, unless refused before; failures up to the status are worded, the status is left to judge.
   Result<platform::HttpsResponse> send(const ExchangeRequest& request, std::size_t limit,
-                                       std::optional<std::filesystem::path> file, const ExchangeWording& wording);
+                                       std::optional<std::filesystem::path> file,
+                                       const ExchangeWording& wording);
   static Error unreadable(const ExchangeRequest& request, const ExchangeWording& wording,
                           const JsonError& error, std::string_view body);
 

@@ -170,10 +170,9 @@ Result<RelayLoginData> RelayApiClient::login(std::string_view username, std::str
                                        read_login_reply);
 }
 
-Result<ExchangeRequest> RelayApiClient::device_request(std::string_view path,
-                                                              std::string_view business_token,
-                                                              std::string_view device_id,
-                                                              std::string_view device_type) const {
+Result<ExchangeRequest> RelayApiClient::device_request(std::string_view path, std::string_view business_token,
+                                                       std::string_view device_id,
+                                                       std::string_view device_type) const {
   auto address = url(path);
   if (!address) return std::move(address).error();
   *address += "?" + form_urlencoded_query(

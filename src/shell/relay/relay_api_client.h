@@ -57,7 +57,7 @@ class RelayApiClient {
  private:
   RelayApiClient(std::unique_ptr<OnlineExchange> exchange, std::string base_url);
   Result<ExchangeRequest> device_request(std::string_view path, std::string_view business_token,
-                                     std::string_view device_id, std::string_view device_type) const;
+                                         std::string_view device_id, std::string_view device_type) const;
 
   std::unique_ptr<OnlineExchange> exchange_;
   std::string base_url_;

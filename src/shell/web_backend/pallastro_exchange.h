@@ -43,9 +43,11 @@ Result<std::optional<Payload>> pallastro_exchange(OnlineExchange& exchange, cons
   ExchangeRequest sent{request.method, account.base_url + request.path, request.headers, request.json_body};
   sent.secret_reply = request.secret_reply;
   const ExchangeWording wording = pallastro_wording(request.word);
-  auto envelope = exchange.read<PallastroEnvelope<Payload>>(sent, wording, PallastroEnvelope<Payload>::deserialize);
+  auto envelope =
+      exchange.read<PallastroEnvelope<Payload>>(sent, wording, PallastroEnvelope<Payload>::deserialize);
   if (!envelope) return std::move(envelope).error();
-  if (envelope->code != 0) return wording({ExchangeStage::refused, pallastro_refusal(request.word, envelope->message)});
+  if (envelope->code != 0)
+    return wording({ExchangeStage::refused, pallastro_refusal(request.word, envelope->message)});
   return std::move(envelope->data);
 }
 

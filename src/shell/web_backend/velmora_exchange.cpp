@@ -59,22 +59,22 @@ Result<json> velmora_upload(const VelmoraPlatform& platform, std::string_view pa
 Result<void> velmora_download(const VelmoraPlatform& platform, std::string_view path,
                               const std::filesystem::path& file) {
   OnlineExchange exchange(platform.request_limit);
-  return exchange.download({"GET", platform.base_url + std::string(path), {}, std::nullopt}, file,
-                           kSourceArchiveLimit, [](const ExchangeFailure& failure) {
-                             switch (failure.stage) {
-                               case ExchangeStage::status:
-                                 return Error(fmt::format("Velmora download failed: {} {}",
-                                                          http_status_text(failure.status),
-                                                          failure.quoted_body.value_or("")));
-                               case ExchangeStage::body_failed:
-                                 return Error(fmt::format("Velmora download body failed: {}", failure.reason));
-                               case ExchangeStage::not_sent:
-                               case ExchangeStage::unreadable:
-                               case ExchangeStage::refused:
-                                 break;
-                             }
-                             return Error(fmt::format("Velmora download failed: {}", failure.reason));
-                           });
+  return exchange.download(
+      {"GET", platform.base_url + std::string(path), {}, std::nullopt}, file, kSourceArchiveLimit,
+      [](const ExchangeFailure& failure) {
+        switch (failure.stage) {
+          case ExchangeStage::status:
+            return Error(fmt::format("Velmora download failed: {} {}", http_status_text(failure.status),
+                                     failure.quoted_body.value_or("")));
+          case ExchangeStage::body_failed:
+            return Error(fmt::format("Velmora download body failed: {}", failure.reason));
+          case ExchangeStage::not_sent:
+          case ExchangeStage::unreadable:
+          case ExchangeStage::refused:
+            break;
+        }
+        return Error(fmt::format("Velmora download failed: {}", failure.reason));
+      });
 }
 
 const json* reply_member(const json& reply, const char* member) {

@@ -44,15 +44,30 @@ TEST_F(OnlineExchangeTest, EachFailureReachesTheWordingWithItsStageAndAQuoteOfTh
   const Case cases[] = {
       {"a status", {500, long_body}, false, ExchangeStage::status, "", cut_body},
       {"a status of a secret reply", {500, long_body}, true, ExchangeStage::status, "", std::nullopt},
-      {"not JSON", {200, "{" + long_body}, false, ExchangeStage::unreadable, "key must be a string at line 1 column 2",
+      {"not JSON",
+       {200, "{" + long_body},
+       false,
+       ExchangeStage::unreadable,
+       "key must be a string at line 1 column 2",
        "{" + cut_body.substr(0, 199)},
-      {"not JSON, secret", {200, "{\"token\":\"t0k\""}, true, ExchangeStage::unreadable,
-       "EOF while parsing an object at line 1 column 14", std::nullopt},
-      {"nested past the limit", {200, std::string(128, '[') + std::string(128, ']')}, false,
-       ExchangeStage::unreadable, "recursion limit exceeded at line 1 column 128",
+      {"not JSON, secret",
+       {200, "{\"token\":\"t0k\""},
+       true,
+       ExchangeStage::unreadable,
+       "EOF while parsing an object at line 1 column 14",
+       std::nullopt},
+      {"nested past the limit",
+       {200, std::string(128, '[') + std::string(128, ']')},
+       false,
+       ExchangeStage::unreadable,
+       "recursion limit exceeded at line 1 column 128",
        std::string(128, '[') + std::string(72, ']')},
-      {"past the size limit", {200, std::string(kServiceReplyLimit + 1, ' ')}, false, ExchangeStage::body_failed,
-       "reply body larger than 4194304 bytes", std::nullopt},
+      {"past the size limit",
+       {200, std::string(kServiceReplyLimit + 1, ' ')},
+       false,
+       ExchangeStage::body_failed,
+       "reply body larger than 4194304 bytes",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     reply = c.reply;
@@ -85,9 +100,15 @@ TEST_F(OnlineExchangeTest, ValuesNestedToTheLimitAreReadAndStatusesJudgedOnlyWhe
 
 TEST_F(OnlineExchangeTest, CleartextOffLoopbackIsRefusedBeforeAnythingIsSent) {
   const std::pair<const char*, bool> addresses[] = {
-      {"http://127.0.0.1:9/", true},        {"http://127.8.9.10/", true},   {"http://localhost:9/", true},
-      {"http://[::1]:9/", true},            {"https://example.test/", true}, {"http://example.test/", false},
-      {"HTTP://192.0.2.1/", false},         {"http://[::2]/", false},        {"http://localhost.example.test/", false},
+      {"http://127.0.0.1:9/", true},
+      {"http://127.8.9.10/", true},
+      {"http://localhost:9/", true},
+      {"http://[::1]:9/", true},
+      {"https://example.test/", true},
+      {"http://example.test/", false},
+      {"HTTP://192.0.2.1/", false},
+      {"http://[::2]/", false},
+      {"http://localhost.example.test/", false},
   };
   for (const auto& [address, allowed] : addresses) {
     EXPECT_EQ(!is_cleartext_off_loopback(address), allowed) << address;

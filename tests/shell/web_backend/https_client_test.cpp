@@ -62,9 +62,8 @@ TEST(HttpsClientTest, SendsHeadersInOrderEmptyOnesIncludedAndReadsAnyStatus) {
 TEST(HttpsClientTest, BodiesStopAtTheirLimitInMemoryOrInTheirFile) {
   const std::string body(1000, 'x');
   int status = 200;
-  fakes::LoopbackHttpServer server(0, [&](const fakes::ReceivedRequest&) {
-    return fakes::HttpReply{.status = status, .body = body};
-  });
+  fakes::LoopbackHttpServer server(
+      0, [&](const fakes::ReceivedRequest&) { return fakes::HttpReply{.status = status, .body = body}; });
   test_support::TempDir dir;
   HttpsClient client({.time_limit = std::chrono::seconds(10)});
   struct Case {
@@ -99,8 +98,8 @@ TEST(HttpsClientTest, BodiesStopAtTheirLimitInMemoryOrInTheirFile) {
     }
     if (c.to_file && !c.body_error) {
       EXPECT_EQ(platform::read_utf8_file(file).value(), c.in_file) << c.name;
-      EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_write)
+      EXPECT_EQ(std::filesystem::status(file).permissions(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
           << c.name;
     }
   }
@@ -160,7 +159,8 @@ TEST_F(HttpsClientCertificateTest, OnlyACertificateOfATrustedAuthorityForTheHost
   };
   for (const Case& c : cases) {
     const auto response = fetch_from(c.identity);
-    ASSERT_EQ(response.ok(), c.accepted) << c.name << ": " << (response ? "accepted" : response.error().chain());
+    ASSERT_EQ(response.ok(), c.accepted)
+        << c.name << ": " << (response ? "accepted" : response.error().chain());
     if (c.accepted) {
       EXPECT_EQ(response->body, "ok") << c.name;
     }

@@ -67,9 +67,11 @@ TEST_F(PallastroExchangeTest, RegistrationFailuresNameTheRegistration) {
       {200, R"({"code":3})", "Pallastro register failed"},
       // The reply carries the client token: it is never quoted.
       {200, R"({"code":0,"data":{"member_id":"m","token":7}})",
-       "invalid Pallastro register response: invalid type: integer `7`, expected a string at line 1 column 43"},
+       "invalid Pallastro register response: invalid type: integer `7`, expected a string at line 1 column "
+       "43"},
       {200, R"({"code":0,"data":{"member_id":5,"token":"t0k3n"}})",
-       "invalid Pallastro register response: invalid type: integer `5`, expected a string at line 1 column 31"},
+       "invalid Pallastro register response: invalid type: integer `5`, expected a string at line 1 column "
+       "31"},
       {200, R"({"code":0,"data":{"member_id":"m","token":"t0k3n"})",
        "invalid Pallastro register response: EOF while parsing an object at line 1 column 50"},
   };
@@ -84,7 +86,8 @@ TEST_F(PallastroExchangeTest, QuotedRepliesAreCutToTwoHundredCharacters) {
   const std::string body = std::string(200, 'a') + "tail";
   const std::pair<int, std::string> cases[] = {
       {500, "Pallastro balance failed: 500 Internal Server Error " + std::string(200, 'a')},
-      {200, "invalid Pallastro balance response: expected value at line 1 column 1; " + std::string(200, 'a')},
+      {200,
+       "invalid Pallastro balance response: expected value at line 1 column 1; " + std::string(200, 'a')},
   };
   for (const auto& [status, error] : cases) {
     service.reply_next("/api/purchase/balance", status, body);

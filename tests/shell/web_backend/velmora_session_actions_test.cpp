@@ -161,7 +161,8 @@ TEST_F(VelmoraSessionTest, RepliesNestedTooDeepOrTooLargeAreTheActionsErrors) {
     fake.reply_next(c.path, 200, std::string("{\"") + c.member + "\":\"" + std::string(5 << 20, 'x') + "\"}");
     const auto reply = act(c.action, c.payload);
     ASSERT_FALSE(reply) << c.action;
-    EXPECT_EQ(reply.error().message(), "failed to read Velmora response: reply body larger than 4194304 bytes")
+    EXPECT_EQ(reply.error().message(),
+              "failed to read Velmora response: reply body larger than 4194304 bytes")
         << c.action;
   }
   EXPECT_EQ(load_velmora_state(platform.state_file).user_id, "ada");
