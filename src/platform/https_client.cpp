@@ -1,10 +1,16 @@
 #include "platform/https_client.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "base/utf8_text.h"
+#include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -25,9 +31,51 @@ struct HeaderList {
   }
 };
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
+// The body of a reply that does not go to the request's file (an error page, as a rule).
+constexpr std::size_t kBodyBesideFileLimit = 1024 * 1024;
+
+bool write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Where the reply's body goes as it arrives, within its limit. Stopping here, as it passes the
+// limit, is what keeps a hostile reply from filling the memory or the disk.
+struct BodySink {
+  CURL* curl = nullptr;
+  std::size_t limit = 0;
+  int file = -1;
+  std::string memory;
+  std::size_t received = 0;
+  std::optional<std::string> failure;
+};
+
+std::size_t take_body(char* data, std::size_t size, std::size_t count, void* context) {
+  auto& sink = *static_cast<BodySink*>(context);
+  const std::size_t length = size * count;
+  long status = 0;
+  curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &status);
+  const bool to_file = sink.file >= 0 && status >= 200 && status <= 299;
+  const std::size_t limit =
+      to_file || sink.file < 0 ? sink.limit : std::min(sink.limit, kBodyBesideFileLimit);
+  if (length > limit - std::min(limit, sink.received)) {
+    sink.failure = "reply body larger than " + std::to_string(limit) + " bytes";
+    return 0;
+  }
+  sink.received += length;
+  if (!to_file) {
+    sink.memory.append(data, length);
+  } else if (!write_all(sink.file, data, length)) {
+    sink.failure = std::string("failed to write the reply body: ") + std::strerror(errno);
+    return 0;
+  }
+  return length;
 }
 
 }  // namespace
@@ -45,8 +93,8 @@ bool is_valid_header_value(std::string_view value) {
   return true;
 }
 
-HttpsClient::HttpsClient(std::chrono::milliseconds time_limit)
-    : handle_(std::make_unique<Handle>()), time_limit_(time_limit) {
+HttpsClient::HttpsClient(HttpsClientOptions options)
+    : handle_(std::make_unique<Handle>()), options_(std::move(options)) {
   initialise_curl_once();
   handle_->curl = curl_easy_init();
 }
@@ -71,8 +119,13 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   }
   if (!headers.add("Expect:")) return Error("out of memory");
 
+  UniqueFd file;
+  if (request.body_file) {
+    file.reset(::open(request.body_file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.valid()) return Error("failed to create " + request.body_file->string(), system_error(errno));
+  }
+  BodySink sink{.curl = curl, .limit = request.max_body_size, .file = file.get()};
   HttpsResponse response;
-  std::string raw_body;
   char error_text[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -80,11 +133,17 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit_.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.time_limit.count()));
+  if (options_.ca_file) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  }
+  // An empty proxy name turns off the proxies of the environment too.
+  if (options_.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   if (request.body) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
@@ -102,13 +161,15 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   // cache, so the next request may reuse the connection.
   curl_easy_reset(curl);
   if (code != CURLE_OK) {
-    std::string reason = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+    std::string reason = sink.failure            ? *sink.failure
+                         : error_text[0] != '\0' ? error_text
+                                                 : curl_easy_strerror(code);
     // Once the status line has arrived, a failure is one of reading the body.
     if (status == 0) return Error(std::move(reason));
     response.body_error = std::move(reason);
   }
   response.status = static_cast<int>(status);
-  response.body = request.body_as_bytes ? std::move(raw_body) : to_valid_utf8(raw_body);
+  response.body = request.body_as_bytes ? std::move(sink.memory) : to_valid_utf8(sink.memory);
   return response;
 }
 

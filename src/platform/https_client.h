@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,9 @@
 #include "base/result.h"
 
 namespace brovanthe::platform {
+
+// What a reply's body may hold unless the request says otherwise: room for any service's JSON.
+constexpr std::size_t kDefaultMaxBodySize = 4 * 1024 * 1024;
 
 struct HttpsRequest {
   std::string method;
@@ -23,6 +28,11 @@ struct HttpsRequest {
   std::string content_type = "application/json";
   // The reply's body is kept as received instead of made valid UTF-8 (archives and other bytes).
   bool body_as_bytes = false;
+  // A longer body stops the transfer as it arrives: the reply then has a body_error.
+  std::size_t max_body_size = kDefaultMaxBodySize;
+  // A 2xx reply's body is written to this file, created new and owner only, instead of kept in
+  // memory; any other reply's body is kept as usual, within min(max_body_size, 1 MiB).
+  std::optional<std::filesystem::path> body_file{};
 };
 
 struct HttpsResponse {
@@ -33,12 +43,22 @@ struct HttpsResponse {
   std::optional<std::string> body_error;
 };
 
+struct HttpsClientOptions {
+  // Each request as a whole, from resolving the name to the last byte of the reply.
+  std::chrono::milliseconds time_limit;
+  // Certificates are verified against this CA file alone instead of the system's store: for tests.
+  std::optional<std::filesystem::path> ca_file{};
+  // No proxy, whatever the environment names: for this machine's own servers, which a proxy cannot
+  // reach.
+  bool direct = false;
+};
+
 // A blocking HTTP client over libcurl: certificates verified, redirects not followed, HTTP and HTTPS
 // only, every request limited in total to the client's time limit. Requests through one client
 // may reuse its connections. Not to be shared between threads.
 class HttpsClient {
  public:
-  explicit HttpsClient(std::chrono::milliseconds time_limit);
+  explicit HttpsClient(HttpsClientOptions options);
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
@@ -47,13 +67,13 @@ class HttpsClient {
   bool started() const;
 
   // The response, or an error when no status arrived: no connection, a TLS failure, the time
-  // limit, a refused header value.
+  // limit, a refused header value, a body file that could not be created.
   Result<HttpsResponse> send(const HttpsRequest& request);
 
  private:
   struct Handle;
   std::unique_ptr<Handle> handle_;
-  std::chrono::milliseconds time_limit_;
+  HttpsClientOptions options_;
 };
 
 // Whether `value` may stand as an HTTP header value: visible ASCII, blanks, tabs and bytes above

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <condition_variable>
@@ -74,6 +75,19 @@ struct LoopbackHttpServer::State {
     }
   };
 
+  void trickle(tcp::socket& socket, http::response<http::string_body>& response,
+               std::chrono::milliseconds pause) {
+    http::response_serializer<http::string_body> head(response);
+    boost::system::error_code error;
+    http::write_header(socket, head, error);
+    for (const char byte : response.body()) {
+      std::unique_lock lock(mutex);
+      if (stopped_changed.wait_for(lock, pause, [this] { return stopping; })) return;
+      lock.unlock();
+      if (error || asio::write(socket, asio::buffer(&byte, 1), error) != 1) return;
+    }
+  }
+
   void serve(tcp::socket socket) {
     const ForgetOnExit forget{*this, socket.native_handle()};
     boost::beast::flat_buffer buffer;
@@ -102,6 +116,10 @@ struct LoopbackHttpServer::State {
       response.body() = std::move(reply.body);
       response.keep_alive(request.keep_alive());
       response.prepare_payload();
+      if (reply.trickle.count() > 0) {
+        trickle(socket, response, reply.trickle);
+        return;
+      }
       http::write(socket, response, error);
       if (error || !request.keep_alive()) return;
     }

@@ -28,6 +28,8 @@ struct HttpReply {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
+  // The body is sent a byte at a time with this pause before each byte: a peer that trickles.
+  std::chrono::milliseconds trickle{0};
 };
 
 // A blocking HTTP/1.1 server on 127.0.0.1 for the fakes of outside services: one thread per

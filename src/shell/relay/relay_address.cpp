@@ -3,28 +3,9 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
+#include "shell/online_exchange/service_address.h"
+
 namespace brovanthe {
-namespace {
-
-bool is_loopback(const boost::urls::url_view& url) {
-  switch (url.host_type()) {
-    case boost::urls::host_type::ipv4:
-      return (url.host_ipv4_address().to_uint() >> 24) == 127;
-    case boost::urls::host_type::ipv6:
-      return url.host_ipv6_address().is_loopback();
-    case boost::urls::host_type::name:
-      return url.encoded_host() == "localhost";
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool is_loopback_url_host(std::string_view url) {
-  const auto parsed = boost::urls::parse_absolute_uri(url);
-  return parsed && is_loopback(*parsed);
-}
 
 Result<RelaySocketAddress> parse_relay_socket_url(std::string_view text) {
   const auto parsed = boost::urls::parse_absolute_uri(text);
@@ -38,7 +19,7 @@ Result<RelaySocketAddress> parse_relay_socket_url(std::string_view text) {
     address.secure = true;
   } else if (scheme != "ws") {
     return Error("unsupported relay ws url scheme " + scheme);
-  } else if (!is_loopback(url)) {
+  } else if (!is_loopback_url_host(text)) {
     return Error("refusing unencrypted relay ws url");
   }
   address.host = url.host_type() == boost::urls::host_type::ipv6 ? url.host_address() : url.host();

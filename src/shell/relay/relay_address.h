@@ -8,10 +8,6 @@
 
 namespace brovanthe {
 
-// Whether a URL's host names this machine: "localhost", 127.0.0.0/8 or ::1. Cleartext (http, ws) to
-// the relay service is allowed only there.
-bool is_loopback_url_host(std::string_view url);
-
 // Where the relay WebSocket is opened, from the relay token's `ws_url`.
 struct RelaySocketAddress {
   bool secure = false;  // wss

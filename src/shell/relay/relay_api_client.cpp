@@ -10,11 +10,9 @@
 #include "base/base64.h"
 #include "base/utf8_text.h"
 #include "shared/config/relay_config.h"
-#include "shared/protocol/json/json_reader.h"
-#include "shell/relay/relay_address.h"
+#include "shell/online_exchange/service_address.h"
 #include "shell/relay/relay_api_replies.h"
 #include "shell/util/form_urlencoded.h"
-#include "shell/util/url_secrets.h"
 
 namespace brovanthe {
 namespace {
@@ -44,27 +42,21 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-Error json_error(const JsonError& error) { return Error(error.text()); }
-
-// Sends and reads the whole reply; `transport` names a failure before the head, `decode` one of the
-// body (reading or reading as the envelope).
-// The HTTP library's error texts may quote a URL: they go on without its query and user info.
-Result<platform::HttpsResponse> send_request(platform::HttpsClient& http,
-                                             const platform::HttpsRequest& request) {
-  auto response = http.send(request);
-  if (!response) return Error(without_url_secrets(response.error().message()));
-  if (response->body_error) response->body_error = without_url_secrets(*response->body_error);
-  return response;
+// The relay's words for a failure: what was being done (`send` before the status, `decode` after),
+// with the reason as its cause. No reply is quoted: most carry a token.
+ExchangeWording relay_wording(std::string send, std::string decode) {
+  return [send = std::move(send), decode = std::move(decode)](const ExchangeFailure& failure) {
+    return Error(failure.reason).context(failure.stage == ExchangeStage::not_sent ? send : decode);
+  };
 }
 
+// The envelope's payload, or the service's refusal (into_data words it).
 template <typename Payload, typename Reader>
-Result<Payload> exchange(platform::HttpsClient& http, const platform::HttpsRequest& request,
-                         std::string transport, std::string decode, Reader read_reply) {
-  auto response = send_request(http, request);
-  if (!response) return std::move(response).error().context(std::move(transport));
-  if (response->body_error) return Error(*response->body_error).context(std::move(decode));
-  auto reply = read_reply(response->body);
-  if (!reply) return json_error(reply.error()).context(std::move(decode));
+Result<Payload> exchange_data(OnlineExchange& exchange, const ExchangeRequest& request, std::string send,
+                              std::string decode, Reader read_reply) {
+  auto reply = exchange.read<ApiResponse<Payload>>(request, relay_wording(std::move(send), std::move(decode)),
+                                                   read_reply);
+  if (!reply) return std::move(reply).error();
   return into_data(std::move(reply).value());
 }
 
@@ -108,15 +100,15 @@ RelayCaptcha captcha_image_data_url(RelayCaptcha captcha) {
 }
 
 Result<RelayApiClient> RelayApiClient::create(std::string_view base_url) {
-  auto http = std::make_unique<platform::HttpsClient>(kTimeLimit);
-  if (!http->started()) return Error("failed to build relay http client");
+  auto exchange = std::make_unique<OnlineExchange>(kTimeLimit);
+  if (!exchange->started()) return Error("failed to build relay http client");
   auto normalized = normalize_relay_base_url(base_url);
   if (!normalized) return std::move(normalized).error();
-  return RelayApiClient(std::move(http), std::move(normalized).value());
+  return RelayApiClient(std::move(exchange), std::move(normalized).value());
 }
 
-RelayApiClient::RelayApiClient(std::unique_ptr<platform::HttpsClient> http, std::string base_url)
-    : http_(std::move(http)), base_url_(std::move(base_url)) {}
+RelayApiClient::RelayApiClient(std::unique_ptr<OnlineExchange> exchange, std::string base_url)
+    : exchange_(std::move(exchange)), base_url_(std::move(base_url)) {}
 
 Result<std::string> RelayApiClient::url(std::string_view path) const {
   const auto base = boost::urls::parse_absolute_uri(base_url_);
@@ -128,7 +120,7 @@ Result<std::string> RelayApiClient::url(std::string_view path) const {
   if (const auto resolved = boost::urls::resolve(*base, *reference, joined); !resolved) {
     return Error("failed to join relay path " + std::string(path), Error(resolved.error().message()));
   }
-  if (joined.scheme_id() == boost::urls::scheme::http && !is_loopback_url_host(joined.buffer())) {
+  if (is_cleartext_off_loopback(joined.buffer())) {
     return Error("refusing unencrypted relay base url");
   }
   return std::string(joined.buffer());
@@ -137,17 +129,24 @@ Result<std::string> RelayApiClient::url(std::string_view path) const {
 Result<RelayCaptcha> RelayApiClient::request_captcha() {
   auto address = url("/api/member/captcha");
   if (!address) return std::move(address).error();
-  auto response = send_request(*http_, {"POST", std::move(*address), {}, std::string(), ""});
-  if (!response) return std::move(response).error().context("failed to request relay captcha");
-  if (response->body_error)
-    return Error(*response->body_error).context("failed to read relay captcha response");
-  constexpr std::string_view kDecode = "failed to decode relay captcha response";
-  JsonReader in(response->body);
-  nlohmann::json reply;
-  if (!in.read_value(reply) || !in.expect_end()) {
-    return json_error(in.error()).context("captcha response is not valid json").context(std::string(kDecode));
-  }
-  auto captcha = find_captcha(reply);
+  ExchangeRequest request{"POST", std::move(*address), {}, std::string(), ""};
+  request.judge_status = false;
+  static constexpr std::string_view kDecode = "failed to decode relay captcha response";
+  auto reply = exchange_->json(request, [](const ExchangeFailure& failure) {
+    switch (failure.stage) {
+      case ExchangeStage::not_sent:
+        return Error(failure.reason).context("failed to request relay captcha");
+      case ExchangeStage::body_failed:
+        return Error(failure.reason).context("failed to read relay captcha response");
+      case ExchangeStage::status:
+      case ExchangeStage::unreadable:
+      case ExchangeStage::refused:
+        break;
+    }
+    return Error(failure.reason).context("captcha response is not valid json").context(std::string(kDecode));
+  });
+  if (!reply) return std::move(reply).error();
+  auto captcha = find_captcha(*reply);
   if (!captcha) return Error(std::string(kDecode), Error("unsupported captcha payload"));
   return captcha_image_data_url(std::move(*captcha));
 }
@@ -162,23 +161,27 @@ Result<RelayLoginData> RelayApiClient::login(std::string_view username, std::str
                                {"username", username}};
   auto address = url(kLoginPath);
   if (!address) return std::move(address).error();
-  const platform::HttpsRequest request{
+  ExchangeRequest request{
       "POST", std::move(*address), {}, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
-  return exchange<RelayLoginData>(*http_, request, "failed to POST " + std::string(kLoginPath),
-                                  "failed to decode " + std::string(kLoginPath) + " response",
-                                  read_login_reply);
+  request.judge_status = false;
+  request.secret_reply = true;
+  return exchange_data<RelayLoginData>(*exchange_, request, "failed to POST " + std::string(kLoginPath),
+                                       "failed to decode " + std::string(kLoginPath) + " response",
+                                       read_login_reply);
 }
 
-Result<platform::HttpsRequest> RelayApiClient::device_request(std::string_view path,
-                                                              std::string_view business_token,
-                                                              std::string_view device_id,
-                                                              std::string_view device_type) const {
+Result<ExchangeRequest> RelayApiClient::device_request(std::string_view path, std::string_view business_token,
+                                                       std::string_view device_id,
+                                                       std::string_view device_type) const {
   auto address = url(path);
   if (!address) return std::move(address).error();
   *address += "?" + form_urlencoded_query(
                         {{"device_id", std::string(device_id)}, {"device_type", std::string(device_type)}});
-  return platform::HttpsRequest{
+  ExchangeRequest request{
       "GET", std::move(*address), {{"Authorization", "Bearer " + std::string(business_token)}}, {}};
+  request.judge_status = false;
+  request.secret_reply = true;
+  return request;
 }
 
 Result<RelayToken> RelayApiClient::request_relay_token(std::string_view business_token,
@@ -186,8 +189,8 @@ Result<RelayToken> RelayApiClient::request_relay_token(std::string_view business
                                                        std::string_view device_type) {
   auto request = device_request("/api/relay/token", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
-  return exchange<RelayToken>(*http_, *request, "failed to request relay token",
-                              "failed to decode relay token response", read_relay_token_reply);
+  return exchange_data<RelayToken>(*exchange_, *request, "failed to request relay token",
+                                   "failed to decode relay token response", read_relay_token_reply);
 }
 
 Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view business_token,
@@ -195,8 +198,9 @@ Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view busines
                                                         std::string_view device_type) {
   auto request = device_request("/api/relay/bind-code", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
-  auto bind_code = exchange<RelayBindCode>(*http_, *request, "failed to request relay bind code",
-                                           "failed to decode relay bind code response", read_bind_code_reply);
+  auto bind_code =
+      exchange_data<RelayBindCode>(*exchange_, *request, "failed to request relay bind code",
+                                   "failed to decode relay bind code response", read_bind_code_reply);
   if (!bind_code) return bind_code;
   if (bind_code->base_url.empty()) bind_code->base_url = base_url_;
   if (bind_code->host_device_id.empty()) bind_code->host_device_id = bind_code->target_qualified_device_id;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "platform/https_client.h"
+#include "shell/online_exchange/online_exchange.h"
 #include "shell/relay/relay_api_types.h"
 
 namespace brovanthe {
@@ -55,11 +55,11 @@ class RelayApiClient {
   const std::string& base_url() const { return base_url_; }
 
  private:
-  RelayApiClient(std::unique_ptr<platform::HttpsClient> http, std::string base_url);
-  Result<platform::HttpsRequest> device_request(std::string_view path, std::string_view business_token,
-                                     std::string_view device_id, std::string_view device_type) const;
+  RelayApiClient(std::unique_ptr<OnlineExchange> exchange, std::string base_url);
+  Result<ExchangeRequest> device_request(std::string_view path, std::string_view business_token,
+                                         std::string_view device_id, std::string_view device_type) const;
 
-  std::unique_ptr<platform::HttpsClient> http_;
+  std::unique_ptr<OnlineExchange> exchange_;
   std::string base_url_;
 };
 

@@ -6,31 +6,31 @@
 
 namespace brovanthe {
 
-Result<std::string> pallastro_reply_body(platform::HttpsClient& client, const PallastroAccount& account,
-                                         const PallastroRequest& request) {
-  auto response =
-      client.send({request.method, account.base_url + request.path, request.headers, request.json_body});
-  if (!response) {
-    return Error(fmt::format("Pallastro {} request failed: {}", request.word, response.error().message()));
-  }
-  if (response->body_error) {
-    return Error(
-        fmt::format("failed to read Pallastro {} response: {}", request.word, *response->body_error));
-  }
-  if (response->status < 200 || response->status > 299) {
-    return Error(fmt::format("Pallastro {} failed: {} {}", request.word, http_status_text(response->status),
-                             response->body));
-  }
-  return std::move(response->body);
+ExchangeWording pallastro_wording(std::string_view word) {
+  return [word](const ExchangeFailure& failure) {
+    const auto quoted = [&](std::string_view separator) {
+      return failure.quoted_body ? std::string(separator) + *failure.quoted_body : std::string();
+    };
+    switch (failure.stage) {
+      case ExchangeStage::not_sent:
+        return Error(fmt::format("Pallastro {} request failed: {}", word, failure.reason));
+      case ExchangeStage::body_failed:
+        return Error(fmt::format("failed to read Pallastro {} response: {}", word, failure.reason));
+      case ExchangeStage::status:
+        return Error(
+            fmt::format("Pallastro {} failed: {}{}", word, http_status_text(failure.status), quoted(" ")));
+      case ExchangeStage::unreadable:
+        return Error(fmt::format("invalid Pallastro {} response: {}{}", word, failure.reason, quoted("; ")));
+      case ExchangeStage::refused:
+        break;
+    }
+    return Error(failure.reason);
+  };
 }
 
-Error pallastro_invalid_reply(std::string_view word, const JsonError& error, std::string_view body) {
-  return Error(fmt::format("invalid Pallastro {} response: {}; {}", word, error.text(), body));
-}
-
-Error pallastro_refusal(std::string_view word, const std::optional<std::string>& message) {
-  if (message) return Error(*message);
-  return Error(fmt::format("Pallastro {} failed", word));
+std::string pallastro_refusal(std::string_view word, const std::optional<std::string>& message) {
+  if (message) return *message;
+  return fmt::format("Pallastro {} failed", word);
 }
 
 Error pallastro_missing_data(std::string_view word) {

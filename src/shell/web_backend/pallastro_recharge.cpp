@@ -39,9 +39,9 @@ DesktopBalance desktop_balance(const PallastroBalanceData& data) {
 
 Result<PallastroBalanceData> fetch_pallastro_balance(const PallastroAccount& account,
                                                      const PallastroIdentity& identity) {
-  platform::HttpsClient client(account.request_limit);
+  OnlineExchange exchange(account.request_limit);
   return pallastro_exchange_data<PallastroBalanceData>(
-      client, account,
+      exchange, account,
       {"balance", "POST", "/api/purchase/balance", client_token_headers(identity.token, false), "{}"});
 }
 
@@ -66,10 +66,10 @@ Result<DesktopBalance> recharge_activate(const PallastroAccount& account,
   write_member(out, "code", code);
   out.end_object();
   {
-    platform::HttpsClient client(account.request_limit);
+    OnlineExchange exchange(account.request_limit);
     // Code 0 is the redemption, whatever the data.
     auto redeemed = pallastro_exchange<nlohmann::json>(
-        client, account,
+        exchange, account,
         {"activate", "POST", "/api/purchase/activate", client_token_headers(identity->token, false), body});
     if (!redeemed) return std::move(redeemed).error();
   }
@@ -100,9 +100,9 @@ Result<DesktopPaymentResult> recharge_payment(const PallastroAccount& account,
   write_member(out, "quantity", request.amount_yuan);
   write_member(out, "type_id", chosen->purchase_type);
   out.end_object();
-  platform::HttpsClient client(account.request_limit);
+  OnlineExchange exchange(account.request_limit);
   auto order = pallastro_exchange_data<PallastroPurchaseData>(
-      client, account,
+      exchange, account,
       {"purchase", "POST", "/api/purchase/create", client_token_headers(identity->token, true), body});
   if (!order) return std::move(order).error();
 

@@ -73,9 +73,10 @@ Result<PallastroIdentity> register_pallastro_machine(const PallastroAccount& acc
                             {"X-Site-Key", account.site_key},
                             {"X-Site-Timestamp", *timestamp},
                             {"X-Site-Signature", signature}},
-                           registration_body(machine_id, machine_name, user_name)};
-  platform::HttpsClient client(account.request_limit);
-  auto data = pallastro_exchange_data<PallastroRegisterData>(client, account, request);
+                           registration_body(machine_id, machine_name, user_name),
+                           /*secret_reply=*/true};
+  OnlineExchange exchange(account.request_limit);
+  auto data = pallastro_exchange_data<PallastroRegisterData>(exchange, account, request);
   if (!data) return std::move(data).error();
   return PallastroIdentity{std::move(machine_id), std::move(machine_name), std::move(data->member_id),
                            std::move(data->token)};

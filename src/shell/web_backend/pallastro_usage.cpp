@@ -17,13 +17,13 @@ constexpr std::string_view kUsagePageBody = R"({"page":1,"page_size":100})";
 Result<DesktopUsageSummary> recharge_traffic(const PallastroAccount& account) {
   auto identity = ensure_pallastro_identity(account);
   if (!identity) return std::move(identity).error();
-  platform::HttpsClient client(account.request_limit);
+  OnlineExchange exchange(account.request_limit);
   auto totals = pallastro_exchange_data<PallastroUsageStatsData>(
-      client, account,
+      exchange, account,
       {"usage", "GET", "/api/client/usage", client_token_headers(identity->token, true), {}});
   if (!totals) return std::move(totals).error();
   auto page = pallastro_exchange_data<PallastroUsagePageData>(
-      client, account,
+      exchange, account,
       {"usage page", "POST", "/api/client/usage/page", client_token_headers(identity->token, true),
        std::string(kUsagePageBody)});
   if (!page) return std::move(page).error();

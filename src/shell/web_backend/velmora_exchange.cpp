@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/online_exchange/online_exchange.h"
 #include "shell/web_backend/http_status_text.h"
 
 namespace brovanthe {
@@ -11,28 +12,32 @@ namespace {
 
 using json = nlohmann::json;
 
-Result<json> velmora_exchange(const VelmoraPlatform& platform, platform::HttpsRequest request) {
-  platform::HttpsClient client(platform.request_limit);
-  auto response = client.send(request);
-  if (!response) return Error(fmt::format("Velmora request failed: {}", response.error().message()));
-  return read_velmora_response(*response);
+// The platform's words; `not_sent` begins the text of a request that got no reply.
+ExchangeWording velmora_wording(std::string_view not_sent) {
+  return [not_sent](const ExchangeFailure& failure) {
+    const std::string& body = failure.quoted_body.value_or("");
+    switch (failure.stage) {
+      case ExchangeStage::not_sent:
+        return Error(fmt::format("{}: {}", not_sent, failure.reason));
+      case ExchangeStage::body_failed:
+        return Error(fmt::format("failed to read Velmora response: {}", failure.reason));
+      case ExchangeStage::status:
+        return Error(fmt::format("Velmora request failed: {} {}", http_status_text(failure.status), body));
+      case ExchangeStage::unreadable:
+      case ExchangeStage::refused:
+        break;
+    }
+    return Error(fmt::format("invalid Velmora response: {}; {}", failure.reason, body));
+  };
+}
+
+Result<json> velmora_exchange(const VelmoraPlatform& platform, const ExchangeRequest& request,
+                              std::string_view not_sent = "Velmora request failed") {
+  OnlineExchange exchange(platform.request_limit);
+  return exchange.json(request, velmora_wording(not_sent));
 }
 
 }  // namespace
-
-Result<json> read_velmora_response(const platform::HttpsResponse& response) {
-  if (response.body_error)
-    return Error(fmt::format("failed to read Velmora response: {}", *response.body_error));
-  if (response.status < 200 || response.status > 299) {
-    return Error(
-        fmt::format("Velmora request failed: {} {}", http_status_text(response.status), response.body));
-  }
-  try {
-    return json::parse(response.body);
-  } catch (const json::exception& error) {
-    return Error(fmt::format("invalid Velmora response: {}; {}", error.what(), response.body));
-  }
-}
 
 Result<json> velmora_post_json(const VelmoraPlatform& platform, std::string_view path, const json& body) {
   return velmora_exchange(platform, {"POST",
@@ -43,6 +48,33 @@ Result<json> velmora_post_json(const VelmoraPlatform& platform, std::string_view
 
 Result<json> velmora_get_json(const VelmoraPlatform& platform, std::string_view path) {
   return velmora_exchange(platform, {"GET", platform.base_url + std::string(path), {}, std::nullopt});
+}
+
+Result<json> velmora_upload(const VelmoraPlatform& platform, std::string_view path, std::string archive) {
+  return velmora_exchange(
+      platform, {"POST", platform.base_url + std::string(path), {}, std::move(archive), "application/zip"},
+      "Velmora upload failed");
+}
+
+Result<void> velmora_download(const VelmoraPlatform& platform, std::string_view path,
+                              const std::filesystem::path& file) {
+  OnlineExchange exchange(platform.request_limit);
+  return exchange.download(
+      {"GET", platform.base_url + std::string(path), {}, std::nullopt}, file, kSourceArchiveLimit,
+      [](const ExchangeFailure& failure) {
+        switch (failure.stage) {
+          case ExchangeStage::status:
+            return Error(fmt::format("Velmora download failed: {} {}", http_status_text(failure.status),
+                                     failure.quoted_body.value_or("")));
+          case ExchangeStage::body_failed:
+            return Error(fmt::format("Velmora download body failed: {}", failure.reason));
+          case ExchangeStage::not_sent:
+          case ExchangeStage::unreadable:
+          case ExchangeStage::refused:
+            break;
+        }
+        return Error(fmt::format("Velmora download failed: {}", failure.reason));
+      });
 }
 
 const json* reply_member(const json& reply, const char* member) {

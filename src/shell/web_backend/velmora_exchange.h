@@ -1,26 +1,38 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
-#include "platform/https_client.h"
 #include "shell/web_backend/velmora_platform.h"
 
 namespace brovanthe {
 
-// A reply turned into JSON: "failed to read Velmora response: {}" when its body broke off,
-// "Velmora request failed: {status} {body}" outside 200-299, "invalid Velmora response: {}; {body}"
-// when the body is not JSON. The status alone decides success.
-Result<nlohmann::json> read_velmora_response(const platform::HttpsResponse& response);
+// What a game's source archive may weigh when it is downloaded.
+constexpr std::size_t kSourceArchiveLimit = 512 * 1024 * 1024;
 
-// One POST of `body` as compact JSON to base URL + `path`, on a client of its own; the reply as
-// read_velmora_response reads it, or "Velmora request failed: {}" when none came.
+// Each exchange is one request on a client of its own to base URL + `path`, its reply read as JSON
+// nested at most 127 levels. The status alone decides success. Errors: "Velmora request failed: {}"
+// when no reply came, "failed to read Velmora response: {}" when its body broke off or passed its
+// limit, "Velmora request failed: {status} {body}" outside 200-299, "invalid Velmora response: {};
+// {body}" when the body is not JSON; bodies are quoted to 200 characters.
+
+// A POST of `body` as compact JSON.
 Result<nlohmann::json> velmora_post_json(const VelmoraPlatform& platform, std::string_view path,
                                          const nlohmann::json& body);
-// The same for a GET without a body.
+// A GET without a body.
 Result<nlohmann::json> velmora_get_json(const VelmoraPlatform& platform, std::string_view path);
+// A POST of a zip archive; "Velmora upload failed: {}" when no reply came.
+Result<nlohmann::json> velmora_upload(const VelmoraPlatform& platform, std::string_view path,
+                                      std::string archive);
+// A GET whose 2xx body is streamed to `file`, a new file, within kSourceArchiveLimit. Errors:
+// "Velmora download failed: {}" when no reply came, "Velmora download failed: {status} {body}",
+// "Velmora download body failed: {}".
+Result<void> velmora_download(const VelmoraPlatform& platform, std::string_view path,
+                              const std::filesystem::path& file);
 
 // The value of `member` when the reply is an object that has it.
 const nlohmann::json* reply_member(const nlohmann::json& reply, const char* member);

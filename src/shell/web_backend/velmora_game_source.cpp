@@ -6,14 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "base/utf8_text.h"
-#include "platform/atomic_file.h"
 #include "platform/temporary_folder.h"
 #include "platform/text_file.h"
 #include "shell/util/form_urlencoded.h"
 #include "shell/web_backend/game_folder.h"
 #include "shell/web_backend/game_source_archive.h"
-#include "shell/web_backend/http_status_text.h"
 #include "shell/web_backend/velmora_action_steps.h"
 #include "shell/web_backend/velmora_exchange.h"
 
@@ -55,18 +52,7 @@ Result<SourceArchive> new_source_archive(const VelmoraPlatform& platform, const 
 
 Result<void> download_source(const VelmoraPlatform& platform, const std::string& game_id,
                              const fs::path& archive) {
-  platform::HttpsClient client(platform.request_limit);
-  platform::HttpsRequest request{"GET", platform.base_url + source_path(game_id), {}, std::nullopt};
-  request.body_as_bytes = true;
-  auto response = client.send(request);
-  if (!response) return Error(fmt::format("Velmora download failed: {}", response.error().message()));
-  if (response->status < 200 || response->status > 299) {
-    return Error(fmt::format("Velmora download failed: {} {}", http_status_text(response->status),
-                             to_valid_utf8(response->body_error ? "" : response->body)));
-  }
-  if (response->body_error)
-    return Error(fmt::format("Velmora download body failed: {}", *response->body_error));
-  return platform::write_file_atomically(archive, response->body, platform::FileAccess::secret);
+  return velmora_download(platform, source_path(game_id), archive);
 }
 
 // Unpacks into a staging folder beside the game's folder, which replaces the (empty) game folder
@@ -120,12 +106,8 @@ Result<json> upload_velmora_game(const VelmoraContext& context, const json& payl
   auto bytes = platform::read_file_bytes(archive->file);
   if (!bytes) return std::move(bytes).error();
 
-  platform::HttpsClient client(platform.request_limit);
-  platform::HttpsRequest upload{"POST", platform.base_url + source_path(game->id), {}, std::move(*bytes)};
-  upload.content_type = "application/zip";
-  auto response = client.send(upload);
-  if (!response) return Error(fmt::format("Velmora upload failed: {}", response.error().message()));
-  if (auto read = read_velmora_response(*response); !read) return std::move(read).error();
+  if (auto uploaded = velmora_upload(platform, source_path(game->id), std::move(*bytes)); !uploaded)
+    return std::move(uploaded).error();
 
   const char* action = publish ? "publish" : "upload-test";
   auto reply =

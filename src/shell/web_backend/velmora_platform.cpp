@@ -10,7 +10,7 @@
 namespace brovanthe {
 namespace {
 
-constexpr std::string_view kBuiltInBase = "https://velmora.games";
+constexpr std::string_view kBuiltInBase = "https://velmora.invalid";
 
 std::filesystem::path system_temp_folder() {
   std::error_code error;

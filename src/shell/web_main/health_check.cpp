@@ -14,7 +14,8 @@ HealthCheckClock system_health_check_clock() {
 
 void run_health_check(const std::string& health_url, const HealthCheckClock& clock,
                       const std::function<void(std::string_view)>& log, const HealthCheckLimits& limits) {
-  platform::HttpsClient client(limits.request_limit);
+  // The gateway listens on loopback: a proxy from the environment would answer for it, or not at all.
+  platform::HttpsClient client({.time_limit = limits.request_limit, .direct = true});
   if (!client.started()) {
     log("health client create failed: libcurl could not make a handle");
     return;

@@ -106,13 +106,13 @@ TEST_F(EnsurePallastroIdentityTest, LaterCallsRefreshTheRegistrationAndKeepItsNe
 
 TEST_F(EnsurePallastroIdentityTest, AFailedRefreshKeepsTheStoredIdentityWithItsNameFilledIn) {
   write_identity(R"({"machine_id":"m-1","member_id":"x","token":"   "})");
-  service.reply_next(std::string(kRegister), 500, "oops");
+  // A register reply may carry a token: its body is never quoted, on standard error least of all.
+  service.reply_next(std::string(kRegister), 500, R"({"token":"t0k3n"})");
   ::testing::internal::CaptureStderr();
   const auto identity = ensure_pallastro_identity(account());
-  EXPECT_EQ(
-      ::testing::internal::GetCapturedStderr(),
-      "Tavo could not sync Pallastro machine metadata: Pallastro register failed: 500 Internal Server Error "
-      "oops\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Tavo could not sync Pallastro machine metadata: Pallastro register failed: 500 Internal Server "
+            "Error\n");
   ASSERT_TRUE(identity);
   EXPECT_EQ(*identity, (PallastroIdentity{"m-1", "Workstation", "x", "   "}));
   EXPECT_EQ(read_file(identity_file()), pallastro_identity_text(*identity));

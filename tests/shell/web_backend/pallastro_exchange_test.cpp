@@ -61,20 +61,45 @@ TEST_F(PallastroExchangeTest, RegistrationFailuresNameTheRegistration) {
     std::string error;
   };
   const Case cases[] = {
-      {500, "oops", "Pallastro register failed: 500 Internal Server Error oops"},
+      {500, "oops", "Pallastro register failed: 500 Internal Server Error"},
       {200, R"({"code":0,"data":null})", "Pallastro register response missing data"},
       {200, R"({"code":3,"message":"bad signature"})", "bad signature"},
       {200, R"({"code":3})", "Pallastro register failed"},
+      // The reply carries the client token: it is never quoted.
       {200, R"({"code":0,"data":{"member_id":"m","token":7}})",
        "invalid Pallastro register response: invalid type: integer `7`, expected a string at line 1 column "
-       "43; "
-       R"({"code":0,"data":{"member_id":"m","token":7}})"},
+       "43"},
+      {200, R"({"code":0,"data":{"member_id":5,"token":"t0k3n"}})",
+       "invalid Pallastro register response: invalid type: integer `5`, expected a string at line 1 column "
+       "31"},
+      {200, R"({"code":0,"data":{"member_id":"m","token":"t0k3n"})",
+       "invalid Pallastro register response: EOF while parsing an object at line 1 column 50"},
   };
   for (const Case& c : cases) {
     service.reply_next("/api/client/register", c.status, c.body);
     const auto registered = register_pallastro_machine(account(), "m-1");
     EXPECT_EQ(registered ? "ok" : registered.error().message(), c.error) << c.body;
   }
+}
+
+TEST_F(PallastroExchangeTest, QuotedRepliesAreCutToTwoHundredCharacters) {
+  const std::string body = std::string(200, 'a') + "tail";
+  const std::pair<int, std::string> cases[] = {
+      {500, "Pallastro balance failed: 500 Internal Server Error " + std::string(200, 'a')},
+      {200,
+       "invalid Pallastro balance response: expected value at line 1 column 1; " + std::string(200, 'a')},
+  };
+  for (const auto& [status, error] : cases) {
+    service.reply_next("/api/purchase/balance", status, body);
+    EXPECT_EQ(failure_of(fetch_pallastro_balance(account(), {"m", "n", "x", "t"})), error) << status;
+  }
+}
+
+TEST_F(PallastroExchangeTest, CleartextOffLoopbackIsRefusedBeforeSending) {
+  PallastroAccount remote = account();
+  remote.base_url = "http://192.0.2.1";
+  EXPECT_EQ(failure_of(fetch_pallastro_balance(remote, {"m", "n", "x", "t"})),
+            "Pallastro balance request failed: refusing unencrypted base url");
 }
 
 TEST_F(PallastroExchangeTest, ARequestPastItsTimeLimitFailsAsNotSent) {

@@ -147,7 +147,7 @@ TEST_F(VelmoraGameSourceTest, UploadSendsAnArchiveOfTheFolderAndTheReleaseServes
     EXPECT_EQ(reply->at("game")["status"], publish ? "published" : "testing");
     expect_no_leftovers();
 
-    platform::HttpsClient client(std::chrono::seconds(10));
+    platform::HttpsClient client({.time_limit = std::chrono::seconds(10)});
     const auto page = client.send({"GET", reply->at("url").get<std::string>(), {}, std::nullopt});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body, "<h1>Snake</h1>");

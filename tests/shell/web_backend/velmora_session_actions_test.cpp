@@ -16,8 +16,8 @@ using VelmoraSessionTest = test_support::VelmoraFixture;
 
 TEST(VelmoraPlatformTest, BaseUrlIsTrimmedOfBlanksAndTrailingSlashesElseThePlatformsOwn) {
   EXPECT_EQ(velmora_api_base_from(" https://games.test//// \n"), "https://games.test");
-  EXPECT_EQ(velmora_api_base_from("  /// \t"), "https://velmora.games");
-  EXPECT_EQ(velmora_api_base_from(nullptr), "https://velmora.games");
+  EXPECT_EQ(velmora_api_base_from("  /// \t"), "https://velmora.invalid");
+  EXPECT_EQ(velmora_api_base_from(nullptr), "https://velmora.invalid");
   const VelmoraPlatform platform = velmora_platform_from(nullptr, "/data/brovanthe");
   EXPECT_EQ(platform.state_file, "/data/brovanthe/velmora-state.json");
   EXPECT_EQ(platform.games_root, "/data/brovanthe/velmora-games");
@@ -129,6 +129,50 @@ TEST_F(VelmoraSessionTest, FailedRepliesBecomeErrorsAndLeaveTheStateAsItWas) {
   ASSERT_FALSE(unreachable);
   EXPECT_TRUE(unreachable.error().message().starts_with("Velmora request failed: "))
       << unreachable.error().message();
+}
+
+// The members the actions pass on are free JSON from the platform: read within the reader's nesting
+// limit, and bodies within their cap, so a hostile reply is an error and nothing worse.
+TEST_F(VelmoraSessionTest, RepliesNestedTooDeepOrTooLargeAreTheActionsErrors) {
+  sign_in("ada");
+  const auto nested = [](const char* member, std::size_t depth) {
+    return std::string("{\"") + member + "\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  struct Case {
+    const char* action;
+    const char* path;
+    json payload;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"list-games", "/api/games", json::object(), "games"},
+      {"login", "/api/login", {{"id", "ada"}, {"password", "pw"}}, "user"},
+      {"create-game", "/api/games", {{"englishName", "Snake"}}, "game"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t depth : {1000u, 100000u, 1000000u}) {
+      fake.reply_next(c.path, 200, nested(c.member, depth));
+      const auto reply = act(c.action, c.payload);
+      ASSERT_FALSE(reply) << c.action << " " << depth;
+      EXPECT_TRUE(reply.error().message().starts_with("invalid Velmora response: recursion limit exceeded"))
+          << c.action << " " << depth << ": " << reply.error().message().substr(0, 120);
+      EXPECT_LT(reply.error().message().size(), 400u) << "the reply is quoted in part only";
+    }
+    fake.reply_next(c.path, 200, std::string("{\"") + c.member + "\":\"" + std::string(5 << 20, 'x') + "\"}");
+    const auto reply = act(c.action, c.payload);
+    ASSERT_FALSE(reply) << c.action;
+    EXPECT_EQ(reply.error().message(),
+              "failed to read Velmora response: reply body larger than 4194304 bytes")
+        << c.action;
+  }
+  EXPECT_EQ(load_velmora_state(platform.state_file).user_id, "ada");
+}
+
+TEST_F(VelmoraSessionTest, CleartextOffLoopbackIsRefusedBeforeSending) {
+  platform.base_url = "http://192.0.2.1";
+  const auto reply = act("login", {{"id", "ada"}, {"password", "pw"}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "Velmora request failed: refusing unencrypted base url");
 }
 
 TEST_F(VelmoraSessionTest, ListsTheUsersGamesWithTheIdFormEncoded) {

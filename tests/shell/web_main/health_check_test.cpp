@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fakes/loopback_http_server.h"
+#include "test_support/scoped_env.h"
 
 namespace brovanthe {
 namespace {
@@ -119,6 +120,21 @@ TEST(HealthCheck, WaitsForAGatewayThatIsNotListeningYet) {
     EXPECT_GT(run.lines[i].size(), std::string("desktop health check pending: ").size());
   }
   EXPECT_EQ(run.lines[2], "desktop health check ok");
+}
+
+// A proxy could not reach this machine's gateway: the check goes to it directly.
+TEST(HealthCheck, GoesToTheGatewayPastAnyProxyOfTheEnvironment) {
+  auto proxy = stub_answering({502});
+  auto gateway = stub_answering({200});
+  const test_support::ScopedEnv env({{"http_proxy", proxy->base_url()},
+                                     {"HTTP_PROXY", proxy->base_url()},
+                                     {"all_proxy", proxy->base_url()},
+                                     {"no_proxy", std::nullopt},
+                                     {"NO_PROXY", std::nullopt}});
+  FakeClock clock;
+  const CheckRun run = check(gateway->base_url() + "/api/health", clock);
+  EXPECT_EQ(run.lines, std::vector<std::string>{"desktop health check ok"});
+  EXPECT_TRUE(proxy->requests().empty());
 }
 
 TEST(HealthCheck, ANeverAnsweringAddressTimesOutWithTheClientsErrors) {

@@ -62,7 +62,7 @@ class StandInServicesTest : public ::testing::Test {
 };
 
 TEST_F(StandInServicesTest, TheModelApiAnswersThatThereIsNone) {
-  platform::HttpsClient client(5s);
+  platform::HttpsClient client({.time_limit = 5s});
   const auto reply =
       client.send({.method = "POST", .url = account_ + "/v1/chat/completions", .headers = {}, .body = "{}"});
   ASSERT_TRUE(reply) << reply.error().chain();

@@ -124,5 +124,27 @@ TEST(JsonWriterTest, GenericValuesAreWrittenWithTheProtocolsEscaping) {
   EXPECT_EQ(text, R"({"a":"\u001b[0m","z":[1,-2,2.5,80.0,null,true]})");
 }
 
+TEST(JsonWriterTest, GenericValuesOfAnyDepthAreWrittenWithoutRecursion) {
+  // Built and released a level at a time: the library's own copy would recurse.
+  constexpr std::size_t kDepth = 100000;
+  nlohmann::json value = nlohmann::json::array();
+  nlohmann::json* innermost = &value;
+  for (std::size_t level = 1; level < kDepth; ++level) {
+    innermost->push_back(level % 2 == 0 ? nlohmann::json::array() : nlohmann::json::object());
+    innermost = &innermost->back();
+    if (innermost->is_object()) innermost = &((*innermost)["k"] = nlohmann::json::array());
+  }
+  std::string text;
+  CompactJsonWriter writer(text);
+  write_json(writer, value);
+
+  std::string expected = "[";
+  for (std::size_t level = 1; level < kDepth; ++level) expected += level % 2 == 0 ? "[" : "{\"k\":[";
+  for (std::size_t level = kDepth - 1; level >= 1; --level) expected += level % 2 == 0 ? "]" : "]}";
+  expected += "]";
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected) << text.substr(0, 80);
+}
+
 }  // namespace
 }  // namespace brovanthe
