@@ -16,6 +16,7 @@
 #include "shell/web_backend/http_status_text.h"
 #include "shell/web_backend/velmora_action_steps.h"
 #include "shell/web_backend/velmora_exchange.h"
+#include "shell/web_backend/velmora_leftovers.h"
 
 namespace brovanthe {
 namespace {
@@ -72,7 +73,7 @@ Result<void> download_source(const VelmoraPlatform& platform, const std::string&
 // Unpacks into a staging folder beside the game's folder, which replaces the (empty) game folder
 // only once everything is out; a refused or broken archive leaves nothing behind.
 Result<void> unpack_into(const fs::path& archive, const fs::path& folder, const UnpackLimits& limits) {
-  auto staging = platform::TemporaryFolder::create(folder.parent_path(), ".velmora-staging-");
+  auto staging = platform::TemporaryFolder::create(folder.parent_path(), kVelmoraStagingPrefix);
   if (!staging) return std::move(staging).error();
   if (auto unpacked = unpack_game_source(archive, staging->path(), limits); !unpacked) return unpacked;
   std::error_code error;
