@@ -114,7 +114,7 @@ Result<PlannedEntry> plan_entry(zip_t* archive, zip_uint64_t index, const fs::pa
 }
 
 // Writes the entry's bytes as they inflate, taking them from `room`, the bytes the whole archive may
-// still write; an entry that inflates to more than it declares is refused at its first extra byte.
+// still write; an entry that inflates to more than it declares is refused before the excess is written.
 Result<void> extract_file(zip_t* archive, const PlannedEntry& entry, std::uint64_t& room,
                           const UnpackLimits& limits) {
   std::error_code error;
