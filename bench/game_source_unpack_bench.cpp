@@ -46,20 +46,6 @@ void reset_peak() {
   if (!clear.flush()) fail("cannot reset the peak resident size (/proc/self/clear_refs)");
 }
 
-std::size_t peak_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      std::size_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0;
-}
-
 // A folder of 1 MiB files of random bytes, as a game's images and sounds are: they do not compress,
 // so the archive is as large as what it unpacks to.
 void write_source(const fs::path& folder, std::size_t mib) {
@@ -101,7 +87,8 @@ void unpack_alone(const fs::path& folder, std::size_t mib) {
   if (auto unpacked = unpack_game_source(archive, destination, UnpackLimits{}); !unpacked) {
     fail(unpacked.error().message());
   }
-  print_row("unpack_game_source", resting, peak_bytes(), Clock::now() - start, fs::file_size(archive));
+  print_row("unpack_game_source", resting, bench::own_peak_resident_bytes(), Clock::now() - start,
+            fs::file_size(archive));
   fs::remove_all(destination);
   fs::remove(archive);
 }
@@ -162,7 +149,7 @@ void download_and_unpack(const fs::path& folder, std::size_t mib) {
   const auto start = Clock::now();
   auto synced = dispatch_velmora_action(context, "sync-source", {{"gameId", game_id}, {"slug", "snake"}});
   const auto took = Clock::now() - start;
-  print_row("sync-source (download+unpack)", resting, peak_bytes(), took, archive_bytes);
+  print_row("sync-source (download+unpack)", resting, bench::own_peak_resident_bytes(), took, archive_bytes);
   if (!synced) fmt::print("  refused: {}\n", synced.error().message());
   ::close(done[1]);
   ::waitpid(child, nullptr, 0);
