@@ -5,14 +5,18 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace brovanthe::bench {
 
-std::size_t resident_bytes(long pid) {
+namespace {
+
+// A "{key} {n} kB" line of the process's status, in bytes.
+std::size_t status_bytes(long pid, std::string_view wanted) {
   std::ifstream status(fmt::format("/proc/{}/status", pid));
   std::string key;
   while (status >> key) {
-    if (key == "VmRSS:") {
+    if (key == wanted) {
       std::size_t kib = 0;
       status >> kib;
       return kib * 1024;
@@ -22,6 +26,12 @@ std::size_t resident_bytes(long pid) {
   return 0;
 }
 
+}  // namespace
+
+std::size_t resident_bytes(long pid) { return status_bytes(pid, "VmRSS:"); }
+
 std::size_t own_resident_bytes() { return resident_bytes(::getpid()); }
+
+std::size_t own_peak_resident_bytes() { return status_bytes(::getpid(), "VmHWM:"); }
 
 }  // namespace brovanthe::bench

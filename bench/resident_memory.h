@@ -7,5 +7,7 @@ namespace brovanthe::bench {
 // The resident set of a process in bytes (VmRSS), 0 when it cannot be read.
 std::size_t resident_bytes(long pid);
 std::size_t own_resident_bytes();
+// The highest resident set since the start or since the peak was last reset (VmHWM).
+std::size_t own_peak_resident_bytes();
 
 }  // namespace brovanthe::bench

@@ -3,12 +3,24 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace brovanthe::fakes {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("zip fixture: " + what); }
+
+std::uint32_t read_le(const std::string& bytes, std::size_t at, int width) {
+  if (at + width > bytes.size()) fail("truncated");
+  std::uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void write_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xff);
+}
 
 }  // namespace
 
@@ -38,6 +50,27 @@ std::string make_zip(const std::vector<ZipEntry>& entries) {
   zip_source_close(buffer);
   zip_source_free(buffer);
   return bytes;
+}
+
+std::string with_declared_size(std::string archive, const std::string& name, std::uint32_t size) {
+  // The end record of an archive without a comment is its last 22 bytes.
+  if (archive.size() < 22) fail("no end record");
+  const std::size_t end = archive.size() - 22;
+  if (archive.compare(end, 4, "PK\x05\x06") != 0) fail("no end record");
+  std::size_t central = read_le(archive, end + 16, 4);
+  for (std::uint32_t entry = 0; entry < read_le(archive, end + 10, 2); ++entry) {
+    if (archive.compare(central, 4, "PK\x01\x02") != 0) fail("central header");
+    const std::size_t name_length = read_le(archive, central + 28, 2);
+    if (archive.compare(central + 46, name_length, name) == 0 && name_length == name.size()) {
+      const std::size_t local = read_le(archive, central + 42, 4);
+      if (archive.compare(local, 4, "PK\x03\x04") != 0) fail("local header");
+      write_le32(archive, central + 24, size);
+      write_le32(archive, local + 22, size);
+      return archive;
+    }
+    central += 46 + name_length + read_le(archive, central + 30, 2) + read_le(archive, central + 32, 2);
+  }
+  fail("no entry " + name);
 }
 
 std::map<std::string, std::string> read_zip(const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include "shell/web_backend/desktop_start_state.h"
 #include "shell/web_backend/desktop_state_file.h"
 #include "shell/web_backend/upgrade_prompt.h"
+#include "shell/web_backend/velmora_leftovers.h"
 
 namespace brovanthe {
 
@@ -31,6 +32,7 @@ DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalReg
           },
       .saved_entry_ids = std::move(loaded.saved_entry_ids),
       .saved_active_entry_id = std::move(loaded.saved_active_entry_id),
+      .leftover_sweep = std::jthread([velmora = services.velmora] { sweep_velmora_leftovers(velmora); }),
   };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/config/agent_config.h"
@@ -17,12 +18,15 @@ struct DesktopBackendStart {
   DesktopBackendState state;
   std::vector<std::string> saved_entry_ids;
   std::string saved_active_entry_id;
+  // Removes what a killed program left of game-source actions; joined when it goes.
+  std::jthread leftover_sweep;
 };
 
 // Loads desktop-state.toml (never fails: at worst the empty state), sets up
 // the upgrade dialog from the candidates, starts the upgrade worker and the
 // relay link (on `registry` and `workspace`, whether the `relay` table enables
-// it or not) and works out the LAN base URL from the `gateway` table.
+// it or not), works out the LAN base URL from the `gateway` table and starts
+// the sweep of the game platform's left-behind folders.
 DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalRegistry registry,
                                           SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,

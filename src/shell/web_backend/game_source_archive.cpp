@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -73,8 +74,11 @@ bool is_symbolic_link(zip_t* archive, zip_uint64_t index) {
 
 struct PlannedEntry {
   zip_uint64_t index = 0;
+  std::string name;
   fs::path target;
   bool is_folder = false;
+  // From the central directory; checked against what the entry really inflates to.
+  std::uint64_t declared_size = 0;
 };
 
 // Where the entry goes below `destination`, or why it may not.
@@ -103,10 +107,16 @@ Result<PlannedEntry> plan_entry(zip_t* archive, zip_uint64_t index, const fs::pa
   if (relative.empty() ? !is_folder : !target.string().starts_with(root)) {
     return unpack_error("entry outside the folder " + name);
   }
-  return PlannedEntry{index, target, is_folder || relative.empty()};
+  zip_stat_t stat;
+  if (zip_stat_index(archive, index, 0, &stat) < 0) return unpack_error(zip_strerror(archive));
+  const std::uint64_t declared_size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+  return PlannedEntry{index, std::move(name), target, is_folder || relative.empty(), declared_size};
 }
 
-Result<void> extract_file(zip_t* archive, const PlannedEntry& entry) {
+// Writes the entry's bytes as they inflate, taking them from `room`, the bytes the whole archive may
+// still write; an entry that inflates to more than it declares is refused before the excess is written.
+Result<void> extract_file(zip_t* archive, const PlannedEntry& entry, std::uint64_t& room,
+                          const UnpackLimits& limits) {
   std::error_code error;
   fs::create_directories(entry.target.parent_path(), error);
   if (error) return unpack_error(error.message());
@@ -115,10 +125,17 @@ Result<void> extract_file(zip_t* archive, const PlannedEntry& entry) {
   std::ofstream out(entry.target, std::ios::binary | std::ios::trunc);
   if (!out) return unpack_error("cannot write " + entry.target.string());
   char buffer[64 * 1024];
+  std::uint64_t written = 0;
   for (;;) {
     const zip_int64_t count = zip_fread(source.get(), buffer, sizeof buffer);
     if (count < 0) return unpack_error(zip_file_strerror(source.get()));
     if (count == 0) break;
+    written += static_cast<std::uint64_t>(count);
+    if (written > entry.declared_size) return unpack_error("entry longer than it declares " + entry.name);
+    if (static_cast<std::uint64_t>(count) > room) {
+      return unpack_error("more than " + std::to_string(limits.max_total_bytes) + " bytes unpacked");
+    }
+    room -= static_cast<std::uint64_t>(count);
     out.write(buffer, count);
   }
   out.close();
@@ -139,23 +156,28 @@ Result<void> pack_game_source(const fs::path& folder, const fs::path& archive) {
   return Ok{};
 }
 
-Result<void> unpack_game_source(const fs::path& archive, const fs::path& destination) {
+Result<void> unpack_game_source(const fs::path& archive, const fs::path& destination,
+                                const UnpackLimits& limits) {
   int code = 0;
   ArchiveHandle handle(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!handle) return unpack_error(open_error_text(code));
   const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
+  if (static_cast<std::uint64_t>(count) > limits.max_entries) {
+    return unpack_error(std::to_string(count) + " entries, more than " + std::to_string(limits.max_entries));
+  }
   std::vector<PlannedEntry> plan;
   for (zip_int64_t index = 0; index < count; ++index) {
     auto entry = plan_entry(handle.get(), static_cast<zip_uint64_t>(index), destination);
     if (!entry) return std::move(entry).error();
     plan.push_back(std::move(*entry));
   }
+  std::uint64_t room = limits.max_total_bytes;
   for (const PlannedEntry& entry : plan) {
     if (entry.is_folder) {
       std::error_code error;
       fs::create_directories(entry.target, error);
       if (error) return unpack_error(error.message());
-    } else if (auto written = extract_file(handle.get(), entry); !written) {
+    } else if (auto written = extract_file(handle.get(), entry, room, limits); !written) {
       return written;
     }
   }

@@ -13,6 +13,7 @@
 #include "shell/web_backend/game_source_archive.h"
 #include "shell/web_backend/velmora_action_steps.h"
 #include "shell/web_backend/velmora_exchange.h"
+#include "shell/web_backend/velmora_leftovers.h"
 
 namespace brovanthe {
 namespace {
@@ -57,10 +58,10 @@ Result<void> download_source(const VelmoraPlatform& platform, const std::string&
 
 // Unpacks into a staging folder beside the game's folder, which replaces the (empty) game folder
 // only once everything is out; a refused or broken archive leaves nothing behind.
-Result<void> unpack_into(const fs::path& archive, const fs::path& folder) {
-  auto staging = platform::TemporaryFolder::create(folder.parent_path(), ".velmora-staging-");
+Result<void> unpack_into(const fs::path& archive, const fs::path& folder, const UnpackLimits& limits) {
+  auto staging = platform::TemporaryFolder::create(folder.parent_path(), kVelmoraStagingPrefix);
   if (!staging) return std::move(staging).error();
-  if (auto unpacked = unpack_game_source(archive, staging->path()); !unpacked) return unpacked;
+  if (auto unpacked = unpack_game_source(archive, staging->path(), limits); !unpacked) return unpacked;
   std::error_code error;
   fs::permissions(staging->path(), fs::status(folder, error).permissions(), error);
   if (auto moved = staging->move_to(folder); !moved) {
@@ -84,7 +85,8 @@ Result<json> sync_velmora_source(const VelmoraContext& context, const json& payl
     auto archive = new_source_archive(platform, game->id);
     if (!archive) return std::move(archive).error();
     if (auto fetched = download_source(platform, game->id, archive->file); !fetched) return fetched.error();
-    if (auto unpacked = unpack_into(archive->file, game->folder); !unpacked) return unpacked.error();
+    if (auto unpacked = unpack_into(archive->file, game->folder, platform.unpack_limits); !unpacked)
+      return unpacked.error();
   }
   auto session = context.open_game(game->folder);
   if (!session) return std::move(session).error();

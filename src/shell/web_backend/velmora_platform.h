@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/web_backend/game_source_archive.h"
+
 namespace brovanthe {
 
 // Where this installation reaches the game platform and keeps its games.
@@ -18,6 +20,8 @@ struct VelmoraPlatform {
   std::filesystem::path games_root;
   // Source archives are made in a private folder created here for each action.
   std::filesystem::path temp_root;
+  // What a downloaded source archive may unpack to.
+  UnpackLimits unpack_limits;
 };
 
 // The base URL from the setting VELMORA_API_BASE: trimmed, every trailing "/" removed; unset or

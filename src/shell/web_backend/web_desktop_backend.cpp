@@ -61,7 +61,8 @@ WebDesktopBackend::WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceH
     : registry_(std::move(registry)),
       workspace_(std::move(workspace)),
       services_(std::move(services)),
-      state_(std::move(start.state)) {
+      state_(std::move(start.state)),
+      leftover_sweep_(std::move(start.leftover_sweep)) {
   restore_workspace(std::move(start.saved_entry_ids), start.saved_active_entry_id);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "remote_gateway/desktop_integration.h"
@@ -87,6 +88,7 @@ class WebDesktopBackend final : public DesktopIntegration {
   DesktopBackendServices services_;
   std::mutex state_mutex_;
   DesktopBackendState state_;
+  std::jthread leftover_sweep_;
 };
 
 }  // namespace brovanthe

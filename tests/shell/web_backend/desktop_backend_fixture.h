@@ -62,6 +62,9 @@ class WebDesktopBackendTest : public ::testing::Test {
     services_.state_file = dir_.path() / "data" / "desktop-state.toml";
     services_.fallback_state_file = services_.state_file;
     services_.upgrade.runtime_dir = dir_.path() / "runtime";
+    // The start sweeps these for left-behind folders: the test's own, not the user's.
+    services_.velmora.games_root = dir_.path() / "data" / "velmora-games";
+    services_.velmora.temp_root = dir_.path() / "tmp";
   }
   ~WebDesktopBackendTest() override {
     backend_.reset();

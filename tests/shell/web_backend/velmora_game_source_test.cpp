@@ -104,6 +104,44 @@ TEST_F(VelmoraGameSourceTest, UnsafeOrBrokenArchivesAreRefusedWithNothingWritten
   EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(VelmoraGameSourceTest, ArchivesBeyondTheLimitsAreRefusedWithNothingWritten) {
+  platform.unpack_limits = {.max_total_bytes = 10'000, .max_entries = 5};
+  const std::string half(5'000, 'x');
+  struct Case {
+    const char* what;
+    std::string archive;
+    // Empty when the archive is accepted.
+    std::string error;
+  };
+  const Case cases[] = {
+      {"at both limits", fakes::make_zip({{"a/", ""}, {"a/1", half}, {"a/2", half}, {"b", ""}, {"c", ""}}),
+       ""},
+      {"more entries than the limit",
+       fakes::make_zip({{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}, {"f/", ""}}),
+       "6 entries, more than 5"},
+      {"more bytes than the limit", fakes::make_zip({{"1", half}, {"2", half}, {"3", "x"}}),
+       "more than 10000 bytes unpacked"},
+      {"an entry longer than it declares",
+       fakes::with_declared_size(fakes::make_zip({{"ok.txt", "ok"}, {"bomb.txt", half}}), "bomb.txt", 10),
+       "entry longer than it declares bomb.txt"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder());
+    fake.set_source(game_id, c.archive);
+    const auto reply = act("sync-source", {{"gameId", game_id}, {"slug", "snake"}});
+    if (c.error.empty()) {
+      ASSERT_TRUE(reply) << c.what << ": " << reply.error().message();
+      EXPECT_EQ(files_below(folder()).size(), 4u) << c.what;
+    } else {
+      ASSERT_FALSE(reply) << c.what;
+      EXPECT_EQ(reply.error().message(), "failed to unpack game source: " + c.error) << c.what;
+      EXPECT_TRUE(fs::is_directory(folder())) << c.what;
+      EXPECT_TRUE(folder_entries(folder()).empty()) << c.what;
+    }
+    expect_no_leftovers();
+  }
+}
+
 TEST_F(VelmoraGameSourceTest, SyncLeavesLocalWorkAloneAndReportsDownloadFailures) {
   fs::create_directories(folder() / "empty-subfolder");
   auto kept = act("sync-source", {{"gameId", game_id}, {"slug", "snake"}});

@@ -30,6 +30,17 @@ TEST_F(WebDesktopBackendTest, StartsEmptyWithoutAStateFile) {
   EXPECT_EQ(state.upgrade, (UpgradeStatus{false, false, true, 0, "", {}}));
 }
 
+TEST_F(WebDesktopBackendTest, StartSweepsTheGameSourceFoldersAKilledProgramLeft) {
+  const fs::path staging = services_.velmora.games_root / ".velmora-staging-a1B2c3";
+  const fs::path archive = services_.velmora.temp_root / "velmora-Zx9Q0p";
+  const fs::path game = services_.velmora.games_root / "snake";
+  for (const fs::path& folder : {staging, archive, game}) fs::create_directories(folder / "js");
+  std::ofstream(archive / "velmora-snake-source.zip") << "PK";
+  start();
+  EXPECT_TRUE(test_support::eventually([&] { return !fs::exists(staging) && !fs::exists(archive); }, 10s));
+  EXPECT_TRUE(fs::is_directory(game / "js"));
+}
+
 TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
   auto& backend = start();
   const fs::path game = folder("game");
@@ -245,6 +256,7 @@ TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations)
 TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
   fakes::FakeGamePlatform platform;
   services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
+  services_.velmora.temp_root = dir_.path() / "tmp";
   auto& backend = start();
   ASSERT_TRUE(backend.velmora_action("login", {{"id", "ada"}, {"password", "pw"}}));
 
