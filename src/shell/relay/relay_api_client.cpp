@@ -57,14 +57,25 @@ Result<platform::HttpsResponse> send_request(platform::HttpsClient& http,
   return response;
 }
 
+// The service's own word that it no longer takes the business token.
+template <typename Payload>
+bool refuses_login(const ApiResponse<Payload>& reply) {
+  return reply.code == 401 || (reply.code != 0 && relay_error_message(reply.message) == "登录已过期");
+}
+
+// `login_refused`, when given, tells whether the service refused the business token: HTTP 401 or
+// refuses_login.
 template <typename Payload, typename Reader>
 Result<Payload> exchange(platform::HttpsClient& http, const platform::HttpsRequest& request,
-                         std::string transport, std::string decode, Reader read_reply) {
+                         std::string transport, std::string decode, Reader read_reply,
+                         bool* login_refused = nullptr) {
   auto response = send_request(http, request);
   if (!response) return std::move(response).error().context(std::move(transport));
+  if (login_refused) *login_refused = response->status == 401;
   if (response->body_error) return Error(*response->body_error).context(std::move(decode));
   auto reply = read_reply(response->body);
   if (!reply) return json_error(reply.error()).context(std::move(decode));
+  if (login_refused && refuses_login(reply.value())) *login_refused = true;
   return into_data(std::move(reply).value());
 }
 
@@ -184,19 +195,22 @@ Result<platform::HttpsRequest> RelayApiClient::device_request(std::string_view p
 Result<RelayToken> RelayApiClient::request_relay_token(std::string_view business_token,
                                                        std::string_view device_id,
                                                        std::string_view device_type) {
+  login_refused_ = false;
   auto request = device_request("/api/relay/token", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
   return exchange<RelayToken>(*http_, *request, "failed to request relay token",
-                              "failed to decode relay token response", read_relay_token_reply);
+                              "failed to decode relay token response", read_relay_token_reply, &login_refused_);
 }
 
 Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view business_token,
                                                         std::string_view device_id,
                                                         std::string_view device_type) {
+  login_refused_ = false;
   auto request = device_request("/api/relay/bind-code", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
   auto bind_code = exchange<RelayBindCode>(*http_, *request, "failed to request relay bind code",
-                                           "failed to decode relay bind code response", read_bind_code_reply);
+                                           "failed to decode relay bind code response", read_bind_code_reply,
+                                           &login_refused_);
   if (!bind_code) return bind_code;
   if (bind_code->base_url.empty()) bind_code->base_url = base_url_;
   if (bind_code->host_device_id.empty()) bind_code->host_device_id = bind_code->target_qualified_device_id;

@@ -49,14 +49,34 @@ struct EventApplier {
     handle.relay_token.reset();
     apply_error(handle, event.text);
   }
+  void operator()(RelayEvent::LoginLost& event) {
+    log_out_relay(handle);
+    handle.status = std::move(event.text);
+  }
 };
+
+bool is_report(const RelayEvent& event) {
+  return std::holds_alternative<RelayEvent::Status>(event.value) ||
+         std::holds_alternative<RelayEvent::Error>(event.value);
+}
+
+// A relay can send frames faster than the page polls: statuses keep only the last, and reports
+// make room for each other; the other events come at most one per command or connection.
+ChannelBound<RelayEvent> relay_event_bound() {
+  return {64,
+          [](const RelayEvent& queued, const RelayEvent& sent) {
+            return std::holds_alternative<RelayEvent::Status>(queued.value) &&
+                   std::holds_alternative<RelayEvent::Status>(sent.value);
+          },
+          is_report};
+}
 
 }  // namespace
 
 RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing) {
   auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
-  auto [event_sender, event_receiver] = make_unbounded_channel<RelayEvent>();
+  auto [event_sender, event_receiver] = make_bounded_channel<RelayEvent>(relay_event_bound());
   std::thread(relay_thread_main,
               RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(registry),
                                 std::move(workspace), std::move(command_receiver), timing})
@@ -82,6 +102,20 @@ std::optional<std::string> relay_pairing_link(const RelayHandle& handle) {
     pairs.emplace_back("host_device_id", handle.relay_token->qualified_device_id);
   }
   return "agent-relay://bind?" + form_urlencoded_query(pairs);
+}
+
+void log_out_relay(RelayHandle& handle) {
+  handle.business_token.clear();
+  handle.relay_token.reset();
+  handle.bind_code.reset();
+  handle.bound_host_device_id.clear();
+  handle.captcha_key.clear();
+  handle.captcha_code.clear();
+  handle.captcha_image.reset();
+  handle.last_connect_at.reset();
+  handle.last_bind_code_at.reset();
+  (void)save_relay_state("");
+  handle.commands.send({RelayCommand::Logout{}});
 }
 
 void apply_relay_event(RelayHandle& handle, RelayEvent event,
