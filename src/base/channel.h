@@ -181,16 +181,15 @@ class ChannelReceiver {
 };
 
 template <typename T>
-std::pair<ChannelSender<T>, ChannelReceiver<T>> make_unbounded_channel() {
-  auto shared = std::make_shared<channel_detail::Shared<T>>();
-  return {ChannelSender<T>(shared), ChannelReceiver<T>(shared)};
-}
-
-template <typename T>
 std::pair<ChannelSender<T>, ChannelReceiver<T>> make_bounded_channel(ChannelBound<T> bound) {
   auto shared = std::make_shared<channel_detail::Shared<T>>();
   shared->bound = std::move(bound);
   return {ChannelSender<T>(shared), ChannelReceiver<T>(shared)};
+}
+
+template <typename T>
+std::pair<ChannelSender<T>, ChannelReceiver<T>> make_unbounded_channel() {
+  return make_bounded_channel<T>({});
 }
 
 }  // namespace brovanthe

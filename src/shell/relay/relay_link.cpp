@@ -9,6 +9,16 @@
 namespace brovanthe {
 namespace {
 
+// What belonged to the login before: its relay session, pairing, captcha picture and pacing.
+void drop_relay_session(RelayHandle& handle) {
+  handle.relay_token.reset();
+  handle.bind_code.reset();
+  handle.captcha_image.reset();
+  handle.last_connect_at.reset();
+  handle.last_bind_code_at.reset();
+  handle.bound_host_device_id.clear();
+}
+
 struct EventApplier {
   RelayHandle& handle;
   const std::function<void(RelayHandle&, const std::string&)>& apply_error;
@@ -22,12 +32,7 @@ struct EventApplier {
   void operator()(RelayEvent::LoginOk& event) {
     handle.business_token = std::move(event.login.token);
     (void)save_relay_state(handle.business_token);
-    handle.relay_token.reset();
-    handle.bind_code.reset();
-    handle.captcha_image.reset();
-    handle.last_connect_at.reset();
-    handle.last_bind_code_at.reset();
-    handle.bound_host_device_id.clear();
+    drop_relay_session(handle);
     handle.status = "relay login ok";
   }
   void operator()(RelayEvent::Ready& event) {
@@ -106,14 +111,9 @@ std::optional<std::string> relay_pairing_link(const RelayHandle& handle) {
 
 void log_out_relay(RelayHandle& handle) {
   handle.business_token.clear();
-  handle.relay_token.reset();
-  handle.bind_code.reset();
-  handle.bound_host_device_id.clear();
+  drop_relay_session(handle);
   handle.captcha_key.clear();
   handle.captcha_code.clear();
-  handle.captcha_image.reset();
-  handle.last_connect_at.reset();
-  handle.last_bind_code_at.reset();
   (void)save_relay_state("");
   handle.commands.send({RelayCommand::Logout{}});
 }
