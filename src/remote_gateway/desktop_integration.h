@@ -28,7 +28,7 @@ class DesktopIntegration {
   virtual Result<DesktopActionResult> delete_history(DesktopDeleteHistoryRequest request) = 0;
   virtual Result<DesktopActionResult> pick_dir(DesktopPickRequest request) = 0;
   virtual Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest request) = 0;
-  virtual DesktopActionResult refresh_pairing() = 0;
+  virtual Result<DesktopActionResult> refresh_pairing() = 0;
   virtual Result<DesktopBalance> recharge_balance() = 0;
   virtual Result<DesktopBalance> recharge_activate(DesktopRechargeRequest request) = 0;
   virtual Result<DesktopPaymentResult> recharge_payment(DesktopRechargePaymentRequest request) = 0;

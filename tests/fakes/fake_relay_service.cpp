@@ -135,11 +135,16 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
       owner.sockets.push_back(opened);
       opened->ws.async_accept(request, [opened](const error_code& error) {
         if (error) return;
-        std::lock_guard lock(opened->owner.mutex);
-        opened->owner.current = opened;
-        ++opened->owner.socket_total;
-        opened->owner.changed.notify_all();
+        bool close_at_once = false;
+        {
+          std::lock_guard lock(opened->owner.mutex);
+          opened->owner.current = opened;
+          ++opened->owner.socket_total;
+          close_at_once = opened->owner.closing_on_open;
+          opened->owner.changed.notify_all();
+        }
         opened->read_next();
+        if (close_at_once) opened->ws.async_close(websocket::close_code::normal, [opened](const error_code&) {});
       });
     }
   };
@@ -157,6 +162,7 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
   std::size_t close_frames = 0;
   std::size_t socket_total = 0;
   bool stalled = false;
+  bool closing_on_open = false;
   std::shared_ptr<Socket> current;
   // I/O thread only.
   std::vector<std::shared_ptr<Connection>> stalled_connections;
@@ -289,6 +295,11 @@ std::size_t FakeRelayService::socket_count() const {
 void FakeRelayService::stall_handshakes() {
   std::lock_guard lock(impl_->mutex);
   impl_->stalled = true;
+}
+
+void FakeRelayService::close_sockets_on_open() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->closing_on_open = true;
 }
 
 void FakeRelayService::push_text(std::string text) {

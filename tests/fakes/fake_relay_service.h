@@ -44,6 +44,8 @@ class FakeRelayService {
   std::size_t socket_count() const;
   // Upgrade requests are read and then never answered.
   void stall_handshakes();
+  // Each socket is closed (a close frame) as soon as it is open.
+  void close_sockets_on_open();
   // To the newest socket.
   void push_text(std::string text);
   void push_binary(std::string bytes);

@@ -147,9 +147,8 @@ class FakeDesktopIntegration final : public DesktopIntegration {
   Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest request) override {
     return outcome("relay_login", request.captcha_key + " " + request.captcha_code, replies.action);
   }
-  DesktopActionResult refresh_pairing() override {
-    enter("refresh_pairing", "");
-    return replies.action;
+  Result<DesktopActionResult> refresh_pairing() override {
+    return outcome("refresh_pairing", "", replies.action);
   }
   Result<DesktopBalance> recharge_balance() override {
     return outcome("recharge_balance", "", replies.balance);

@@ -99,7 +99,7 @@ class RecordingDesktop : public DesktopIntegration {
   Result<DesktopActionResult> delete_history(DesktopDeleteHistoryRequest) override { return unused(); }
   Result<DesktopActionResult> pick_dir(DesktopPickRequest) override { return unused(); }
   Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest) override { return unused(); }
-  DesktopActionResult refresh_pairing() override { return {}; }
+  Result<DesktopActionResult> refresh_pairing() override { return unused(); }
   Result<DesktopBalance> recharge_balance() override { return unused(); }
   Result<DesktopBalance> recharge_activate(DesktopRechargeRequest) override { return unused(); }
   Result<DesktopPaymentResult> recharge_payment(DesktopRechargePaymentRequest) override { return unused(); }

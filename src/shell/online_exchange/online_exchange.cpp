@@ -34,6 +34,7 @@ bool OnlineExchange::started() const { return http_.started(); }
 Result<platform::HttpsResponse> OnlineExchange::send(const ExchangeRequest& request, std::size_t limit,
                                                      std::optional<std::filesystem::path> file,
                                                      const ExchangeWording& wording) {
+  last_status_ = 0;
   if (is_cleartext_off_loopback(request.url)) {
     return wording({ExchangeStage::not_sent, "refusing unencrypted base url"});
   }
@@ -42,6 +43,7 @@ Result<platform::HttpsResponse> OnlineExchange::send(const ExchangeRequest& requ
   sent.max_body_size = limit;
   sent.body_file = std::move(file);
   auto response = http_.send(sent);
+  if (response) last_status_ = response->status;
   // The HTTP library's error texts may quote the URL, and with it the tokens of its query.
   if (!response) return wording({ExchangeStage::not_sent, without_url_secrets(response.error().message())});
   if (response->body_error) response->body_error = without_url_secrets(*response->body_error);

@@ -79,6 +79,9 @@ class OnlineExchange {
     return std::move(reply).value();
   }
 
+  // The status of the last exchange's reply; 0 when none came.
+  int last_status() const { return last_status_; }
+
   // Any JSON value, nested at most as deep as the reader allows.
   Result<nlohmann::json> json(const ExchangeRequest& request, const ExchangeWording& wording);
 
@@ -96,6 +99,7 @@ class OnlineExchange {
                           const JsonError& error, std::string_view body);
 
   platform::HttpsClient http_;
+  int last_status_ = 0;
 };
 
 // The first 200 characters of a reply's body, as error texts quote it.

@@ -50,12 +50,20 @@ ExchangeWording relay_wording(std::string send, std::string decode) {
   };
 }
 
-// The envelope's payload, or the service's refusal (into_data words it).
+// The service's own word that it no longer takes the business token.
+template <typename Payload>
+bool refuses_login(const ApiResponse<Payload>& reply) {
+  return reply.code == 401 || (reply.code != 0 && relay_error_message(reply.message) == "登录已过期");
+}
+
+// The envelope's payload, or the service's refusal (into_data words it). `login_refused`, when
+// given, tells whether the service refused the business token: HTTP 401 or refuses_login.
 template <typename Payload, typename Reader>
 Result<Payload> exchange_data(OnlineExchange& exchange, const ExchangeRequest& request, std::string send,
-                              std::string decode, Reader read_reply) {
+                              std::string decode, Reader read_reply, bool* login_refused = nullptr) {
   auto reply = exchange.read<ApiResponse<Payload>>(request, relay_wording(std::move(send), std::move(decode)),
                                                    read_reply);
+  if (login_refused) *login_refused = exchange.last_status() == 401 || (reply && refuses_login(*reply));
   if (!reply) return std::move(reply).error();
   return into_data(std::move(reply).value());
 }
@@ -187,20 +195,23 @@ Result<ExchangeRequest> RelayApiClient::device_request(std::string_view path, st
 Result<RelayToken> RelayApiClient::request_relay_token(std::string_view business_token,
                                                        std::string_view device_id,
                                                        std::string_view device_type) {
+  login_refused_ = false;
   auto request = device_request("/api/relay/token", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
   return exchange_data<RelayToken>(*exchange_, *request, "failed to request relay token",
-                                   "failed to decode relay token response", read_relay_token_reply);
+                                   "failed to decode relay token response", read_relay_token_reply,
+                                   &login_refused_);
 }
 
 Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view business_token,
                                                         std::string_view device_id,
                                                         std::string_view device_type) {
+  login_refused_ = false;
   auto request = device_request("/api/relay/bind-code", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
-  auto bind_code =
-      exchange_data<RelayBindCode>(*exchange_, *request, "failed to request relay bind code",
-                                   "failed to decode relay bind code response", read_bind_code_reply);
+  auto bind_code = exchange_data<RelayBindCode>(*exchange_, *request, "failed to request relay bind code",
+                                                 "failed to decode relay bind code response",
+                                                 read_bind_code_reply, &login_refused_);
   if (!bind_code) return bind_code;
   if (bind_code->base_url.empty()) bind_code->base_url = base_url_;
   if (bind_code->host_device_id.empty()) bind_code->host_device_id = bind_code->target_qualified_device_id;

@@ -48,6 +48,10 @@ class RelayApiClient {
                                          std::string_view device_type);
   Result<RelayBindCode> request_bind_code(std::string_view business_token, std::string_view device_id,
                                           std::string_view device_type);
+  // After a failed relay token or bind code call: whether the service refused the business token
+  // (HTTP status 401, reply code 401, or a reply message of an expired login). Only these results
+  // decide that the login is lost.
+  bool login_refused() const { return login_refused_; }
 
   // The API path on the base URL's scheme, host and port. Errors: "invalid relay base url", "failed to
   // join relay path {}", "refusing unencrypted relay base url".
@@ -61,6 +65,7 @@ class RelayApiClient {
 
   std::unique_ptr<OnlineExchange> exchange_;
   std::string base_url_;
+  bool login_refused_ = false;
 };
 
 }  // namespace brovanthe

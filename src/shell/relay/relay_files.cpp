@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/log_file.h"
 #include "platform/text_file.h"
 #include "shared/protocol/session_id.h"
 
@@ -69,16 +68,6 @@ std::string load_or_create_device_id(std::string_view device_type) {
 
 std::filesystem::path relay_log_path() { return relay_file_path("shell-relay.log"); }
 
-void append_relay_log(std::string_view message) {
-  const auto path = relay_log_path();
-  std::error_code ignored;
-  create_parent_folder(path, ignored);
-  std::ofstream log(path, std::ios::app | std::ios::binary);
-  if (!log) return;
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  log << fmt::format("[{}] {}\n", seconds < 0 ? 0 : seconds, message);
-}
+void append_relay_log(std::string_view message) { platform::append_log_line(relay_log_path(), message); }
 
 }  // namespace brovanthe

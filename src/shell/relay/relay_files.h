@@ -27,6 +27,7 @@ Result<void> save_relay_state(std::string_view business_token);
 std::string load_or_create_device_id(std::string_view device_type);
 
 // shell-relay.log: one "[{unix seconds}] {message}" line per call, appended; failures are ignored.
+// Past 10 MiB the log is renamed to shell-relay.log.1 and started anew.
 std::filesystem::path relay_log_path();
 void append_relay_log(std::string_view message);
 

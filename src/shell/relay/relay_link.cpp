@@ -9,6 +9,16 @@
 namespace brovanthe {
 namespace {
 
+// What belonged to the login before: its relay session, pairing, captcha picture and pacing.
+void drop_relay_session(RelayHandle& handle) {
+  handle.relay_token.reset();
+  handle.bind_code.reset();
+  handle.captcha_image.reset();
+  handle.last_connect_at.reset();
+  handle.last_bind_code_at.reset();
+  handle.bound_host_device_id.clear();
+}
+
 struct EventApplier {
   RelayHandle& handle;
   const std::function<void(RelayHandle&, const std::string&)>& apply_error;
@@ -22,12 +32,7 @@ struct EventApplier {
   void operator()(RelayEvent::LoginOk& event) {
     handle.business_token = std::move(event.login.token);
     (void)save_relay_state(handle.business_token);
-    handle.relay_token.reset();
-    handle.bind_code.reset();
-    handle.captcha_image.reset();
-    handle.last_connect_at.reset();
-    handle.last_bind_code_at.reset();
-    handle.bound_host_device_id.clear();
+    drop_relay_session(handle);
     handle.status = "relay login ok";
   }
   void operator()(RelayEvent::Ready& event) {
@@ -49,14 +54,34 @@ struct EventApplier {
     handle.relay_token.reset();
     apply_error(handle, event.text);
   }
+  void operator()(RelayEvent::LoginLost& event) {
+    log_out_relay(handle);
+    handle.status = std::move(event.text);
+  }
 };
+
+bool is_report(const RelayEvent& event) {
+  return std::holds_alternative<RelayEvent::Status>(event.value) ||
+         std::holds_alternative<RelayEvent::Error>(event.value);
+}
+
+// A relay can send frames faster than the page polls: statuses keep only the last, and reports
+// make room for each other; the other events come at most one per command or connection.
+ChannelBound<RelayEvent> relay_event_bound() {
+  return {64,
+          [](const RelayEvent& queued, const RelayEvent& sent) {
+            return std::holds_alternative<RelayEvent::Status>(queued.value) &&
+                   std::holds_alternative<RelayEvent::Status>(sent.value);
+          },
+          is_report};
+}
 
 }  // namespace
 
 RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing) {
   auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
-  auto [event_sender, event_receiver] = make_unbounded_channel<RelayEvent>();
+  auto [event_sender, event_receiver] = make_bounded_channel<RelayEvent>(relay_event_bound());
   std::thread(relay_thread_main,
               RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(registry),
                                 std::move(workspace), std::move(command_receiver), timing})
@@ -82,6 +107,15 @@ std::optional<std::string> relay_pairing_link(const RelayHandle& handle) {
     pairs.emplace_back("host_device_id", handle.relay_token->qualified_device_id);
   }
   return "agent-relay://bind?" + form_urlencoded_query(pairs);
+}
+
+void log_out_relay(RelayHandle& handle) {
+  handle.business_token.clear();
+  drop_relay_session(handle);
+  handle.captcha_key.clear();
+  handle.captcha_code.clear();
+  (void)save_relay_state("");
+  handle.commands.send({RelayCommand::Logout{}});
 }
 
 void apply_relay_event(RelayHandle& handle, RelayEvent event,

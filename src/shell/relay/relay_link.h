@@ -43,15 +43,22 @@ struct RelayHandle {
 // Starts the relay thread (detached; it ends with the process or when `commands` is released), then
 // loads the saved business token and the device id. Starts the thread whether or not the link is
 // enabled; a disabled link only reads "relay disabled" and gets no commands from the backend's pacing.
+// The event channel stays short however fast the relay sends: a queued Status gives way to a newer
+// one, and past 64 queued events the oldest Status or Error is dropped.
 RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing = {});
 
 // "agent-relay://bind?base_url=…&bind_code=…[&host_device_id=…]", form-encoded; none without a bind code.
 std::optional<std::string> relay_pairing_link(const RelayHandle& handle);
 
+// Ends the login: the token, the relay session, the pairing and the captcha are dropped,
+// relay-state.toml is saved with an empty token (a failure is ignored) and the worker is told, so
+// that it closes the relay socket and opens none until the next login.
+void log_out_relay(RelayHandle& handle);
+
 // Applies one event to the handle. `apply_error` gets the texts of Status, Error and Disconnected: the
-// backend's captcha and login-expiry rules, which end by making the text the status. A LoginOk token
-// is saved to relay-state.toml (a failed save leaves it in memory only).
+// backend's captcha rule, which ends by making the text the status. A LoginOk token is saved to
+// relay-state.toml (a failed save leaves it in memory only); a LoginLost logs out.
 void apply_relay_event(RelayHandle& handle, RelayEvent event,
                        const std::function<void(RelayHandle&, const std::string&)>& apply_error);
 

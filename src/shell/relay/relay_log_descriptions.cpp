@@ -64,19 +64,32 @@ struct ServerDescription {
   std::string operator()(const Server::Workspace& m) const {
     return fmt::format("workspace windows={}", m.workspace.windows.size());
   }
-  std::string operator()(const Server::Ack& m) const { return "ack " + m.message; }
-  std::string operator()(const Server::Error& m) const { return "error " + m.message; }
+  std::string operator()(const Server::Ack& m) const { return "ack " + truncate_for_log(m.message, 64); }
+  std::string operator()(const Server::Error& m) const { return "error " + truncate_for_log(m.message, 64); }
 };
 
 }  // namespace
 
 std::string truncate_for_log(std::string_view text, std::size_t limit) {
+  std::string out;
   std::size_t position = 0;
   for (std::size_t characters = 0; characters < limit && position < text.size(); ++characters) {
-    next_code_point(text, position);
+    const std::size_t start = position;
+    const char32_t code_point = next_code_point(text, position);
+    if (code_point == '\n') {
+      out += "\\n";
+    } else if (code_point == '\r') {
+      out += "\\r";
+    } else if (code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0)) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(code_point));
+    } else if (code_point == 0x2028 || code_point == 0x2029) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(code_point));
+    } else {
+      out.append(text.substr(start, position - start));
+    }
   }
-  if (position >= text.size()) return std::string(text);
-  return std::string(text.substr(0, position)) + "...";
+  if (position < text.size()) out += "...";
+  return out;
 }
 
 std::string describe_client_message(const WsClientMessage& message) {

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "base/unbounded_channel.h"
+#include "base/channel.h"
 #include "shell/relay/relay_api_types.h"
 
 namespace brovanthe {
 
 // The device type this machine registers as; also names the device-id file.
 inline constexpr std::string_view kRelayDeviceType = "host";
+
+// A relay or its phones choose much of what the events say: no text grows past this.
+inline constexpr std::size_t kRelayEventTextLimit = 300;
 
 // What the desktop backend asks of the relay worker.
 struct RelayCommand {
@@ -32,11 +36,13 @@ struct RelayCommand {
     std::string device_id;
     std::string device_type;
   };
+  // The business token is gone: the connection closes and nothing opens one again until a Connect.
+  struct Logout {};
 
-  std::variant<RequestCaptcha, Login, Connect, RequestBindCode> value;
+  std::variant<RequestCaptcha, Login, Connect, RequestBindCode, Logout> value;
 };
 
-// What the relay worker reports back.
+// What the relay worker reports back. Its texts are cut to kRelayEventTextLimit characters.
 struct RelayEvent {
   struct Captcha {
     RelayCaptcha captcha;
@@ -60,8 +66,13 @@ struct RelayEvent {
   struct Disconnected {
     std::string text;
   };
+  // The relay API refused the business token (its own code, HTTP 401 or its refusal of the token):
+  // the backend logs out. Nothing else ends a login.
+  struct LoginLost {
+    std::string text;
+  };
 
-  std::variant<Captcha, LoginOk, Ready, BindCode, Status, Error, Disconnected> value;
+  std::variant<Captcha, LoginOk, Ready, BindCode, Status, Error, Disconnected, LoginLost> value;
 };
 
 using RelayCommandSender = ChannelSender<RelayCommand>;

@@ -243,7 +243,8 @@ Result<std::unique_ptr<RelaySocket>> open_socket(std::unique_ptr<asio::io_contex
 }  // namespace
 
 Result<std::unique_ptr<RelaySocket>> RelaySocket::open(std::string_view ws_url,
-                                                       std::chrono::milliseconds time_limit) {
+                                                       std::chrono::milliseconds time_limit,
+                                                       const std::filesystem::path& trusted_certificates) {
   auto address = parse_relay_socket_url(ws_url);
   if (!address) return std::move(address).error();
   const auto deadline = Clock::now() + time_limit;
@@ -251,8 +252,13 @@ Result<std::unique_ptr<RelaySocket>> RelaySocket::open(std::string_view ws_url,
   if (!address->secure) return open_socket<PlainStream>(std::move(io), nullptr, *address, deadline);
   auto tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
   error_code error;
-  tls->set_default_verify_paths(error);
-  if (error) return Error("failed to load system certificates: " + error_text(error));
+  if (trusted_certificates.empty()) {
+    tls->set_default_verify_paths(error);
+    if (error) return Error("failed to load system certificates: " + error_text(error));
+  } else {
+    tls->load_verify_file(trusted_certificates.string(), error);
+    if (error) return Error("failed to load trusted certificates: " + error_text(error));
+  }
   return open_socket<TlsStream>(std::move(io), std::move(tls), *address, deadline);
 }
 

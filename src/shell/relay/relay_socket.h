@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,15 +23,17 @@ struct RelaySocketEvent {
 
 // The relay WebSocket of one connection, driven from the relay thread alone. Opening it is bounded
 // as a whole (resolve, TCP, TLS, handshake); after that nothing is sent unasked: no greeting, no
-// keep-alive. TLS verifies the peer and its host name against the system's certificate store.
+// keep-alive. TLS verifies the peer and its host name against the system's certificate store, or
+// against the certificates of one file when given one (tests trust their own authority alone).
 class RelaySocket {
  public:
   virtual ~RelaySocket() = default;
 
   // Opens the socket at `ws_url` (ws or wss; ws only on loopback). The error's text is shown to the
-  // user and never holds the URL: it carries the relay's credentials.
-  static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url,
-                                                   std::chrono::milliseconds time_limit);
+  // user and never holds the URL: it carries the relay's credentials. `trusted_certificates`, a PEM
+  // file, replaces the system's store when not empty.
+  static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url, std::chrono::milliseconds time_limit,
+                                                   const std::filesystem::path& trusted_certificates = {});
 
   // Waits for whichever comes first: a command on `commands` (or its closing), or the next socket
   // event. When both are ready, either may be chosen. Gives the socket event, or none for a command.

@@ -26,12 +26,16 @@ using CommandState = RelayCommandReceiver::State;
 
 // How a connection ended, as far as what the worker does next.
 enum class ConnectionEnd {
-  failed,    // no relay token or no socket
-  refused,   // the service refused the relay token: only a new login helps
-  dropped,   // the relay closed or lost the socket: open it again after a while
-  replaced,  // a Connect arrived and is held
-  finished,  // the command channel closed: the worker completes
+  failed,      // no relay token or no socket
+  refused,     // the service refused the relay token: only a new login helps
+  logged_out,  // the login is gone: nothing opens again until the next Connect
+  dropped,     // the relay closed or lost the socket: open it again after a while
+  replaced,    // a Connect arrived and is held
+  finished,    // the command channel closed: the worker completes
 };
+
+// The longest `from` written to the log: a phone's id is far shorter.
+constexpr std::size_t kLoggedSenderLimit = 64;
 
 class RelayWorker {
  public:
@@ -53,20 +57,36 @@ class RelayWorker {
         continue;
       }
       if (auto* connect = std::get_if<Connect>(&command->value)) {
-        held_ = std::move(*connect);
-      } else {
-        run_api_command(std::move(*command));
+        // The backend's pacing asks again every few seconds with the same login: that waits out the
+        // back-off of the lost connection too.
+        if (retry_ && retry_->business_token == connect->business_token) {
+          retry_ = std::move(*connect);
+        } else {
+          held_ = std::move(*connect);
+        }
+      } else if (std::holds_alternative<RelayCommand::Logout>(command->value) ||
+                 run_api_command(std::move(*command))) {
+        retry_.reset();
       }
     }
   }
 
  private:
-  void send(RelayEvent event) { in_.events.send(std::move(event)); }
+  // Every text is cut and kept on one line: a relay chooses much of it.
+  void send(RelayEvent event) {
+    std::visit(
+        [](auto& body) {
+          if constexpr (requires { body.text; }) body.text = truncate_for_log(body.text, kRelayEventTextLimit);
+        },
+        event.value);
+    in_.events.send(std::move(event));
+  }
   void send_error(const Error& error) { send({RelayEvent::Error{error.message()}}); }
 
-  // Captcha, login and bind code: one API call each, its outcome one event.
-  void run_api_command(RelayCommand command) {
-    std::visit(
+  // Captcha, login and bind code: one API call each, its outcome one event. True when the service
+  // refused the business token: the login is lost.
+  bool run_api_command(RelayCommand command) {
+    return std::visit(
         [this](auto& body) {
           using Body = std::decay_t<decltype(body)>;
           if constexpr (std::is_same_v<Body, RelayCommand::RequestCaptcha>) {
@@ -76,9 +96,15 @@ class RelayWorker {
             report(client_.login(body.username, body.password, body.captcha_key, body.captcha_code),
                    [](RelayLoginData l) { return RelayEvent{RelayEvent::LoginOk{std::move(l)}}; });
           } else if constexpr (std::is_same_v<Body, RelayCommand::RequestBindCode>) {
-            report(client_.request_bind_code(body.business_token, body.device_id, body.device_type),
+            auto bind_code = client_.request_bind_code(body.business_token, body.device_id, body.device_type);
+            if (!bind_code && client_.login_refused()) {
+              send({RelayEvent::LoginLost{bind_code.error().message()}});
+              return true;
+            }
+            report(std::move(bind_code),
                    [](RelayBindCode b) { return RelayEvent{RelayEvent::BindCode{std::move(b)}}; });
           }
+          return false;
         },
         command.value);
   }
@@ -94,17 +120,21 @@ class RelayWorker {
     switch (end) {
       case ConnectionEnd::dropped:
         retry_ = std::move(connect);
-        retry_delay_ = in_.timing.first_retry;
+        // Only a connection that lasted starts the waits over: a relay that closes each one at once
+        // is asked ever more slowly, as after a failure.
+        retry_delay_ = Clock::now() - opened_at_ >= in_.timing.steady_connection ? in_.timing.first_retry
+                                                                                 : longer_retry_delay();
         retry_at_ = Clock::now() + retry_delay_;
         break;
       case ConnectionEnd::failed:
         // Only a connection that was lost is tried again; each failure doubles the wait.
         if (retry_) {
-          retry_delay_ = std::min(retry_delay_ * 2, in_.timing.longest_retry);
+          retry_delay_ = longer_retry_delay();
           retry_at_ = Clock::now() + retry_delay_;
         }
         break;
       case ConnectionEnd::refused:
+      case ConnectionEnd::logged_out:
       case ConnectionEnd::replaced:
       case ConnectionEnd::finished:
         retry_.reset();
@@ -113,9 +143,17 @@ class RelayWorker {
     return end;
   }
 
+  std::chrono::milliseconds longer_retry_delay() const {
+    return std::clamp(retry_delay_ * 2, in_.timing.first_retry, in_.timing.longest_retry);
+  }
+
   ConnectionEnd connect_and_serve(const Connect& connect) {
     auto token = client_.request_relay_token(connect.business_token, connect.device_id, connect.device_type);
     if (!token) {
+      if (client_.login_refused()) {
+        send({RelayEvent::LoginLost{token.error().message()}});
+        return ConnectionEnd::logged_out;
+      }
       send_error(token.error());
       // The service's own refusals carry no cause; transport and decoding failures do.
       return token.error().cause() == nullptr ? ConnectionEnd::refused : ConnectionEnd::failed;
@@ -130,6 +168,7 @@ class RelayWorker {
     ready.path.reset();
     send({RelayEvent::Ready{std::move(ready)}});
     retry_.reset();
+    opened_at_ = Clock::now();
     return serve(**socket);
   }
 
@@ -147,7 +186,11 @@ class RelayWorker {
           held_ = std::move(*connect);
           return ConnectionEnd::replaced;
         }
-        run_api_command(std::move(*command));
+        if (std::holds_alternative<RelayCommand::Logout>(command->value) ||
+            run_api_command(std::move(*command))) {
+          socket.close();
+          return ConnectionEnd::logged_out;
+        }
         continue;
       }
       switch (event->kind) {
@@ -181,11 +224,17 @@ class RelayWorker {
 
   void answer(RelaySocket& socket, const std::string& from, const nlohmann::json& payload) {
     auto request = WsClientMessage::deserialize_value(payload);
-    if (!request) return append_relay_log("invalid relay payload " + request.error().text());
-    append_relay_log(fmt::format("inbound relay from={} {}", from, describe_client_message(request.value())));
+    // The error's text may quote the payload, and a payload may be what the phone's user typed.
+    if (!request) {
+      return append_relay_log(fmt::format(
+          "invalid relay payload kind={} payload={}",
+          request.error().category() == JsonErrorCategory::syntax ? "syntax" : "data", payload.type_name()));
+    }
+    const std::string sender = truncate_for_log(from, kLoggedSenderLimit);
+    append_relay_log(fmt::format("inbound relay from={} {}", sender, describe_client_message(request.value())));
     const WsServerMessage reply =
         handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value());
-    append_relay_log(fmt::format("outbound relay to={} {}", from, describe_server_message(reply)));
+    append_relay_log(fmt::format("outbound relay to={} {}", sender, describe_server_message(reply)));
     std::string reply_text;
     SortedJsonWriter sorted(reply_text);
     write_json(sorted, reply);
@@ -204,6 +253,7 @@ class RelayWorker {
   std::optional<Connect> retry_;
   std::chrono::milliseconds retry_delay_{0};
   Clock::time_point retry_at_;
+  Clock::time_point opened_at_;
 };
 
 }  // namespace

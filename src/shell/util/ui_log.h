@@ -9,9 +9,9 @@ namespace brovanthe {
 // in the working directory when there is no data folder.
 std::filesystem::path ui_log_path();
 
-// Appends "[{unix seconds}] {message}\n" to the UI log, creating its folder.
-// Never fails towards the caller: a line that cannot be written is lost.
-// Any thread may call it; the file is opened anew for every line.
+// Appends "[{unix seconds}] {message}\n" to the UI log, creating its folder; past 10 MiB the log
+// is renamed to desktop-ui.log.1 and started anew. Never fails towards the caller: a line that
+// cannot be written is lost. Any thread may call it; the file is opened anew for every line.
 void append_ui_log(std::string_view message);
 
 }  // namespace brovanthe

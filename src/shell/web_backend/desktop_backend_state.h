@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unbounded_channel.h"
+#include "base/channel.h"
 #include "shared/protocol/desktop_state.h"
 #include "shell/relay/relay_link.h"
 #include "shell/web_backend/path_history.h"

@@ -7,7 +7,6 @@
 
 #include "base/ascii_text.h"
 #include "base/utf8_text.h"
-#include "shell/relay/relay_files.h"
 
 namespace brovanthe {
 namespace {
@@ -28,14 +27,6 @@ bool is_captcha_failure(std::string_view text, std::string_view lower) {
   return (lower.find("captcha") != std::string_view::npos &&
           contains_any(lower, {"invalid", "wrong", "incorrect", "expired", "not_found", "not found"})) ||
          (text.find("验证码") != std::string_view::npos && contains_any(text, {"错误", "过期", "不正确"}));
-}
-
-bool is_login_failure(std::string_view lower) {
-  // "è¿‡æœŸ" is "过期" as it reads when its UTF-8 bytes are taken for Windows-1252, as some relay
-  // replies arrive.
-  return contains_any(
-      lower, {"auth.token.expired", "expired", "过期", "è¿‡æœŸ", "relay token request failed: 401",
-              "invalid refresh_token", "invalid refresh token", "business token expired", "login required"});
 }
 
 void drop_captcha(RelayHandle& handle) {
@@ -61,20 +52,13 @@ DesktopActionResult done(std::string message) {
   return {true, std::move(message), std::nullopt, std::nullopt};
 }
 
+// The account's name and password go to the relay only while the configuration enables it.
+Error relay_disabled() { return Error("relay is disabled"); }
+
 }  // namespace
 
 void apply_relay_error(RelayHandle& handle, const std::string& text) {
-  const std::string lower = ascii_lowercase(text);
-  if (is_captcha_failure(text, lower)) drop_captcha(handle);
-  if (is_login_failure(lower)) {
-    handle.business_token.clear();
-    handle.relay_token.reset();
-    handle.bind_code.reset();
-    handle.bound_host_device_id.clear();
-    drop_captcha(handle);
-    handle.last_bind_code_at.reset();
-    (void)save_relay_state("");
-  }
+  if (is_captcha_failure(text, ascii_lowercase(text))) drop_captcha(handle);
   handle.status = text;
 }
 
@@ -115,6 +99,7 @@ void pace_relay(RelayHandle& handle, TimePoint now) {
 }
 
 Result<DesktopActionResult> submit_relay_login(RelayHandle& handle, const DesktopRelayLoginRequest& request) {
+  if (!handle.enabled) return relay_disabled();
   const std::string_view code = trim_white_space(request.captcha_code);
   if (code.empty()) return Error("请输入验证码");
   // The key the captcha came with, not the one the page sends back.
@@ -132,7 +117,8 @@ Result<DesktopActionResult> submit_relay_login(RelayHandle& handle, const Deskto
   return done("login submitted");
 }
 
-DesktopActionResult refresh_relay_pairing(RelayHandle& handle) {
+Result<DesktopActionResult> refresh_relay_pairing(RelayHandle& handle) {
+  if (!handle.enabled) return relay_disabled();
   handle.bind_code.reset();
   handle.last_bind_code_at.reset();
   handle.status = "refreshing pairing qr";

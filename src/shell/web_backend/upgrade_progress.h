@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/unbounded_channel.h"
+#include "base/channel.h"
 #include "shared/protocol/desktop_state.h"
 #include "shell/web_backend/upgrade_messages.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/unbounded_channel.h"
+#include "base/channel.h"
 #include "shared/protocol/desktop_action_result.h"
 #include "shared/protocol/desktop_state.h"
 #include "shell/web_backend/upgrade_messages.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/unbounded_channel.h"
+#include "base/channel.h"
 #include "shell/web_backend/upgrade_messages.h"
 
 namespace brovanthe {

@@ -52,7 +52,7 @@ class WebDesktopBackend final : public DesktopIntegration {
   Result<DesktopActionResult> delete_history(DesktopDeleteHistoryRequest request) override;
   Result<DesktopActionResult> pick_dir(DesktopPickRequest request) override;
   Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest request) override;
-  DesktopActionResult refresh_pairing() override;
+  Result<DesktopActionResult> refresh_pairing() override;
   Result<DesktopBalance> recharge_balance() override;
   Result<DesktopBalance> recharge_activate(DesktopRechargeRequest request) override;
   Result<DesktopPaymentResult> recharge_payment(DesktopRechargePaymentRequest request) override;

@@ -10,7 +10,7 @@ Result<DesktopActionResult> WebDesktopBackend::relay_login(DesktopRelayLoginRequ
   return submit_relay_login(state_.relay, request);
 }
 
-DesktopActionResult WebDesktopBackend::refresh_pairing() {
+Result<DesktopActionResult> WebDesktopBackend::refresh_pairing() {
   std::lock_guard lock(state_mutex_);
   return refresh_relay_pairing(state_.relay);
 }

@@ -75,11 +75,16 @@ TEST_F(RelayFilesTest, DeviceIdIsReadTrimmedOrMadeAnew) {
   }
 }
 
-TEST_F(RelayFilesTest, LogAppendsOneStampedLinePerMessage) {
+TEST_F(RelayFilesTest, LogAppendsOneStampedLinePerMessageAndIsSetAsideAt10MiB) {
   append_relay_log("first");
   append_relay_log("second line");
   const std::string log = read_file(data_folder() / "shell-relay.log");
   EXPECT_TRUE(std::regex_match(log, std::regex(R"(\[\d+\] first\n\[\d+\] second line\n)"))) << log;
+
+  std::filesystem::resize_file(relay_log_path(), 10 * 1024 * 1024);
+  append_relay_log("third");
+  EXPECT_EQ(std::filesystem::file_size(data_folder() / "shell-relay.log.1"), 10u * 1024 * 1024);
+  EXPECT_TRUE(std::regex_match(read_file(relay_log_path()), std::regex(R"(\[\d+\] third\n)")));
 }
 
 TEST(RelayFilesWithoutDataFolderTest, FilesAreBareNamesInTheWorkingDirectory) {

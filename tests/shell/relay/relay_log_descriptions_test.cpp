@@ -20,11 +20,23 @@ std::string repeat(const std::string& unit, int count) {
   return text;
 }
 
-TEST(RelayLogDescriptionsTest, TruncationCountsCharactersNotBytes) {
-  EXPECT_EQ(truncate_for_log("abc", 3), "abc");
-  EXPECT_EQ(truncate_for_log("abcd", 3), "abc...");
-  EXPECT_EQ(truncate_for_log(repeat("界", 4), 3), repeat("界", 3) + "...");
-  EXPECT_EQ(truncate_for_log("", 0), "");
+TEST(RelayLogDescriptionsTest, TruncationCountsCharactersNotBytesAndKeepsOneLine) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc..."},
+      {repeat("界", 4), 3, repeat("界", 3) + "..."},
+      {"", 0, ""},
+      {"a\nb\r\n[0] forged", 64, "a\\nb\\r\\n[0] forged"},
+      {std::string("\t\x1b[2J\x7f\0", 7) + "\u0085\u2028\u2029", 64,
+       "\\x09\\x1b[2J\\x7f\\x00\\x85\\u2028\\u2029"},
+      {"\n\n\n", 2, "\\n\\n..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(truncate_for_log(c.text, c.limit), c.logged) << c.text;
 }
 
 TEST(RelayLogDescriptionsTest, RequestsAreDescribedWithoutWhatIsTyped) {
@@ -71,7 +83,9 @@ TEST(RelayLogDescriptionsTest, RepliesAreDescribedByTheirSizes) {
        "image_stored session=" + kIdText + " path=" + repeat("p", 64) + "..."},
       {{Server::Workspace{WorkspaceSnapshot{kId, {WorkspaceWindow{}}}}}, "workspace windows=1"},
       {{Server::Ack{"pong"}}, "ack pong"},
-      {{Server::Error{repeat("e", 200)}}, "error " + repeat("e", 200)},
+      // An error may quote what the phone sent.
+      {{Server::Error{repeat("e", 200)}}, "error " + repeat("e", 64) + "..."},
+      {{Server::Error{"bad\nline"}}, "error bad\\nline"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe_server_message(c.message), c.description);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +193,8 @@ TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
   EXPECT_EQ(ask({{"type", "ping"}}),
             R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
   EXPECT_EQ(relay_.received_frames().size(), 1u);
-  EXPECT_NE(log().find("] invalid relay payload unknown variant `nope`"), std::string::npos);
+  EXPECT_NE(log().find("] invalid relay payload kind=data payload=object\n"), std::string::npos);
+  EXPECT_EQ(log().find("nope"), std::string::npos);
 }
 
 TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
@@ -224,15 +228,137 @@ TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
   EXPECT_LE(attempts, 12u);
 
   relay_.reply("/api/relay/token", 200, R"({"code":401,"message":"login expired"})");
-  EXPECT_TRUE(test_support::eventually(
-      [&] {
-        const auto error = next_event<RelayEvent::Error>();
-        return error && error->text == "登录已过期";
-      },
-      kWait));
+  const auto lost = next_event<RelayEvent::LoginLost>();
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->text, "登录已过期");
   const std::size_t refused_at = relay_.requests_for("/api/relay/token").size();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), refused_at);
+}
+
+// Frames a hostile relay may send while nobody polls the events. After each case every frame has
+// been handled (a ping sent after them is answered); then the events waiting and the log are read.
+TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> frames;
+    // Not in the log, and no log line starts with it.
+    std::string absent;
+    // In the log, or in the last status.
+    std::string logged;
+    std::string status;
+  };
+  const std::string megabyte(1024 * 1024, 'f');
+  const auto relay_frame = [](const std::string& from, const json& payload) {
+    return json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump();
+  };
+  std::vector<std::string> unknown(10000, json{{"type", "kind-" + std::string(1000, 'k')}}.dump());
+  const std::vector<Case> cases = {
+      {"an unknown type that says expired", {R"({"type":"auth.token.expired login expired 过期"})"}, "", "",
+       "relay message auth.token.expired login expired 过期"},
+      {"a payload sent as a JSON string",
+       {relay_frame("p", json{{"type", "input"}, {"session_id", "x"}, {"data", "typed-secret"}}.dump())},
+       "typed-secret", "] invalid relay payload kind=data payload=string\n", ""},
+      {"a sender of a megabyte", {relay_frame(megabyte, {{"type", "ping"}})}, std::string(65, 'f'),
+       "] inbound relay from=" + std::string(64, 'f') + "... ping\n", ""},
+      {"a sender with a line break", {relay_frame("p\n[0] forged\r", {{"type", "ping"}})}, "\n[0] forged",
+       "] inbound relay from=p\\n[0] forged\\r ping\n", ""},
+      {"ten thousand frames of an unknown type", unknown, "", "", "relay message kind-" + std::string(281, 'k') + "..."},
+  };
+  start();
+  connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(relay_log_path());
+    for (const auto& frame : c.frames) relay_.push_text(frame);
+    EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+
+    std::vector<RelayEvent> events;
+    while (auto event = handle_->events.try_receive()) events.push_back(std::move(*event));
+    EXPECT_LE(events.size(), 64u);
+    std::string last_status;
+    for (const auto& event : events) {
+      EXPECT_FALSE(std::holds_alternative<RelayEvent::LoginLost>(event.value));
+      if (const auto* status = std::get_if<RelayEvent::Status>(&event.value)) last_status = status->text;
+      std::visit(
+          [](const auto& e) {
+            if constexpr (requires { e.text; }) EXPECT_LE(e.text.size(), 4 * kRelayEventTextLimit + 3);
+          },
+          event.value);
+    }
+    if (!c.status.empty()) {
+      EXPECT_EQ(last_status, c.status);
+    }
+
+    const std::string text = log();
+    if (!c.logged.empty()) {
+      EXPECT_NE(text.find(c.logged), std::string::npos) << text.substr(0, 2000);
+    }
+    if (!c.absent.empty()) {
+      EXPECT_EQ(text.find(c.absent), std::string::npos);
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 200u);
+      EXPECT_EQ(line.front(), '[') << line;
+    }
+  }
+}
+
+// However the login goes, nothing opens the relay socket again until a new Connect.
+TEST_F(RelayWorkerTest, AfterALogoutTheSocketClosesAndNothingReconnects) {
+  struct Case {
+    std::string name;
+    std::function<void()> log_out;
+  };
+  const std::vector<Case> cases = {
+      {"a Logout command", [&] { send({RelayCommand::Logout{}}); }},
+      {"a bind code refused with HTTP 401",
+       [&] {
+         relay_.reply("/api/relay/bind-code", 401, "");
+         send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+         const auto lost = next_event<RelayEvent::LoginLost>();
+         ASSERT_TRUE(lost);
+         EXPECT_TRUE(lost->text.starts_with("failed to decode relay bind code")) << lost->text;
+       }},
+      {"a bind code refused with code 401",
+       [&] {
+         relay_.reply("/api/relay/bind-code", 200, R"({"code":401,"message":"bad"})");
+         send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+         ASSERT_TRUE(next_event<RelayEvent::LoginLost>());
+       }},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t closes = relay_.close_frames_received();
+    connect();
+    c.log_out();
+    EXPECT_TRUE(test_support::eventually([&] { return relay_.close_frames_received() == closes + 1; }, kWait));
+    const std::size_t sockets = relay_.socket_count();
+    const std::size_t tokens = relay_.requests_for("/api/relay/token").size();
+    // Retries would come within 50 ms.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(relay_.socket_count(), sockets);
+    EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), tokens);
+  }
+}
+
+TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
+  relay_.close_sockets_on_open();
+  start({3s, 50ms, 400ms, 10s});
+  send(connect_command());
+  ASSERT_TRUE(relay_.wait_for_sockets(3));
+  // Waits of 100, 200, 400, 400 ms after the first two: starting over at 50 ms each time would
+  // have opened some 20 sockets in this second.
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(relay_.socket_count(), 7u);
+  // The backend's pacing asking again does not cut the wait short (one Connect may find a socket
+  // open and replace it).
+  const std::size_t before = relay_.socket_count();
+  for (int i = 0; i < 5; ++i) send(connect_command());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(relay_.socket_count(), before + 2);
 }
 
 TEST_F(RelayWorkerTest, AConnectReplacesTheOpenConnectionAndOtherCommandsLeaveItOpen) {

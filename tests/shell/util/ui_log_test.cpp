@@ -47,6 +47,16 @@ TEST(UiLog, WithoutADataFolderTheLogIsInTheWorkingDirectory) {
   EXPECT_NE(read_file(dir.path() / "desktop-ui.log").find("] config loaded\n"), std::string::npos);
 }
 
+TEST(UiLog, ALogOf10MiBIsSetAsideAsDotOne) {
+  test_support::TempDir dir;
+  ScopedEnv env({{"APPDATA", dir.path().string()}});
+  append_ui_log("old");
+  fs::resize_file(ui_log_path(), 10 * 1024 * 1024);
+  append_ui_log("new");
+  EXPECT_EQ(fs::file_size(dir.path() / "brovanthe" / "desktop-ui.log.1"), 10u * 1024 * 1024);
+  EXPECT_TRUE(std::regex_match(read_file(ui_log_path()), std::regex("\\[\\d+\\] new\n")));
+}
+
 TEST(UiLog, ALogThatCannotBeOpenedIsIgnored) {
   test_support::TempDir dir;
   ScopedEnv env({{"APPDATA", dir.path().string()}});

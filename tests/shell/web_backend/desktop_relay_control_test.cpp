@@ -28,6 +28,7 @@ std::string command_name(const RelayCommand& command) {
     std::string operator()(const RelayCommand::RequestBindCode& c) {
       return "bind " + c.business_token + " " + c.device_id + " " + c.device_type;
     }
+    std::string operator()(const RelayCommand::Logout&) { return "logout"; }
   };
   return std::visit(Namer{}, command.value);
 }
@@ -159,37 +160,32 @@ TEST_F(RelayControlTest, NothingIsSentWhileDisabledAndStampsAdvanceWhenTheWorker
   EXPECT_EQ(handle_->last_connect_at, t0_);
 }
 
-TEST_F(RelayControlTest, ErrorTextsResetTheCaptchaTheLoginOrNeither) {
+TEST_F(RelayControlTest, ErrorTextsMayDropTheCaptchaButNeverTheLogin) {
   const struct {
     std::string text;
     bool captcha_dropped;
-    bool logged_out;
   } cases[] = {
-      {"Captcha INVALID", true, false},
-      {"captcha not found", true, false},
-      {"captcha_not_found", true, false},
-      {"captcha wrong", true, false},
-      {"the captcha is incorrect", true, false},
-      {"验证码错误", true, false},
-      {"验证码不正确", true, false},
-      {"验证码已过期", true, true},
-      {"captcha expired", true, true},
-      {"AUTH.TOKEN.EXPIRED", false, true},
-      {"token expired", false, true},
-      {"登录已过期", false, true},
-      // "过期" read as Windows-1252.
-      {"è¿‡æœŸ", false, true},
-      {"relay token request failed: 401", false, true},
-      {"Invalid refresh_token", false, true},
-      {"invalid refresh token", false, true},
-      {"business token expired", false, true},
-      {"Login Required", false, true},
-      {"relay token request failed: 500", false, false},
-      {"relay reconnecting", false, false},
-      {"captcha service down", false, false},
-      {"错误", false, false},
+      {"Captcha INVALID", true},
+      {"captcha not found", true},
+      {"captcha_not_found", true},
+      {"captcha wrong", true},
+      {"the captcha is incorrect", true},
+      {"验证码错误", true},
+      {"验证码不正确", true},
+      {"验证码已过期", true},
+      {"captcha expired", true},
+      // Texts that a relay or a certificate chooses.
+      {"relay message auth.token.expired", false},
+      {"relay message login expired 过期 è¿‡æœŸ", false},
+      {"relay tls handshake failed: certificate has expired", false},
+      {"登录已过期", false},
+      {"relay token request failed: 401", false},
+      {"Login Required", false},
+      {"relay reconnecting", false},
+      {"captcha service down", false},
+      {"错误", false},
       // Case folding is ASCII only.
-      {"CAPTCHA İNVALİD", false, false},
+      {"CAPTCHA İNVALİD", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -197,32 +193,27 @@ TEST_F(RelayControlTest, ErrorTextsResetTheCaptchaTheLoginOrNeither) {
     handle_->business_token = "tok";
     handle_->relay_token = RelayToken{};
     handle_->bind_code = "B";
-    handle_->bound_base_url = "https://relay.example.com";
-    handle_->bound_host_device_id = "host:1";
     handle_->captcha_key = "key";
     handle_->captcha_code = "1234";
     handle_->captcha_image = "data:,";
     handle_->last_connect_at = t0_;
-    handle_->last_bind_code_at = t0_;
 
     apply_relay_error(*handle_, c.text);
 
     EXPECT_EQ(handle_->status, c.text);
-    EXPECT_EQ(handle_->captcha_image.has_value(), !(c.captcha_dropped || c.logged_out));
-    EXPECT_EQ(handle_->captcha_key.empty(), c.captcha_dropped || c.logged_out);
-    EXPECT_EQ(handle_->captcha_code.empty(), c.captcha_dropped || c.logged_out);
-    EXPECT_EQ(handle_->last_connect_at.has_value(), !(c.captcha_dropped || c.logged_out));
-    EXPECT_EQ(handle_->business_token.empty(), c.logged_out);
-    EXPECT_EQ(load_relay_state().empty(), c.logged_out);
-    EXPECT_EQ(handle_->relay_token.has_value(), !c.logged_out);
-    EXPECT_EQ(handle_->bind_code.has_value(), !c.logged_out);
-    EXPECT_EQ(handle_->bound_host_device_id.empty(), c.logged_out);
-    EXPECT_EQ(handle_->last_bind_code_at.has_value(), !c.logged_out);
-    EXPECT_EQ(handle_->bound_base_url, "https://relay.example.com");
+    EXPECT_EQ(handle_->captcha_image.has_value(), !c.captcha_dropped);
+    EXPECT_EQ(handle_->captcha_key.empty(), c.captcha_dropped);
+    EXPECT_EQ(handle_->captcha_code.empty(), c.captcha_dropped);
+    EXPECT_EQ(handle_->last_connect_at.has_value(), !c.captcha_dropped);
+    EXPECT_EQ(handle_->business_token, "tok");
+    EXPECT_EQ(load_relay_state(), "tok");
+    EXPECT_TRUE(handle_->relay_token.has_value());
+    EXPECT_EQ(handle_->bind_code, "B");
   }
+  EXPECT_EQ(sent(), std::vector<std::string>{});
 }
 
-TEST_F(RelayControlTest, EventsAreAppliedInArrivalOrderWithTheErrorRules) {
+TEST_F(RelayControlTest, EventsAreAppliedInArrivalOrderAndALostLoginLogsOut) {
   log_in();
   handle_->bound_base_url = "https://configured.example.com";
   RelayToken token;
@@ -239,14 +230,40 @@ TEST_F(RelayControlTest, EventsAreAppliedInArrivalOrderWithTheErrorRules) {
   EXPECT_EQ(handle_->status, "relay message pong");
 
   events_->send({RelayEvent::Disconnected{"relay socket closed"}});
-  events_->send({RelayEvent::Error{"relay token request failed: 401"}});
+  events_->send({RelayEvent::LoginLost{"登录已过期"}});
   events_.reset();
+  ASSERT_TRUE(save_relay_state("tok"));
+  handle_->bound_base_url = "https://relay.example.com";
+  handle_->captcha_key = "key";
+  handle_->last_bind_code_at = t0_;
   apply_waiting_relay_events(*handle_);
   EXPECT_EQ(handle_->relay_token, std::nullopt);
   EXPECT_EQ(handle_->business_token, "");
-  EXPECT_EQ(handle_->status, "relay token request failed: 401");
+  EXPECT_EQ(load_relay_state(), "");
+  EXPECT_EQ(handle_->bind_code, std::nullopt);
+  EXPECT_EQ(handle_->bound_host_device_id, "");
+  EXPECT_EQ(handle_->captcha_key, "");
+  EXPECT_EQ(handle_->last_bind_code_at, std::nullopt);
+  EXPECT_EQ(handle_->bound_base_url, "https://relay.example.com");
+  EXPECT_EQ(handle_->status, "登录已过期");
+  EXPECT_EQ(sent(), std::vector<std::string>{"logout"}) << "the worker is told";
   apply_waiting_relay_events(*handle_);
-  EXPECT_EQ(handle_->status, "relay token request failed: 401") << "a closed channel is simply empty";
+  EXPECT_EQ(handle_->status, "登录已过期") << "a closed channel is simply empty";
+}
+
+TEST_F(RelayControlTest, WhileDisabledLoginAndPairingAreRefusedAndNothingIsSent) {
+  handle_->enabled = false;
+  log_in();
+  handle_->captcha_key = "key";
+  handle_->bind_code = "B";
+  const auto login = submit_relay_login(*handle_, {"key", "1234"});
+  ASSERT_FALSE(login.ok());
+  EXPECT_EQ(login.error().message(), "relay is disabled");
+  const auto pairing = refresh_relay_pairing(*handle_);
+  ASSERT_FALSE(pairing.ok());
+  EXPECT_EQ(pairing.error().message(), "relay is disabled");
+  EXPECT_EQ(handle_->bind_code, "B");
+  EXPECT_EQ(sent(), std::vector<std::string>{});
 }
 
 TEST_F(RelayControlTest, LoginSendsTheHeldCaptchaKeyWithTheTrimmedCode) {
@@ -287,8 +304,9 @@ TEST_F(RelayControlTest, RefreshingThePairingDropsTheBindCodeForTheNextPacing) {
   handle_->relay_token = RelayToken{};
   handle_->bind_code = "B";
   handle_->last_bind_code_at = t0_;
-  EXPECT_EQ(refresh_relay_pairing(*handle_),
-            (DesktopActionResult{true, "pairing refreshed", std::nullopt, std::nullopt}));
+  const auto refreshed = refresh_relay_pairing(*handle_);
+  ASSERT_TRUE(refreshed.ok());
+  EXPECT_EQ(*refreshed, (DesktopActionResult{true, "pairing refreshed", std::nullopt, std::nullopt}));
   EXPECT_EQ(sent(), std::vector<std::string>{}) << "nothing is sent by the refresh itself";
   EXPECT_EQ(handle_->status, "refreshing pairing qr");
   pace_relay(*handle_, t0_ + 1s);

@@ -148,9 +148,42 @@ TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPol
   EXPECT_TRUE(state.relay.pairing_link.starts_with("agent-relay://bind?base_url=http%3A%2F%2F127.0.0.1%3A"));
   EXPECT_NE(state.relay.pairing_link.find("&bind_code=B7&host_device_id="), std::string::npos);
 
-  EXPECT_EQ(backend.refresh_pairing().message, "pairing refreshed");
+  // A frame type that the relay chooses says nothing about the login.
+  relay.push_text(R"({"type":"auth.token.expired"})");
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        state = backend.desktop_state();
+        return state.relay.status == "relay message auth.token.expired";
+      },
+      10s))
+      << state.relay.status;
+  EXPECT_TRUE(state.relay.business_token_ready);
+  EXPECT_EQ(load_relay_state(), "business-1");
+
+  const auto refreshed = backend.refresh_pairing();
+  ASSERT_TRUE(refreshed.ok()) << refreshed.error().chain();
+  EXPECT_EQ(refreshed->message, "pairing refreshed");
   state = backend.desktop_state();
   EXPECT_EQ(state.relay.pairing_link, "") << "no link until the new bind code arrives";
+}
+
+// The account's name and password never leave while the configuration disables the relay.
+TEST_F(WebDesktopBackendTest, ADisabledRelayRefusesLoginAndPairingAndSendsNothing) {
+  test_support::FakeRelayService relay;
+  config_.relay.enabled = false;
+  config_.relay.base_url = relay.base_url();
+  config_.relay.password = "config-password";
+  auto& backend = start();
+  (void)backend.desktop_state();
+  const auto login = backend.relay_login({"key", "1234"});
+  ASSERT_FALSE(login.ok());
+  EXPECT_EQ(login.error().message(), "relay is disabled");
+  const auto pairing = backend.refresh_pairing();
+  ASSERT_FALSE(pairing.ok());
+  EXPECT_EQ(pairing.error().message(), "relay is disabled");
+  std::this_thread::sleep_for(200ms);
+  (void)backend.desktop_state();
+  EXPECT_TRUE(relay.requests().empty());
 }
 
 }  // namespace

@@ -1,15 +1,30 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 namespace brovanthe {
+
+// How a bounded channel keeps its queue short when the receiver falls behind; the sender never waits.
+// Both functions run under the channel's lock and must not block.
+template <typename T>
+struct ChannelBound {
+  // More values than this are queued only when none of those queued is expendable.
+  std::size_t capacity = std::numeric_limits<std::size_t>::max();
+  // A queued value that the one being sent makes redundant: it is taken out.
+  std::function<bool(const T& queued, const T& sent)> supersedes;
+  // A value that may be dropped, oldest first, to make room.
+  std::function<bool(const T& value)> expendable;
+};
 
 namespace channel_detail {
 
@@ -18,6 +33,7 @@ struct Shared {
   std::mutex lock;
   std::condition_variable ready;
   std::deque<T> queue;
+  ChannelBound<T> bound;
   bool sender_closed = false;
   bool receiver_closed = false;
   // Called, under the lock, after each value and the sender's end: wakes an event loop.
@@ -27,13 +43,30 @@ struct Shared {
     ready.notify_all();
     if (waker) waker();
   }
+
+  // The lock is held.
+  void push(T value) {
+    if (bound.supersedes) {
+      std::erase_if(queue, [&](const T& queued) { return bound.supersedes(queued, value); });
+    }
+    if (queue.size() >= bound.capacity && bound.expendable) {
+      const auto oldest = std::find_if(queue.begin(), queue.end(), bound.expendable);
+      if (oldest != queue.end()) {
+        queue.erase(oldest);
+      } else if (bound.expendable(value)) {
+        return;
+      }
+    }
+    queue.push_back(std::move(value));
+  }
 };
 
 }  // namespace channel_detail
 
 // The sending end of a first-in-first-out channel between two threads.
 // Sending never waits. Releasing the sender closes the channel for the
-// receiver once it has taken what was sent.
+// receiver once it has taken what was sent. A bounded channel may take a
+// queued value out or drop one as its ChannelBound says.
 template <typename T>
 class ChannelSender {
  public:
@@ -50,7 +83,7 @@ class ChannelSender {
   bool send(T value) {
     std::lock_guard guard(shared_->lock);
     if (shared_->receiver_closed) return false;
-    shared_->queue.push_back(std::move(value));
+    shared_->push(std::move(value));
     shared_->notify();
     return true;
   }
@@ -148,9 +181,15 @@ class ChannelReceiver {
 };
 
 template <typename T>
-std::pair<ChannelSender<T>, ChannelReceiver<T>> make_unbounded_channel() {
+std::pair<ChannelSender<T>, ChannelReceiver<T>> make_bounded_channel(ChannelBound<T> bound) {
   auto shared = std::make_shared<channel_detail::Shared<T>>();
+  shared->bound = std::move(bound);
   return {ChannelSender<T>(shared), ChannelReceiver<T>(shared)};
+}
+
+template <typename T>
+std::pair<ChannelSender<T>, ChannelReceiver<T>> make_unbounded_channel() {
+  return make_bounded_channel<T>({});
 }
 
 }  // namespace brovanthe
