@@ -12,24 +12,24 @@ namespace brovanthe {
 
 namespace asio = boost::asio;
 
-asio::awaitable<Result<void>> write_queued_input(TerminalRegistry& registry, const SessionId& id,
-                                                 std::string bytes, asio::thread_pool& pool) {
-  auto initiate = [&registry, &id, &pool](auto handler, std::string bytes) {
+asio::awaitable<ClientReply> answer_queued_input(const ClientMessageHandler& messages, WsClientMessage input,
+                                                 asio::thread_pool& pool) {
+  auto initiate = [&messages, &pool](auto handler, WsClientMessage input) {
     using Handler = decltype(handler);
-    // The queue's callback must be copyable; the handler is not.
+    // The reply's sink must be copyable; the handler is not.
     auto shared_handler = std::make_shared<Handler>(std::move(handler));
     auto pending = asio::make_work_guard(pool);
-    registry.submit_input(id, std::move(bytes), [shared_handler, pending](Result<void> written) mutable {
+    messages.handle(std::move(input), [shared_handler, pending](ClientReply reply) mutable {
       auto executor = asio::get_associated_executor(*shared_handler);
       // The handler moves into the post, so it is never destroyed on the queue's thread.
-      asio::post(executor, [handler = std::move(shared_handler), written = std::move(written)]() mutable {
-        (*handler)(std::move(written));
+      asio::post(executor, [handler = std::move(shared_handler), reply = std::move(reply)]() mutable {
+        (*handler)(std::move(reply));
       });
       pending.reset();
     });
   };
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result<void>)>(
-      initiate, asio::use_awaitable, std::move(bytes));
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(ClientReply)>(
+      initiate, asio::use_awaitable, std::move(input));
 }
 
 }  // namespace brovanthe

@@ -8,6 +8,7 @@
 #include "shared/protocol/json/json_error.h"
 #include "shared/protocol/ws_client_message.h"
 #include "shared/protocol/ws_server_message.h"
+#include "terminal_core/client_message_handler.h"
 
 namespace brovanthe {
 
@@ -38,15 +39,18 @@ struct WsReply {
 // text is large enough to gain from it.
 WsReply reply_for(WsPeerCompression peer, WsReplyText text);
 
+// The shared handler with the /ws rules: snapshots in this peer's form (the
+// cached `terminal` message text, compressed for a peer that agreed), resizes
+// acknowledged, and the desktop told of each created session.
+ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression peer);
+
+// The handler's reply as sent to `peer`.
+WsReply ws_reply(ClientReply reply, WsPeerCompression peer);
+
 // The one reply to one message of a /ws client: the message's result, or an
 // `error` with the failed operation's outermost message. Runs the operation on
-// the calling thread (input waits for its write); takes the workspace lock only
-// around a single order change, never while calling the registry or the
-// desktop integration.
-WsReply answer_client_message(GatewayState& state, const WsClientMessage& message, WsPeerCompression peer);
-
-// The reply to an `input` message once its write has ended.
-WsServerMessage input_reply(Result<void> written);
+// the calling thread (input waits for its write).
+WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer);
 
 // The reply to a text that is no valid client message.
 WsServerMessage unreadable_message_reply(const JsonError& error);

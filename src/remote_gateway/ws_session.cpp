@@ -106,22 +106,23 @@ bool is_normal_end(const boost::system::error_code& error) {
 // block: it runs elsewhere and the connection reads nothing until it is done.
 asio::awaitable<WsReply> answer_client_text(GatewayState& state, std::string_view text,
                                             const ConnectionContext& context, WsPeerCompression peer) {
-  const auto read = WsClientMessage::deserialize(text);
+  auto read = WsClientMessage::deserialize(text);
   if (!read) co_return reply_for(peer, reply_text(unreadable_message_reply(read.error())));
-  const WsClientMessage& message = read.value();
+  WsClientMessage& message = read.value();
   switch (work_place_of(message)) {
     case WsWorkPlace::io_thread:
-      co_return answer_client_message(state, message, peer);
+      co_return answer_client_message(state, std::move(message), peer);
     case WsWorkPlace::blocking_pool:
       co_return co_await asio::co_spawn(
           context.blocking_pool,
-          [&]() -> asio::awaitable<WsReply> { co_return answer_client_message(state, message, peer); },
+          [&]() -> asio::awaitable<WsReply> {
+            co_return answer_client_message(state, std::move(message), peer);
+          },
           asio::use_awaitable);
-    case WsWorkPlace::input_queue: {
-      const auto& input = std::get<WsClientMessage::Input>(message.value);
-      co_return reply_for(peer, reply_text(input_reply(co_await write_queued_input(
-                                    state.registry, input.session_id, input.data, context.blocking_pool))));
-    }
+    case WsWorkPlace::input_queue:
+      co_return ws_reply(co_await answer_queued_input(ws_message_handler(state, peer), std::move(message),
+                                                      context.blocking_pool),
+                         peer);
   }
 }
 

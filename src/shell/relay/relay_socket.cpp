@@ -133,17 +133,22 @@ class BeastRelaySocket final : public RelaySocket {
     return Ok{};
   }
 
-  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands) override {
+  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands, RelayReplyReceiver& replies) override {
     commands.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
-    // The waker posts into this socket's context: it must not outlive the wait, whatever happens.
+    replies.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
+    // The wakers post into this socket's context: they must not outlive the wait, whatever happens.
     struct WakerReset {
       RelayCommandReceiver& commands;
-      ~WakerReset() { commands.set_waker(nullptr); }
-    } waker_reset{commands};
+      RelayReplyReceiver& replies;
+      ~WakerReset() {
+        commands.set_waker(nullptr);
+        replies.set_waker(nullptr);
+      }
+    } waker_reset{commands, replies};
     std::optional<RelaySocketEvent> event;
     while (true) {
       start_read();
-      const bool command_ready = commands.ready();
+      const bool command_ready = commands.ready() || replies.ready();
       // Neither source is preferred when both are ready.
       if (stashed_ && !(command_ready && coin_(random_))) {
         event = std::move(*stashed_);

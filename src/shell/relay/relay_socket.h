@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "shell/relay/relay_messages.h"
+#include "shell/relay/relay_reply.h"
 
 namespace brovanthe {
 
@@ -35,9 +36,11 @@ class RelaySocket {
   static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url, std::chrono::milliseconds time_limit,
                                                    const std::filesystem::path& trusted_certificates = {});
 
-  // Waits for whichever comes first: a command on `commands` (or its closing), or the next socket
-  // event. When both are ready, either may be chosen. Gives the socket event, or none for a command.
-  virtual std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands) = 0;
+  // Waits for whichever comes first: a command on `commands` (or its closing), a reply on `replies`,
+  // or the next socket event. When both kinds are ready, either may be chosen. Gives the socket
+  // event, or none for a command or a reply.
+  virtual std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands,
+                                               RelayReplyReceiver& replies) = 0;
   // Sends one text frame and waits until it is written; the error is the WebSocket client's text.
   virtual Result<void> send_text(std::string_view text) = 0;
   // Sends a close frame without code or reason, waits (bounded) until it is written; failures ignored.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "shell/relay/relay_files.h"
 #include "shell/relay/relay_log_descriptions.h"
 #include "shell/relay/relay_message_handler.h"
+#include "shell/relay/relay_reply.h"
 #include "shell/relay/relay_socket.h"
 
 namespace brovanthe {
@@ -173,9 +175,13 @@ class RelayWorker {
   }
 
   ConnectionEnd serve(RelaySocket& socket) {
+    // Replies still to come when the connection ends are dropped with it.
+    auto [reply_sender, replies] = make_unbounded_channel<RelayReply>();
+    replies_ = std::make_shared<RelayReplySender>(std::move(reply_sender));
     while (true) {
-      auto event = socket.wait(in_.commands);
+      auto event = socket.wait(in_.commands, replies);
       if (!event) {
+        while (auto reply = replies.try_receive()) send_reply(socket, std::move(*reply));
         auto state = CommandState::empty;
         auto command = in_.commands.try_receive(state);
         if (state == CommandState::closed) return ConnectionEnd::finished;
@@ -195,7 +201,7 @@ class RelayWorker {
       }
       switch (event->kind) {
         case RelaySocketEvent::Kind::text:
-          handle_frame(socket, event->text);
+          handle_frame(event->text);
           break;
         case RelaySocketEvent::Kind::closed:
           send({RelayEvent::Disconnected{"relay socket closed"}});
@@ -210,7 +216,7 @@ class RelayWorker {
     }
   }
 
-  void handle_frame(RelaySocket& socket, const std::string& text) {
+  void handle_frame(const std::string& text) {
     auto envelope = RelayEnvelope::deserialize(text);
     if (!envelope) return send({RelayEvent::Error{envelope.error().text()}});
     if (envelope->type == "registered") {
@@ -219,10 +225,11 @@ class RelayWorker {
     }
     if (envelope->type != "relay") return send({RelayEvent::Status{"relay message " + envelope->type}});
     if (!envelope->from || !envelope->payload) return;
-    answer(socket, *envelope->from, *envelope->payload);
+    answer(*envelope->from, *envelope->payload);
   }
 
-  void answer(RelaySocket& socket, const std::string& from, const nlohmann::json& payload) {
+  // The reply comes back through `replies_` once made: an input's from its session's input queue.
+  void answer(const std::string& from, const nlohmann::json& payload) {
     auto request = WsClientMessage::deserialize_value(payload);
     // The error's text may quote the payload, and a payload may be what the phone's user typed.
     if (!request) {
@@ -230,15 +237,22 @@ class RelayWorker {
           "invalid relay payload kind={} payload={}",
           request.error().category() == JsonErrorCategory::syntax ? "syntax" : "data", payload.type_name()));
     }
-    const std::string sender = truncate_for_log(from, kLoggedSenderLimit);
-    append_relay_log(fmt::format("inbound relay from={} {}", sender, describe_client_message(request.value())));
-    const WsServerMessage reply =
-        handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value());
-    append_relay_log(fmt::format("outbound relay to={} {}", sender, describe_server_message(reply)));
+    append_relay_log(fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
+                                 describe_client_message(request.value())));
+    handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value(),
+                                [to = from, replies = replies_](WsServerMessage reply) {
+                                  replies->send({to, std::move(reply)});
+                                });
+  }
+
+  void send_reply(RelaySocket& socket, RelayReply reply) {
+    append_relay_log(fmt::format("outbound relay to={} {}", truncate_for_log(reply.to, kLoggedSenderLimit),
+                                 describe_server_message(reply.message)));
     std::string reply_text;
     SortedJsonWriter sorted(reply_text);
-    write_json(sorted, reply);
-    const std::string frame = RelayEnvelope::serialize_with_payload("relay", std::nullopt, from, reply_text);
+    write_json(sorted, reply.message);
+    const std::string frame =
+        RelayEnvelope::serialize_with_payload("relay", std::nullopt, reply.to, reply_text);
     if (auto sent = socket.send_text(frame); !sent) {
       append_relay_log("relay send failed " + sent.error().message());
       return send({RelayEvent::Disconnected{sent.error().message()}});
@@ -249,6 +263,8 @@ class RelayWorker {
   RelayWorkerInputs& in_;
   RelayApiClient client_;
   std::optional<Connect> held_;
+  // The open connection's way back for phone replies.
+  std::shared_ptr<RelayReplySender> replies_;
   // The Connect of a lost connection, opened again at `retry_at_`.
   std::optional<Connect> retry_;
   std::chrono::milliseconds retry_delay_{0};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,14 @@ class RelayMessageHandlerTest : public ::testing::Test {
     for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
   }
 
+  // The reply, whichever thread gives it.
   template <typename Message>
   Server ask(Message message) {
-    return handle_relay_client_message(registry_, *workspace_, Client{std::move(message)});
+    auto made = std::make_shared<std::promise<Server>>();
+    auto reply = made->get_future();
+    handle_relay_client_message(registry_, *workspace_, Client{std::move(message)},
+                                [made](Server value) { made->set_value(std::move(value)); });
+    return reply.get();
   }
   SessionId create_shell() {
     const auto reply =
@@ -76,15 +83,6 @@ TEST_F(RelayMessageHandlerTest, SnapshotsArePlainTextWithTheRelaysLineRules) {
   ASSERT_NE(terminal, nullptr);
   EXPECT_EQ(terminal->terminal.columns, 100u);
   EXPECT_TRUE(terminal->terminal.lines.empty());
-}
-
-TEST_F(RelayMessageHandlerTest, PlainTextJoinsCellsOnlyWhenTheRenderHadNone) {
-  TerminalSnapshot snapshot;
-  snapshot.lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{}, SnapshotLine{{{"c"}}}};
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "ab \n\nc");
-  EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
-  snapshot.plain_text = "kept";
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
 }
 
 TEST_F(RelayMessageHandlerTest, FailuresAnswerWithTheOperationsText) {

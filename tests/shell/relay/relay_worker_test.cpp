@@ -197,6 +197,38 @@ TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
   EXPECT_EQ(log().find("nope"), std::string::npos);
 }
 
+// The relay thread serves every phone: input waits on its session's own queue, and its reply follows
+// whenever the write ends.
+TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
+  start();
+  connect();
+  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+  ASSERT_EQ(created["type"], "workspace") << created.dump();
+  const std::string id = created["workspace"]["active_session_id"];
+  // In raw mode the terminal keeps what is not read, so a large write stalls.
+  ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+        return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
+      },
+      kWait));
+
+  const std::size_t before = relay_.received_frames().size();
+  const auto request = [](const json& payload) {
+    return json{{"type", "relay"}, {"from", "phone-1"}, {"to", "host:d-1"}, {"payload", payload}}.dump();
+  };
+  relay_.push_text(request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
+  relay_.push_text(request({{"type", "ping"}}));
+  ASSERT_TRUE(relay_.wait_for_frames(before + 1, 1s));
+  EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
+
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
+  ASSERT_TRUE(relay_.wait_for_frames(before + 2));
+  EXPECT_EQ(json::parse(relay_.received_frames().at(before + 1))["payload"],
+            (json{{"type", "error"}, {"message", "failed to write to pty"}}));
+}
+
 TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
   start();
   connect();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <variant>
+
+#include "base/result.h"
+#include "shared/protocol/terminal_views.h"
+#include "shared/protocol/ws_client_message.h"
+#include "shared/protocol/ws_server_message.h"
+#include "terminal_core/session_reply_cache.h"
+#include "terminal_core/shared_workspace.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// One reply: a message, or a snapshot already written in the caller's form
+// (ClientRules::snapshot_form), the same bytes for every asker of that window.
+using ClientReply = std::variant<WsServerMessage, ReplyBytes>;
+
+// Gets a message's one reply; must not throw.
+using ClientReplySink = std::function<void(ClientReply)>;
+
+// Where clients of one kind are answered unlike the others: the local pages
+// over /ws, the phones through the relay.
+struct ClientRules {
+  // Set: snapshots are the bytes this form writes of the window exactly as
+  // asked. None: a plain-text `terminal` message of the last kDefaultLines
+  // lines unless others are asked for, at most kMaxLines.
+  ReplyWriter snapshot_form = nullptr;
+  // A resize is answered with a plain-text `terminal` message of the last
+  // kDefaultLines lines when one can be made, not with "terminal resized".
+  bool resize_shows_tail = false;
+  // Told of each session a client created; called outside every lock.
+  std::function<void(const SessionInfo&)> session_created;
+};
+
+// Runs the clients' messages against the registry, the workspace order and
+// the active session; every client of the process goes through here.
+//
+// Locks: the workspace lock is taken only around a single order change (and
+// inside current_workspace), never while calling the registry, the input
+// queue or `session_created`.
+class ClientMessageHandler {
+ public:
+  static constexpr std::uint64_t kDefaultLines = 80;
+  static constexpr std::uint64_t kMaxLines = 5000;
+
+  ClientMessageHandler(TerminalRegistry& registry, SharedWorkspace& workspace, ClientRules rules);
+
+  // Gives the message's one reply to `reply`, exactly once; a failed
+  // operation answers `error` with its outermost message. Every reply but
+  // input's is given on the calling thread before this returns, which may
+  // block meanwhile (session start and close, renders, image writes). Input
+  // waits behind the session's earlier input on the session's input queue;
+  // its reply comes from the queue's thread once the write has ended (at
+  // once for an unknown session), so no program holds the calling thread.
+  void handle(WsClientMessage message, ClientReplySink reply) const;
+
+ private:
+  TerminalRegistry& registry_;
+  SharedWorkspace& workspace_;
+  ClientRules rules_;
+};
+
+// The reply to an `input` message once its write has ended.
+WsServerMessage input_reply(const Result<void>& written);
+
+// A copy of the snapshot without its cell lines, folded into `plain_text`
+// when that is empty.
+TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot);
+
+}  // namespace brovanthe

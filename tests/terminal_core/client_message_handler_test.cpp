@@ -1,0 +1,82 @@
+#include "terminal_core/client_message_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using Client = WsClientMessage;
+using Server = WsServerMessage;
+
+class ClientMessageHandlerTest : public ::testing::Test {
+ protected:
+  ~ClientMessageHandlerTest() override { (void)registry_.close_all_sessions(); }
+
+  // The reply to come, whichever thread gives it.
+  std::future<Server> send(Client message) {
+    auto made = std::make_shared<std::promise<Server>>();
+    auto reply = made->get_future();
+    handler_.handle(std::move(message),
+                    [made](ClientReply value) { made->set_value(std::get<Server>(std::move(value))); });
+    return reply;
+  }
+  Server ask(Client message) { return send(std::move(message)).get(); }
+
+  // A shell session whose program then reads none of its input: in raw mode the terminal keeps what
+  // is not read, so a large write stalls.
+  SessionId open_program_that_reads_nothing() {
+    const auto created = ask({Client::CreateSession{TerminalTarget::Shell, folder_.path().string(), {}}});
+    const SessionId id = *std::get<Server::Workspace>(created.value).workspace.active_session_id;
+    ask({Client::Input{id, "stty raw -echo; echo re''ady; sleep 100\r"}});
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+          const auto shown = ask({Client::Snapshot{id, {}, {}}});
+          return std::get<Server::Terminal>(shown.value).terminal.plain_text.find("ready") !=
+                 std::string::npos;
+        },
+        std::chrono::seconds(10)));
+    return id;
+  }
+
+  test_support::TempDir folder_;
+  TerminalRegistry registry_{"/bin/sh"};
+  SharedWorkspace workspace_;
+  ClientMessageHandler handler_{registry_, workspace_, ClientRules{}};
+};
+
+// Input waits on the session's own queue: the caller goes on at once and is
+// answered once the write has ended.
+TEST_F(ClientMessageHandlerTest, InputToAProgramThatReadsNothingHoldsNoCaller) {
+  const SessionId id = open_program_that_reads_nothing();
+  auto input = send({Client::Input{id, std::string(1 << 20, 'x')}});
+  auto ping = send({Client::Ping{}});
+  ASSERT_EQ(ping.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_EQ(std::get<Server::Ack>(ping.get().value).message, "pong");
+  EXPECT_EQ(input.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+  ASSERT_TRUE(registry_.close_session(id));
+  const auto written = input.get();
+  const auto* error = std::get_if<Server::Error>(&written.value);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->message, "failed to write to pty");
+}
+
+TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
+  TerminalSnapshot snapshot;
+  snapshot.lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{}, SnapshotLine{{{"c"}}}};
+  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "ab \n\nc");
+  EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
+  snapshot.plain_text = "kept";
+  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
+}
+
+}  // namespace
+}  // namespace brovanthe
