@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,42 @@ TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
   test_support::write_agent_toml(dir_.path(), "bad");
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1);
-  EXPECT_TRUE(
-      program.standard_error().starts_with("Error: failed to start remote gateway\n"
-                                           "\n"
-                                           "Caused by:\n"
-                                           "    0: invalid listen address bad\n"))
-      << program.standard_error();
+  const std::string reason =
+      "Error: failed to start remote gateway\n\nCaused by:\n"
+      "    0: failed to bind remote gateway on " +
+      listen +
+      "\n"
+      "    1: Address already in use\n";
+  EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
+  EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
   EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+}
+
+// Each would save its own history and layout over the other's.
+TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
+
+  // Another working folder and port, the same data folder.
+  test_support::TempDir elsewhere;
+  test_support::write_agent_toml(elsewhere.path(),
+                                 "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+  auto environment =
+      test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+  environment["APPDATA"] = (dir_.path() / "data").string();
+  ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
+  ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
+  EXPECT_EQ(second.standard_error(), "Error: the data folder " +
+                                         (dir_.path() / "data" / "brovanthe").string() +
+                                         " is in use by another running instance\n");
+
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
+      << "the first one serves on";
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
 }
 
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {
@@ -73,9 +102,10 @@ TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) 
   EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
-  expected.insert(expected.end(), {"remote gateway started", "desktop health check ok",
-                                   "desktop shell url=" + origin + "/desktop",
-                                   "desktop window skipped: no display", "gateway dropped"});
+  expected.insert(
+      expected.end(),
+      {"remote gateway started", "desktop health check ok", "desktop shell url=" + origin + "/desktop",
+       "desktop window skipped: no display", "desktop close requested", "gateway dropped"});
   std::vector<std::string> lines = test_support::ui_log_lines(ui_log());
   std::erase_if(lines,
                 [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
