@@ -39,12 +39,38 @@ TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
   test_support::write_agent_toml(dir_.path(), "bad");
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1);
+  EXPECT_TRUE(
+      program.standard_error().starts_with("Error: failed to start remote gateway\n"
+                                           "\n"
+                                           "Caused by:\n"
+                                           "    0: invalid listen address bad\n"))
+      << program.standard_error();
+  EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+}
+
+// Another program holds the port: the start ends before the saved workspace is reopened, whose
+// sessions would run where no page reaches them. A reopened folder would be saved as opened now.
+TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
+  test_support::write_agent_toml(dir_.path(), listen);
+  const auto state_file = dir_.path() / "data" / "brovanthe" / "desktop-state.toml";
+  std::filesystem::create_directories(state_file.parent_path());
+  const std::string entry_id = "\"quenderly:" + dir_.path().string() + "\"";
+  const std::string saved =
+      "[[path_history]]\nentry_id = " + entry_id + "\npath = \"" + dir_.path().string() +
+      "\"\nlast_access_epoch_secs = 5\nlast_target = \"shell\"\nresume_session_id = \"\"\n" +
+      "\n[workspace]\nentry_ids = [" + entry_id + "]\nactive_entry_id = \"\"\n";
+  std::ofstream(state_file) << saved;
+
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
   const std::string reason =
       "Error: failed to start remote gateway\n\nCaused by:\n"
       "    0: failed to bind remote gateway on " +
-      listen +
-      "\n"
-      "    1: Address already in use\n";
+      listen + "\n    1: Address already in use\n";
   EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
   EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
   EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
