@@ -7,13 +7,33 @@
 
 namespace brovanthe::platform {
 
-Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
+namespace {
+
+Result<UniqueFd> open_lock_file(const std::filesystem::path& lock_file) {
   UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!fd.valid()) return system_error(errno).context("failed to open lock file " + lock_file.string());
-  while (::flock(fd.get(), LOCK_EX) != 0) {
+  return fd;
+}
+
+}  // namespace
+
+Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
+  auto fd = open_lock_file(lock_file);
+  if (!fd) return std::move(fd).error();
+  while (::flock(fd->get(), LOCK_EX) != 0) {
     if (errno != EINTR) return system_error(errno).context("failed to lock " + lock_file.string());
   }
-  return FileLock(std::move(fd));
+  return FileLock(std::move(*fd));
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& lock_file) {
+  auto fd = open_lock_file(lock_file);
+  if (!fd) return std::move(fd).error();
+  while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::optional<FileLock>();
+    if (errno != EINTR) return system_error(errno).context("failed to lock " + lock_file.string());
+  }
+  return std::optional<FileLock>(FileLock(std::move(*fd)));
 }
 
 }  // namespace brovanthe::platform

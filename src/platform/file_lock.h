@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "base/result.h"
 #include "platform/unique_fd.h"
@@ -14,6 +15,9 @@ class FileLock {
  public:
   // Waits until the lock is free. Fails when the lock file cannot be opened.
   static Result<FileLock> acquire(const std::filesystem::path& lock_file);
+  // Takes the lock only when it is free: none while another holds it. Fails
+  // when the lock file cannot be opened.
+  static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& lock_file);
 
  private:
   explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}

@@ -25,8 +25,8 @@ class GatewayHandle {
   // The info computed at start, with the pairing offer issued then.
   const GatewayInfo& info() const { return info_; }
 
-  // For tests that listen on port 0: blocks until the listening socket is open
-  // and gives its port, or nullopt when binding failed.
+  // For tests that listen on port 0: blocks until the gateway serves and gives
+  // its port, or nullopt when its thread could not serve.
   std::optional<std::uint16_t> bound_port_for_testing() const;
 
  private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "remote_gateway/pairing_manager.h"
 #include "shared/config/gateway_config.h"
 #include "shared/protocol/pairing_replies.h"
@@ -8,7 +10,9 @@ namespace brovanthe {
 
 // The gateway's info with a new pairing offer for a device named "phone":
 // what GET /api/health answers and what the handle keeps from the start.
-// `remote_enabled` is `allow_remote` alone.
-GatewayInfo build_gateway_info(const GatewayConfig& config, const PairingManager& pairing);
+// `remote_enabled` is `allow_remote` alone; `instance_id` is the running
+// gateway's own.
+GatewayInfo build_gateway_info(const GatewayConfig& config, const PairingManager& pairing,
+                               std::string instance_id);
 
 }  // namespace brovanthe

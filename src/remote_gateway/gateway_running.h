@@ -14,7 +14,7 @@
 namespace brovanthe {
 
 using ShutdownChannel = OneShot<std::monostate>;
-// The bound port once listening, or nullopt when binding failed.
+// The bound port once served, or nullopt when the gateway thread could not serve.
 using BindChannel = OneShot<std::optional<std::uint16_t>>;
 
 struct GatewayHandle::Running {
@@ -22,7 +22,7 @@ struct GatewayHandle::Running {
   std::shared_ptr<BindChannel> bound = std::make_shared<BindChannel>();
   std::thread thread;
 
-  // A send after the thread has ended (failed bind) is simply never received.
+  // A send after the thread has ended (no runtime) is simply never received.
   ~Running() {
     shutdown->send({});
     if (thread.joinable()) thread.join();

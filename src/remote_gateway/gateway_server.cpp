@@ -1,16 +1,13 @@
 #include "remote_gateway/gateway_server.h"
 
-#include <algorithm>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -21,10 +18,10 @@
 #include "platform/close_on_exec.h"
 #include "platform/descriptor_limit.h"
 #include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/http_connection.h"
 #include "remote_gateway/io_context_pool.h"
-#include "remote_gateway/listen_address.h"
 #include "remote_gateway/request_pipeline.h"
 
 namespace brovanthe {
@@ -55,34 +52,6 @@ std::size_t connection_cap(const GatewayLimits& limits) {
   return descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
 }
 
-tcp::endpoint to_endpoint(const ListenAddress& address) {
-  if (address.family == ListenAddress::Family::ipv4) {
-    asio::ip::address_v4::bytes_type bytes;
-    std::copy_n(address.address.begin(), bytes.size(), bytes.begin());
-    return {asio::ip::address_v4(bytes), address.port};
-  }
-  asio::ip::address_v6::bytes_type bytes;
-  std::copy_n(address.address.begin(), bytes.size(), bytes.begin());
-  return {asio::ip::address_v6(bytes, address.scope_id), address.port};
-}
-
-boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAddress& address) {
-  const auto endpoint = to_endpoint(address);
-  boost::system::error_code error;
-  acceptor.open(endpoint.protocol(), error);
-  if (!error && !platform::set_close_on_exec(acceptor.native_handle())) {
-    error = boost::system::error_code(errno, boost::system::system_category());
-  }
-  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  // `[::]` takes IPv4 clients as well.
-  if (!error && endpoint.address().is_v6() && address.is_unspecified()) {
-    acceptor.set_option(asio::ip::v6_only(false), error);
-  }
-  if (!error) acceptor.bind(endpoint, error);
-  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
-  return error;
-}
-
 // The runtime of one gateway thread. Member order is destruction order in
 // reverse: the tracker outlives the io_contexts, whose destruction drops the
 // coroutines that still refer to it.
@@ -97,14 +66,17 @@ class GatewayServer {
         blocking_pool_(limits.blocking_threads),
         acceptor_(io_.first()) {}
 
-  void serve(const ListenAddress& address, ShutdownChannel& shutdown, BindChannel& bound) {
-    const auto log = logger_for("remote_gateway");
-    if (const auto error = open_listener(acceptor_, address)) {
-      log->error("failed to bind remote gateway on {}: {}", address.to_string(), error.message());
+  void serve(GatewayListener& listener, ShutdownChannel& shutdown, BindChannel& bound) {
+    const auto protocol = listener.address().family == ListenAddress::Family::ipv4 ? tcp::v4() : tcp::v6();
+    platform::UniqueFd socket = listener.take_socket();
+    boost::system::error_code error;
+    acceptor_.assign(protocol, socket.get(), error);
+    if (error) {
+      logger_for("remote_gateway")->critical("remote gateway cannot take its socket: {}", error.message());
       return;
     }
-    log->info("remote gateway listening on {}", address.to_string());
-    bound.send(acceptor_.local_endpoint().port());
+    socket.release();
+    bound.send(listener.port());
 
     asio::co_spawn(acceptor_.get_executor(), accept_connections(),
                    [](std::exception_ptr failure) { log_failure("accepting connections", failure); });
@@ -162,11 +134,11 @@ class GatewayServer {
   tcp::acceptor acceptor_;
 };
 
-void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, GatewayLimits limits,
+void gateway_thread_main(GatewayListener listener, RequestPipeline pipeline, GatewayLimits limits,
                          std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound) {
   try {
     GatewayServer server(pipeline, limits);
-    server.serve(address, *shutdown, *bound);
+    server.serve(listener, *shutdown, *bound);
   } catch (const std::exception& error) {
     logger_for("remote_gateway")->critical("remote gateway runtime cannot be created: {}", error.what());
   }
@@ -175,16 +147,21 @@ void gateway_thread_main(ListenAddress address, RequestPipeline pipeline, Gatewa
 
 }  // namespace
 
-Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayLimits limits,
-                                           GatewayInfo info) {
+GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& config, Router router,
+                            GatewayLimits limits, GatewayInfo info) {
   RequestPipeline pipeline(std::move(router), CorsPolicy::from_environment(config.cors_origins),
                            OriginGuard(config));
-  auto address = parse_listen_address(config.listen);
-  if (!address) return std::move(address).error();
   auto running = std::make_unique<GatewayHandle::Running>();
-  running->thread = std::thread(gateway_thread_main, *address, std::move(pipeline), limits,
+  running->thread = std::thread(gateway_thread_main, std::move(listener), std::move(pipeline), limits,
                                 running->shutdown, running->bound);
   return GatewayHandle(std::move(running), std::move(info));
+}
+
+Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayLimits limits,
+                                           GatewayInfo info) {
+  auto listener = GatewayListener::open(config.listen);
+  if (!listener) return std::move(listener).error();
+  return serve_gateway(std::move(*listener), config, std::move(router), limits, std::move(info));
 }
 
 }  // namespace brovanthe

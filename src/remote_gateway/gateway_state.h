@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "remote_gateway/desktop_integration.h"
 #include "remote_gateway/pairing_manager.h"
@@ -22,6 +23,8 @@ struct GatewayState {
   SharedWorkspaceHandle workspace = std::make_shared<SharedWorkspace>();
   // Absent: the desktop routes answer 501.
   DesktopIntegrationHandle desktop;
+  // Made at each start; the health reply carries it.
+  std::string instance_id;
 };
 
 }  // namespace brovanthe

@@ -10,7 +10,7 @@
 namespace brovanthe {
 
 GatewayResponse health_handler(const GatewayRequest&, const GatewayState& state) {
-  return json_response(200, build_gateway_info(state.config, *state.pairing));
+  return json_response(200, build_gateway_info(state.config, *state.pairing, state.instance_id));
 }
 
 GatewayResponse pair_handler(const GatewayRequest& request, const GatewayState& state) {

@@ -1,5 +1,6 @@
 #include "remote_gateway/remote_gateway.h"
 
+#include <string>
 #include <utility>
 
 #include "remote_gateway/gateway_info.h"
@@ -7,6 +8,7 @@
 #include "remote_gateway/gateway_server.h"
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/pairing_manager.h"
+#include "shared/protocol/session_id.h"
 
 namespace brovanthe {
 
@@ -14,14 +16,24 @@ RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe)
     : config_(config),
       pairing_(std::make_shared<const PairingManager>(std::move(config), std::move(lan_probe))) {}
 
+Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::open(config_.listen); }
+
+GatewayHandle RemoteGateway::start(GatewayListener listener, TerminalRegistry registry,
+                                   SharedWorkspaceHandle workspace, DesktopIntegrationHandle desktop) && {
+  std::string instance_id = SessionId::random().to_string();
+  GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
+  Router router =
+      build_gateway_router(GatewayState{config_, std::move(registry), std::move(pairing_),
+                                        std::move(workspace), std::move(desktop), std::move(instance_id)});
+  return serve_gateway(std::move(listener), config_, std::move(router), {}, std::move(info));
+}
+
 Result<GatewayHandle> RemoteGateway::start(TerminalRegistry registry, SharedWorkspaceHandle workspace,
                                            DesktopIntegrationHandle desktop) && {
-  // Refused before anything runs: the probe of the info below included.
-  if (auto address = parse_listen_address(config_.listen); !address) return std::move(address).error();
-  GatewayInfo info = build_gateway_info(config_, *pairing_);
-  Router router = build_gateway_router(GatewayState{config_, std::move(registry), std::move(pairing_),
-                                                    std::move(workspace), std::move(desktop)});
-  return start_gateway_server(config_, std::move(router), {}, std::move(info));
+  auto listener = listen();
+  if (!listener) return std::move(listener).error();
+  return std::move(*this).start(std::move(*listener), std::move(registry), std::move(workspace),
+                                std::move(desktop));
 }
 
 }  // namespace brovanthe

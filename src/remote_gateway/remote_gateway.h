@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "remote_gateway/desktop_integration.h"
 #include "remote_gateway/gateway_handle.h"
+#include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/lan_probe.h"
 #include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
@@ -19,9 +20,17 @@ class RemoteGateway {
   // listening on every interface.
   explicit RemoteGateway(GatewayConfig config, LanProbe lan_probe = detect_lan_ipv4);
 
-  // Starts the server thread; consumes the gateway. Without `desktop` the
-  // desktop routes answer 501. Fails only with "invalid listen address {}";
-  // a failed bind is logged on the server thread.
+  // Opens the listening socket on `listen` (see GatewayListener::open): for a
+  // caller that must know the port is its own before it builds what is served.
+  Result<GatewayListener> listen() const;
+
+  // Starts the server thread on `listener`; consumes the gateway. Without
+  // `desktop` the desktop routes answer 501. Each start makes its own random
+  // instance id, carried by the handle's info and every health reply, so that
+  // a client can tell this gateway from another process on the same address.
+  GatewayHandle start(GatewayListener listener, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+                      DesktopIntegrationHandle desktop) &&;
+  // listen(), then start on it.
   Result<GatewayHandle> start(TerminalRegistry registry, SharedWorkspaceHandle workspace,
                               DesktopIntegrationHandle desktop) &&;
 

@@ -96,10 +96,10 @@ void go_away(const std::shared_ptr<WsConnection>& connection) {
 }
 
 // Ends of the conversation that are no fault: a close frame, the peer
-// leaving, or the runtime stopping.
+// leaving (a reloaded page resets its connection), or the runtime stopping.
 bool is_normal_end(const boost::system::error_code& error) {
   return error == websocket::error::closed || error == asio::error::eof ||
-         error == asio::error::operation_aborted;
+         error == asio::error::connection_reset || error == asio::error::operation_aborted;
 }
 
 // The reply to one text message. The I/O thread only waits for work that may

@@ -38,20 +38,25 @@ TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {
   ASSERT_NE(handle.error().cause(), nullptr);
 }
 
-TEST(GatewayServerTest, PortInUseIsLoggedAndTheHandleStillReleases) {
+// The start fails in the caller, before anything is served or built on the handle.
+TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReason) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  const auto port = occupant.local_endpoint().port();
+  const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
   LogCapture log("remote_gateway");
 
   GatewayConfig config;
-  config.listen = "127.0.0.1:" + std::to_string(port);
+  config.listen = listen;
   auto handle = start_gateway_server(config, hello_router());
-  ASSERT_TRUE(handle.ok());
-  EXPECT_EQ(handle->bound_port_for_testing(), std::nullopt);
-  EXPECT_TRUE(log.contains("failed to bind remote gateway on 127.0.0.1:" + std::to_string(port) + ": "))
+  ASSERT_FALSE(handle.ok());
+  EXPECT_EQ(handle.error().chain(),
+            "failed to bind remote gateway on " + listen + ": Address already in use");
+  EXPECT_TRUE(log.contains("failed to bind remote gateway on " + listen + ": Address already in use"))
       << fmt::format("{}", fmt::join(log.messages(), "\n"));
-  { auto released = std::move(handle).value(); }  // returns: the thread has already ended
+
+  auto listener = RemoteGateway(config, [] { return std::optional<std::string>(); }).listen();
+  ASSERT_FALSE(listener.ok());
+  EXPECT_EQ(listener.error().message(), "failed to bind remote gateway on " + listen);
 }
 
 TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {

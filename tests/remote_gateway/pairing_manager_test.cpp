@@ -75,11 +75,13 @@ TEST(PairingManagerTest, InfoReportsAllowRemoteAlone) {
     config.listen = "0.0.0.0:48080";
     config.allow_remote = c.allow_remote;
     config.exposure = c.exposure;
-    const GatewayInfo info = build_gateway_info(config, PairingManager(config, probe_giving("10.1.2.3")));
+    const GatewayInfo info =
+        build_gateway_info(config, PairingManager(config, probe_giving("10.1.2.3")), "i-1");
     EXPECT_EQ(info.remote_enabled, c.allow_remote);
     EXPECT_EQ(info.listen, "0.0.0.0:48080");
     EXPECT_EQ(info.public_url, std::nullopt);
     EXPECT_EQ(info.active_controllers, 0u);
+    EXPECT_EQ(info.instance_id, "i-1");
     EXPECT_TRUE(info.pairing.pairing_url.starts_with("http://10.1.2.3:48080/control?device_id="));
   }
 }

@@ -44,6 +44,8 @@ TEST(PairingRoutesTest, EveryHealthCallIssuesANewDeviceAndToken) {
     EXPECT_EQ(info["public_url"], "https://gw.example");
     EXPECT_EQ(info["remote_enabled"], true);
     EXPECT_EQ(info["active_controllers"], 0);
+    // The id of this start, the same in every reply.
+    EXPECT_EQ(info["instance_id"], gateway.handle().info().instance_id);
     const std::string url = info["pairing"]["pairing_url"];
     const std::string token = info["pairing"]["token"];
     const std::string prefix = "https://gw.example/control?device_id=";
@@ -59,6 +61,14 @@ TEST(PairingRoutesTest, EveryHealthCallIssuesANewDeviceAndToken) {
   EXPECT_EQ(tokens.size(), 2u);
   // The handle keeps the offer made at start.
   EXPECT_TRUE(gateway.handle().info().pairing.pairing_url.starts_with("https://gw.example/control?"));
+}
+
+TEST(PairingRoutesTest, EachStartHasItsOwnInstanceId) {
+  StartedGateway first;
+  StartedGateway second;
+  const std::string id = first.handle().info().instance_id;
+  EXPECT_EQ(id.size(), 36u) << id;
+  EXPECT_NE(id, second.handle().info().instance_id);
 }
 
 TEST(PairingRoutesTest, DecisionTable) {

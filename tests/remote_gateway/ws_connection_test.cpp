@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "remote_gateway/log_capture.h"
@@ -45,6 +48,28 @@ TEST_F(WsConnectionTest, ReceiveErrorsEndOnlyThatConnection) {
     EXPECT_TRUE(client.read_until_closed()) << c.name;
     EXPECT_TRUE(logged(log, "websocket receive error: ")) << c.name;
     EXPECT_EQ(bystander.ask({{"type", "ping"}})["message"], "pong") << c.name;
+  }
+}
+
+// A reloaded page drops its socket without a close frame, often with a reset: no error to log.
+TEST_F(WsConnectionTest, APeerLeavingWithoutACloseFrameIsNoError) {
+  struct Case {
+    const char* name;
+    bool reset;
+  };
+  for (const Case c : {Case{"closed", false}, Case{"reset", true}}) {
+    LogCapture log("remote_gateway");
+    {
+      auto client = open_client();
+      EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong") << c.name;
+      auto& socket = client.stream().next_layer();
+      if (c.reset) socket.set_option(boost::asio::socket_base::linger(true, 0));
+      socket.close();
+    }
+    // Time for the gateway's read to see the end; an error would be logged at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(log.contains("websocket receive error: "))
+        << c.name << ": " << fmt::format("{}", fmt::join(log.messages(), "\n"));
   }
 }
 

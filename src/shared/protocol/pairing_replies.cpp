@@ -27,6 +27,7 @@ void GatewayInfo::serialize(JsonWriter& out) const {
   write_member(out, "pairing", pairing);
   write_member(out, "remote_enabled", remote_enabled);
   write_member(out, "active_controllers", active_controllers);
+  write_member(out, "instance_id", instance_id);
   out.end_object();
 }
 

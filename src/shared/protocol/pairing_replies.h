@@ -37,6 +37,8 @@ struct GatewayInfo {
   PairingInfo pairing;
   bool remote_enabled = false;
   std::uint64_t active_controllers = 0;
+  // Made at each start of the gateway: tells it from another process on the same address.
+  std::string instance_id;
 
   bool operator==(const GatewayInfo&) const = default;
   void serialize(JsonWriter& out) const;

@@ -12,11 +12,13 @@
 #include "shell/util/config_fallback.h"
 #include "shell/util/ui_log.h"
 #include "shell/web_backend/web_desktop_backend.h"
+#include "shell/web_main/data_folder_lock.h"
 #include "shell/web_main/desktop_address.h"
 #include "shell/web_main/desktop_window_run.h"
 #include "shell/web_main/elevation_report.h"
 #include "shell/web_main/health_check.h"
 #include "shell/web_main/no_display_notice.h"
+#include "shell/web_main/other_devices_notice.h"
 
 namespace brovanthe {
 namespace {
@@ -33,6 +35,8 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
   append_ui_log("desktop window skipped: no display");
   std::cout << no_display_notice(address, gateway->info()) << std::flush;
   platform::wait_for_termination_signal();
+  // The window's close sequence, less the window and the web view that there are none of.
+  append_ui_log("desktop close requested");
   gateway.reset();
   append_ui_log("gateway dropped");
   return 0;
@@ -41,6 +45,9 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
 }  // namespace
 
 Result<int> DesktopProgram::run() {
+  auto locked = lock_data_folder();
+  if (!locked) return std::move(locked).error();
+  data_folder_lock_ = std::move(*locked);
   report_elevation(platform::running_elevated());
   logger_for("web_main");  // installs the structured log before anything logs
   append_ui_log("desktop web shell startup");
@@ -53,6 +60,12 @@ Result<int> DesktopProgram::run() {
   if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
   const bool display = open_desktop_display();
 
+  // The port is taken before the backend reopens the saved sessions: with the port in use they
+  // would run where no page can reach them.
+  RemoteGateway remote_gateway(config.gateway);
+  auto listener = remote_gateway.listen();
+  if (!listener) return std::move(listener).error().context("failed to start remote gateway");
+
   registry_.emplace(config.desktop.default_shell);
   auto workspace = std::make_shared<SharedWorkspace>();
   DesktopBackendServices services = default_desktop_backend_services();
@@ -60,18 +73,19 @@ Result<int> DesktopProgram::run() {
   auto backend = std::make_shared<WebDesktopBackend>(config, *registry_, workspace,
                                                      std::vector<UpgradeCandidate>{}, std::move(services));
 
-  auto started = RemoteGateway(config.gateway).start(*registry_, workspace, std::move(backend));
-  if (!started) return std::move(started).error().context("failed to start remote gateway");
-  std::optional<GatewayHandle> gateway(std::move(*started));
+  std::optional<GatewayHandle> gateway(
+      std::move(remote_gateway).start(std::move(*listener), *registry_, workspace, std::move(backend)));
   append_ui_log("remote gateway started");
 
   auto address = desktop_address(config.gateway.listen);
   if (!address) return std::move(address).error();
-  run_health_check(address->health_url, system_health_check_clock(),
+  run_health_check(address->health_url, gateway->info().instance_id, system_health_check_clock(),
                    [](std::string_view line) { append_ui_log(line); });
   append_ui_log("desktop shell url=" + address->desktop_url);
 
   if (!display) return serve_without_window(*address, gateway);
+  // The window shows this machine's address only: a phone on the LAN needs the other one.
+  std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
   const DesktopWindowStart start{.title = config.desktop.app_name,
                                  .page_html = pages::desktop_page_html(address->gateway_origin),
                                  .gateway_origin = address->gateway_origin};

@@ -3,17 +3,21 @@
 #include <optional>
 
 #include "base/result.h"
+#include "platform/file_lock.h"
 #include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
 // The program from its start to the end of serving, on the main thread:
-// builds the backend and the gateway, checks the gateway's health, then shows
-// the desktop window or, without a display, serves until SIGINT or SIGTERM.
+// locks the data folder, takes the gateway's port, builds the backend and
+// starts the gateway, checks the gateway's health, then shows the desktop
+// window or, without a display, serves until SIGINT or SIGTERM.
 class DesktopProgram {
  public:
-  // The exit status, or the fatal start failure. The gateway is released
-  // before this returns, whichever way it ends.
+  // The exit status, or the fatal start failure (another instance on the data
+  // folder, a port that cannot be taken). The gateway is released before this
+  // returns, whichever way it ends; the data folder stays locked until the
+  // process ends.
   Result<int> run();
 
   // Closes every session, so that no agent outlives the program. Safe to call
@@ -21,6 +25,7 @@ class DesktopProgram {
   void end_sessions();
 
  private:
+  std::optional<platform::FileLock> data_folder_lock_;
   std::optional<TerminalRegistry> registry_;
 };
 

@@ -21,10 +21,12 @@ struct HealthCheckLimits {
   std::chrono::milliseconds pause{250};
 };
 
-// Asks `health_url` until it answers 2xx or the deadline has passed, writing
-// each outcome with `log` (the UI log in the program). The outcome never
-// stops the start, so nothing is returned.
-void run_health_check(const std::string& health_url, const HealthCheckClock& clock,
-                      const std::function<void(std::string_view)>& log, const HealthCheckLimits& limits = {});
+// Asks `health_url` until this start's own gateway answers 2xx (its reply
+// carries `instance_id`) or the deadline has passed, writing each outcome with
+// `log` (the UI log in the program). The outcome never stops the start, so
+// nothing is returned.
+void run_health_check(const std::string& health_url, const std::string& instance_id,
+                      const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
+                      const HealthCheckLimits& limits = {});
 
 }  // namespace brovanthe

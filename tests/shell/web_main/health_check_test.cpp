@@ -35,15 +35,19 @@ struct FakeClock {
   }
 };
 
-// Answers with the given statuses in turn, the last one from then on.
-std::unique_ptr<LoopbackHttpServer> stub_answering(std::vector<int> statuses, std::uint16_t port = 0) {
+constexpr const char* kInstanceId = "this-start";
+const std::string kOwnReply = R"({"listen":"127.0.0.1:0","instance_id":"this-start"})";
+
+// Answers with the given statuses in turn, the last one from then on, each with `body`.
+std::unique_ptr<LoopbackHttpServer> stub_answering(std::vector<int> statuses, std::uint16_t port = 0,
+                                                   std::string body = kOwnReply) {
   auto served = std::make_shared<std::size_t>(0);
   auto mutex = std::make_shared<std::mutex>();
   return std::make_unique<LoopbackHttpServer>(port, [=](const ReceivedRequest&) {
     std::lock_guard lock(*mutex);
     const int status = statuses[std::min(*served, statuses.size() - 1)];
     ++*served;
-    return HttpReply{.status = status, .body = ""};
+    return HttpReply{.status = status, .body = body};
   });
 }
 
@@ -58,7 +62,8 @@ struct CheckRun {
 
 CheckRun check(const std::string& url, FakeClock& clock) {
   CheckRun run;
-  run_health_check(url, clock.clock(), [&](std::string_view line) { run.lines.emplace_back(line); });
+  run_health_check(url, kInstanceId, clock.clock(),
+                   [&](std::string_view line) { run.lines.emplace_back(line); });
   run.pauses = clock.pauses;
   return run;
 }
@@ -104,7 +109,29 @@ TEST(HealthCheck, GivesUpAfterFiveSecondsOfAnswersThatAreNot2xx) {
   EXPECT_EQ(stub->requests().size(), 21u);
 }
 
-// The gateway's thread has not bound yet: refused connections are pending lines with the
+// Another program on the same address answers, even with a 2xx: only this start's gateway counts.
+TEST(HealthCheck, AnAnswerWithoutThisStartsInstanceIdIsNoSuccess) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"another instance", R"({"listen":"127.0.0.1:0","instance_id":"other-start"})"},
+      {"a gateway without an id", R"({"listen":"127.0.0.1:0"})"},
+      {"an id that is no text", R"({"instance_id":7})"},
+      {"not JSON", "ok"},
+  };
+  for (const Case& c : cases) {
+    auto stub = stub_answering({200}, 0, c.body);
+    FakeClock clock;
+    const CheckRun run = check(stub->base_url() + "/api/health", clock);
+    ASSERT_EQ(run.lines.size(), 22u) << c.name;
+    EXPECT_EQ(run.lines.front(), "desktop health check pending: answered by another process") << c.name;
+    EXPECT_EQ(run.lines.back(), "desktop health check timeout") << c.name;
+  }
+}
+
+// A gateway that is not listening yet: refused connections are pending lines with the
 // client's error, and the check goes on until the port answers.
 TEST(HealthCheck, WaitsForAGatewayThatIsNotListeningYet) {
   const std::uint16_t port = port_of(stub_answering({200})->base_url());

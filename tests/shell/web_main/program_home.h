@@ -26,10 +26,14 @@ inline std::uint16_t free_loopback_port() {
   return acceptor.local_endpoint().port();
 }
 
-// agent.toml in `folder`: the gateway on `listen`, the relay link off (no outside service).
-inline void write_agent_toml(const std::filesystem::path& folder, const std::string& listen) {
-  std::ofstream(folder / "agent.toml")
-      << "[gateway]\nlisten = \"" << listen << "\"\n\n[relay]\nenabled = false\n";
+// agent.toml in `folder`: the gateway on `listen` (and the base of its pairing links when given),
+// the relay link off (no outside service).
+inline void write_agent_toml(const std::filesystem::path& folder, const std::string& listen,
+                             const std::string& public_base_url = "") {
+  std::ofstream file(folder / "agent.toml");
+  file << "[gateway]\nlisten = \"" << listen << "\"\n";
+  if (!public_base_url.empty()) file << "public_base_url = \"" << public_base_url << "\"\n";
+  file << "\n[relay]\nenabled = false\n";
 }
 
 // The program's data folder under `folder`, a home of its own there (a shell that a test ends

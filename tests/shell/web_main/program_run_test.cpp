@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,60 @@ TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
+// Another program holds the port: the start ends before the saved workspace is reopened, whose
+// sessions would run where no page reaches them. A reopened folder would be saved as opened now.
+TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
+  test_support::write_agent_toml(dir_.path(), listen);
+  const auto state_file = dir_.path() / "data" / "brovanthe" / "desktop-state.toml";
+  std::filesystem::create_directories(state_file.parent_path());
+  const std::string entry_id = "\"quenderly:" + dir_.path().string() + "\"";
+  const std::string saved =
+      "[[path_history]]\nentry_id = " + entry_id + "\npath = \"" + dir_.path().string() +
+      "\"\nlast_access_epoch_secs = 5\nlast_target = \"shell\"\nresume_session_id = \"\"\n" +
+      "\n[workspace]\nentry_ids = [" + entry_id + "]\nactive_entry_id = \"\"\n";
+  std::ofstream(state_file) << saved;
+
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
+  const std::string reason =
+      "Error: failed to start remote gateway\n\nCaused by:\n"
+      "    0: failed to bind remote gateway on " +
+      listen + "\n    1: Address already in use\n";
+  EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
+  EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
+  EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+}
+
+// Each would save its own history and layout over the other's.
+TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
+
+  // Another working folder and port, the same data folder.
+  test_support::TempDir elsewhere;
+  test_support::write_agent_toml(elsewhere.path(),
+                                 "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+  auto environment =
+      test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+  environment["APPDATA"] = (dir_.path() / "data").string();
+  ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
+  ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
+  EXPECT_EQ(second.standard_error(), "Error: the data folder " +
+                                         (dir_.path() / "data" / "brovanthe").string() +
+                                         " is in use by another running instance\n");
+
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
+      << "the first one serves on";
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+}
+
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {
   const std::uint16_t port = test_support::free_loopback_port();
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
@@ -73,9 +128,10 @@ TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) 
   EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
-  expected.insert(expected.end(), {"remote gateway started", "desktop health check ok",
-                                   "desktop shell url=" + origin + "/desktop",
-                                   "desktop window skipped: no display", "gateway dropped"});
+  expected.insert(
+      expected.end(),
+      {"remote gateway started", "desktop health check ok", "desktop shell url=" + origin + "/desktop",
+       "desktop window skipped: no display", "desktop close requested", "gateway dropped"});
   std::vector<std::string> lines = test_support::ui_log_lines(ui_log());
   std::erase_if(lines,
                 [](const std::string& line) { return line.starts_with("desktop health check pending: "); });

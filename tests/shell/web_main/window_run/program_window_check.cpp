@@ -49,13 +49,16 @@ std::string frame_mismatches(const ScreenShot& shot) {
   return test_support::mismatches(shot, frame_probes(shot.width(), shot.height()));
 }
 
+constexpr const char* kOtherBase = "http://lan-host.invalid:48080";
+
 // The program started under the display for a signed-in user, with its gateway on a port of its own.
 class ProgramWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gdk_init_check(nullptr, nullptr)) << "no display";
     ASSERT_TRUE(test_support::wait_for_window_manager());
-    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port_));
+    // Pairing links on another base stand for the LAN address that a phone would use.
+    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port_), kOtherBase);
     // Signed in, so the page shows its frame rather than the sign-in screen.
     std::filesystem::create_directories(ui_log_.parent_path());
     std::ofstream(ui_log_.parent_path() / "velmora-state.json")
@@ -98,6 +101,12 @@ class ProgramWindowTest : public ::testing::Test {
 
 TEST_F(ProgramWindowTest, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   ASSERT_TRUE(logged_while_running("webview created")) << program_->standard_error();
+  // Where a phone opens the pages, as without a window.
+  EXPECT_NE(program_->standard_output().find(std::string("From other devices:\n") + "  desktop page  " +
+                                             kOtherBase + "/desktop\n" + "  control page  " + kOtherBase +
+                                             "/control\n"),
+            std::string::npos)
+      << program_->standard_output();
 
   // A shell running a long command: closing the window must end both.
   ASSERT_TRUE(test_support::open_shell_running(port_, "sleep 300"));

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/unique_fd.h"
+#include "remote_gateway/listen_address.h"
+
+namespace brovanthe {
+
+// The gateway's listening socket, bound and listening before the gateway
+// thread starts: a port already in use stops the start in the caller, before
+// anything that the gateway would serve has been built.
+class GatewayListener {
+ public:
+  // Opens, binds and listens on `listen` (logs "remote gateway listening on {}").
+  // Fails with "invalid listen address {}", or with "failed to bind remote
+  // gateway on {}" and the system's reason as its cause (also logged).
+  static Result<GatewayListener> open(std::string_view listen);
+
+  const ListenAddress& address() const { return address_; }
+  // The bound port: the system's choice when the address asked for port 0.
+  std::uint16_t port() const { return port_; }
+  // Hands the listening descriptor on; the listener is empty afterwards.
+  platform::UniqueFd take_socket() { return std::move(socket_); }
+
+ private:
+  GatewayListener(ListenAddress address, platform::UniqueFd socket, std::uint16_t port)
+      : address_(address), socket_(std::move(socket)), port_(port) {}
+
+  ListenAddress address_;
+  platform::UniqueFd socket_;
+  std::uint16_t port_;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include "base/result.h"
+#include "platform/file_lock.h"
+
+namespace brovanthe {
+
+// The lock that the program holds on its data folder (the working directory
+// without one) for its whole life: two programs on one folder would each save
+// their own history and layout over the other's. Fails with "the data folder
+// {} is in use by another running instance" while another holds it. None when
+// the folder cannot be locked at all (a read-only folder): that is logged and
+// the start goes on, as saving there fails anyway.
+Result<std::optional<platform::FileLock>> lock_data_folder();
+
+}  // namespace brovanthe
