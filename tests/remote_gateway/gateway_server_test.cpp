@@ -6,8 +6,8 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/gateway_routes.h"
-#include "remote_gateway/log_capture.h"
 #include "remote_gateway/remote_gateway.h"
+#include "test_support/log_capture.h"
 
 namespace brovanthe {
 namespace {

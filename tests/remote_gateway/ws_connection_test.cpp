@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "remote_gateway/log_capture.h"
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "remote_gateway/ws_session.h"
+#include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
@@ -21,6 +22,24 @@ void create_parent_folder(const std::filesystem::path& file, std::error_code& er
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
 }
 
+// The token; empty text when there is no file.
+Result<std::string> read_business_token(const std::filesystem::path& path) {
+  auto text = platform::read_utf8_file(path);
+  if (!text) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::string();
+    return std::move(text).error();
+  }
+  try {
+    const toml::table document = toml::parse(std::string_view(*text));
+    const toml::node* token = document.get("business_token");
+    if (token == nullptr || !token->is_string()) return Error("no business_token text");
+    return token->as_string()->get();
+  } catch (const toml::parse_error& error) {
+    return Error(fmt::format("not TOML: {}", error.description()));
+  }
+}
+
 }  // namespace
 
 std::filesystem::path relay_file_path(std::string_view file_name) {
@@ -31,16 +50,14 @@ std::filesystem::path relay_file_path(std::string_view file_name) {
 std::filesystem::path relay_state_path() { return relay_file_path("relay-state.toml"); }
 
 std::string load_relay_state() {
-  const auto text = platform::read_utf8_file(relay_state_path());
-  if (!text) return {};
-  try {
-    const toml::table document = toml::parse(std::string_view(*text));
-    const toml::node* token = document.get("business_token");
-    if (token == nullptr || !token->is_string()) return {};
-    return token->as_string()->get();
-  } catch (const toml::parse_error&) {
+  const auto path = relay_state_path();
+  auto token = read_business_token(path);
+  if (!token) {
+    // Read once at start: the user finds the relay signed out and this line says why.
+    logger_for("relay")->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
     return {};
   }
+  return std::move(*token);
 }
 
 Result<void> save_relay_state(std::string_view business_token) {

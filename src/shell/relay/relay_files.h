@@ -15,7 +15,8 @@ std::filesystem::path relay_file_path(std::string_view file_name);
 // relay-state.toml: the relay account's business token, so that a login survives a restart.
 std::filesystem::path relay_state_path();
 // The saved token as written, or empty text when the file is missing, unreadable, not UTF-8 or not a
-// TOML document whose `business_token` is a string. Never fails.
+// TOML document whose `business_token` is a string. Never fails; a file that is there but cannot be
+// used is logged as an error.
 std::string load_relay_state();
 // Writes the one key `business_token`, atomically and readable by the owner only. Errors: "failed
 // to create {folder}", "failed to write {file}".

@@ -15,7 +15,7 @@ DesktopBackendServices default_desktop_backend_services() {
         return Ok{};
       },
       .velmora = installed_velmora_platform(),
-      .list_agent_sessions = agents::list_agent_sessions,
+      .read_agent_conversations = agents::list_agent_conversations,
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
       .lan_probe = detect_lan_ipv4,
       .state_file = desktop_state_path(),

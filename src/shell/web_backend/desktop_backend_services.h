@@ -7,9 +7,9 @@
 
 #include "base/result.h"
 #include "remote_gateway/lan_probe.h"
+#include "shell/web_backend/agent_conversations.h"
 #include "shell/web_backend/folder_dialog.h"
 #include "shell/web_backend/pallastro_account.h"
-#include "shell/web_backend/path_history_resume.h"
 #include "shell/web_backend/upgrade_worker.h"
 #include "shell/web_backend/velmora_platform.h"
 
@@ -29,7 +29,7 @@ struct DesktopBackendServices {
   PallastroIdentityPreparer ensure_pallastro_identity;
   // The game platform of the sign-in screen and the games menu, and where the games live.
   VelmoraPlatform velmora;
-  AgentSessionLister list_agent_sessions;
+  AgentConversationReader read_agent_conversations;
   std::shared_ptr<FolderDialog> folder_dialog;
   LanProbe lan_probe;
   std::filesystem::path state_file;

@@ -12,9 +12,9 @@ DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalReg
                                           SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,
                                           const DesktopBackendServices& services) {
-  DesktopStartState loaded =
-      desktop_start_state(load_desktop_state_chain(services.state_file, services.fallback_state_file),
-                          services.list_agent_sessions);
+  AgentConversations conversations(services.read_agent_conversations);
+  DesktopStartState loaded = desktop_start_state(
+      load_desktop_state_chain(services.state_file, services.fallback_state_file), conversations);
   auto worker = spawn_upgrade_worker(services.upgrade);
   RelayHandle relay = start_relay(config.relay, std::move(registry), std::move(workspace));
   return {

@@ -3,11 +3,11 @@
 #include <unordered_map>
 
 #include "base/utf8_text.h"
+#include "shell/web_backend/path_history_resume.h"
 
 namespace brovanthe {
 
-DesktopStartState desktop_start_state(DesktopPersistedState loaded,
-                                      const AgentSessionLister& list_agent_sessions) {
+DesktopStartState desktop_start_state(DesktopPersistedState loaded, AgentConversations& conversations) {
   std::unordered_map<std::string, std::string> new_ids;
   for (auto& entry : loaded.path_history) {
     const std::string old_id(trim_white_space(entry.entry_id));
@@ -24,7 +24,7 @@ DesktopStartState desktop_start_state(DesktopPersistedState loaded,
 
   DesktopStartState start;
   start.history = normalize_path_history(std::move(loaded.path_history));
-  refresh_resume_sessions(list_agent_sessions, start.history);
+  refresh_resume_sessions(conversations, start.history);
   start.history = normalize_path_history(std::move(start.history));
   for (const auto& saved : loaded.workspace.entry_ids) {
     if (std::string id = current_id(saved); !id.empty()) start.saved_entry_ids.push_back(std::move(id));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/web_backend/agent_conversations.h"
 #include "shell/web_backend/desktop_persisted_state.h"
-#include "shell/web_backend/path_history_resume.h"
 
 namespace brovanthe {
 
@@ -22,7 +22,6 @@ struct DesktopStartState {
 // Rewrites every entry to its normal form and maps the saved window ids of
 // older key forms to the entries' new keys (a later entry with the same old
 // id wins), then normalises the history and fills in its resume ids.
-DesktopStartState desktop_start_state(DesktopPersistedState loaded,
-                                      const AgentSessionLister& list_agent_sessions);
+DesktopStartState desktop_start_state(DesktopPersistedState loaded, AgentConversations& conversations);
 
 }  // namespace brovanthe

@@ -12,6 +12,7 @@
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "shell/web_backend/desktop_state_toml.h"
+#include "shell/web_backend/path_history_resume.h"
 
 namespace brovanthe {
 namespace {
@@ -103,27 +104,22 @@ DesktopPersistedState load_desktop_state_chain(const std::filesystem::path& main
   return {};
 }
 
-void save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
-                        std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
-                        const AgentSessionLister& list_agent_sessions) {
+Result<void> save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
+                                std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
+                                AgentConversations& conversations) {
   DesktopPersistedState state{
       normalize_path_history(history), persisted_workspace(view), {last_prompt_epoch_day}};
-  refresh_resume_sessions(list_agent_sessions, state.path_history);
+  refresh_resume_sessions(conversations, state.path_history);
 
-  const auto log = logger_for("web_backend");
   if (file.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
   }
   auto lock = platform::FileLock::acquire(desktop_state_lock_path(file));
-  if (!lock) {
-    log->warn("desktop state not saved: {}", lock.error().chain());
-    return;
-  }
-  const auto saved = platform::replace_keeping_backup(
+  if (!lock) return std::move(lock).error();
+  return platform::replace_keeping_backup(
       {file, desktop_state_backup_path(file), desktop_state_temporary_path(file)},
       write_desktop_state_toml(state));
-  if (!saved) log->warn("desktop state not saved: {}", saved.error().chain());
 }
 
 }  // namespace brovanthe

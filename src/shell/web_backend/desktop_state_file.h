@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
 #include "shared/protocol/terminal_views.h"
+#include "shell/web_backend/agent_conversations.h"
 #include "shell/web_backend/desktop_persisted_state.h"
-#include "shell/web_backend/path_history_resume.h"
 
 namespace brovanthe {
 
@@ -37,10 +38,9 @@ DesktopPersistedState load_desktop_state_chain(const std::filesystem::path& main
 // Writes the history (normalised, resume ids filled in), the workspace
 // layout of `view` and the upgrade day to `file`, keeping the previous
 // version as its backup, under the lock that serialises two instances.
-// A failed save changes nothing and is only logged as a warning: the next
-// save writes the whole state again.
-void save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
-                        std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
-                        const AgentSessionLister& list_agent_sessions);
+// A failed save changes nothing; the next save writes the whole state again.
+Result<void> save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
+                                std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
+                                AgentConversations& conversations);
 
 }  // namespace brovanthe

@@ -4,30 +4,28 @@
 
 namespace brovanthe {
 
-bool agent_session_listed(const AgentSessionLister& list, TerminalTarget target, std::string_view folder,
+bool agent_session_listed(AgentConversations& conversations, TerminalTarget target, std::string_view folder,
                           std::string_view id) {
-  for (const auto& session : list(target, display_path(folder))) {
-    if (same_display_path(session.cwd, folder) && trim_white_space(session.id) == id) return true;
+  for (const auto& session : conversations.of_folder(target, folder)) {
+    if (trim_white_space(session.id) == id) return true;
   }
   return false;
 }
 
-std::optional<std::string> find_resume_session(const AgentSessionLister& list, TerminalTarget target,
+std::optional<std::string> find_resume_session(AgentConversations& conversations, TerminalTarget target,
                                                std::string_view folder) {
-  if (target == TerminalTarget::Shell) return std::nullopt;
-  for (const auto& session : list(target, display_path(folder))) {
-    if (!same_display_path(session.cwd, folder)) continue;
-    const std::string_view id = trim_white_space(session.id);
-    if (id.empty()) return std::nullopt;
-    return std::string(id);
-  }
-  return std::nullopt;
+  const auto& sessions = conversations.of_folder(target, folder);
+  if (sessions.empty()) return std::nullopt;
+  const std::string_view id = trim_white_space(sessions.front().id);
+  if (id.empty()) return std::nullopt;
+  return std::string(id);
 }
 
-void refresh_resume_sessions(const AgentSessionLister& list, PathHistory& history) {
+void refresh_resume_sessions(AgentConversations& conversations, PathHistory& history) {
   for (auto& entry : history) {
     if (!trim_white_space(entry.resume_session_id).empty()) continue;
-    if (auto id = find_resume_session(list, entry.last_target, entry.path)) entry.resume_session_id = *id;
+    if (auto id = find_resume_session(conversations, entry.last_target, entry.path))
+      entry.resume_session_id = *id;
   }
 }
 

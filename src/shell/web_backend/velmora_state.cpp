@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/repeated_failure_log.h"
 #include "base/utf8_text.h"
 #include "platform/atomic_file.h"
 #include "platform/text_file.h"
@@ -37,11 +38,13 @@ bool read_text_member(const json& object, const char* key, std::string& out) {
   return true;
 }
 
-}  // namespace
-
-VelmoraState load_velmora_state(const std::filesystem::path& file) {
+Result<VelmoraState> read_velmora_state(const std::filesystem::path& file) {
   auto text = platform::read_utf8_file(file);
-  if (!text) return {};
+  if (!text) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return VelmoraState{};
+    return std::move(text).error();
+  }
   const json value = parse_without_duplicates(*text);
   VelmoraState state;
   if (value.is_object()) {
@@ -49,9 +52,23 @@ VelmoraState load_velmora_state(const std::filesystem::path& file) {
         read_text_member(value, "user_name", state.user_name))
       return state;
   } else if (value.is_array() && value.size() == 2 && value[0].is_string() && value[1].is_string()) {
-    return {value[0].get<std::string>(), value[1].get<std::string>()};
+    return VelmoraState{value[0].get<std::string>(), value[1].get<std::string>()};
   }
-  return {};
+  return Error("not a Velmora user record");
+}
+
+}  // namespace
+
+VelmoraState load_velmora_state(const std::filesystem::path& file) {
+  // The pages ask for the user at every poll: one line per cause of a failure, not one per poll.
+  static RepeatedFailureLog failures("web_backend", "Velmora user signed out", "Velmora state read again");
+  auto state = read_velmora_state(file);
+  if (!state) {
+    failures.failed(state.error().context("cannot read " + file.string()));
+    return {};
+  }
+  failures.succeeded();
+  return std::move(*state);
 }
 
 Result<void> save_velmora_state(const std::filesystem::path& file, const VelmoraState& state) {

@@ -16,7 +16,8 @@ struct VelmoraState {
 
 // The state in velmora-state.json; a file that is missing, unreadable or not of the state's form
 // (an object with optional string members user_id and user_name, none given twice, or an array
-// of the two strings) reads as nobody signed in.
+// of the two strings) reads as nobody signed in. A file that is there but cannot be used is logged
+// as an error, once for each cause in a row.
 VelmoraState load_velmora_state(const std::filesystem::path& file);
 // Writes the file (owner only, replaced whole), making its folder when missing.
 Result<void> save_velmora_state(const std::filesystem::path& file, const VelmoraState& state);

@@ -36,6 +36,13 @@ std::filesystem::path canonical_folder(std::filesystem::path folder) {
   return error ? folder : canonical;
 }
 
+// The key of a folder's open lock: one text for every spelling of the folder that opens as one.
+std::string folder_open_key(const std::filesystem::path& folder) {
+  std::string text = folder.lexically_normal().string();
+  while (text.size() > 1 && text.ends_with('/')) text.pop_back();
+  return display_path(text);
+}
+
 std::optional<std::string> non_blank_trimmed(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return std::nullopt;
@@ -61,6 +68,8 @@ WebDesktopBackend::WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceH
     : registry_(std::move(registry)),
       workspace_(std::move(workspace)),
       services_(std::move(services)),
+      save_failures_("web_backend", fmt::format("desktop state {} not saved", services_.state_file.string()),
+                     fmt::format("desktop state {} saved again", services_.state_file.string())),
       state_(std::move(start.state)),
       leftover_sweep_(std::move(start.leftover_sweep)) {
   restore_workspace(std::move(start.saved_entry_ids), start.saved_active_entry_id);
@@ -71,6 +80,7 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
                                                     std::optional<std::string> entry_id) {
   folder = canonical_folder(std::move(folder));
   const std::string folder_text = folder.string();
+  const auto folder_lock = folder_open_locks_.hold(folder_open_key(folder));
 
   if (auto live = find_live_session(registry_.list_session_fields(), target, folder_text)) {
     {
@@ -81,7 +91,8 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
     return *live;
   }
 
-  const auto resume_id = choose_resume_id(target, folder_text, resume_session_id);
+  AgentConversations conversations = read_conversations(target);
+  const auto resume_id = choose_resume_id(target, folder_text, resume_session_id, conversations);
   if (target == TerminalTarget::Quenderly) prepare_account_token();
   auto session = registry_.create_session({folder, std::nullopt, resume_id, target});
   if (!session) return std::move(session).error();
@@ -89,17 +100,29 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
     std::unique_lock lock(workspace_->lock);
     workspace_->order.add_and_activate(*session);
   }
-  record_open(target, folder_text, resume_id.value_or(""), entry_id);
+  record_open(target, folder_text, resume_id.value_or(""), entry_id, conversations);
   registry_.set_active_session(session->id);
   return session->id;
 }
 
+AgentConversations WebDesktopBackend::read_conversations(std::optional<TerminalTarget> target) {
+  AgentConversations conversations(services_.read_agent_conversations);
+  PathHistory history;
+  {
+    std::lock_guard lock(state_mutex_);
+    history = state_.history;
+  }
+  conversations.read_ahead(history);
+  if (target) conversations.read_ahead(*target);
+  return conversations;
+}
+
 std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget target,
                                                                const std::string& folder,
-                                                               const std::optional<std::string>& given) {
-  const auto& list = services_.list_agent_sessions;
+                                                               const std::optional<std::string>& given,
+                                                               AgentConversations& conversations) {
   if (auto id = non_blank_trimmed(given.value_or(""));
-      id && agent_session_listed(list, target, folder, *id)) {
+      id && agent_session_listed(conversations, target, folder, *id)) {
     return id;
   }
   {
@@ -110,10 +133,10 @@ std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget ta
     // Only the folder's own entry counts: a stale id there means a fresh search.
     if (entry != state_.history.end()) {
       auto id = non_blank_trimmed(entry->resume_session_id);
-      if (id && agent_session_listed(list, target, folder, *id)) return id;
+      if (id && agent_session_listed(conversations, target, folder, *id)) return id;
     }
   }
-  return find_resume_session(list, target, folder);
+  return find_resume_session(conversations, target, folder);
 }
 
 void WebDesktopBackend::prepare_account_token() {
@@ -127,8 +150,8 @@ void WebDesktopBackend::prepare_account_token() {
 }
 
 void WebDesktopBackend::record_open(TerminalTarget target, const std::string& folder,
-                                    const std::string& resume_id,
-                                    const std::optional<std::string>& entry_id) {
+                                    const std::string& resume_id, const std::optional<std::string>& entry_id,
+                                    AgentConversations& conversations) {
   std::lock_guard lock(state_mutex_);
   upsert_path_history(state_.history, folder, target, resume_id);
   if (entry_id) {
@@ -138,24 +161,32 @@ void WebDesktopBackend::record_open(TerminalTarget target, const std::string& fo
     if (entry != state_.history.end()) {
       entry->entry_id = *entry_id;
       if (trim_white_space(entry->resume_session_id).empty()) {
-        entry->resume_session_id =
-            find_resume_session(services_.list_agent_sessions, target, entry->path).value_or("");
+        entry->resume_session_id = find_resume_session(conversations, target, entry->path).value_or("");
       }
       entry->last_access_epoch_secs = unix_seconds_now();
     }
   }
-  save_locked();
+  save_locked(conversations);
 }
 
-void WebDesktopBackend::save_locked() {
+void WebDesktopBackend::save_locked(AgentConversations& conversations) {
   const auto sessions = registry_.list_session_fields();
   WorkspaceSnapshot view;
   {
     std::shared_lock lock(workspace_->lock);
     view = workspace_->order.view(sessions);
   }
-  save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day, view,
-                     services_.list_agent_sessions);
+  save_view_locked(view, conversations);
+}
+
+void WebDesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations) {
+  if (auto saved = save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day,
+                                      view, conversations)) {
+    save_failures_.succeeded();
+  } else {
+    // Every poll saves again: one line per cause, not one per poll.
+    save_failures_.failed(saved.error());
+  }
 }
 
 void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_ids,
@@ -196,10 +227,11 @@ void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_i
 }
 
 void WebDesktopBackend::session_created(const SessionInfo& session) {
+  AgentConversations conversations = read_conversations(session.target);
   std::lock_guard lock(state_mutex_);
-  const auto resume_id = find_resume_session(services_.list_agent_sessions, session.target, session.cwd);
+  const auto resume_id = find_resume_session(conversations, session.target, session.cwd);
   upsert_path_history(state_.history, session.cwd, session.target, resume_id.value_or(""));
-  save_locked();
+  save_locked(conversations);
 }
 
 Result<DesktopActionResult> WebDesktopBackend::open_history(DesktopOpenHistoryRequest request) {
@@ -218,10 +250,11 @@ Result<DesktopActionResult> WebDesktopBackend::open_history(DesktopOpenHistoryRe
 }
 
 Result<DesktopActionResult> WebDesktopBackend::delete_history(DesktopDeleteHistoryRequest request) {
+  AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
   const auto removed = std::erase_if(
       state_.history, [&](const PathHistoryEntry& e) { return e.entry_id == request.entry_id; });
-  save_locked();
+  save_locked(conversations);
   if (removed == 0) return declined("history entry not found");
   return DesktopActionResult{true, "deleted", std::nullopt, std::nullopt};
 }

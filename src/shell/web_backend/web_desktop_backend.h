@@ -7,10 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/repeated_failure_log.h"
 #include "remote_gateway/desktop_integration.h"
 #include "shared/config/agent_config.h"
 #include "shell/web_backend/desktop_backend_services.h"
 #include "shell/web_backend/desktop_backend_start.h"
+#include "shell/web_backend/folder_open_locks.h"
 #include "shell/web_backend/upgrade_messages.h"
 #include "terminal_core/shared_workspace.h"
 #include "terminal_core/terminal_registry.h"
@@ -22,9 +24,11 @@ namespace brovanthe {
 // drives the relay link. Its operations run on the gateway's threads, several
 // at once; each desktop-state request is also its clock (see desktop_state).
 //
-// Lock order: `state_mutex_` before the workspace lock; neither is held while
-// a session is created, and nobody holds `state_mutex_` when calling
-// open_workspace, which takes it itself.
+// Lock order: a folder's open lock, then `state_mutex_`, then the workspace
+// lock. Only the folder's open lock is held while a session is created, and
+// nobody holds `state_mutex_` when calling open_workspace, which takes it
+// itself. The agents' conversation stores are read before `state_mutex_` is
+// taken wherever the operation allows it.
 class WebDesktopBackend final : public DesktopIntegration {
  public:
   // Loads desktop-state.toml, starts the upgrade worker, works out the LAN
@@ -37,7 +41,8 @@ class WebDesktopBackend final : public DesktopIntegration {
   // Brings forward the live session of `target` in `folder`, or starts one
   // (resuming the agent's conversation of that folder where there is one),
   // makes it active, records the folder in the history and saves. `entry_id`
-  // is the id the folder's history entry is to bear.
+  // is the id the folder's history entry is to bear. Opens of one folder run
+  // one after another, so that parallel opens start one session.
   Result<SessionId> open_workspace(TerminalTarget target, std::filesystem::path folder,
                                    std::optional<std::string> resume_session_id,
                                    std::optional<std::string> entry_id);
@@ -74,18 +79,26 @@ class WebDesktopBackend final : public DesktopIntegration {
   // Closes each game-agent session and opens its folder again; returns how many reopened.
   std::size_t restart_game_agents();
 
+  // The stores that the history's entries without a resume id (and `target`'s) look in, read
+  // without `state_mutex_`.
+  AgentConversations read_conversations(std::optional<TerminalTarget> target = std::nullopt);
   std::optional<std::string> choose_resume_id(TerminalTarget target, const std::string& folder,
-                                              const std::optional<std::string>& given);
+                                              const std::optional<std::string>& given,
+                                              AgentConversations& conversations);
   void prepare_account_token();
   void record_open(TerminalTarget target, const std::string& folder, const std::string& resume_id,
-                   const std::optional<std::string>& entry_id);
+                   const std::optional<std::string>& entry_id, AgentConversations& conversations);
   // Saves the history with the current workspace layout; `state_mutex_` is held.
-  void save_locked();
+  void save_locked(AgentConversations& conversations);
+  // Saves `view`, logging a failure once per cause; `state_mutex_` is held.
+  void save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations);
   void restore_workspace(std::vector<std::string> saved_entry_ids, const std::string& saved_active_entry_id);
 
   TerminalRegistry registry_;
   SharedWorkspaceHandle workspace_;
   DesktopBackendServices services_;
+  FolderOpenLocks folder_open_locks_;
+  RepeatedFailureLog save_failures_;
   std::mutex state_mutex_;
   DesktopBackendState state_;
   std::jthread leftover_sweep_;

@@ -4,8 +4,8 @@
 #include "base/logging.h"
 #include "shell/web_backend/desktop_relay_control.h"
 #include "shell/web_backend/desktop_relay_panel.h"
-#include "shell/web_backend/desktop_state_file.h"
 #include "shell/web_backend/desktop_window_states.h"
+#include "shell/web_backend/path_history_resume.h"
 #include "shell/web_backend/upgrade_progress.h"
 #include "shell/web_backend/web_desktop_backend.h"
 
@@ -31,6 +31,7 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
     workspace_->order.retain_live(sessions);
   }
 
+  AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
   apply_waiting_relay_events(state_.relay);
   pace_relay(state_.relay, services_.clock());
@@ -44,15 +45,14 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
   }
 
   state_.history = normalize_path_history(std::move(state_.history));
-  refresh_resume_sessions(services_.list_agent_sessions, state_.history);
+  refresh_resume_sessions(conversations, state_.history);
 
   WorkspaceSnapshot view;
   {
     std::shared_lock workspace_lock(workspace_->lock);
     view = workspace_->order.view(sessions);
   }
-  save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day, view,
-                     services_.list_agent_sessions);
+  save_view_locked(view, conversations);
 
   return {
       .state =

@@ -4,9 +4,8 @@
 #include "terminal_core/agents/project_relation.h"
 
 namespace brovanthe::agents {
-namespace {
 
-std::vector<AgentSessionEntry> discover_sessions(TerminalTarget target) {
+std::vector<AgentSessionEntry> list_agent_conversations(TerminalTarget target) {
   switch (target) {
     case TerminalTarget::Shell:
       return {};
@@ -22,11 +21,9 @@ std::vector<AgentSessionEntry> discover_sessions(TerminalTarget target) {
   return {};
 }
 
-}  // namespace
-
 std::vector<AgentSessionEntry> list_agent_sessions(TerminalTarget target, std::string_view project) {
   if (target == TerminalTarget::Shell) return {};
-  return rank_agent_sessions_for_project(project, discover_sessions(target));
+  return rank_agent_sessions_for_project(project, list_agent_conversations(target));
 }
 
 }  // namespace brovanthe::agents

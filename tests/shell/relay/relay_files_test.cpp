@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "test_support/folder_contents.h"
+#include "test_support/log_capture.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
@@ -55,6 +57,31 @@ TEST_F(RelayFilesTest, UnusableStateFilesReadAsLoggedOut) {
   EXPECT_EQ(load_relay_state(), "kept");
   ASSERT_TRUE(save_relay_state("kept"));
   EXPECT_EQ(read_file(relay_state_path()).find("other"), std::string::npos);
+}
+
+TEST_F(RelayFilesTest, AStateFileThatIsThereButUnusableIsLoggedAsAnError) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // none: a folder in the file's place
+    bool logged;
+  } cases[] = {
+      {"no file: never signed in", std::nullopt, false}, {"a folder in its place", std::nullopt, true},
+      {"not TOML", "business_token = \n", true},         {"no token", "other = \"x\"\n", true},
+      {"a token", "business_token = \"t\"\n", false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(relay_state_path());
+    if (c.text) write(relay_state_path(), *c.text);
+    if (!c.text && c.logged) std::filesystem::create_directories(relay_state_path());
+    test_support::LogCapture errors("relay", spdlog::level::err);
+    (void)load_relay_state();
+    const auto lines = errors.messages();
+    EXPECT_EQ(lines.size(), c.logged ? 1u : 0u) << c.name;
+    if (!lines.empty()) {
+      EXPECT_TRUE(lines[0].starts_with("relay login lost: cannot read " + relay_state_path().string()))
+          << c.name << ": " << lines[0];
+    }
+  }
 }
 
 TEST_F(RelayFilesTest, DeviceIdIsReadTrimmedOrMadeAnew) {

@@ -45,7 +45,7 @@ class WebDesktopBackendTest : public ::testing::Test {
       std::ofstream(program) << "#!/bin/sh\nexec sleep 600\n";
       fs::permissions(program, fs::perms::owner_all);
     }
-    services_.list_agent_sessions = [this](TerminalTarget target, std::string_view) {
+    services_.read_agent_conversations = [this](TerminalTarget target) {
       std::vector<AgentSessionEntry> of_target;
       for (const auto& conversation : conversations_) {
         if (conversation.target == target) of_target.push_back(conversation);

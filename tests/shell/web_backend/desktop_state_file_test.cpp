@@ -24,9 +24,11 @@ void write(const fs::path& path, const std::string& text) { std::ofstream(path, 
 // A readable state told apart by its upgrade day.
 std::string state_text(std::uint64_t day) { return write_desktop_state_toml({{}, {}, {day}}); }
 
-const AgentSessionLister kNoConversations = [](TerminalTarget, std::string_view) {
-  return std::vector<agents::AgentSessionEntry>{};
-};
+// Saves an empty history and workspace with this upgrade day.
+Result<void> save_day(const fs::path& file, std::uint64_t day) {
+  AgentConversations none([](TerminalTarget) { return std::vector<agents::AgentSessionEntry>{}; });
+  return save_desktop_state(file, {}, day, {}, none);
+}
 
 TEST(DesktopStatePaths, LiveInTheDataFolderWithTheirSiblings) {
   test_support::TempDir dir;
@@ -86,13 +88,13 @@ TEST(DesktopStateSave, KeepsThePreviousVersionAsBackupAndLeavesNoTemporaryFile) 
   test_support::TempDir dir;
   const fs::path file = dir.path() / "data" / "desktop-state.toml";
 
-  save_desktop_state(file, {}, 1, {}, kNoConversations);
+  EXPECT_TRUE(save_day(file, 1).ok());
   EXPECT_EQ(read_file(file), state_text(1));
   EXPECT_EQ(folder_entries(file.parent_path()),
             (std::vector<std::string>{"desktop-state.toml", "desktop-state.toml.lock"}));
 
-  save_desktop_state(file, {}, 2, {}, kNoConversations);
-  save_desktop_state(file, {}, 3, {}, kNoConversations);
+  EXPECT_TRUE(save_day(file, 2).ok());
+  EXPECT_TRUE(save_day(file, 3).ok());
   EXPECT_EQ(read_file(file), state_text(3));
   EXPECT_EQ(read_file(desktop_state_backup_path(file)), state_text(2));
   EXPECT_EQ(
@@ -103,9 +105,9 @@ TEST(DesktopStateSave, KeepsThePreviousVersionAsBackupAndLeavesNoTemporaryFile) 
 TEST(DesktopStateSave, WritesTheNormalisedHistoryAndTheWorkspaceLayout) {
   test_support::TempDir dir;
   const fs::path file = dir.path() / "desktop-state.toml";
-  const AgentSessionLister conversations = [](TerminalTarget target, std::string_view) {
+  AgentConversations conversations([](TerminalTarget target) {
     return std::vector<agents::AgentSessionEntry>{{target, "conv-7", "/g/tetra"}};
-  };
+  });
   const PathHistory history{{"stale", "/g/tetra ", 5, TerminalTarget::Codex, ""},
                             {"x", "/g/old", 9, TerminalTarget::Shell, ""}};
   const SessionId first = SessionId::random(), second = SessionId::random(), third = SessionId::random();
@@ -114,7 +116,7 @@ TEST(DesktopStateSave, WritesTheNormalisedHistoryAndTheWorkspaceLayout) {
                           {second, "b", TerminalTarget::Shell, "/g/tetra", "", true, true},
                           {third, "c", TerminalTarget::Shell, "/g/old", "", true, false}}};
 
-  save_desktop_state(file, history, 4, view, conversations);
+  ASSERT_TRUE(save_desktop_state(file, history, 4, view, conversations).ok());
 
   auto saved = read_desktop_state_toml(read_file(file));
   ASSERT_TRUE(saved.ok()) << saved.error().chain();
@@ -127,7 +129,7 @@ TEST(DesktopStateSave, WritesTheNormalisedHistoryAndTheWorkspaceLayout) {
   EXPECT_EQ(saved->upgrade.last_prompt_epoch_day, 4u);
 
   view.active_session_id = SessionId::random();  // no window has it
-  save_desktop_state(file, history, 4, view, conversations);
+  ASSERT_TRUE(save_desktop_state(file, history, 4, view, conversations).ok());
   EXPECT_EQ(read_desktop_state_toml(read_file(file))->workspace.active_entry_id, "");
 }
 
@@ -138,7 +140,7 @@ TEST(DesktopStateSave, ABrokenMainFileIsKeptAsideAndNeverOverwritesAGoodBackup) 
   write(desktop_state_backup_path(file), state_text(8));
 
   EXPECT_EQ(load_desktop_state_chain(file, file).upgrade.last_prompt_epoch_day, 8u);
-  save_desktop_state(file, {}, 8, {}, kNoConversations);
+  EXPECT_TRUE(save_day(file, 8).ok());
 
   EXPECT_EQ(read_file(desktop_state_backup_path(file)), state_text(8));
   std::map<std::string, std::string> corrupt;
@@ -149,16 +151,16 @@ TEST(DesktopStateSave, ABrokenMainFileIsKeptAsideAndNeverOverwritesAGoodBackup) 
   EXPECT_EQ(corrupt.begin()->second, "path_history = [[[");
 }
 
-TEST(DesktopStateSave, AnUnwritablePlaceFailsQuietlyAndChangesNothing) {
+TEST(DesktopStateSave, AnUnwritablePlaceFailsAndChangesNothing) {
   test_support::TempDir dir;
   // Root may write anywhere, so the places are made impossible rather than forbidden.
   write(dir.path() / "not-a-folder", "x");
-  save_desktop_state(dir.path() / "not-a-folder" / "desktop-state.toml", {}, 1, {}, kNoConversations);
+  EXPECT_FALSE(save_day(dir.path() / "not-a-folder" / "desktop-state.toml", 1).ok());
   EXPECT_EQ(read_file(dir.path() / "not-a-folder"), "x");
 
   const fs::path file = dir.path() / "desktop-state.toml";
   fs::create_directories(file / "occupied");
-  save_desktop_state(file, {}, 1, {}, kNoConversations);
+  EXPECT_FALSE(save_day(file, 1).ok());
   EXPECT_TRUE(fs::is_directory(file / "occupied"));
 }
 

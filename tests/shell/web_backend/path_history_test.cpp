@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "shell/web_backend/path_history_resume.h"
+#include "shell/web_backend/scripted_conversation_store.h"
 
 namespace brovanthe {
 namespace {
 
-using agents::AgentSessionEntry;
+using test_support::ScriptedConversationStore;
 
 PathHistoryEntry entry(std::string path, std::uint64_t time,
                        TerminalTarget target = TerminalTarget::Quenderly, std::string resume = "") {
@@ -116,29 +117,12 @@ TEST(NormalizePathHistory, DropsNothingForAgeOrCount) {
   EXPECT_EQ(normalize_path_history(history).size(), 500u);
 }
 
-// A lister that answers from a fixed list and counts its calls.
-struct ScriptedLister {
-  std::vector<AgentSessionEntry> sessions;
-  int calls = 0;
-
-  AgentSessionLister lister() {
-    return [this](TerminalTarget target, std::string_view) {
-      ++calls;
-      std::vector<AgentSessionEntry> of_target;
-      for (const auto& s : sessions) {
-        if (s.target == target) of_target.push_back(s);
-      }
-      return of_target;
-    };
-  }
-};
-
 TEST(ResumeSessions, TakeTheFirstConversationOfExactlyThatFolder) {
-  ScriptedLister store{{{TerminalTarget::Codex, "elsewhere", "/home/ann"},
-                        {TerminalTarget::Codex, "first", "/home/ann/tetra"},
-                        {TerminalTarget::Codex, "second", "/home/ann/tetra"},
-                        {TerminalTarget::Claude, "claude-1", "/home/ann/tetra"}}};
-  const auto list = store.lister();
+  ScriptedConversationStore store{{{TerminalTarget::Codex, "elsewhere", "/home/ann"},
+                                   {TerminalTarget::Codex, "first", "/home/ann/tetra"},
+                                   {TerminalTarget::Codex, "second", "/home/ann/tetra"},
+                                   {TerminalTarget::Claude, "claude-1", "/home/ann/tetra"}}};
+  AgentConversations list(store.reader());
   EXPECT_EQ(find_resume_session(list, TerminalTarget::Codex, "/home/ann/tetra "), "first");
   EXPECT_EQ(find_resume_session(list, TerminalTarget::Claude, "/home/ann/tetra"), "claude-1");
   EXPECT_EQ(find_resume_session(list, TerminalTarget::Codex, "/home/ann/Tetra"), std::nullopt);
@@ -148,16 +132,18 @@ TEST(ResumeSessions, TakeTheFirstConversationOfExactlyThatFolder) {
   EXPECT_FALSE(agent_session_listed(list, TerminalTarget::Codex, "/home/ann/tetra", "elsewhere"));
   EXPECT_FALSE(agent_session_listed(list, TerminalTarget::Claude, "/home/ann/tetra", "first"));
 
-  const int before = store.calls;
+  const int before = store.reads;
   EXPECT_EQ(find_resume_session(list, TerminalTarget::Shell, "/home/ann/tetra"), std::nullopt);
-  EXPECT_EQ(store.calls, before) << "the shell has no conversations to look for";
+  EXPECT_EQ(store.reads, before) << "the shell has no conversations to look for";
 }
 
 TEST(ResumeSessions, RefreshFillsOnlyEmptyIds) {
-  ScriptedLister store{{{TerminalTarget::Codex, "found", "/a"}, {TerminalTarget::Codex, "found-b", "/b"}}};
+  ScriptedConversationStore store{
+      {{TerminalTarget::Codex, "found", "/a"}, {TerminalTarget::Codex, "found-b", "/b"}}};
+  AgentConversations conversations(store.reader());
   PathHistory history{entry("/a", 1, TerminalTarget::Codex, " "),
                       entry("/b", 1, TerminalTarget::Codex, "kept"), entry("/c", 1, TerminalTarget::Codex)};
-  refresh_resume_sessions(store.lister(), history);
+  refresh_resume_sessions(conversations, history);
   EXPECT_EQ(history[0].resume_session_id, "found");
   EXPECT_EQ(history[1].resume_session_id, "kept");
   EXPECT_EQ(history[2].resume_session_id, "");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support/folder_contents.h"
+#include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -38,6 +39,27 @@ TEST(VelmoraStateTest, ReadsTheObjectAndArrayFormsAndTakesAnythingElseAsSignedOu
     EXPECT_EQ(read.user_name, state.user_name) << text;
   }
   EXPECT_EQ(load_velmora_state(dir.path() / "missing.json").user_id, "");
+}
+
+TEST(VelmoraStateTest, AnUnusableFileIsLoggedOncePerCauseNotAtEveryRead) {
+  test_support::TempDir dir;
+  const auto file = dir.path() / "velmora-state.json";
+  test_support::LogCapture errors("web_backend", spdlog::level::err);
+
+  EXPECT_EQ(load_velmora_state(file).user_id, "") << "a missing file is nobody signed in, no failure";
+  EXPECT_TRUE(errors.messages().empty());
+
+  std::ofstream(file) << "{\"user_id\":";
+  for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(load_velmora_state(file).user_id, "");
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(load_velmora_state(file).user_id, "");
+
+  const auto lines = errors.messages();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  for (const auto& line : lines) {
+    EXPECT_TRUE(line.starts_with("Velmora user signed out: cannot read " + file.string())) << line;
+  }
 }
 
 TEST(VelmoraStateTest, SavesTheIndentedFormForTheOwnerOnlyAndForgetsIt) {

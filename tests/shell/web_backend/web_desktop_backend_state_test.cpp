@@ -13,6 +13,7 @@
 #include "shell/relay/relay_files.h"
 #include "shell/web_backend/desktop_backend_fixture.h"
 #include "test_support/eventually.h"
+#include "test_support/log_capture.h"
 
 namespace brovanthe {
 namespace {
@@ -53,6 +54,55 @@ TEST_F(WebDesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves
   fs::remove(services_.state_file);
   EXPECT_EQ(backend.desktop_state(), state);
   EXPECT_TRUE(fs::exists(services_.state_file)) << "saved even when nothing changed";
+}
+
+// A folder in the state file's place, then in its lock's: each cause is logged once as an error,
+// however many polls and operations save.
+TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
+  auto& backend = start();
+  fs::create_directories(services_.state_file / "occupied");
+  test_support::LogCapture errors("web_backend", spdlog::level::err);
+  const std::string failure = "desktop state " + services_.state_file.string() + " not saved: ";
+
+  for (int poll = 0; poll < 4; ++poll) (void)backend.desktop_state();
+  (void)backend.delete_history({"quenderly:/nowhere"});
+  ASSERT_EQ(errors.messages().size(), 1u) << ::testing::PrintToString(errors.messages());
+  EXPECT_TRUE(errors.messages()[0].starts_with(failure)) << errors.messages()[0];
+
+  fs::remove_all(services_.state_file);
+  const fs::path lock = services_.state_file.string() + ".lock";
+  fs::remove(lock);
+  fs::create_directories(lock);
+  for (int poll = 0; poll < 3; ++poll) (void)backend.desktop_state();
+  ASSERT_EQ(errors.messages().size(), 2u) << "the cause changed";
+  EXPECT_TRUE(errors.messages()[1].starts_with(failure)) << errors.messages()[1];
+
+  fs::remove_all(lock);
+  (void)backend.desktop_state();
+  EXPECT_TRUE(fs::exists(services_.state_file));
+  EXPECT_EQ(errors.messages().size(), 2u);
+}
+
+// Each poll reads a store once, whatever the number of entries without a resume id.
+TEST_F(WebDesktopBackendTest, APollReadsEachConversationStoreOnce) {
+  PathHistory history;
+  for (int i = 0; i < 20; ++i) {
+    const std::string path = "/w/game-" + std::to_string(i);
+    history.push_back(
+        {"quenderly:" + path, path, 5, i % 2 ? TerminalTarget::Codex : TerminalTarget::Claude, ""});
+  }
+  write_state({history, {}, {}});
+  int reads = 0;
+  const auto read = services_.read_agent_conversations;
+  services_.read_agent_conversations = [&](TerminalTarget target) {
+    ++reads;
+    return read(target);
+  };
+  auto& backend = start();
+
+  reads = 0;
+  (void)backend.desktop_state();
+  EXPECT_EQ(reads, 2) << "codex and claude, each once";
 }
 
 // A client creates a session (registry first, then the order) while a desktop-state request is

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_game_platform.h"
@@ -212,6 +216,42 @@ TEST_F(WebDesktopBackendTest, HistoryEntriesReopenAndAreDeleted) {
             (DesktopActionResult{true, "deleted", std::nullopt, std::nullopt}));
   EXPECT_EQ(backend.desktop_state().history.size(), 1u);
   EXPECT_TRUE(info(*opened->session_id).connected) << "deleting an entry closes nothing";
+}
+
+// A double click, or both pages at once: every spelling of one folder opens one session.
+TEST_F(WebDesktopBackendTest, ParallelOpensOfOneFolderStartOneSession) {
+  const fs::path game = folder("game");
+  fs::create_directory_symlink(game, dir_.path() / "link");
+  const std::string canonical = fs::canonical(game).string();
+  write_state({{{"quenderly:" + canonical, canonical, 5, TerminalTarget::Quenderly, ""}}, {}, {}});
+  auto& backend = start();
+  const std::vector<fs::path> spellings{game, game / ".", game.string() + "/", dir_.path() / "link"};
+
+  constexpr int kOpens = 24;
+  std::atomic<int> waiting{kOpens};
+  std::vector<std::future<Result<SessionId>>> opens;
+  for (int i = 0; i < kOpens; ++i) {
+    opens.push_back(std::async(std::launch::async, [&, i]() -> Result<SessionId> {
+      --waiting;
+      while (waiting > 0) std::this_thread::yield();
+      if (i % 3 == 0) {
+        auto opened = backend.open_history({"quenderly:" + canonical});
+        if (!opened) return std::move(opened).error();
+        return *opened->session_id;
+      }
+      return backend.open_workspace(TerminalTarget::Quenderly, spellings[i % spellings.size()], std::nullopt,
+                                    std::nullopt);
+    }));
+  }
+  std::vector<SessionId> ids;
+  for (auto& open : opens) {
+    auto id = open.get();
+    ASSERT_TRUE(id.ok()) << id.error().chain();
+    ids.push_back(*id);
+  }
+  EXPECT_EQ(registry_.list_sessions().size(), 1u);
+  EXPECT_EQ(workspace_view().windows.size(), 1u);
+  EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [&](const SessionId& id) { return id == ids[0]; }));
 }
 
 TEST_F(WebDesktopBackendTest, TheFolderDialogOpensGameAgentFoldersOnly) {

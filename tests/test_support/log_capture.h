@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
@@ -11,16 +12,18 @@
 
 namespace brovanthe::test_support {
 
-// Collects the messages of one log target, INFO and above, for one scope.
+// Collects the messages of one log target, `lowest` and above (INFO unless told), for one scope.
 class LogCapture {
  public:
-  explicit LogCapture(std::string_view target)
+  explicit LogCapture(std::string_view target, spdlog::level::level_enum lowest = spdlog::level::info)
       : logger_(logger_for(target)),
         level_(logger_->level()),
         sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
-    sink_->set_pattern("%v");
+    // The message alone, without the line end.
+    sink_->set_formatter(
+        std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, ""));
     logger_->sinks().push_back(sink_);
-    logger_->set_level(spdlog::level::info);
+    logger_->set_level(lowest);
   }
   ~LogCapture() {
     logger_->set_level(level_);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/protocol/terminal_target.h"
+#include "shell/web_backend/path_history.h"
+#include "terminal_core/agents/agent_session_entry.h"
+
+namespace brovanthe {
+
+// Every conversation in one agent's store, newest first (agents::list_agent_conversations; tests
+// script it).
+using AgentConversationReader = std::function<std::vector<agents::AgentSessionEntry>(TerminalTarget target)>;
+
+// The agents' conversations as one operation (a poll, an open, a save) sees them: each store is
+// read at most once, when first asked for, however many folders are looked up in it. One thread
+// uses it at a time.
+class AgentConversations {
+ public:
+  explicit AgentConversations(AgentConversationReader read);
+
+  // Reads now the stores of the targets of the entries that have no resume id, so that the lookups
+  // made later under the backend's lock find them in memory.
+  void read_ahead(const PathHistory& history);
+  void read_ahead(TerminalTarget target);
+
+  // The target's conversations whose folder has exactly the display text of `folder`, newest first.
+  const std::vector<agents::AgentSessionEntry>& of_folder(TerminalTarget target, std::string_view folder);
+
+ private:
+  // A store's conversations by the display text of their folder.
+  using Store = std::unordered_map<std::string, std::vector<agents::AgentSessionEntry>>;
+  const Store& store(TerminalTarget target);
+
+  AgentConversationReader read_;
+  std::map<TerminalTarget, Store> stores_;
+};
+
+}  // namespace brovanthe
