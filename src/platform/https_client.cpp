@@ -124,7 +124,10 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
     file.reset(::open(request.body_file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!file.valid()) return Error("failed to create " + request.body_file->string(), system_error(errno));
   }
-  BodySink sink{.curl = curl, .limit = request.max_body_size, .file = file.get()};
+  BodySink sink;
+  sink.curl = curl;
+  sink.limit = request.max_body_size;
+  sink.file = file.get();
   HttpsResponse response;
   char error_text[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());

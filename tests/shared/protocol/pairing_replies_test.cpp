@@ -23,7 +23,7 @@ TEST(PairingRepliesTest, WritesEveryMemberInDeclaredOrder) {
       R"("pairing_url":"http://192.168.1.5:8787/control?device_id=d-1&token=d-1-17f",)"
       R"("token":"d-1-17f","qr_payload":"http://192.168.1.5:8787/control?device_id=d-1&token=d-1-17f"},)"
       R"("remote_enabled":false,"active_controllers":0,"instance_id":"i-1"})");
-  EXPECT_EQ(written_json(GatewayInfo{"[::1]:1", "https://gw.example/", {"", "", ""}, true, UINT64_MAX}),
+  EXPECT_EQ(written_json(GatewayInfo{"[::1]:1", "https://gw.example/", {"", "", ""}, true, UINT64_MAX, ""}),
             R"({"listen":"[::1]:1","public_url":"https://gw.example/",)"
             R"("pairing":{"pairing_url":"","token":"","qr_payload":""},)"
             R"("remote_enabled":true,"active_controllers":18446744073709551615,"instance_id":""})");

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/test_certificates.h"
 #include "test_support/temp_dir.h"
-#include "test_support/test_certificates.h"
 
 namespace brovanthe {
 namespace {
@@ -26,8 +26,8 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
-using test_support::TestCertificate;
-using test_support::TestCertificateAuthority;
+using fakes::TestCertificate;
+using fakes::TestCertificateAuthority;
 using namespace std::chrono_literals;
 
 // A wss endpoint on loopback that shows `identity` and accepts the WebSocket of whoever trusts it.
@@ -85,9 +85,9 @@ TEST(RelaySocketTest, TlsTrustsOnlyACertificateOfATrustedAuthorityForTheHostName
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"a certificate for the host from the trusted authority", trusted.issue("localhost"), true},
-      {"a certificate from an authority not trusted", stranger.issue("localhost"), false},
-      {"a certificate for another host name", trusted.issue("relay.example.com"), false},
+      {"a certificate for the host from the trusted authority", trusted.issue("DNS:localhost"), true},
+      {"a certificate from an authority not trusted", stranger.issue("DNS:localhost"), false},
+      {"a certificate for another host name", trusted.issue("DNS:relay.example.com"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -314,7 +314,9 @@ TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog
       if (const auto* status = std::get_if<RelayEvent::Status>(&event.value)) last_status = status->text;
       std::visit(
           [](const auto& e) {
-            if constexpr (requires { e.text; }) EXPECT_LE(e.text.size(), 4 * kRelayEventTextLimit + 3);
+            if constexpr (requires { e.text; }) {
+              EXPECT_LE(e.text.size(), 4 * kRelayEventTextLimit + 3);
+            }
           },
           event.value);
     }
