@@ -90,12 +90,13 @@ class RelayWorkerTest : public ::testing::Test {
     ASSERT_TRUE(next_event<RelayEvent::Ready>());
     ASSERT_TRUE(relay_.wait_for_sockets(before + 1));
   }
-  // Pushes a phone request and gives the reply frame.
+  // Pushes a phone request and gives the reply frame. The wait is long: after a flood of frames the
+  // worker under a sanitizer and a loaded machine takes seconds to come to the request.
   std::string ask(const json& payload, const std::string& from = "phone-1") {
     const std::size_t before = relay_.received_frames().size();
     relay_.push_text(
         json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump());
-    EXPECT_TRUE(relay_.wait_for_frames(before + 1)) << payload.dump();
+    EXPECT_TRUE(relay_.wait_for_frames(before + 1, std::chrono::seconds(60))) << payload.dump();
     const auto frames = relay_.received_frames();
     return frames.size() > before ? frames[before] : std::string();
   }

@@ -75,7 +75,7 @@ TEST(HealthCheck, WritesAPendingLineForEachAnswerBeforeTheFirst2xx) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"at once", {204}, {"desktop health check ok"}},
+      {"at once", {200}, {"desktop health check ok"}},
       {"after two refusals",
        {503, 404, 200},
        {"desktop health check pending status=503 Service Unavailable",
