@@ -1,7 +1,6 @@
 #include "terminal_core/agents/agent_session_stores.h"
 
 #include <future>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
