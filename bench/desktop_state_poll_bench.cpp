@@ -100,6 +100,22 @@ PollTimes time_polls(const fs::path& data, int entries, int polls) {
           static_cast<std::size_t>(with_id)};
 }
 
+// The median time of a read of the three stores kept between reads, as the poll keeps them.
+double time_kept_store_reads(int reads) {
+  brovanthe::agents::AgentConversationStores stores;
+  std::vector<double> times;
+  for (int i = 0; i <= reads; ++i) {
+    const auto start = Clock::now();
+    for (auto target : {TerminalTarget::Codex, TerminalTarget::Claude, TerminalTarget::Quenderly}) {
+      (void)stores.list(target);
+    }
+    // The first read fills the stores: not counted.
+    if (i > 0) times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,11 +134,13 @@ int main(int argc, char** argv) {
     conversations += brovanthe::agents::list_agent_conversations(target).size();
   }
   const double stores_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double kept_stores_ms = time_kept_store_reads(polls);
 
   const PollTimes empty = time_polls(root / "empty", 0, polls);
   const PollTimes full = time_polls(root / "full", kEntries, polls);
   std::printf("%zu conversations in three stores; one read of the three: %.2f ms\n", conversations,
               stores_ms);
+  std::printf("one read of the three kept between reads, nothing changed: median %.2f ms\n", kept_stores_ms);
   std::printf("poll, empty history:         median %.2f ms, mean %.2f ms (%d polls)\n", empty.median_ms,
               empty.mean_ms, polls);
   std::printf("poll, %zu entries (%zu with a resume id): median %.2f ms, mean %.2f ms\n", full.entries,

@@ -1,5 +1,7 @@
 #include "shell/web_backend/desktop_backend_services.h"
 
+#include <memory>
+
 #include "shell/web_backend/desktop_state_file.h"
 #include "shell/web_backend/ensure_pallastro_identity.h"
 #include "terminal_core/agents/agent_history.h"
@@ -15,7 +17,9 @@ DesktopBackendServices default_desktop_backend_services() {
         return Ok{};
       },
       .velmora = installed_velmora_platform(),
-      .read_agent_conversations = agents::list_agent_conversations,
+      // Kept between polls: a poll then opens only the conversation files that changed.
+      .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>()](
+                                      TerminalTarget target) { return stores->list(target); },
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
       .lan_probe = detect_lan_ipv4,
       .state_file = desktop_state_path(),

@@ -1,12 +1,36 @@
 #pragma once
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "shared/protocol/terminal_target.h"
 #include "terminal_core/agents/agent_session_entry.h"
+#include "terminal_core/agents/agent_session_stores.h"
 
 namespace brovanthe::agents {
+
+// The agents' stores for a reader that lists them again and again (the desktop page's poll): each
+// store keeps what its last read found, so that a read lists the store, looks at each file's
+// version and opens only the files that are new or changed since. Safe on several threads: reads
+// of one store run one after another, of different stores side by side.
+class AgentConversationStores {
+ public:
+  // Every conversation in the target's store, merged (one entry per id, newest first), the same as
+  // a fresh read gives. The shell has none and touches no disk.
+  std::vector<AgentSessionEntry> list(TerminalTarget target);
+
+ private:
+  struct Store {
+    std::mutex mutex;
+    StoreReadCache cache;
+  };
+
+  Store codex_;
+  Store claude_;
+  Store brindaq_;
+  Store quenderly_;
+};
 
 // Every conversation in the target's store, merged (one entry per id, newest first). The shell has
 // none and touches no disk. Every call reads the store afresh.

@@ -1,13 +1,13 @@
 #include "terminal_core/agents/agent_session_stores.h"
 
 #include <future>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
+#include "platform/file_version.h"
 #include "platform/folder_walk.h"
 #include "platform/line_reader.h"
 #include "platform/text_file.h"
@@ -66,12 +66,12 @@ StoreFileReader line_store_reader(const LineStore& store) {
 }
 
 std::vector<AgentSessionEntry> discover_store(const path& relative_root, std::string_view extension,
-                                              const StoreFileReader& read) {
+                                              const StoreFileReader& read, StoreReadCache& cache) {
   auto home = platform::home_dir();
   if (!home) return {};
   auto folders = platform::list_files_below(*home / relative_root, extension);
   if (!folders) return {};
-  return merge_agent_sessions(read_store_files(*folders, read));
+  return merge_agent_sessions(cache.files.read(*folders, read));
 }
 
 std::optional<AgentSessionEntry> read_brindaq_file(OpenStoreFile file) {
@@ -111,32 +111,40 @@ std::vector<AgentSessionEntry> read_claude_history(const path& history) {
 
 }  // namespace
 
-std::vector<AgentSessionEntry> discover_codex_sessions() {
-  return discover_store(path(".codex") / "sessions", ".jsonl", line_store_reader(kCodexStore));
+std::vector<AgentSessionEntry> discover_codex_sessions(StoreReadCache& cache) {
+  return discover_store(path(".codex") / "sessions", ".jsonl", line_store_reader(kCodexStore), cache);
 }
 
-std::vector<AgentSessionEntry> discover_claude_sessions() {
+std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache) {
   auto home = platform::home_dir();
   if (!home) return {};
   auto folders = platform::list_files_below(*home / ".claude" / "projects", ".jsonl");
   if (!folders) return {};
+  // Versioned before it is read: a change made meanwhile shows at the next read.
+  const path history_file = *home / ".claude" / "history.jsonl";
+  const auto history_version = platform::file_version(history_file);
+  const bool history_changed = history_version != cache.history_version;
   // The history is one long file that only a single thread can read line by
   // line: it is read beside the conversation files, not after them.
-  auto history = std::async(std::launch::async | std::launch::deferred, read_claude_history,
-                            *home / ".claude" / "history.jsonl");
-  auto entries = read_store_files(*folders, line_store_reader(kClaudeStore));
-  auto history_entries = history.get();
-  entries.insert(entries.end(), std::make_move_iterator(history_entries.begin()),
-                 std::make_move_iterator(history_entries.end()));
+  std::future<std::vector<AgentSessionEntry>> history;
+  if (history_changed) {
+    history = std::async(std::launch::async | std::launch::deferred, read_claude_history, history_file);
+  }
+  auto entries = cache.files.read(*folders, line_store_reader(kClaudeStore));
+  if (history_changed) {
+    cache.history = history.get();
+    cache.history_version = history_version;
+  }
+  entries.insert(entries.end(), cache.history.begin(), cache.history.end());
   return merge_agent_sessions(std::move(entries));
 }
 
-std::vector<AgentSessionEntry> discover_brindaq_sessions() {
-  return discover_store(path(".deepseek") / "sessions", ".json", read_brindaq_file);
+std::vector<AgentSessionEntry> discover_brindaq_sessions(StoreReadCache& cache) {
+  return discover_store(path(".deepseek") / "sessions", ".json", read_brindaq_file, cache);
 }
 
-std::vector<AgentSessionEntry> discover_quenderly_sessions() {
-  return discover_store(path(".qwen") / "projects", ".jsonl", line_store_reader(kQuenderlyStore));
+std::vector<AgentSessionEntry> discover_quenderly_sessions(StoreReadCache& cache) {
+  return discover_store(path(".qwen") / "projects", ".jsonl", line_store_reader(kQuenderlyStore), cache);
 }
 
 }  // namespace brovanthe::agents

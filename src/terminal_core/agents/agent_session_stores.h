@@ -1,21 +1,34 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "platform/file_version.h"
 #include "terminal_core/agents/agent_session_entry.h"
+#include "terminal_core/agents/store_file_cache.h"
 
 namespace brovanthe::agents {
+
+// What one store's last read found, kept for the next read of the same store.
+struct StoreReadCache {
+  StoreFileCache files;
+  // ~/.claude/history.jsonl: its version when last read (none: missing) and its entries.
+  std::optional<platform::FileVersion> history_version;
+  std::vector<AgentSessionEntry> history;
+};
 
 // Every conversation in one agent tool's store under the home folder, merged
 // (one entry per id, newest first). The stores belong to the tools: they are
 // only read, and whatever cannot be read yields fewer entries, never an error.
+// A read opens only the files that changed since the last read with the same
+// cache; a fresh cache reads every file.
 //   codex:     ~/.codex/sessions/**/*.jsonl
 //   claude:    ~/.claude/projects/**/*.jsonl, then ~/.claude/history.jsonl
 //   brindaq:   ~/.deepseek/sessions/**/*.json
 //   quenderly: ~/.qwen/projects/**/*.jsonl (first 200 lines of each)
-std::vector<AgentSessionEntry> discover_codex_sessions();
-std::vector<AgentSessionEntry> discover_claude_sessions();
-std::vector<AgentSessionEntry> discover_brindaq_sessions();
-std::vector<AgentSessionEntry> discover_quenderly_sessions();
+std::vector<AgentSessionEntry> discover_codex_sessions(StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_brindaq_sessions(StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_quenderly_sessions(StoreReadCache& cache);
 
 }  // namespace brovanthe::agents

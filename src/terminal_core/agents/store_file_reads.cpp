@@ -50,13 +50,15 @@ std::optional<OpenStoreFile> open_store_file(const platform::UniqueFd& folder, c
                        saturating_time(file->modified.tv_sec, file->modified.tv_nsec)};
 }
 
-void run_task(const ReadTask& task, const StoreFileReader& read,
-              std::vector<std::optional<AgentSessionEntry>>& slots) {
+void run_task(const ReadTask& task, const StoreFileReader& read, std::vector<StoreFileRead>& slots) {
   auto folder = platform::open_folder(task.folder->path);
   if (!folder) return;
   for (std::size_t i = 0; i < task.name_count; ++i) {
     auto file = open_store_file(*folder, task.folder->file_names[task.first_name + i]);
-    if (file) slots[task.first_slot + i] = read(std::move(*file));
+    if (!file) continue;
+    StoreFileRead& slot = slots[task.first_slot + i];
+    slot.opened = true;
+    slot.entry = read(std::move(*file));
   }
 }
 
@@ -66,12 +68,12 @@ std::size_t store_read_threads() {
   return std::clamp<std::size_t>(platform::usable_processor_count(), 1, kMaxReadThreads);
 }
 
-std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
+std::vector<StoreFileRead> read_each_store_file(const std::vector<platform::FolderFiles>& folders,
                                                 const StoreFileReader& read, std::size_t threads) {
   std::size_t file_count = 0;
   auto tasks = split_into_tasks(folders, file_count);
   // One slot per file, so the threads' results come out in the listing's order.
-  std::vector<std::optional<AgentSessionEntry>> slots(file_count);
+  std::vector<StoreFileRead> slots(file_count);
   std::atomic<std::size_t> next_task{0};
   std::mutex failure_mutex;
   std::exception_ptr failure;
@@ -97,10 +99,14 @@ std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::Fold
     work();
   }
   if (failure) std::rethrow_exception(failure);
+  return slots;
+}
 
+std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
+                                                const StoreFileReader& read, std::size_t threads) {
   std::vector<AgentSessionEntry> entries;
-  for (auto& slot : slots) {
-    if (slot) entries.push_back(std::move(*slot));
+  for (auto& slot : read_each_store_file(folders, read, threads)) {
+    if (slot.entry) entries.push_back(std::move(*slot.entry));
   }
   return entries;
 }

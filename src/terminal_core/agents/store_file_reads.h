@@ -27,11 +27,21 @@ using StoreFileReader = std::function<std::optional<AgentSessionEntry>(OpenStore
 // than its open and the first read.
 std::size_t store_read_threads();
 
-// Opens every listed file (skipping those that cannot be opened or are no
-// longer plain files) and reads it with `read` on up to `threads` threads, the
-// caller's included. The entries come in the listing's order whatever the
-// thread count. An exception from `read` reaches the caller once all threads
-// have stopped.
+// What became of one listed file: whether it opened as a plain file, and what `read` made of it.
+struct StoreFileRead {
+  bool opened = false;
+  std::optional<AgentSessionEntry> entry;
+};
+
+// Opens every listed file (skipping those that cannot be opened or are no longer plain files) and
+// reads it with `read` on up to `threads` threads, the caller's included: one result per listed
+// file, in the listing's order. An exception from `read` reaches the caller once all threads have
+// stopped; no thread is started when nothing is listed.
+std::vector<StoreFileRead> read_each_store_file(const std::vector<platform::FolderFiles>& folders,
+                                                const StoreFileReader& read,
+                                                std::size_t threads = store_read_threads());
+
+// The entries of read_each_store_file, in the listing's order whatever the thread count.
 std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
                                                 const StoreFileReader& read,
                                                 std::size_t threads = store_read_threads());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "fixture_home.h"
@@ -57,7 +58,7 @@ TEST(AgentSessionStoresTest, CodexIdAndCwdFromTheLinesAllowed) {
                                              "\n");
   std::filesystem::create_symlink(outside, home.path() / root / "link.jsonl");
 
-  EXPECT_EQ(by_id(discover_codex_sessions()),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Codex)),
             (std::map<std::string, std::string>{
                 {"c1", "/w/one"}, {"c2", "/w/two"}, {"c3", "/w/3"}, {"c4", "/w/4"}}));
 }
@@ -74,7 +75,7 @@ TEST(AgentSessionStoresTest, NewestFileOfAnIdWinsAndDatesTheEntry) {
   home.set_mtime_millis(".codex/sessions/b.jsonl", 3'000'000);
   home.set_mtime_millis(".codex/sessions/c.jsonl", 2'000'000);
 
-  auto entries = discover_codex_sessions();
+  auto entries = list_agent_conversations(TerminalTarget::Codex);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].cwd, "/w/new");
   EXPECT_EQ(time_key(entries[0].mtime), 3'000'000u);
@@ -105,7 +106,7 @@ TEST(AgentSessionStoresTest, ClaudeConversationsAndHistory) {
              R"({"sessionId":"no-cwd"})"
              "\n");
 
-  auto entries = discover_claude_sessions();
+  auto entries = list_agent_conversations(TerminalTarget::Claude);
   EXPECT_EQ(by_id(entries), (std::map<std::string, std::string>{{"abc", "/w/a"},
                                                                 {"from-line", "/w/b"},
                                                                 {"h1", "/w/h2"},
@@ -124,7 +125,7 @@ TEST(AgentSessionStoresTest, ClaudeHistoryNeedsTheProjectsFolder) {
   FixtureHome home;
   home.write(".claude/history.jsonl", R"({"project":"/w/h","sessionId":"h1","timestamp":1000})"
                                       "\n");
-  EXPECT_TRUE(discover_claude_sessions().empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude).empty());
 }
 
 TEST(AgentSessionStoresTest, BrindaqWholeFiles) {
@@ -138,7 +139,7 @@ TEST(AgentSessionStoresTest, BrindaqWholeFiles) {
   home.write(root + "no-cwd.json", R"({"id":"n1"})");
   home.write(root + "bad-utf8.json", "{\"id\":\"x1\",\"cwd\":\"/w/\xFF\"}");
 
-  EXPECT_EQ(by_id(discover_brindaq_sessions()),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Brindaq)),
             (std::map<std::string, std::string>{{"m1", "/w/m"}, {"p1", "/w/p"}, {"stem-id", "/w/s"}}));
 }
 
@@ -152,16 +153,16 @@ TEST(AgentSessionStoresTest, QuenderlyReadsAtMost200Lines) {
   home.write(".qwen/projects/p/\xFF.jsonl", R"({"session_id":"q-line","metadata":{"cwd":"/w/q"}})"
                                             "\n");
 
-  EXPECT_EQ(by_id(discover_quenderly_sessions()),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Quenderly)),
             (std::map<std::string, std::string>{{"line200", "/w/200"}, {"q-line", "/w/q"}}));
 }
 
 TEST(AgentSessionStoresTest, NoHomeNoStores) {
   test_support::ScopedEnv env({{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}});
-  EXPECT_TRUE(discover_codex_sessions().empty());
-  EXPECT_TRUE(discover_claude_sessions().empty());
-  EXPECT_TRUE(discover_brindaq_sessions().empty());
-  EXPECT_TRUE(discover_quenderly_sessions().empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Codex).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Brindaq).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Quenderly).empty());
 }
 
 TEST(AgentSessionStoresTest, ListRanksTheProjectsConversations) {
@@ -179,6 +180,54 @@ TEST(AgentSessionStoresTest, ListRanksTheProjectsConversations) {
   for (const auto& e : list_agent_sessions(TerminalTarget::Codex, "/w/game")) ids.push_back(e.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"same", "inside", "above"}));
   EXPECT_TRUE(list_agent_sessions(TerminalTarget::Shell, "/w/game").empty());
+}
+
+TEST(AgentSessionStoresTest, KeptStoresSeeEachChangeAtTheNextList) {
+  FixtureHome home;
+  home.write(".codex/sessions/a.jsonl", R"({"payload":{"id":"a","cwd":"/w/a"}})"
+                                        "\n");
+  home.write(".claude/projects/p/c1.jsonl", R"({"cwd":"/w/c"})"
+                                            "\n");
+  AgentConversationStores stores;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"first list", [] {}},
+      {"nothing changed", [] {}},
+      {"codex conversation moved to another folder",
+       [&] {
+         home.write(".codex/sessions/a.jsonl", R"({"payload":{"id":"a","cwd":"/w/a-moved"}})"
+                                               "\n");
+       }},
+      {"codex conversation added",
+       [&] {
+         home.write(".codex/sessions/2025/b.jsonl", R"({"payload":{"id":"b","cwd":"/w/b"}})"
+                                                    "\n");
+       }},
+      {"claude history written",
+       [&] {
+         home.write(".claude/history.jsonl", R"({"project":"/w/h","sessionId":"h1","timestamp":1000})"
+                                             "\n");
+       }},
+      {"claude history grown",
+       [&] {
+         home.write(".claude/history.jsonl", R"({"project":"/w/h","sessionId":"h1","timestamp":1000})"
+                                             "\n"
+                                             R"({"project":"/w/h2","sessionId":"h2","timestamp":3000})"
+                                             "\n");
+       }},
+      {"claude history removed", [&] { std::filesystem::remove(home.path() / ".claude/history.jsonl"); }},
+      {"claude conversation removed",
+       [&] { std::filesystem::remove(home.path() / ".claude/projects/p/c1.jsonl"); }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    for (auto target : {TerminalTarget::Codex, TerminalTarget::Claude}) {
+      EXPECT_EQ(stores.list(target), list_agent_conversations(target)) << c.name << ", " << target_name(target);
+    }
+  }
 }
 
 }  // namespace

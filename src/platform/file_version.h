@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace brovanthe::platform {
+
+// What tells one state of a plain file from another without reading it: a write changes the size
+// or the change time, a replacement the inode. Times are in nanoseconds since the Unix epoch.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+
+  bool operator==(const FileVersion&) const = default;
+};
+
+// The version of the plain file `name` in an open folder, or of the plain file at `path`, without
+// following a symbolic link in the last step; none for anything else or when it cannot be read.
+std::optional<FileVersion> file_version_in(const UniqueFd& folder, const std::string& name);
+std::optional<FileVersion> file_version(const std::filesystem::path& path);
+
+}  // namespace brovanthe::platform
