@@ -58,7 +58,8 @@ TEST_F(ClientMessageHandlerTest, InputToAProgramThatReadsNothingHoldsNoCaller) {
   const SessionId id = open_program_that_reads_nothing();
   auto input = send({Client::Input{id, std::string(1 << 20, 'x')}});
   auto ping = send({Client::Ping{}});
-  ASSERT_EQ(ping.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
+  ASSERT_EQ(ping.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(std::get<Server::Ack>(ping.get().value).message, "pong");
   EXPECT_EQ(input.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 

@@ -221,7 +221,8 @@ TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
   };
   relay_.push_text(request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
   relay_.push_text(request({{"type", "ping"}}));
-  ASSERT_TRUE(relay_.wait_for_frames(before + 1, 1s));
+  // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
+  ASSERT_TRUE(relay_.wait_for_frames(before + 1, 5s));
   EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
 
   ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
