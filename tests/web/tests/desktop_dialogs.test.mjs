@@ -161,11 +161,17 @@ describe("desktop dialogs", () => {
     assert.deepEqual(await controls(), [false, true, true], "not closable: cancel and close disabled");
     assert.equal(await page.locator("#upgradeProgress").isVisible(), false, "no progress yet");
 
-    // The gateway refuses: the dialog stays, closable, with the refusal.
+    // The gateway refuses: the dialog stays, closable, with the refusal. The page keeps polling while
+    // the backend's prompt is not closable, and the next poll shows the backend's prompt again: the
+    // refusal and the controls are read together, in one turn of the page.
     await page.click("#upgradeConfirm");
-    await textBecomes("#upgradeStatus", "升级服务不可用");
-    assert.equal(await isOpen("upgradeModal"), true);
-    assert.deepEqual(await controls(), [false, false, false]);
+    const refused = () => page.evaluate(() => [document.getElementById("upgradeStatus").textContent,
+      document.getElementById("upgradeModal").classList.contains("open"),
+      ...["upgradeConfirm", "upgradeCancel", "upgradeClose"].map((id) => document.getElementById(id).disabled)]);
+    assert.deepEqual(await until(async () => {
+      const shown = await refused();
+      return shown[0] === "升级服务不可用" ? shown : null;
+    }, "the refusal"), ["升级服务不可用", true, false, false, false]);
 
     // Accepted: busy without a figure shows 15 %, then the backend's progress through the poll.
     await gateway.script({
