@@ -138,7 +138,7 @@ TEST(HttpsClientTest, TheStopFlagEndsARequestToAServiceThatNeverAnswers) {
   for (const bool raised_before : {false, true}) {
     platform::StopFlag stop;
     if (raised_before) stop.raise();
-    HttpsClient client({.time_limit = std::chrono::minutes(10), .stop = &stop});
+    HttpsClient client({.time_limit = std::chrono::seconds(30), .stop = &stop});
     std::thread raiser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       stop.raise();
