@@ -78,6 +78,15 @@ std::size_t take_body(char* data, std::size_t size, std::size_t count, void* con
   return length;
 }
 
+constexpr const char* kStoppedText = "request stopped: the program is closing";
+
+// libcurl calls this about once a second even while the peer sends nothing, so a stalled service
+// cannot hold a stopped request.
+int check_stop(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* stop = static_cast<const StopFlag*>(context);
+  return stop != nullptr && stop->raised() ? 1 : 0;
+}
+
 }  // namespace
 
 struct HttpsClient::Handle {
@@ -106,6 +115,7 @@ bool HttpsClient::started() const { return handle_->curl != nullptr; }
 Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   CURL* curl = handle_->curl;
   if (curl == nullptr) return Error("failed to start the HTTP client");
+  if (options_.stop != nullptr && options_.stop->raised()) return Error(kStoppedText);
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {
     if (!is_valid_header_value(value)) return Error("invalid value for header " + name);
@@ -147,6 +157,9 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, options_.stop);
   if (request.body) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
@@ -164,9 +177,10 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   // cache, so the next request may reuse the connection.
   curl_easy_reset(curl);
   if (code != CURLE_OK) {
-    std::string reason = sink.failure            ? *sink.failure
-                         : error_text[0] != '\0' ? error_text
-                                                 : curl_easy_strerror(code);
+    std::string reason = code == CURLE_ABORTED_BY_CALLBACK ? kStoppedText
+                         : sink.failure                  ? *sink.failure
+                         : error_text[0] != '\0'        ? error_text
+                                                        : curl_easy_strerror(code);
     // Once the status line has arrived, a failure is one of reading the body.
     if (status == 0) return Error(std::move(reason));
     response.body_error = std::move(reason);

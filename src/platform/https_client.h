@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe::platform {
 
@@ -51,10 +52,12 @@ struct HttpsClientOptions {
   // No proxy, whatever the environment names: for this machine's own servers, which a proxy cannot
   // reach.
   bool direct = false;
+  // Once raised, a request in flight ends within about a second and new ones fail at once.
+  const StopFlag* stop = &program_stop_flag();
 };
 
 // A blocking HTTP client over libcurl: certificates verified, redirects not followed, HTTP and HTTPS
-// only, every request limited in total to the client's time limit. Requests through one client
+// only, every request limited in total to the client's time limit and ended by its stop flag. Requests through one client
 // may reuse its connections. Not to be shared between threads.
 class HttpsClient {
  public:
@@ -67,7 +70,7 @@ class HttpsClient {
   bool started() const;
 
   // The response, or an error when no status arrived: no connection, a TLS failure, the time
-  // limit, a refused header value, a body file that could not be created.
+  // limit, the stop flag, a refused header value, a body file that could not be created.
   Result<HttpsResponse> send(const HttpsRequest& request);
 
  private:

@@ -11,8 +11,9 @@ namespace brovanthe {
 // The running gateway, owned by the window host. Releasing it (destruction)
 // stops the server gracefully and joins the gateway thread: no new
 // connections, requests in progress (blocking ones included) are finished and
-// answered, idle keep-alive connections are closed; upgraded WebSocket
-// connections are not waited for.
+// answered, blocking ones still queued are answered 503 without running, idle
+// keep-alive connections are closed; upgraded WebSocket connections are not
+// waited for.
 class GatewayHandle {
  public:
   struct Running;

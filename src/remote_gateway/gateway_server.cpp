@@ -81,6 +81,7 @@ class GatewayServer {
     asio::co_spawn(acceptor_.get_executor(), accept_connections(),
                    [](std::exception_ptr failure) { log_failure("accepting connections", failure); });
     shutdown.on_sent([this](const std::monostate&) {
+      stopping_ = true;
       asio::post(acceptor_.get_executor(), [this] {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
@@ -89,7 +90,8 @@ class GatewayServer {
     });
     io_.run();
     shutdown.forget_callback();
-    // Blocking handlers still running finish before the runtime goes away.
+    // Blocking handlers still running finish before the runtime goes away; those not yet begun
+    // are answered at once.
     blocking_pool_.join();
   }
 
@@ -119,7 +121,7 @@ class GatewayServer {
       const auto executor = socket.get_executor();
       asio::co_spawn(executor,
                      serve_http_connection(std::move(socket),
-                                           {pipeline_, tracker_, blocking_pool_, limits_, open_connections_}),
+                                           {pipeline_, tracker_, blocking_pool_, limits_, open_connections_, stopping_}),
                      [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
@@ -127,6 +129,7 @@ class GatewayServer {
   GatewayLimits limits_;
   std::size_t max_connections_;
   std::atomic<std::size_t> open_connections_{0};
+  std::atomic<bool> stopping_{false};
   const RequestPipeline& pipeline_;
   ConnectionTracker tracker_;
   IoContextPool io_;

@@ -229,7 +229,12 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
     if (!pipeline.runs_on_io_thread(route)) {
       response = co_await asio::co_spawn(
           context.blocking_pool,
-          [&]() -> asio::awaitable<GatewayResponse> { co_return pipeline.run(route, request, body_length); },
+          [&]() -> asio::awaitable<GatewayResponse> {
+            // Work still queued when shutdown begins may sit behind a stalled outside service:
+            // answered at once, it cannot hold up the program's end.
+            if (context.stopping) co_return pipeline.refuse_at_shutdown(request);
+            co_return pipeline.run(route, request, body_length);
+          },
           asio::use_awaitable);
     } else {
       response = pipeline.run(route, request, body_length);

@@ -22,6 +22,8 @@ struct ConnectionContext {
   const GatewayLimits& limits;
   // Counted up by the accepting side, down when a connection ends.
   std::atomic<std::size_t>& open_connections;
+  // Set once shutdown has begun.
+  const std::atomic<bool>& stopping;
 };
 
 // Serves one accepted connection, request after request, until the peer

@@ -7,6 +7,7 @@
 
 #include "base/ascii_text.h"
 #include "base/logging.h"
+#include "remote_gateway/api_replies.h"
 #include "remote_gateway/body_refusal.h"
 
 namespace brovanthe {
@@ -79,6 +80,10 @@ GatewayResponse RequestPipeline::run(const Route& route, const GatewayRequest& r
   } catch (...) {
     return finish(request, internal_error("unknown exception"));
   }
+}
+
+GatewayResponse RequestPipeline::refuse_at_shutdown(const GatewayRequest& request) const {
+  return finish(request, api_error_response(503, "the program is closing"));
 }
 
 bool RequestPipeline::runs_on_io_thread(const Route& route) const {

@@ -30,6 +30,8 @@ class RequestPipeline {
   // ends only this request, as a 500. `body_length` counts every byte
   // received, also those beyond the JSON limit that were not kept.
   GatewayResponse run(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
+  // 503 {"error":"the program is closing"}: for work that shutdown finds still waiting to run.
+  GatewayResponse refuse_at_shutdown(const GatewayRequest& request) const;
   // Whether run() may be called on the I/O thread for the route now (RouteExecution).
   bool runs_on_io_thread(const Route& route) const;
 

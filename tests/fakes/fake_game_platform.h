@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,6 +40,8 @@ class FakeGamePlatform {
   // platform's own, in the order given.
   void reply_next(std::string path, int status, std::string body,
                   std::string content_type = "application/json");
+  // Every reply waits this long before it is sent: a platform that stalls.
+  void delay_replies(std::chrono::milliseconds delay);
   // A game of `user_id`, as the platform lists it; its id is returned.
   std::string add_game(const std::string& user_id, const std::string& name, const std::string& slug);
   // The archive that downloads of the game's source get.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <future>
 #include <stdexcept>
@@ -67,6 +69,54 @@ TEST(GatewayShutdownTest, ReleaseWaitsForABlockingOperationAndItsAnswer) {
   EXPECT_EQ(reply.result_int(), 200);
   EXPECT_EQ(reply.body(), "slow done");
   EXPECT_TRUE(idle.closed_by_server());
+}
+
+// Work queued behind a stalled handler is answered with an error at shutdown instead of run: it
+// would hold the close up for as long as the queue is.
+TEST(GatewayShutdownTest, ReleaseAnswersQueuedBlockingRequestsWithAnErrorWithoutRunningThem) {
+  HeldOperation held;
+  std::atomic<int> ran{0};
+  Router router;
+  router.add(held.route());
+  router.add(test_support::test_route(
+      "POST", "/api/queued",
+      [&ran](const GatewayRequest&, GatewayState) {
+        ++ran;
+        return GatewayResponse::plain_text(200, "queued done");
+      },
+      RequestBody::ignored, RouteExecution::blocking_pool));
+  router.add(test_support::test_route("GET", "/api/quick", quick));
+  // One I/O thread and one blocking thread, which the held operation takes.
+  RunningGateway gateway(std::move(router), {}, {1, 1});
+  const auto port = gateway.port();
+  auto slow_reply = std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
+  held.wait_entered();
+
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> queued;
+  for (int i = 0; i < 3; ++i) {
+    auto& socket = queued.emplace_back(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    boost::asio::write(socket, boost::asio::buffer(std::string(
+                                   "POST /api/queued HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n")));
+  }
+  // Once a fresh request is answered, the queued ones have been read and handed to the pool.
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/quick").body(), "quick");
+
+  std::thread releaser([&] { gateway.release(); });
+  EXPECT_TRUE(test_support::refuses_connections_within(port, std::chrono::seconds(10)));
+  held.let_go();
+  releaser.join();
+
+  EXPECT_EQ(slow_reply.get().body(), "slow done");
+  for (auto& socket : queued) {
+    std::string reply;
+    boost::system::error_code error;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(reply), error);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 503 ")) << reply;
+    EXPECT_TRUE(reply.ends_with(R"({"error":"the program is closing"})")) << reply;
+  }
+  EXPECT_EQ(ran, 0);
 }
 
 TEST(GatewayShutdownTest, ReleaseClosesIdleKeepAliveConnections) {

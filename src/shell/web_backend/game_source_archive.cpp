@@ -173,6 +173,7 @@ Result<void> unpack_game_source(const fs::path& archive, const fs::path& destina
   }
   std::uint64_t room = limits.max_total_bytes;
   for (const PlannedEntry& entry : plan) {
+    if (limits.stop != nullptr && limits.stop->raised()) return unpack_error("the program is closing");
     if (entry.is_folder) {
       std::error_code error;
       fs::create_directories(entry.target, error);

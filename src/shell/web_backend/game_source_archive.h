@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/result.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -12,6 +13,8 @@ namespace brovanthe {
 struct UnpackLimits {
   std::uint64_t max_total_bytes = std::uint64_t{1} << 30;
   std::uint64_t max_entries = 20'000;
+  // Looked at between entries: a raised flag refuses the archive, so a close need not wait for it.
+  const platform::StopFlag* stop = &platform::program_stop_flag();
 };
 
 // Packs what `folder` holds into a new ZIP archive at `archive`, names relative to the folder with
@@ -23,8 +26,9 @@ Result<void> pack_game_source(const std::filesystem::path& folder, const std::fi
 // anything is written, and the whole archive is refused when one is an absolute path, has a ".."
 // part, is a symbolic link or would land outside the destination; "\" counts as "/". It is refused
 // too when it has more entries than the limit, when an entry inflates to more than the size it
-// declares, or when more bytes than the limit would be written in all. A corrupt archive fails too;
-// whatever was written by then is the caller's to remove.
+// declares, when more bytes than the limit would be written in all, or when the limits' stop flag is
+// raised before the last entry is out. A corrupt archive fails too; whatever was written by then is
+// the caller's to remove.
 Result<void> unpack_game_source(const std::filesystem::path& archive,
                                 const std::filesystem::path& destination, const UnpackLimits& limits);
 

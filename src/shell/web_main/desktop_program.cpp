@@ -6,6 +6,8 @@
 
 #include "base/logging.h"
 #include "platform/elevation.h"
+#include "platform/process_end.h"
+#include "platform/stop_flag.h"
 #include "platform/termination_signal.h"
 #include "remote_gateway/pages/desktop_page.h"
 #include "remote_gateway/remote_gateway.h"
@@ -37,6 +39,7 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
   platform::wait_for_termination_signal();
   // The window's close sequence, less the window and the web view that there are none of.
   append_ui_log("desktop close requested");
+  platform::program_stop_flag().raise();
   gateway.reset();
   append_ui_log("gateway dropped");
   return 0;
@@ -67,6 +70,16 @@ Result<int> DesktopProgram::run() {
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
 
   registry_.emplace(config.desktop.default_shell);
+  // A repeated stop request does not wait for a close that is held up: the sessions end, then
+  // the process.
+  if (auto watched = platform::on_repeated_termination_signal([this] {
+        end_sessions();
+        flush_logs();
+        platform::end_process_now(0);
+      });
+      !watched) {
+    return std::move(watched).error();
+  }
   auto workspace = std::make_shared<SharedWorkspace>();
   DesktopBackendServices services = default_desktop_backend_services();
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();

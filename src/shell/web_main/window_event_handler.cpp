@@ -1,5 +1,6 @@
 #include "shell/web_main/window_event_handler.h"
 
+#include "platform/stop_flag.h"
 #include "shell/util/ui_log.h"
 #include "shell/web_main/clipboard_paste.h"
 #include "shell/web_main/desktop_scripts.h"
@@ -65,6 +66,9 @@ void WindowEventHandler::push_window_state() {
 
 void WindowEventHandler::close_sequence() {
   append_ui_log("desktop close requested");
+  // Calls to outside services and unpacks in flight give up, so the gateway's release below
+  // need not wait for them.
+  platform::program_stop_flag().raise();
   if (web_view_) {
     web_view_.reset();
     append_ui_log("webview dropped");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "fakes/fake_account_service.h"
 #include "fakes/loopback_http_server.h"
@@ -127,6 +128,30 @@ TEST(HttpsClientTest, ATricklingReplyEndsWithinTheTimeLimitAndASecond) {
   ASSERT_TRUE(response->body_error);
   EXPECT_NE(response->body_error->find("imed out"), std::string::npos) << *response->body_error;
   EXPECT_LT(took, time_limit + std::chrono::seconds(1));
+}
+
+// A stop flag raised while the service says nothing ends the request soon after; one raised
+// before a request keeps it from being sent at all.
+TEST(HttpsClientTest, TheStopFlagEndsARequestToAServiceThatNeverAnswers) {
+  fakes::LoopbackHttpServer server(0, [](const fakes::ReceivedRequest&) { return fakes::HttpReply{}; });
+  server.delay_replies(std::chrono::minutes(10));
+  for (const bool raised_before : {false, true}) {
+    platform::StopFlag stop;
+    if (raised_before) stop.raise();
+    HttpsClient client({.time_limit = std::chrono::seconds(30), .stop = &stop});
+    std::thread raiser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      stop.raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto response = client.send({"GET", server.base_url() + "/stalled", {}, std::nullopt});
+    const auto took = std::chrono::steady_clock::now() - start;
+    raiser.join();
+    ASSERT_FALSE(response) << raised_before;
+    EXPECT_EQ(response.error().message(), "request stopped: the program is closing") << raised_before;
+    EXPECT_LT(took, std::chrono::seconds(10)) << raised_before;
+  }
+  EXPECT_EQ(server.requests().size(), 1u) << "the request after the flag was raised was never sent";
 }
 
 // A certificate authority of the test's own is the only one the client trusts.

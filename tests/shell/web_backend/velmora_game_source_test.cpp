@@ -142,6 +142,21 @@ TEST_F(VelmoraGameSourceTest, ArchivesBeyondTheLimitsAreRefusedWithNothingWritte
   }
 }
 
+// The program's close stops an unpack between entries; the next sync starts afresh.
+TEST_F(VelmoraGameSourceTest, AStoppedUnpackIsRefusedWithNothingWritten) {
+  platform::StopFlag stop;
+  stop.raise();
+  platform.unpack_limits.stop = &stop;
+  fake.set_source(game_id, fakes::make_zip({{"a/", ""}, {"a/1", "one"}, {"b", "two"}}));
+  const auto reply = act("sync-source", {{"gameId", game_id}, {"slug", "snake"}});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "failed to unpack game source: the program is closing");
+  EXPECT_TRUE(fs::is_directory(folder()));
+  EXPECT_TRUE(folder_entries(folder()).empty());
+  expect_no_leftovers();
+  EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(VelmoraGameSourceTest, SyncLeavesLocalWorkAloneAndReportsDownloadFailures) {
   fs::create_directories(folder() / "empty-subfolder");
   auto kept = act("sync-source", {{"gameId", game_id}, {"slug", "snake"}});

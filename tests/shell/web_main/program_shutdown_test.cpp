@@ -1,0 +1,68 @@
+// The program's end while its requests wait on a game platform that never answers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_game_platform.h"
+#include "remote_gateway/gateway_fixture.h"
+#include "shell/web_main/program_home.h"
+#include "shell/web_main/program_process.h"
+#include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ProgramProcess;
+using test_support::stray_children;
+using test_support::TestClient;
+namespace http = test_support::http;
+
+// The reply's status, or 0 when the connection ended without one.
+int login_status(std::uint16_t port) {
+  try {
+    return TestClient(port)
+        .send(http::verb::post, "/api/velmora/login", {{"Content-Type", "application/json"}},
+              R"({"id":"ada","password":"pw"})")
+        .result_int();
+  } catch (const boost::system::system_error&) {
+    return 0;
+  }
+}
+
+// Many more requests than the gateway has blocking threads wait on the stalled platform; the
+// stop request must neither wait for each of them in turn nor for a second signal.
+TEST(ProgramShutdownTest, RequestsQueuedOnAStalledPlatformDoNotHoldUpTheEnd) {
+  struct Case {
+    const char* what;
+    int signals;
+  };
+  for (const Case& c : {Case{"one signal", 1}, Case{"a second signal during the close", 2}}) {
+    test_support::TempDir dir;
+    fakes::FakeGamePlatform platform;
+    platform.delay_replies(10min);
+    const std::uint16_t port = test_support::free_loopback_port();
+    test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+    ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(),
+                           test_support::program_environment(dir.path(), "http://127.0.0.1:9", platform.base_url()));
+    ASSERT_TRUE(test_support::serves_without_window(program)) << c.what << ": " << program.standard_error();
+    ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300")) << c.what;
+    std::vector<std::future<int>> replies;
+    for (int i = 0; i < 24; ++i) replies.push_back(std::async(std::launch::async, login_status, port));
+    // Every blocking thread of the gateway waits on the platform; the rest are queued.
+    ASSERT_TRUE(test_support::eventually([&] { return platform.requests().size() >= 8; }, 30s)) << c.what;
+
+    for (int i = 0; i < c.signals; ++i) program.signal(SIGTERM);
+    // Far below the stalled platform's time, far above the close's own.
+    EXPECT_EQ(program.wait_for_exit(30s), 0) << c.what << ": " << program.standard_error();
+    for (auto& reply : replies) EXPECT_NE(reply.get(), 200) << c.what;
+    EXPECT_EQ(stray_children(), std::vector<pid_t>{}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe
