@@ -21,9 +21,10 @@ struct FileVersion {
   bool operator==(const FileVersion&) const = default;
 };
 
-// The version of the plain file `name` in an open folder, or of the plain file at `path`, without
-// following a symbolic link in the last step; none for anything else or when it cannot be read.
+// The version of the plain file `name` in an open folder, without following a symbolic link in the
+// last step (a folder's listing passes links over); none for anything else or when it cannot be read.
 std::optional<FileVersion> file_version_in(const UniqueFd& folder, const std::string& name);
+// The version of the plain file at `path`, following links as opening it for reading does.
 std::optional<FileVersion> file_version(const std::filesystem::path& path);
 
 }  // namespace brovanthe::platform
