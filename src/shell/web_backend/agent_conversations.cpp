@@ -8,10 +8,12 @@ namespace brovanthe {
 
 AgentConversations::AgentConversations(AgentConversationReader read) : read_(std::move(read)) {}
 
-void AgentConversations::read_ahead(const PathHistory& history) {
+std::set<TerminalTarget> AgentConversations::unresolved_targets(const PathHistory& history) {
+  std::set<TerminalTarget> targets;
   for (const auto& entry : history) {
-    if (trim_white_space(entry.resume_session_id).empty()) read_ahead(entry.last_target);
+    if (trim_white_space(entry.resume_session_id).empty()) targets.insert(entry.last_target);
   }
+  return targets;
 }
 
 void AgentConversations::read_ahead(TerminalTarget target) { (void)store(target); }

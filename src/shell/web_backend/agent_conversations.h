@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,9 +25,9 @@ class AgentConversations {
  public:
   explicit AgentConversations(AgentConversationReader read);
 
-  // Reads now the stores of the targets of the entries that have no resume id, so that the lookups
-  // made later under the backend's lock find them in memory.
-  void read_ahead(const PathHistory& history);
+  // The targets of the entries that have no resume id: the stores that lookups will need.
+  static std::set<TerminalTarget> unresolved_targets(const PathHistory& history);
+  // Reads a store now, so that the lookups made later under the backend's lock find it in memory.
   void read_ahead(TerminalTarget target);
 
   // The target's conversations whose folder has exactly the display text of `folder`, newest first.

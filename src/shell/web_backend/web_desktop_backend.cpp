@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <shared_mutex>
 #include <system_error>
 #include <unordered_set>
@@ -107,13 +108,13 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
 
 AgentConversations WebDesktopBackend::read_conversations(std::optional<TerminalTarget> target) {
   AgentConversations conversations(services_.read_agent_conversations);
-  PathHistory history;
+  std::set<TerminalTarget> targets;
   {
     std::lock_guard lock(state_mutex_);
-    history = state_.history;
+    targets = AgentConversations::unresolved_targets(state_.history);
   }
-  conversations.read_ahead(history);
-  if (target) conversations.read_ahead(*target);
+  if (target) targets.insert(*target);
+  for (const TerminalTarget each : targets) conversations.read_ahead(each);
   return conversations;
 }
 

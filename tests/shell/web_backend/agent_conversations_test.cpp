@@ -28,7 +28,9 @@ TEST(AgentConversationsTest, ReadsEachStoreOnceHoweverManyFoldersAreLookedUp) {
                       {"", "/w/b", 1, TerminalTarget::Codex, ""},
                       {"", "/w/c", 1, TerminalTarget::Claude, "has-one"},
                       {"", "/w/d", 1, TerminalTarget::Shell, ""}};
-  conversations.read_ahead(history);
+  for (const TerminalTarget target : AgentConversations::unresolved_targets(history)) {
+    conversations.read_ahead(target);
+  }
   EXPECT_EQ(store.reads, 1) << "only codex has entries without a resume id; the shell has no store";
 
   for (int folder = 0; folder < 100; ++folder) {
