@@ -66,8 +66,7 @@ class RelayWorker {
         } else {
           held_ = std::move(*connect);
         }
-      } else if (std::holds_alternative<RelayCommand::Logout>(command->value) ||
-                 run_api_command(std::move(*command))) {
+      } else if (ends_login(std::move(*command))) {
         retry_.reset();
       }
     }
@@ -84,6 +83,12 @@ class RelayWorker {
     in_.events.send(std::move(event));
   }
   void send_error(const Error& error) { send({RelayEvent::Error{error.message()}}); }
+
+  // Any command but Connect. True when it ends the login: a logout, or the service refusing the
+  // business token.
+  bool ends_login(RelayCommand command) {
+    return std::holds_alternative<RelayCommand::Logout>(command.value) || run_api_command(std::move(command));
+  }
 
   // Captcha, login and bind code: one API call each, its outcome one event. True when the service
   // refused the business token: the login is lost.
@@ -192,8 +197,7 @@ class RelayWorker {
           held_ = std::move(*connect);
           return ConnectionEnd::replaced;
         }
-        if (std::holds_alternative<RelayCommand::Logout>(command->value) ||
-            run_api_command(std::move(*command))) {
+        if (ends_login(std::move(*command))) {
           socket.close();
           return ConnectionEnd::logged_out;
         }
