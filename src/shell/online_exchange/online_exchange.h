@@ -18,7 +18,7 @@
 namespace brovanthe {
 
 // What a service's JSON reply may hold.
-constexpr std::size_t kServiceReplyLimit = 4 * 1024 * 1024;
+constexpr std::size_t kServiceReplyLimit = platform::kDefaultMaxBodySize;
 // How many characters of a reply an error text may quote.
 constexpr std::size_t kQuotedReplyLength = 200;
 
