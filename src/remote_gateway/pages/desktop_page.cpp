@@ -11,13 +11,14 @@ namespace brovanthe::pages {
 namespace {
 
 // The window's page is not loaded from the gateway, so it needs the absolute base and its
-// texts before any of its own scripts run.
+// texts before any of its own scripts run. Every locale's texts come along: a browser tab switches
+// its language without the window.
 std::string boot_script(std::string_view gateway_base) {
-  const std::string locale = resolve_ui_locale();
   while (!gateway_base.empty() && gateway_base.back() == '/') gateway_base.remove_suffix(1);
   return "<script>window.__DESKTOP_GATEWAY_BASE = " + quoted_literal(gateway_base) +
-         "; window.__VELMORA_LOCALE = " + quoted_literal(locale) +
-         "; window.__VELMORA_TEXT = " + ui_text_catalog_json(ui_text_catalog(locale)) + ";</script>";
+         "; window.__VELMORA_LOCALE = " + quoted_literal(resolve_ui_locale()) +
+         "; window.__VELMORA_TEXTS = {\"en\":" + ui_text_catalog_json(ui_text_catalog("en")) +
+         ",\"zh\":" + ui_text_catalog_json(ui_text_catalog("zh")) + "};</script>";
 }
 
 }  // namespace

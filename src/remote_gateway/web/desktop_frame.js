@@ -83,8 +83,13 @@ const contextCopyEl = byId("contextCopy");
 const contextPasteEl = byId("contextPaste");
 const maxBtn = byId("maxBtn");
 
+// The program's window gives the page `window.ipc` before any of its scripts run; a browser tab has none.
+const nativeWindow = Boolean(window.ipc && typeof window.ipc.postMessage === "function");
+
+// Every locale's texts, so that a browser tab can switch without the window's help.
+const uiTexts = window.__VELMORA_TEXTS && typeof window.__VELMORA_TEXTS === "object" ? window.__VELMORA_TEXTS : {};
 let locale = window.__VELMORA_LOCALE === "en" ? "en" : "zh";
-let i18n = window.__VELMORA_TEXT && typeof window.__VELMORA_TEXT === "object" ? window.__VELMORA_TEXT : {};
+let i18n = uiTexts[locale] && typeof uiTexts[locale] === "object" ? uiTexts[locale] : {};
 
 function tr(key) {
   const text = i18n[key];
@@ -177,7 +182,7 @@ function send(message) {
 
 // A browser tab has no native window: its messages go nowhere.
 function postWindowAction(message) {
-  if (window.ipc && typeof window.ipc.postMessage === "function") window.ipc.postMessage(message);
+  if (nativeWindow) window.ipc.postMessage(message);
 }
 
 function workspaceWindows() {
@@ -282,11 +287,22 @@ function installWindowHooks() {
   };
   window.__velmoraApplyLocale = (payload) => {
     if (!payload || (payload.locale !== "zh" && payload.locale !== "en") || !payload.text) return;
-    locale = payload.locale;
-    i18n = payload.text;
-    applyLocale();
-    renderVelmoraAuthMode();
+    switchLocale(payload.locale, payload.text);
   };
+  // Controls that only the window can carry out are not offered in a tab.
+  document.documentElement.classList.toggle("browser-tab", !nativeWindow);
+}
+
+function switchLocale(choice, text) {
+  locale = choice;
+  i18n = text;
+  applyLocale();
+  renderVelmoraAuthMode();
+}
+
+function chooseLocale(choice) {
+  if (nativeWindow) postWindowAction("locale:" + choice);
+  else if (uiTexts[choice] && typeof uiTexts[choice] === "object") switchLocale(choice, uiTexts[choice]);
 }
 
 const insideTerminal = (target) => Boolean(target && target.closest && target.closest(".terminal"));
@@ -333,7 +349,7 @@ function attachFrameHandlers() {
   byId("rechargeBtn").addEventListener("click", openRechargeModal);
   byId("relayBtn").addEventListener("click", openRelayModal);
   for (const button of document.querySelectorAll("[data-locale-choice]")) {
-    button.addEventListener("click", () => postWindowAction("locale:" + button.dataset.localeChoice));
+    button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
   }
   window.addEventListener("resize", () => {
     renderWorkspaceSafely(false);
@@ -350,6 +366,8 @@ function attachFrameHandlers() {
   if (typeof ResizeObserver === "function") {
     new ResizeObserver(() => {
       renderWorkspaceSafely(false);
+      // A frame shown again lost its terminals' scroll offsets while it was hidden.
+      restoreShownTerminalsScrollState();
       queueTerminalSizeSync(20);
     }).observe(gridEl);
   }

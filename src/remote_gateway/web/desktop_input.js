@@ -232,11 +232,34 @@ function copySelection() {
   copyTerminalText(text);
 }
 
-function pasteThroughWindow() {
-  if (contextPasteEl.disabled || !state.activeSessionId) return;
+function pasteFromContextMenu() {
+  const id = state.activeSessionId;
+  if (contextPasteEl.disabled || !id) return;
   closeContextMenu();
-  postWindowAction("paste_clipboard:" + state.activeSessionId);
+  if (nativeWindow) postWindowAction("paste_clipboard:" + id);
+  else pasteFromBrowserClipboard(id);
   focusSink();
+}
+
+// A browser tab reads the clipboard itself; the browser may ask the user first, or refuse.
+async function pasteFromBrowserClipboard(id) {
+  let text = "";
+  const images = [];
+  try {
+    if (typeof navigator.clipboard.read === "function") {
+      for (const item of await navigator.clipboard.read()) {
+        const imageType = item.types.find((type) => type.startsWith("image/"));
+        if (imageType) images.push(await item.getType(imageType));
+        else if (item.types.includes("text/plain")) text += await (await item.getType("text/plain")).text();
+      }
+    } else {
+      text = await navigator.clipboard.readText();
+    }
+  } catch (error) {
+    console.warn(error.message || "剪贴板不可读");
+    return;
+  }
+  if (text || images.length > 0) submitClipboardPayload(id, text, images);
 }
 
 function queueImagePrefix(id, prefix) {
@@ -359,5 +382,5 @@ function attachInputHandlers() {
   });
   document.addEventListener("contextmenu", handleContextMenu);
   contextCopyEl.addEventListener("click", copySelection);
-  contextPasteEl.addEventListener("click", pasteThroughWindow);
+  contextPasteEl.addEventListener("click", pasteFromContextMenu);
 }

@@ -23,6 +23,11 @@ function terminalElement(sessionId) {
   return null;
 }
 
+// A terminal of a hidden frame has no box: its scroll offsets read 0 and say nothing of the reader.
+function terminalShown(terminal) {
+  return terminal.getClientRects().length > 0;
+}
+
 function terminalPage(sessionId) {
   const element = terminalElement(sessionId);
   return terminalPageLines(element ? element.clientHeight : 0, rowHeightPx());
@@ -141,6 +146,9 @@ function renderWorkspace(force) {
     state.workspaceRenderSignature = "empty";
     return;
   }
+  // A hidden frame (behind the sign-in screen) has no size to lay panes out in: the panes laid out
+  // before stay, with the reading places they had, until it shows again.
+  if (gridEl.clientWidth === 0 || gridEl.clientHeight === 0) return;
   const shown = shownWindows();
   const size = gridSizeForLayout();
   const layout = workspaceLayout(shown.length, size.width, size.height);
@@ -152,12 +160,13 @@ function renderWorkspace(force) {
   const present = new Set();
   for (const terminal of gridEl.querySelectorAll(".terminal")) {
     present.add(terminal.dataset.focus);
-    state.terminalScrollState.set(terminal.dataset.focus, { scrollTop: terminal.scrollTop, followBottom: nearBottom(terminal) });
+    if (terminalShown(terminal)) storeScrollState(terminal.dataset.focus, terminal);
   }
   for (const id of [...state.terminalScrollState.keys()]) {
     if (!present.has(id)) state.terminalScrollState.delete(id);
   }
   gridEl.replaceChildren(...shown.map((entry, index) => paneElement(entry, rects[index])));
+  for (const terminal of gridEl.querySelectorAll(".terminal")) fitTerminalRows(terminal);
   for (const entry of shown) {
     state.terminalRenderSignatures.set(entry.session_id, terminalSnapshotSignature(state.terminals.get(entry.session_id)));
   }
@@ -332,7 +341,7 @@ function renderTerminalSnapshot(id) {
   const transcript = Boolean(record && record.active);
   const signature = terminalSnapshotSignature(state.terminals.get(id));
   if (!transcript && state.terminalRenderSignatures.get(id) === signature) return;
-  state.terminalScrollState.set(id, { scrollTop: terminal.scrollTop, followBottom: nearBottom(terminal) });
+  if (terminalShown(terminal)) storeScrollState(id, terminal);
   terminal.innerHTML = terminalHtml(id);
   if (!transcript) state.terminalRenderSignatures.set(id, signature);
   restoreTerminalScrollState(id, terminal);
@@ -376,33 +385,50 @@ function measureTerminalMetrics(terminal) {
   return state.terminalMetrics;
 }
 
+// The terminal's margin below its last row. What is left of the pane's height below the last whole
+// row is added to it: at the bottom of the history the view then holds exactly the rows reported to
+// the session, and a full-screen program's screen shows nothing of the scroll-back above it.
+const TERMINAL_BOTTOM_MARGIN_PX = 12;
+
 function terminalGridSize(terminal) {
-  if (!terminal) return { columns: 40, rows: 10 };
+  if (!terminal) return { columns: 40, rows: 10, bottomMargin: TERMINAL_BOTTOM_MARGIN_PX };
   const metrics = measureTerminalMetrics(terminal);
   const style = window.getComputedStyle(terminal);
   const px = (value) => parseFloat(value) || 0;
   const width = Math.max(160, terminal.clientWidth - px(style.paddingLeft) - px(style.paddingRight));
-  const height = Math.max(120, terminal.clientHeight - px(style.paddingTop) - px(style.paddingBottom));
+  const height = terminal.clientHeight - px(style.paddingTop) - TERMINAL_BOTTOM_MARGIN_PX;
+  const rows = Math.max(8, Math.floor(Math.max(120, height) / metrics.rowHeight));
   return {
     // One column less than fits, so a line that fills the terminal never meets the scroll bar.
     columns: Math.max(20, Math.floor(width / metrics.cellWidth) - 1),
-    rows: Math.max(8, Math.floor(height / metrics.rowHeight)),
+    rows,
+    bottomMargin: TERMINAL_BOTTOM_MARGIN_PX + Math.max(0, height - rows * metrics.rowHeight),
   };
 }
 
+// Sizes the terminal's bottom margin to its rows; gives the size, or null for a terminal of a hidden
+// frame (behind the sign-in screen), which has no size.
+function fitTerminalRows(terminal) {
+  if (!terminalShown(terminal)) return null;
+  const size = terminalGridSize(terminal);
+  if (terminal.style.paddingBottom !== size.bottomMargin + "px") terminal.style.paddingBottom = size.bottomMargin + "px";
+  return size;
+}
+
 function syncVisibleTerminalSizes() {
+  // Panes laid out while the frame was hidden have no size yet: laid out again before they are
+  // measured, or the session would be cut to the smallest size for a moment.
+  renderWorkspaceSafely(false);
   const present = new Set();
   for (const terminal of gridEl.querySelectorAll(".terminal")) {
     const id = terminal.dataset.focus;
     present.add(id);
-    // A terminal of a hidden frame (behind the sign-in screen) has no size: reporting the smallest one
-    // would cut the session's lines to 20 columns.
-    if (terminal.getClientRects().length === 0) continue;
-    const size = terminalGridSize(terminal);
+    const size = fitTerminalRows(terminal);
+    if (!size) continue;
     const sent = state.sentTerminalSizes.get(id);
     if (sent && sent.columns === size.columns && sent.rows === size.rows) continue;
     if (send({ type: "resize", session_id: id, columns: size.columns, rows: size.rows })) {
-      state.sentTerminalSizes.set(id, size);
+      state.sentTerminalSizes.set(id, { columns: size.columns, rows: size.rows });
     }
   }
   for (const id of [...state.sentTerminalSizes.keys()]) {

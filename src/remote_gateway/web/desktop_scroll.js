@@ -44,6 +44,14 @@ function restoreTerminalScrollState(id, terminal) {
   terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, scroll.scrollTop));
 }
 
+// Each terminal back at its reader's place, but for one whose earlier lines are on their way.
+function restoreShownTerminalsScrollState() {
+  for (const terminal of gridEl.querySelectorAll(".terminal")) {
+    const id = terminal.dataset.focus;
+    if (!state.pendingPrependState.has(id) && terminalShown(terminal)) restoreTerminalScrollState(id, terminal);
+  }
+}
+
 function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
   const terminal = terminalElement(id);
   const stored = state.terminals.get(id);

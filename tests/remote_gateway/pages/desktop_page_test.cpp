@@ -25,7 +25,8 @@ std::size_t count_of(std::string_view text, std::string_view part) {
 std::string expected_script(std::string_view base_literal, std::string_view locale) {
   return "<script>window.__DESKTOP_GATEWAY_BASE = " + std::string(base_literal) +
          "; window.__VELMORA_LOCALE = \"" + std::string(locale) +
-         "\"; window.__VELMORA_TEXT = " + ui_text_catalog_json(ui_text_catalog(locale)) + ";</script>";
+         "\"; window.__VELMORA_TEXTS = {\"en\":" + ui_text_catalog_json(ui_text_catalog("en")) +
+         ",\"zh\":" + ui_text_catalog_json(ui_text_catalog("zh")) + "};</script>";
 }
 
 TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {

@@ -271,9 +271,9 @@ describe("desktop page", () => {
     // The line at the top of the view, by the history's geometry and by what is drawn there.
     const topOfView = () => terminal.evaluate((element) => {
       const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
-      const index = Math.ceil((element.scrollTop - 12) / rowHeight);
+      const index = Math.ceil(element.scrollTop / rowHeight);
       const box = element.getBoundingClientRect();
-      const hit = document.elementFromPoint(box.left + 20, box.top + 12 + index * rowHeight - element.scrollTop + rowHeight / 2);
+      const hit = document.elementFromPoint(box.left + 20, box.top + index * rowHeight - element.scrollTop + rowHeight / 2);
       const row = hit && hit.closest(".terminal-row");
       return { index, text: row ? row.textContent.trim() : null };
     });
@@ -287,7 +287,7 @@ describe("desktop page", () => {
     for (const linesUp of [20, 20]) {
       await terminal.evaluate((element, target) => {
         const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
-        element.scrollTop = 12 + target * rowHeight;
+        element.scrollTop = target * rowHeight;
       }, offset - linesUp);
       const before = await topOfView();
       const earlier = await until(async () => {
@@ -301,7 +301,7 @@ describe("desktop page", () => {
             return;
           }
           const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
-          element.scrollTop = 12 + target * rowHeight;
+          element.scrollTop = target * rowHeight;
         }, offset - linesUp);
         return reply;
       }, "an earlier window");
@@ -312,8 +312,8 @@ describe("desktop page", () => {
     const requests = (await frames.sent("snapshot")).filter((message) => message.start_line !== null);
     assert.ok(requests.length >= 2, `${requests.length} requests for earlier lines`);
 
-    // Without a native window the frame's controls do nothing and raise nothing.
-    for (const button of ["#minBtn", "#maxBtn", "#closeBtn"]) await page.click(button);
+    // Without a native window the frame's controls, which would do nothing, are not offered.
+    for (const button of ["#minBtn", "#maxBtn", "#closeBtn"]) assert.equal(await page.locator(button).isVisible(), false, button);
 
     await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
     await gateway.type(session, echoCommand("after scrolling back"));
