@@ -84,7 +84,6 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
   WindowEventHandler handler(std::make_unique<GtkWebViewOps>(std::move(*web_view)),
                              std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops);
   poster->attach(handler);
-  handler.push_window_state();
   append_ui_log("webview created");
   return loop.run();
 }

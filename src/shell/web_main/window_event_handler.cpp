@@ -28,6 +28,8 @@ struct WindowEventHandler::Visitor {
   void operator()(const PasteClipboard& event) const { handler.paste_clipboard(event.session_id); }
   void operator()(const PageLoaded&) const {
     if (handler.window_) handler.window_->focus();
+    // Only a loaded page has the hook: the state the window started in reaches it now.
+    handler.push_window_state();
   }
   void operator()(const Locale& event) const {
     if (handler.web_view_) handler.web_view_->evaluate_script(locale_script(event.tag));

@@ -151,7 +151,8 @@ TEST_F(WindowEventHandlerTest, WindowMessagesDriveTheWindow) {
             (Calls{"minimize", "minimize", "drag 2", "drag 10", "drag 17",
                    "cursor " + std::to_string(static_cast<int>(WindowCursor::Arrow)),
                    "cursor " + std::to_string(static_cast<int>(WindowCursor::ResizeNorthSouth)), "focus"}));
-  EXPECT_TRUE(scripts_.empty());
+  // The loaded page learns the state the window is in; nothing before had a page to tell.
+  EXPECT_EQ(scripts_, std::vector<std::string>{kStateTrue});
 }
 
 TEST_F(WindowEventHandlerTest, LocaleSendsTheResolvedCatalogue) {

@@ -50,8 +50,11 @@ class ScreenShot {
 
   // Kept as a PNG where the environment variable `name` says, to look at by eye.
   void keep_if_asked(const char* name) const {
-    if (const char* path = std::getenv(name); path != nullptr && shot_ != nullptr)
-      gdk_pixbuf_save(shot_, path, "png", nullptr, nullptr);
+    if (const char* path = std::getenv(name); path != nullptr) save(path);
+  }
+
+  void save(const std::string& path) const {
+    if (shot_ != nullptr) gdk_pixbuf_save(shot_, path.c_str(), "png", nullptr, nullptr);
   }
 
  private:
