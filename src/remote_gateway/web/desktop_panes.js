@@ -416,8 +416,8 @@ function fitTerminalRows(terminal) {
 }
 
 function syncVisibleTerminalSizes() {
-  // Panes laid out while the frame was hidden have no size yet: laid out again before they are
-  // measured, or the session would be cut to the smallest size for a moment.
+  // Laid out for the frame's size before they are measured: a frame shown again after the sign-in
+  // may still hold panes of another size, which the session would take for a moment.
   renderWorkspaceSafely(false);
   const present = new Set();
   for (const terminal of gridEl.querySelectorAll(".terminal")) {
