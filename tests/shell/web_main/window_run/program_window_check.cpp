@@ -69,7 +69,7 @@ std::string command_output(const std::string& command) {
 
 bool xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
-// The active window's place and size on the screen.
+// A window's place and size on the screen.
 struct WindowBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
