@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/web_backend/desktop_state_toml.h"
 #include "shell/web_backend/web_desktop_backend.h"
 #include "terminal_core/agents/agent_history.h"
+#include "terminal_core/agents/store_file_cache.h"
 
 namespace {
 
@@ -124,6 +126,9 @@ int main(int argc, char** argv) {
   const fs::path root = parent / "brovanthe-desktop-state-poll-bench";
   fs::remove_all(root);
   generate_stores(root / "home");
+  // A user's stores were mostly written before the program started: the kept stores take a
+  // folder's listing as it stands only once its entries have settled.
+  std::this_thread::sleep_for(brovanthe::agents::StoreFileCache::kSettleTime);
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("APPDATA", (root / "appdata").c_str(), 1);
   ::unsetenv("USERPROFILE");

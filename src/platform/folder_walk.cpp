@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/open_for_reading.h"
@@ -42,36 +41,29 @@ bool has_extension(std::string_view name, std::string_view extension) {
   return name.substr(stem.size()) == extension;
 }
 
-// Lists one folder into `folders` and returns the folders found inside it.
-std::vector<std::filesystem::path> list_folder(const std::filesystem::path& path, std::string_view extension,
-                                               std::vector<FolderFiles>& folders) {
-  auto fd = open_folder(path);
-  if (!fd) return {};
-  std::unique_ptr<DIR, DirCloser> folder(::fdopendir(fd->get()));
-  if (!folder) return {};
-  fd->release();  // the listing owns it now
-  FolderFiles listed{path, {}};
-  std::vector<std::filesystem::path> inner;
-  // A read error ends the listing; what was listed before it still counts.
+}  // namespace
+
+std::optional<FolderEntries> list_folder_entries(UniqueFd fd, std::string_view extension) {
+  std::unique_ptr<DIR, DirCloser> folder(::fdopendir(fd.get()));
+  if (!folder) return std::nullopt;
+  fd.release();  // the listing owns it now
+  FolderEntries entries;
   while (const dirent* entry = ::readdir(folder.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     switch (kind_of(folder.get(), *entry)) {
       case EntryKind::PlainFile:
-        if (has_extension(name, extension)) listed.file_names.emplace_back(name);
+        if (has_extension(name, extension)) entries.file_names.emplace_back(name);
         break;
       case EntryKind::Folder:
-        inner.push_back(path / name);
+        entries.folder_names.emplace_back(name);
         break;
       case EntryKind::Other:
         break;
     }
   }
-  folders.push_back(std::move(listed));
-  return inner;
+  return entries;
 }
-
-}  // namespace
 
 std::string_view file_stem(std::string_view name) {
   auto dot = name.rfind('.');
@@ -79,20 +71,35 @@ std::string_view file_stem(std::string_view name) {
   return name.substr(0, dot);
 }
 
-std::optional<std::vector<FolderFiles>> list_files_below(const std::filesystem::path& root,
-                                                         std::string_view extension) {
+std::optional<UniqueFd> open_walk_root(const std::filesystem::path& root) {
   struct stat root_status {};
   if (::lstat(root.c_str(), &root_status) != 0) return std::nullopt;
+  if (!S_ISDIR(root_status.st_mode)) return UniqueFd();
+  auto fd = open_folder(root);
+  return fd ? std::move(*fd) : UniqueFd();
+}
+
+std::optional<std::vector<FolderFiles>> list_files_below(const std::filesystem::path& root,
+                                                         std::string_view extension) {
+  auto root_fd = open_walk_root(root);
+  if (!root_fd) return std::nullopt;
   std::vector<FolderFiles> folders;
-  if (!S_ISDIR(root_status.st_mode)) return folders;
+  if (!root_fd->valid()) return folders;
   // Depth first, folders in listing order; paths, not open folders, wait on
   // the stack, so a deep or wide tree holds one descriptor at a time.
   std::vector<std::filesystem::path> pending{root};
   while (!pending.empty()) {
     auto path = std::move(pending.back());
     pending.pop_back();
-    auto inner = list_folder(path, extension, folders);
-    std::move(inner.rbegin(), inner.rend(), std::back_inserter(pending));
+    // The root is listed through the descriptor that its check opened.
+    Result<UniqueFd> fd = root_fd->valid() ? Result<UniqueFd>(std::move(*root_fd)) : open_folder(path);
+    if (!fd) continue;
+    auto entries = list_folder_entries(std::move(*fd), extension);
+    if (!entries) continue;
+    for (auto name = entries->folder_names.rbegin(); name != entries->folder_names.rend(); ++name) {
+      pending.push_back(path / *name);
+    }
+    folders.push_back({std::move(path), std::move(entries->file_names)});
   }
   return folders;
 }

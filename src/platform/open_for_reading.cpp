@@ -20,6 +20,12 @@ Result<OpenRegularFile> open_regular_file_at(int folder_fd, const char* path, Re
   return OpenRegularFile{std::move(fd), status.st_mtim};
 }
 
+Result<UniqueFd> open_folder_at(int folder_fd, const char* path) {
+  UniqueFd fd(::openat(folder_fd, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return system_error(errno);
+  return fd;
+}
+
 }  // namespace
 
 Result<OpenRegularFile> open_regular_file(const std::filesystem::path& path, ReadOpening how) {
@@ -32,9 +38,11 @@ Result<OpenRegularFile> open_regular_file_in(const UniqueFd& folder, const std::
 }
 
 Result<UniqueFd> open_folder(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd.valid()) return system_error(errno);
-  return fd;
+  return open_folder_at(AT_FDCWD, path.c_str());
+}
+
+Result<UniqueFd> open_folder_in(const UniqueFd& folder, const std::string& relative) {
+  return open_folder_at(folder.get(), relative.empty() ? "." : relative.c_str());
 }
 
 }  // namespace brovanthe::platform

@@ -35,5 +35,8 @@ Result<OpenRegularFile> open_regular_file_in(const UniqueFd& folder, const std::
 // The folder at `path`, open for listing; a symbolic link in its place is
 // refused, not followed.
 Result<UniqueFd> open_folder(const std::filesystem::path& path);
+// The same for a folder below an open folder, or the open folder itself (its
+// own descriptor, listed from the start) when `relative` is empty.
+Result<UniqueFd> open_folder_in(const UniqueFd& folder, const std::string& relative);
 
 }  // namespace brovanthe::platform

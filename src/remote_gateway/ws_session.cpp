@@ -116,6 +116,10 @@ asio::awaitable<WsReply> answer_client_text(GatewayState& state, std::string_vie
       co_return co_await asio::co_spawn(
           context.blocking_pool,
           [&]() -> asio::awaitable<WsReply> {
+            // As for HTTP: work still queued when shutdown begins is answered, not run.
+            if (context.stopping) {
+              co_return reply_for(peer, reply_text({WsServerMessage::Error{"the program is closing"}}));
+            }
             co_return answer_client_message(state, std::move(message), peer);
           },
           asio::use_awaitable);

@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,29 +32,35 @@ void report(const SessionInputQueue::Done& done, Result<void> outcome) {
 
 Error session_closed() { return Error("the session is closed").context("failed to write to pty"); }
 
-Result<void> write_pending(platform::PtyWriter& writer, const PendingWrite& write) {
-  auto written = writer.write_all(write.bytes);
+using Stops = std::span<const platform::StopFlag* const>;
+
+Result<void> write_pending(platform::PtyWriter& writer, const PendingWrite& write, Stops stops) {
+  auto written = writer.write_all(write.bytes, stops);
   if (!written) return std::move(written).error().context("failed to write to pty");
   return Ok{};
 }
 
-void write_replies(platform::PtyWriter& writer, std::string_view replies) {
-  auto written = writer.write_all(replies, SessionInputQueue::kReplyStallLimit);
+void write_replies(platform::PtyWriter& writer, std::string_view replies, Stops stops) {
+  auto written = writer.write_all(replies, SessionInputQueue::kReplyStallLimit, stops);
   if (!written) logger_for("terminal_core")->debug("terminal replies dropped: {}", written.error().message());
 }
 
 }  // namespace
 
 struct SessionInputQueue::State {
-  explicit State(platform::PtyWriter w) : writer(std::move(w)) {}
+  State(platform::PtyWriter w, const platform::StopFlag& program_closing)
+      : writer(std::move(w)), stops{&closing, &program_closing} {}
 
   std::mutex lock;
   std::condition_variable changed;
   std::deque<PendingWrite> pending;
   std::string replies;
   bool stopped = false;
+  // Raised with `stopped`, and seen by a write in progress without the lock.
+  platform::StopFlag closing;
   // Only the queue's thread touches the writer.
   platform::PtyWriter writer;
+  const platform::StopFlag* const stops[2];
 };
 
 void SessionInputQueue::run(std::shared_ptr<State> state) {
@@ -72,9 +79,9 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
       }
     }
     if (next) {
-      report(next->done, write_pending(state->writer, *next));
+      report(next->done, write_pending(state->writer, *next, state->stops));
     } else {
-      write_replies(state->writer, replies);
+      write_replies(state->writer, replies, state->stops);
     }
   }
   std::deque<PendingWrite> dropped;
@@ -85,8 +92,9 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
   for (auto& write : dropped) report(write.done, session_closed());
 }
 
-Result<SessionInputQueue> SessionInputQueue::start(platform::PtyWriter writer) {
-  auto state = std::make_shared<State>(std::move(writer));
+Result<SessionInputQueue> SessionInputQueue::start(platform::PtyWriter writer,
+                                                  const platform::StopFlag& program_closing) {
+  auto state = std::make_shared<State>(std::move(writer), program_closing);
   try {
     std::thread(run, state).detach();
   } catch (const std::system_error& error) {
@@ -131,6 +139,7 @@ void SessionInputQueue::ReplySender::send(std::string_view replies) const {
 void SessionInputQueue::stop() {
   std::lock_guard lock(state_->lock);
   state_->stopped = true;
+  state_->closing.raise();
   state_->changed.notify_one();
 }
 

@@ -9,12 +9,14 @@
 
 #include "base/result.h"
 #include "platform/pty_writer.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
 // A session's input, written to its pty on a thread of its own in the order
 // submitted. A program that reads nothing stalls only this queue (each write
-// gives up after the writer's stall limit), never the submitting thread.
+// gives up after the writer's stall limit, or once the session or the program
+// closes), never the submitting thread.
 //
 // The terminal's answers to the program's queries go the same way, written
 // between two writes (never inside one, so a paste stays whole), ahead of the
@@ -46,8 +48,10 @@ class SessionInputQueue {
     std::weak_ptr<State> state_;
   };
 
-  // Fails when the thread cannot be started.
-  static Result<SessionInputQueue> start(platform::PtyWriter writer);
+  // Fails when the thread cannot be started. Once `program_closing` is raised,
+  // a write waiting for the program to read is abandoned.
+  static Result<SessionInputQueue> start(platform::PtyWriter writer,
+                                         const platform::StopFlag& program_closing = platform::program_stop_flag());
 
   SessionInputQueue(SessionInputQueue&&) noexcept = default;
   SessionInputQueue& operator=(SessionInputQueue&&) noexcept = default;
@@ -57,8 +61,8 @@ class SessionInputQueue {
   // Waits for the write's outcome.
   Result<void> write(std::string bytes);
   ReplySender reply_sender() const { return ReplySender(state_); }
-  // Writes not yet started fail; one in progress ends by the writer's own
-  // limit, or sooner once the child is gone. The thread then ends by itself.
+  // Writes not yet started fail; one in progress is abandoned where it waits
+  // for the program to read. The thread then ends by itself.
   void stop();
 
  private:

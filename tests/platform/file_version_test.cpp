@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "test_support/temp_dir.h"
 
@@ -27,6 +30,26 @@ TEST(FileVersionTest, APathFollowsLinksAndAFolderEntryDoesNot) {
   const UniqueFd folder(::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   EXPECT_EQ(file_version_in(folder, "history.jsonl"), file);
   EXPECT_EQ(file_version_in(folder, "link.jsonl"), std::nullopt);
+}
+
+// A folder's version, by a path below an open folder or of the open folder itself, changes as its
+// entries do; a file has none.
+TEST(FileVersionTest, AFolderHasAVersionThatItsEntriesChange) {
+  test_support::TempDir temp;
+  std::filesystem::create_directories(temp.path() / "a" / "b");
+  const UniqueFd root(::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd inner(::open((temp.path() / "a" / "b").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+  const auto before = folder_version_in(root, "a/b");
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(folder_version_in(inner, ""), before);
+  // Past the tick of the file system's clock in which the folder was made.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ofstream(temp.path() / "a" / "b" / "x.jsonl") << "x";
+  EXPECT_NE(folder_version_in(root, "a/b"), before);
+  EXPECT_TRUE(file_version_in(root, "a/b/x.jsonl").has_value());
+  EXPECT_EQ(folder_version_in(root, "a/b/x.jsonl"), std::nullopt);
+  EXPECT_EQ(folder_version_in(root, "missing"), std::nullopt);
 }
 
 }  // namespace

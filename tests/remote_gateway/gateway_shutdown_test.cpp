@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "remote_gateway/gateway_fixture.h"
+#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/ws_test_client.h"
 
 namespace brovanthe {
 namespace {
@@ -117,6 +119,34 @@ TEST(GatewayShutdownTest, ReleaseAnswersQueuedBlockingRequestsWithAnErrorWithout
     EXPECT_TRUE(reply.ends_with(R"({"error":"the program is closing"})")) << reply;
   }
   EXPECT_EQ(ran, 0);
+}
+
+// The same for a WebSocket message whose work waits for a blocking thread: the protocol's error.
+TEST(GatewayShutdownTest, ReleaseAnswersQueuedWebSocketWorkWithAnErrorWithoutRunningIt) {
+  HeldOperation held;
+  GatewayState state;
+  Router router = build_gateway_router(state);
+  router.add(held.route());
+  // One I/O thread and one blocking thread, which the held operation takes.
+  RunningGateway gateway(std::move(router), {}, {1, 1});
+  const auto port = gateway.port();
+  auto slow_reply = std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
+  held.wait_entered();
+
+  test_support::WsTestClient client(port);
+  ASSERT_EQ(client.read_json()["type"], "workspace");
+  // Listing the sessions runs on a blocking thread.
+  client.send_text(R"({"type":"list_sessions"})");
+  // Once a fresh request is answered, the message has been read and handed to the pool.
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200);
+
+  std::thread releaser([&] { gateway.release(); });
+  EXPECT_TRUE(test_support::refuses_connections_within(port, std::chrono::seconds(10)));
+  held.let_go();
+  releaser.join();
+
+  EXPECT_EQ(slow_reply.get().body(), "slow done");
+  EXPECT_EQ(client.read_json(), (nlohmann::json{{"type", "error"}, {"message", "the program is closing"}}));
 }
 
 TEST(GatewayShutdownTest, ReleaseClosesIdleKeepAliveConnections) {

@@ -28,9 +28,10 @@ constexpr auto kStallLimit = 200ms;
 constexpr auto kPatience = 10s;
 
 // `script` on a fresh pty whose input goes through a queue; writes stall for
-// at most `stall_limit`.
+// at most `stall_limit`, or until `program_closing` is raised.
 struct QueuedProgram {
-  explicit QueuedProgram(const std::string& script, std::chrono::milliseconds stall_limit = kStallLimit) {
+  explicit QueuedProgram(const std::string& script, std::chrono::milliseconds stall_limit = kStallLimit,
+                         const platform::StopFlag& program_closing = platform::program_stop_flag()) {
     auto pty = platform::Pty::open({80, 24});
     auto writer = pty->take_writer(stall_limit);
     auto reader = pty->clone_reader();
@@ -41,7 +42,7 @@ struct QueuedProgram {
     slave_probe = std::move(*probe);
     output = std::make_unique<OutputCollector>(std::move(*reader));
     child.emplace(std::move(*started));
-    auto started_queue = SessionInputQueue::start(std::move(*writer));
+    auto started_queue = SessionInputQueue::start(std::move(*writer), program_closing);
     EXPECT_TRUE(started_queue);
     queue.emplace(std::move(*started_queue));
   }
@@ -88,6 +89,9 @@ class Outcomes {
 
 const std::string kStalled = "first: failed to write to pty: the program has not read its input for 200 ms";
 const std::string kClosed = ": failed to write to pty: the session is closed";
+const std::string kAbandoned = "first: failed to write to pty: the input was abandoned: its program is being ended";
+// Far beyond any wait of these tests: a write that ends sooner did not wait for its stall limit.
+constexpr auto kLongStallLimit = 10min;
 
 TEST(SessionInputQueue, WritesReachTheProgramInTheOrderSubmitted) {
   QueuedProgram program("read a; read b; read c; echo \"got $a$b$c\"; sleep 100");
@@ -113,7 +117,7 @@ TEST(SessionInputQueue, AProgramThatReadsNothingStallsOnlyItsQueueUntilTheLimit)
 }
 
 TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
-  QueuedProgram program(kReadsNothing);
+  QueuedProgram program(kReadsNothing, kLongStallLimit);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
@@ -124,8 +128,22 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
   ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kPatience));
   const auto reported = outcomes.reported();
   EXPECT_EQ(reported[0], "late" + kClosed);  // refused on the submitting thread
-  EXPECT_EQ(reported[1], kStalled);          // the write in progress ends by its own limit
+  EXPECT_EQ(reported[1], kAbandoned);        // the write in progress stops waiting for the program
   EXPECT_EQ(reported[2], "waiting" + kClosed);
+}
+
+// The program's close ends the sessions only after the work that waits on their input: that
+// work must not wait for the writer's stall limit.
+TEST(SessionInputQueue, TheProgramsCloseAbandonsAWriteThatWaitsForTheProgramToRead) {
+  platform::StopFlag program_closing;
+  QueuedProgram program(kReadsNothing, kLongStallLimit, program_closing);
+  ASSERT_TRUE(program.output->wait_for_text("ready"));
+  Outcomes outcomes;
+  program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
+  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));
+  program_closing.raise();
+  ASSERT_TRUE(eventually([&] { return !outcomes.reported().empty(); }, kPatience));
+  EXPECT_EQ(outcomes.reported(), std::vector<std::string>{kAbandoned});
 }
 
 const std::string kReply = "\x1b[1;1R";

@@ -8,7 +8,6 @@
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/file_version.h"
-#include "platform/folder_walk.h"
 #include "platform/line_reader.h"
 #include "platform/text_file.h"
 #include "terminal_core/agents/json_key_paths.h"
@@ -69,9 +68,9 @@ std::vector<AgentSessionEntry> discover_store(const path& relative_root, std::st
                                               const StoreFileReader& read, StoreReadCache& cache) {
   auto home = platform::home_dir();
   if (!home) return {};
-  auto folders = platform::list_files_below(*home / relative_root, extension);
-  if (!folders) return {};
-  return merge_agent_sessions(cache.files.read(*folders, read));
+  auto entries = cache.files.read(*home / relative_root, extension, read);
+  if (!entries) return {};
+  return merge_agent_sessions(std::move(*entries));
 }
 
 std::optional<AgentSessionEntry> read_brindaq_file(OpenStoreFile file) {
@@ -118,8 +117,6 @@ std::vector<AgentSessionEntry> discover_codex_sessions(StoreReadCache& cache) {
 std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache) {
   auto home = platform::home_dir();
   if (!home) return {};
-  auto folders = platform::list_files_below(*home / ".claude" / "projects", ".jsonl");
-  if (!folders) return {};
   // Versioned before it is read: a change made meanwhile shows at the next read.
   const path history_file = *home / ".claude" / "history.jsonl";
   const auto history_version = platform::file_version(history_file);
@@ -130,13 +127,15 @@ std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache) {
   if (history_changed) {
     history = std::async(std::launch::async | std::launch::deferred, read_claude_history, history_file);
   }
-  auto entries = cache.files.read(*folders, line_store_reader(kClaudeStore));
+  auto entries = cache.files.read(*home / ".claude" / "projects", ".jsonl", line_store_reader(kClaudeStore));
   if (history_changed) {
     cache.history = history.get();
     cache.history_version = history_version;
   }
-  entries.insert(entries.end(), cache.history.begin(), cache.history.end());
-  return merge_agent_sessions(std::move(entries));
+  // Without the projects folder the history counts for nothing.
+  if (!entries) return {};
+  entries->insert(entries->end(), cache.history.begin(), cache.history.end());
+  return merge_agent_sessions(std::move(*entries));
 }
 
 std::vector<AgentSessionEntry> discover_brindaq_sessions(StoreReadCache& cache) {

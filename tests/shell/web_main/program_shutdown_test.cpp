@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_game_platform.h"
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 using test_support::ProgramProcess;
 using test_support::stray_children;
 using test_support::TestClient;
+using test_support::WsTestClient;
 namespace http = test_support::http;
 
 // The reply's status, or 0 when the connection ended without one.
@@ -62,6 +64,30 @@ TEST(ProgramShutdownTest, RequestsQueuedOnAStalledPlatformDoNotHoldUpTheEnd) {
     for (auto& reply : replies) EXPECT_NE(reply.get(), 200) << c.what;
     EXPECT_EQ(stray_children(), std::vector<pid_t>{}) << c.what;
   }
+}
+
+// Input a program never reads waits in its session's queue for the writer's stall limit (10 s),
+// and the close waits for the work that waits on it; the close must abandon that input instead.
+TEST(ProgramShutdownTest, InputThatAProgramNeverReadsDoesNotHoldUpTheEnd) {
+  test_support::TempDir dir;
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(),
+                         test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"));
+  ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
+  // In raw mode the terminal keeps what is not read, so a large input stalls.
+  const auto id = test_support::open_shell_running(port, "stty raw -echo; sleep 300");
+  ASSERT_TRUE(id);
+  WsTestClient client(port);
+  client.send_text(nlohmann::json{{"type", "input"}, {"session_id", *id}, {"data", std::string(1 << 20, 'x')}}.dump());
+  // Time for the input to fill the terminal's queue and stall.
+  std::this_thread::sleep_for(1s);
+
+  program.signal(SIGTERM);
+  // The bound the close must keep (5 s and the sessions' hang-up grace), with a second to spare:
+  // well below the stall limit the input would otherwise wait out.
+  EXPECT_EQ(program.wait_for_exit(7s), 0) << program.standard_error();
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "platform/folder_walk.h"
 #include "platform/text_file.h"
 #include "test_support/temp_dir.h"
 
@@ -46,8 +49,9 @@ class CountingReader {
   std::set<std::string> opened_;
 };
 
-// Public: the table's changes reach the fixture through a reference.
-class StoreFileCacheTest : public ::testing::Test {
+// Public: the table's changes reach the fixture through a reference. The parameter is the cache's
+// settle time: the default keeps no listing of the test's fresh folders, a short one keeps them.
+class StoreFileCacheTest : public ::testing::TestWithParam<std::chrono::milliseconds> {
  public:
   void write(const std::string& relative, const std::string& text) {
     auto file = temp_.path() / relative;
@@ -55,27 +59,32 @@ class StoreFileCacheTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
   }
 
-  std::vector<platform::FolderFiles> listing() {
-    auto listed = platform::list_files_below(temp_.path(), ".jsonl");
-    EXPECT_TRUE(listed.has_value());
-    return listed.value_or(std::vector<platform::FolderFiles>{});
-  }
-
   // Reads through the cache and checks the result against a fresh read of every file.
   std::vector<AgentSessionEntry> read_checked(const std::string& when) {
-    auto folders = listing();
-    auto kept = cache_.read(folders, reader_.reader(), 3);
+    auto kept = cache_.read(temp_.path(), ".jsonl", reader_.reader(), 3);
+    auto folders = platform::list_files_below(temp_.path(), ".jsonl");
+    EXPECT_TRUE(kept.has_value() && folders.has_value()) << when;
+    if (!kept || !folders) return {};
     CountingReader fresh;
-    EXPECT_EQ(kept, read_store_files(folders, fresh.reader(), 1)) << when;
-    return kept;
+    EXPECT_EQ(*kept, read_store_files(*folders, fresh.reader(), 1)) << when;
+    return *kept;
   }
 
+  // Long enough for the folders changed so far to count as settled with the short settle time.
+  static void let_folders_settle() { std::this_thread::sleep_for(kShortSettleTime * 3); }
+
+  static constexpr std::chrono::milliseconds kShortSettleTime{40};
+
   TempDir temp_;
-  StoreFileCache cache_;
+  StoreFileCache cache_{GetParam()};
   CountingReader reader_;
 };
 
-TEST_F(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
+INSTANTIATE_TEST_SUITE_P(SettleTimes, StoreFileCacheTest,
+                         ::testing::Values(StoreFileCache::kSettleTime, StoreFileCacheTest::kShortSettleTime),
+                         [](const auto& info) { return "settle_" + std::to_string(info.param.count()) + "ms"; });
+
+TEST_P(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
   for (int i = 0; i < 40; ++i) {
     write("d" + std::to_string(i % 4) + "/s" + std::to_string(i) + ".jsonl",
           i % 9 == 0 ? "no entry" : "id" + std::to_string(i) + " /w/" + std::to_string(i));
@@ -83,6 +92,7 @@ TEST_F(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
   read_checked("first read");
   EXPECT_EQ(reader_.take_opened().size(), 40u);
 
+  let_folders_settle();
   read_checked("nothing changed");
   EXPECT_TRUE(reader_.take_opened().empty());
 
@@ -104,6 +114,9 @@ TEST_F(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
          std::filesystem::rename(t.temp_.path() / "elsewhere.txt", t.temp_.path() / "d3/s3.jsonl");
        },
        {"s3.jsonl"}},
+      {"renamed within its folder",
+       [](auto& t) { std::filesystem::rename(t.temp_.path() / "d3/s7.jsonl", t.temp_.path() / "d3/s7b.jsonl"); },
+       {"s7b.jsonl"}},
       {"same size, modification time put back",
        [](auto& t) {
          const auto file = t.temp_.path() / "d1/s5.jsonl";
@@ -114,14 +127,23 @@ TEST_F(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
          ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
        },
        {"s5.jsonl"}},
+      {"folder removed", [](auto& t) { std::filesystem::remove_all(t.temp_.path() / "d9"); }, {}},
   };
   for (const auto& c : cases) {
     c.change(*this);
     read_checked(c.name);
     EXPECT_EQ(reader_.take_opened(), c.opened) << c.name;
+    // The next change then meets the listings kept from this read.
+    let_folders_settle();
     read_checked(std::string(c.name) + ", read again");
     EXPECT_TRUE(reader_.take_opened().empty()) << c.name << ", read again";
   }
+}
+
+TEST_P(StoreFileCacheTest, AMissingRootHasNoEntriesAndAFileInItsPlaceHasNone) {
+  EXPECT_EQ(cache_.read(temp_.path() / "absent", ".jsonl", reader_.reader()), std::nullopt);
+  write("file", "x /w/x");
+  EXPECT_EQ(cache_.read(temp_.path() / "file", ".jsonl", reader_.reader()), std::vector<AgentSessionEntry>{});
 }
 
 }  // namespace
