@@ -155,6 +155,10 @@ describe("desktop page", () => {
     const shot = artifactPath("desktop_page_two_panes.png");
     await page.screenshot({ path: shot });
     assert.ok(await terminalHasInk(shot, second), "the terminal area of the screenshot is blank");
+    // The pane has the terminal's default background, so a default cell shows no band behind its text.
+    const backgrounds = await page.locator(`.card[data-session-id="${first}"]`).evaluate((card) => [".card-body", ".terminal",
+      ".terminal-cell"].map((selector) => getComputedStyle(card.querySelector(selector)).backgroundColor));
+    assert.deepEqual(backgrounds, ["rgb(12, 18, 24)", "rgb(12, 18, 24)", "rgb(12, 18, 24)"]);
 
     // Each pane's measured size reached its session, and the session's columns followed.
     for (const id of [first, second]) {
@@ -327,5 +331,5 @@ describe("desktop page", () => {
 // Whether the session's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile, sessionId) {
   const box = await page.locator(`.terminal[data-focus="${sessionId}"]`).boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { background: [5, 16, 25] });
+  return screenshotHasInk(browser.context, pngFile, box, { background: [12, 18, 24] });
 }
