@@ -198,13 +198,8 @@ function handleWorkspaceMessage(workspace) {
 }
 
 function handleSocketMessage(event) {
-  let message;
-  try {
-    message = JSON.parse(event.data);
-  } catch {
-    return;
-  }
-  if (!message || typeof message !== "object") return;
+  const message = parseSocketMessage(event.data);
+  if (!message) return;
   switch (message.type) {
     case "workspace":
       handleWorkspaceMessage(message.workspace);

@@ -56,6 +56,14 @@ const text = (selector) => page.locator(selector).textContent();
 const textBecomes = (selector, wanted) =>
   until(async () => (await text(selector)) === wanted, `${selector} to read ${JSON.stringify(wanted)}`);
 const requestTo = (route) => page.waitForRequest((request) => request.url().endsWith(route));
+// Every request to `route` from now on, as it is made.
+function recordRequestsTo(route) {
+  const requests = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith(route)) requests.push(request);
+  });
+  return requests;
+}
 const isOpen = (id) => page.locator(`#${id}`).evaluate((element) => element.classList.contains("open"));
 
 describe("desktop dialogs", () => {
@@ -333,10 +341,7 @@ describe("desktop dialogs", () => {
         fail: { relay_login: "验证码已刷新，请重新输入" },
       });
       await newDesktopPage();
-      const logins = [];
-      page.on("request", (request) => {
-        if (request.url().endsWith("/api/desktop/relay-login")) logins.push(request);
-      });
+      const logins = recordRequestsTo("/api/desktop/relay-login");
       await page.locator(".app").waitFor({ state: "visible" });
       await page.click("#relayBtn");
       await until(() => page.locator("#captchaRow.open").count(), "the captcha block");
@@ -373,10 +378,7 @@ describe("desktop dialogs", () => {
       fail: { recharge_activate: HOSTILE },
     });
     await newDesktopPage();
-    const trafficRequests = [];
-    page.on("request", (request) => {
-      if (request.url().endsWith("/api/desktop/recharge/traffic")) trafficRequests.push(request);
-    });
+    const trafficRequests = recordRequestsTo("/api/desktop/recharge/traffic");
     await page.locator(".app").waitFor({ state: "visible" });
     await page.click("#rechargeBtn");
     await textBecomes("#rechargeBalance", "123.45");
