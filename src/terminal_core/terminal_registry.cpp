@@ -80,7 +80,7 @@ struct StartedSession {
 void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
                          SessionInputQueue::ReplySender replies, std::weak_ptr<TerminalSession> session) {
   pty_reader_loop(std::move(reader), std::move(views), std::move(replies));
-  if (auto owner = session.lock()) owner->reap_ended_child();
+  if (auto owner = session.lock()) owner->end_after_output();
 }
 
 Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell) {

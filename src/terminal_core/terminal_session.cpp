@@ -74,7 +74,8 @@ Result<void> TerminalSession::terminate() {
   return end(std::chrono::steady_clock::now() + kHangUpGrace);
 }
 
-void TerminalSession::reap_ended_child() {
+void TerminalSession::end_after_output() {
+  input_.stop();
   // The output ends as the child closes its files, a moment before it becomes
   // a zombie. A child that closed its terminal but lives on is reaped when the
   // session is closed.

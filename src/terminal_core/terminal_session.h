@@ -54,9 +54,11 @@ class TerminalSession {
   // to run the shell, and the jobs it could not reach would outlive it.
   static constexpr std::chrono::milliseconds kHangUpGrace{1000};
 
-  // For the reader thread once the output has ended: the child is exiting,
-  // and is reaped now rather than left a zombie until the session is closed.
-  void reap_ended_child();
+  // For the reader thread once the output has ended. Nothing reads the
+  // terminal any more: input fails from now on, so that a client typing into
+  // an ended program hears so rather than nothing. The child is exiting, and is
+  // reaped now rather than left a zombie until the session is closed.
+  void end_after_output();
 
  private:
   std::shared_ptr<SessionViews> views_;

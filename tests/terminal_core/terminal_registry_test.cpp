@@ -85,6 +85,9 @@ TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
   ASSERT_TRUE(registry.write_input(info.id, "exit\n").ok());
   ASSERT_TRUE(eventually([&] { return !registry.session_info(info.id)->connected; }, kPatience));
   EXPECT_FALSE(registry.cached_snapshot(info.id)->connected);
+  // Input to the ended program fails rather than vanishing.
+  ASSERT_TRUE(eventually([&] { return !registry.write_input(info.id, "x").ok(); }, kPatience));
+  EXPECT_EQ(registry.write_input(info.id, "y").error().message(), "failed to write to pty");
   ASSERT_EQ(registry.list_sessions().size(), 1u);
   EXPECT_TRUE(registry.close_session(info.id).ok());
   EXPECT_TRUE(registry.list_sessions().empty());

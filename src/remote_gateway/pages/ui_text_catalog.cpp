@@ -89,6 +89,9 @@ constexpr UiText kUiTexts[] = {
     {"velmoraHasAccount", "Already have an account?", "已有账号？"},
     {"velmoraCreateOne", "Create one", "立即注册"},
     {"velmoraSignIn", "Sign in", "去登录"},
+    // Relay dialog.
+    {"relayUnavailable", "The relay service cannot be reached: no captcha came", "无法连接中继服务，未能获取验证码"},
+    {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
 };
 
 }  // namespace

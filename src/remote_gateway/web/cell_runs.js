@@ -1,7 +1,8 @@
 // A terminal snapshot drawn as HTML: a div per line, alike cells of a line joined into runs. Uses
 // escapeHtml (escape_html.js).
 const DEFAULT_FG = [230, 238, 247];
-const DEFAULT_BG = [6, 16, 25];
+// The terminal's default background, which the pane shows as well.
+const DEFAULT_BG = [12, 18, 24];
 
 // A colour channel as an integer 0 to 255, whatever the server sent (anything not a number is 0).
 function colourByte(part) {
@@ -42,6 +43,17 @@ function sameLook(a, b) {
     Boolean(a.italic) === Boolean(b.italic) && Boolean(a.underlined) === Boolean(b.underlined);
 }
 
+// A character two columns wide; the cell after it is its right half, which is not drawn.
+function isWideTerminalChar(text) {
+  if (typeof text !== "string" || text === "") return false;
+  const code = text.codePointAt(0);
+  return (code >= 0x1100 && code <= 0x115f) || code === 0x2329 || code === 0x232a ||
+    (code >= 0x2e80 && code <= 0xa4cf && code !== 0x303f) || (code >= 0xac00 && code <= 0xd7a3) ||
+    (code >= 0xf900 && code <= 0xfaff) || (code >= 0xfe10 && code <= 0xfe19) ||
+    (code >= 0xfe30 && code <= 0xfe6f) || (code >= 0xff00 && code <= 0xff60) ||
+    (code >= 0xffe0 && code <= 0xffe6);
+}
+
 // Printable ASCII and blanks: one monospace column each in every font the page names. Any other text
 // (wide, combining, symbols a fallback font draws) keeps a cell of its own so the grid cannot drift.
 function joinsRun(text) {
@@ -64,19 +76,21 @@ function renderLineHtml(cells, cursorColumn) {
     runLook = null;
     runText = "";
   };
-  cells.forEach((entry, column) => {
-    const cell = entry || {};
+  for (let column = 0; column < cells.length; column += 1) {
+    const cell = cells[column] || {};
     const isCursor = column === cursorColumn;
     if (isCursor || !joinsRun(cell.text)) {
       endRun();
-      html += '<span class="cell" style="' + cellStyle(cell, isCursor) + '">' + cellText(cell.text) +
-        "</span>";
-      return;
+      const wide = isWideTerminalChar(cell.text);
+      html += '<span class="cell' + (wide ? " wide" : "") + '" style="' + cellStyle(cell, isCursor) + '">' +
+        cellText(cell.text) + "</span>";
+      if (wide) column += 1;
+      continue;
     }
     if (runLook !== null && !sameLook(runLook, cell)) endRun();
     if (runLook === null) runLook = cell;
     runText += cell.text || " ";
-  });
+  }
   endRun();
   return html + "</div>";
 }

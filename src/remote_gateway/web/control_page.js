@@ -308,13 +308,8 @@ function handleWorkspace(workspace) {
 }
 
 function handleMessage(event) {
-  let message;
-  try {
-    message = JSON.parse(event.data);
-  } catch {
-    return;
-  }
-  if (!message || typeof message !== "object") return;
+  const message = parseSocketMessage(event.data);
+  if (!message) return;
   switch (message.type) {
     case "workspace":
       handleWorkspace(message.workspace);

@@ -129,6 +129,9 @@ async function velmoraLogout() {
   }
   state.velmoraUser = null;
   state.velmoraGames = [];
+  state.velmoraGameOutcomes.clear();
+  // The next user of this screen must not find the last one's password in it.
+  for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
   renderVelmoraAccount();
   renderHistoryMenu();
   closeVelmoraModal();
@@ -138,6 +141,8 @@ async function velmoraLogout() {
 function attachAccountHandlers() {
   byId("velmoraLogin").addEventListener("click", velmoraLogin);
   byId("velmoraRegister").addEventListener("click", velmoraRegister);
+  pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
+  pressOnEnter(["velmoraRegisterEmail", "velmoraRegisterName", "velmoraRegisterPassword"].map(byId), byId("velmoraRegister"));
   byId("velmoraAuthSwitch").addEventListener("click", () => {
     state.velmoraAuthMode = state.velmoraAuthMode === "register" ? "login" : "register";
     renderVelmoraAuthMode();

@@ -43,6 +43,7 @@ async function createVelmoraGame() {
 
 function attachCreateGameHandlers() {
   byId("velmoraCreate").addEventListener("click", createVelmoraGame);
+  pressOnEnter(["velmoraGameEnglishName", "velmoraGameChineseName", "velmoraGamePrice"].map(byId), byId("velmoraCreate"));
   byId("velmoraClose").addEventListener("click", closeVelmoraModal);
   velmoraModalEl.addEventListener("click", (event) => {
     if (event.target === velmoraModalEl) closeVelmoraModal();

@@ -34,6 +34,9 @@ const state = {
   syncSizeBurstTimer: null,
   fullscreenSessionId: null,
   fullscreenHistoryEntryId: "",
+  // ended programs: the gateway's refusal of input per session, and the inputs whose replies are to come
+  sessionNotices: new Map(),
+  endedInputSessions: [],
   // input and selection
   inputSnapshotTimers: new Map(),
   pendingImagePrefixes: new Map(),
@@ -55,6 +58,8 @@ const state = {
   // game platform account
   velmoraUser: null,
   velmoraGames: [],
+  // game id -> the last action's progress or outcome, shown under the game in the games menu
+  velmoraGameOutcomes: new Map(),
   velmoraStatus: "",
   velmoraAuthMode: "login",
   // pairing and upgrade dialogs
@@ -192,12 +197,14 @@ function workspaceWindows() {
 function handleWorkspaceMessage(workspace) {
   state.workspace = workspace && typeof workspace === "object" ? workspace : EMPTY_WORKSPACE();
   if (state.workspace.active_session_id) state.activeSessionId = state.workspace.active_session_id;
+  forgetGoneSessions();
   renderWorkspaceSafely(false);
   queueTerminalSizeSync(30);
 }
 
 function handleSocketMessage(event) {
-  const message = JSON.parse(event.data);
+  const message = parseSocketMessage(event.data);
+  if (!message) return;
   switch (message.type) {
     case "workspace":
       handleWorkspaceMessage(message.workspace);
@@ -212,7 +219,7 @@ function handleSocketMessage(event) {
       send({ type: "workspace" });
       break;
     case "error":
-      console.warn(message.message || "远程错误");
+      if (!showEndedInputError(message.message)) console.warn(message.message || "远程错误");
       break;
     default:
       break;
@@ -223,6 +230,7 @@ async function refreshDesktopState({ requestSnapshots = true } = {}) {
   const reply = await api("/api/desktop/state");
   state.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
   state.desktop = (reply && reply.desktop) || null;
+  forgetGoneSessions();
   renderHistoryMenu();
   renderWorkspaceSafely(false);
   renderRelayModal();
@@ -263,6 +271,8 @@ function connect() {
   });
   socket.addEventListener("message", handleSocketMessage);
   socket.addEventListener("close", () => {
+    // Replies to this connection's inputs will never come.
+    state.endedInputSessions = [];
     clearInterval(state.pollTimer);
     state.pollTimer = null;
     state.reconnectTimer = setTimeout(connect, RECONNECT_DELAY_MS);

@@ -1,5 +1,6 @@
 // The title bar's games menu: the signed-in user's games, each with its source sync, test upload and
-// release. Every outcome shows in the create-game dialog's status line.
+// release. An action's progress and outcome (with the game's address) show under its game, in the menu,
+// which stays open for them.
 const historyMenuEl = byId("historyMenu");
 const historyPanelEl = byId("historyMenuPanel");
 const HISTORY_PANEL_MIN_PX = 220;
@@ -14,6 +15,24 @@ function gameActionButton(className, action, text) {
   button.type = "button";
   button.dataset.velmoraAction = action;
   return button;
+}
+
+// "完成：" and the address, a link the system browser opens; any other outcome as text.
+function gameOutcomeElement(outcome) {
+  const line = element("div", "history-status", outcome.text);
+  const address = outcome.url ? webAddress(outcome.url) : null;
+  if (!address) {
+    if (outcome.url) line.append(String(outcome.url));
+    return line;
+  }
+  const link = element("a", "history-link", address);
+  link.href = address;
+  link.addEventListener("click", (event) => {
+    event.preventDefault();
+    openWebAddress(address);
+  });
+  line.append(link);
+  return line;
 }
 
 function gameMenuEntry(game) {
@@ -31,6 +50,8 @@ function gameMenuEntry(game) {
   actions.append(gameActionButton("menu-confirm-btn", "upload-test", "上传测试"),
     gameActionButton("menu-confirm-btn", "publish", "正式发布"));
   entry.append(main, actions, document.createElement("div"));
+  const outcome = state.velmoraGameOutcomes.get(entry.dataset.velmoraGame);
+  if (outcome) entry.append(gameOutcomeElement(outcome));
   return entry;
 }
 
@@ -61,20 +82,26 @@ function fitHistoryMenuPanel() {
   historyPanelEl.style.overflowY = contentHeight > height ? "auto" : "hidden";
 }
 
+// `outcome`: {text} or {text: "完成：", url}; kept by game so that a reload of the list keeps it.
+function showGameOutcome(gameId, outcome) {
+  state.velmoraGameOutcomes.set(gameId, outcome);
+  renderHistoryMenu();
+}
+
 async function runVelmoraGameAction(action, button) {
   const entry = button.closest("[data-velmora-game]");
   const gameId = entry ? entry.dataset.velmoraGame : "";
   if (!gameId) {
-    setVelmoraStatus("请选择游戏");
+    showGameOutcome(gameId, { text: "请选择游戏" });
     return;
   }
-  setVelmoraStatus(GAME_ACTION_PROGRESS[action] || "");
+  showGameOutcome(gameId, { text: GAME_ACTION_PROGRESS[action] || "" });
   try {
     const reply = await velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
-    setVelmoraStatus(reply && reply.url ? "完成：" + String(reply.url) : "完成");
+    showGameOutcome(gameId, reply && reply.url ? { text: "完成：", url: String(reply.url) } : { text: "完成" });
     await loadVelmoraGames();
   } catch (error) {
-    setVelmoraStatus(error.message || "操作失败");
+    showGameOutcome(gameId, { text: error.message || "操作失败" });
   }
 }
 
@@ -83,7 +110,6 @@ function attachGamesMenuHandlers() {
     const button = event.target.closest && event.target.closest("[data-velmora-action]");
     if (!button) return;
     event.stopPropagation();
-    for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
     runVelmoraGameAction(button.dataset.velmoraAction, button);
   });
 }

@@ -14,7 +14,7 @@ function sendInput(id, data) {
   const terminal = terminalElement(id);
   if (terminal) terminal.scrollTop = terminal.scrollHeight;
   state.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
-  send({ type: "input", session_id: id, data });
+  if (send({ type: "input", session_id: id, data })) noteInputToEndedSession(id);
   clearTimeout(state.inputSnapshotTimers.get(id));
   state.inputSnapshotTimers.set(id, setTimeout(() => {
     state.inputSnapshotTimers.delete(id);
@@ -29,6 +29,12 @@ function isEditableField(target) {
 }
 
 const isCaptchaField = (target) => Boolean(target && target.id === "captchaInput");
+
+// A focused button, chip or link of a dialog or the title bar: Enter and Space press it there, and no
+// key reaches the session behind it.
+function isPressableControl(target) {
+  return target instanceof Element && target.matches("button, a[href], summary, [role='button'], [role='link']");
+}
 
 function currentTerminalSelectionText() {
   const selection = window.getSelection();
@@ -56,7 +62,7 @@ function handleDocumentKeydown(event) {
   const id = state.activeSessionId;
   if (!id || signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
   // Paging keys typed in a dialog field move the field's caret, not the terminal.
-  if (isEditableField(event.target) || event.target === sink) return;
+  if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
   if (handleTerminalScrollKey(event)) return;
   const selecting = Boolean(currentTerminalSelectionText());
   if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !selecting) {

@@ -13,8 +13,18 @@ function currentRelay() {
   return state.desktop && state.desktop.relay ? state.desktop.relay : null;
 }
 
-function setRelayStatus(text) {
+// `detail`, the relay's own words behind a text of the page's, shows as the line's tooltip.
+function setRelayStatus(text, detail = "") {
   relayStatusEl.textContent = text;
+  if (detail) relayStatusEl.title = detail;
+  else relayStatusEl.removeAttribute("title");
+}
+
+// Why the captcha sign-in cannot go on, as a text key, or null when it can: no captcha has come, because
+// the relay is off or failed (its status then holds the failure), or not yet.
+function captchaProblem(relay) {
+  if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
+  return relay.enabled === false || relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
 }
 
 // The backend's pictures are image sources only, never markup.
@@ -36,7 +46,8 @@ function renderRelayModal() {
     captchaRowEl.classList.remove("open");
     return;
   }
-  setRelayStatus(relayStatusLabel(relay.status));
+  if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
+  else setRelayStatus(relayStatusLabel(relay.status));
   const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
   showImage(relayQrEl, qr);
   copyPairingEl.classList.toggle("hidden", !qr);
@@ -67,6 +78,12 @@ function closeRelayModal() {
 
 async function submitCaptcha() {
   const relay = currentRelay();
+  // Without a captcha there is nothing to answer: the relay would only be asked for one again.
+  const problem = captchaProblem(relay);
+  if (problem) {
+    setRelayStatus(tr(problem), relayStatusEl.title);
+    return;
+  }
   try {
     await api("/api/desktop/relay-login", {
       method: "POST",
@@ -97,10 +114,6 @@ async function copyPairingLink() {
 function attachPairingHandlers() {
   byId("closeRelay").addEventListener("click", closeRelayModal);
   byId("captchaLogin").addEventListener("click", submitCaptcha);
-  captchaInputEl.addEventListener("keydown", (event) => {
-    if (event.key !== "Enter" || event.isComposing) return;
-    event.preventDefault();
-    byId("captchaLogin").click();
-  });
+  pressOnEnter([captchaInputEl], byId("captchaLogin"));
   copyPairingEl.addEventListener("click", copyPairingLink);
 }

@@ -98,7 +98,8 @@ function paneElement(entry, rect) {
     detailEl.title = detail;
     line.append(detailEl);
   }
-  const label = (windowState && windowState.label) || "观察中";
+  const ended = sessionEnded(id);
+  const label = ended ? ENDED_LABEL : (windowState && windowState.label) || "观察中";
   line.append(element("span", "phase" + (PHASE_CLASSES[label] ? " " + PHASE_CLASSES[label] : ""), label));
   const actions = element("div", "card-actions");
   const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
@@ -122,6 +123,7 @@ function paneElement(entry, rect) {
   terminal.dataset.focus = id;
   terminal.innerHTML = terminalHtml(id);
   body.append(terminal);
+  if (ended && state.sessionNotices.has(id)) body.append(element("div", "terminal-notice", state.sessionNotices.get(id)));
   card.append(head, body);
   return card;
 }
@@ -133,7 +135,8 @@ function workspaceSignature(windows, layout, rects) {
       const rect = rects[index];
       return [entry.session_id, entry.title, entry.cwd, Math.round(rect.left), Math.round(rect.top),
         Math.round(rect.width), Math.round(rect.height), windowState.label, windowState.detail,
-        windowState.display_title, windowState.history_entry_id];
+        windowState.display_title, windowState.history_entry_id, sessionEnded(entry.session_id),
+        state.sessionNotices.get(entry.session_id)];
     })]);
 }
 
@@ -158,8 +161,11 @@ function renderWorkspace(force) {
   state.workspaceRenderSignature = signature;
 
   const present = new Set();
+  const listed = new Set(windows.map((entry) => entry.session_id));
   for (const terminal of gridEl.querySelectorAll(".terminal")) {
     present.add(terminal.dataset.focus);
+    // The pane of a session that has left goes now: its state is not taken again.
+    if (!listed.has(terminal.dataset.focus)) continue;
     if (terminalShown(terminal)) storeScrollState(terminal.dataset.focus, terminal);
   }
   for (const id of [...state.terminalScrollState.keys()]) {
@@ -275,6 +281,8 @@ function followsBottom(id) {
 function acceptTerminalSnapshot(snapshot) {
   if (!snapshot || !snapshot.id) return;
   const id = snapshot.id;
+  // An answer that arrives after its session left the workspace has no pane to go to.
+  if (!workspaceWindows().some((entry) => entry.session_id === id)) return;
   const history = state.loadingHistory.has(id) ? state.pendingPrependState.get(id) || { requestedAt: 0 } : null;
   const verdict = snapshotAcceptance({
     stored: state.terminals.get(id), incoming: snapshot, history, followsBottom: followsBottom(id), now: Date.now(),
@@ -284,8 +292,11 @@ function acceptTerminalSnapshot(snapshot) {
     state.loadingHistory.delete(id);
   }
   if (!verdict.accept) return;
+  const wasEnded = sessionEnded(id);
   state.terminals.set(id, snapshot);
   state.loadingHistory.delete(id);
+  // The pane's status follows the program's end.
+  if (sessionEnded(id) !== wasEnded) renderWorkspaceSafely(false);
   scheduleTerminalRender(id);
 }
 

@@ -72,21 +72,52 @@ function snapshotAcceptance({ stored, incoming, history, followsBottom, now }) {
   return { accept: true, giveUpHistory: false };
 }
 
-// 32-bit FNV-1a over the UTF-16 code units.
-function terminalTextHash(text) {
-  let hash = 2166136261;
-  const value = String(text ?? "");
-  for (let i = 0; i < value.length; i += 1) {
-    hash ^= value.charCodeAt(i);
-    hash = Math.imul(hash, 16777619) >>> 0;
-  }
-  return hash >>> 0;
+const FNV_OFFSET = 2166136261;
+
+// One step of 32-bit FNV-1a: `value` (a 32-bit integer) mixed into `hash`.
+function fnvStep(hash, value) {
+  return Math.imul(hash ^ value, 16777619) >>> 0;
 }
 
-// What decides a redraw; colours alone do not.
+function fnvText(hash, text) {
+  const value = String(text ?? "");
+  for (let i = 0; i < value.length; i += 1) hash = fnvStep(hash, value.charCodeAt(i));
+  return hash;
+}
+
+// 32-bit FNV-1a over the UTF-16 code units.
+function terminalTextHash(text) {
+  return fnvText(FNV_OFFSET, text);
+}
+
+// A colour as the drawing reads it: each channel's whole part, or a mark for none.
+function fnvColour(hash, rgb) {
+  if (!Array.isArray(rgb)) return fnvStep(hash, -1);
+  for (let i = 0; i < 3; i += 1) hash = fnvStep(hash, Math.trunc(Number(rgb[i])) | 0);
+  return hash;
+}
+
+// The cells as drawn: texts, colours and styles, line by line.
+function terminalCellsHash(lines) {
+  let hash = FNV_OFFSET;
+  for (const line of Array.isArray(lines) ? lines : []) {
+    const cells = line && Array.isArray(line.cells) ? line.cells : [];
+    hash = fnvStep(hash, cells.length);
+    for (const entry of cells) {
+      const cell = entry || {};
+      hash = fnvText(fnvStep(hash, 0), cell.text);
+      hash = fnvColour(fnvColour(hash, cell.fg), cell.bg);
+      hash = fnvStep(hash, (cell.bold ? 1 : 0) | (cell.italic ? 2 : 0) | (cell.underlined ? 4 : 0));
+    }
+  }
+  return hash;
+}
+
+// What decides a redraw: the window, the size, the text and the cells' looks, so that a highlight that
+// moves without a change of text (a menu's selection, a search hit) is drawn.
 function terminalSnapshotSignature(snapshot) {
   if (!snapshot) return "";
   const text = String(snapshot.plain_text ?? "");
   return [snapshot.line_offset, snapshot.total_lines, snapshot.columns, snapshot.rows, snapshotLineCount(snapshot),
-    text.length, terminalTextHash(text)].join(":");
+    text.length, terminalTextHash(text), terminalCellsHash(snapshot.lines)].join(":");
 }

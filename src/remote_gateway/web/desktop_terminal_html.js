@@ -1,23 +1,14 @@
 // A desktop terminal drawn from a snapshot: the requested window of lines between two spacers that
 // stand for the rest of the history, so the scroll bar matches the whole of it. Alike printable cells
 // share one element (one per cell is too slow for busy panes); each still spans exactly its columns.
-// Uses escapeHtml (escape_html.js) and colourByte, joinsRun and sameLook (cell_runs.js).
+// Uses escapeHtml (escape_html.js) and colourByte, isWideTerminalChar, joinsRun and sameLook (cell_runs.js).
 const TERMINAL_FOREGROUND = [219, 231, 243];
-const TERMINAL_BACKGROUND = [5, 16, 25];
+// The terminal's default background, which the pane shows as well.
+const TERMINAL_BACKGROUND = [12, 18, 24];
 
 function rgbCss(value, fallback) {
   const parts = Array.isArray(value) && value.length >= 3 ? value.slice(0, 3).map(colourByte) : fallback;
   return "rgb(" + parts.join(", ") + ")";
-}
-
-function isWideTerminalChar(text) {
-  if (typeof text !== "string" || text === "") return false;
-  const code = text.codePointAt(0);
-  return (code >= 0x1100 && code <= 0x115f) || code === 0x2329 || code === 0x232a ||
-    (code >= 0x2e80 && code <= 0xa4cf && code !== 0x303f) || (code >= 0xac00 && code <= 0xd7a3) ||
-    (code >= 0xf900 && code <= 0xfaff) || (code >= 0xfe10 && code <= 0xfe19) ||
-    (code >= 0xfe30 && code <= 0xfe6f) || (code >= 0xff00 && code <= 0xff60) ||
-    (code >= 0xffe0 && code <= 0xffe6);
 }
 
 function terminalCellOpen(cell, extraClass, columns) {

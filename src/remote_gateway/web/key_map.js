@@ -11,11 +11,11 @@ const KEY_SEQUENCES = {
 };
 
 // Ctrl with a single letter A to Z, of either case, as its control character (0x01 to 0x1A); undefined
-// for any other key.
+// for any other key. The key itself is tested, not its upper case: "ß" upper-cases to "SS" and "ı" to
+// "I", which would send XOFF and Tab.
 function controlCharacter(key) {
-  if (typeof key !== "string" || key.length !== 1) return undefined;
-  const upper = key.toUpperCase();
-  return upper >= "A" && upper <= "Z" ? String.fromCharCode(upper.charCodeAt(0) - 64) : undefined;
+  if (typeof key !== "string" || !/^[A-Za-z]$/.test(key)) return undefined;
+  return String.fromCharCode(key.toUpperCase().charCodeAt(0) - 64);
 }
 
 // The bytes a key press sends to the terminal, or undefined when the key is left to the text area

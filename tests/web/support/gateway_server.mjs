@@ -17,15 +17,16 @@ function serverProgram() {
 
 export class GatewayServer {
   // Starts a gateway on `port` (0: one the system picks) and waits until it listens. `velmoraAccount`
-  // ({id, password, name}) gives the fake desktop a game platform account, `signedIn` signs it in.
-  static async start({ port = 0, fakeDesktop = false, velmoraAccount = null, signedIn = false } = {}) {
+  // ({id, password, name}) gives the fake desktop a game platform account, `signedIn` signs it in;
+  // `locale` is the desktop page's.
+  static async start({ port = 0, fakeDesktop = false, velmoraAccount = null, signedIn = false, locale = "zh" } = {}) {
     const args = ["--port", String(port)];
     if (fakeDesktop) args.push("--fake-desktop");
     if (velmoraAccount) args.push("--velmora-account", velmoraAccount.id, velmoraAccount.password, velmoraAccount.name);
     if (signedIn) args.push("--signed-in");
     // The sessions' shells start in the server's folder: a scratch one, not the source tree. The
-    // desktop page's texts are those of the default locale, whatever the caller's environment says.
-    const env = { ...process.env, VELMORA_LOCALE: "zh" };
+    // desktop page's texts are those of the chosen locale, whatever the caller's environment says.
+    const env = { ...process.env, VELMORA_LOCALE: locale };
     const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), env, stdio: ["pipe", "pipe", "inherit"] });
     const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
     const lines = readline.createInterface({ input: child.stdout });

@@ -207,9 +207,10 @@ describe("control page", () => {
   test("runs of alike cells keep each cell's text, colours, style, column and the cursor mark", async () => {
     const session = await gateway.createShell("styles");
     // Runs that differ in one thing only (colour, background, italic) or in several; a lone non-ASCII
-    // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against.
+    // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against;
+    // two wide characters (中文) before a bar, which must stand where it stands after four narrow ones.
     await gateway.type(session, "printf 'x\\033[31ma\\033[1;4;42myz\\033[0m q\\033[3mit\\033[44mbg\\033[0m" +
-      "\\nx\\303\\251yz\\nxayz q&<b>\\n'\r");
+      "\\nx\\303\\251yz\\n\\344\\270\\255\\346\\226\\207|\\nabcd|\\nxayz q&<b>\\n'\r");
     await openPage();
     await showsLine("xayz q&<b>");
     const drawn = await page.evaluate(() => {
@@ -235,15 +236,20 @@ describe("control page", () => {
           return { ...seen, text: character, left };
         });
       }));
-      return { snapshot, cells };
+      const paneBackground = getComputedStyle(document.querySelector(".story.active .terminal")).backgroundColor;
+      return { snapshot, cells, paneBackground };
     });
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
+    const CJK = /^[\u4e00-\u9fff]/;
     assert.equal(drawn.cells.length, snapshot.lines.length, "one drawn line per snapshot line");
     snapshot.lines.forEach((line, row) => {
-      assert.equal(drawn.cells[row].length, line.cells.length, `columns of line ${row}`);
-      line.cells.forEach((cell, column) => {
-        const seen = drawn.cells[row][column];
+      // The cell after a wide character is its right half: the wide character covers it.
+      const shown = line.cells.map((cell, column) => ({ cell, column }))
+        .filter(({ column }) => column === 0 || !CJK.test(line.cells[column - 1].text));
+      assert.equal(drawn.cells[row].length, shown.length, `drawn cells of line ${row}`);
+      shown.forEach(({ cell, column }, index) => {
+        const seen = drawn.cells[row][index];
         const where = `line ${row} column ${column} ("${cell.text}")`;
         assert.equal(seen.text, cell.text || " ", `text at ${where}`);
         assert.equal(seen.color, rgb(cell.fg), `colour at ${where}`);
@@ -265,6 +271,13 @@ describe("control page", () => {
           `column ${column} of "${wanted}" at ${left}, not ${plain[column]}`));
     }
     assert.ok(plain[3] > plain[2] && plain[2] > plain[1], "columns advance");
+    const barAfterWide = drawn.cells[rowOf("中文|")][2];
+    const barAfterNarrow = drawn.cells[rowOf("abcd|")][4];
+    assert.equal(barAfterWide.text, "|");
+    assert.ok(Math.abs(barAfterWide.left - barAfterNarrow.left) < 0.5,
+      `the bar after two wide characters at ${barAfterWide.left}, after four narrow ones at ${barAfterNarrow.left}`);
+    // A default cell has the pane's own colour: no band behind the text.
+    assert.equal(drawn.paneBackground, "rgb(12, 18, 24)");
   });
 
   test("the page's socket takes compressed replies and draws them", async () => {
@@ -373,5 +386,5 @@ describe("control page", () => {
 // Whether the active story's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile) {
   const box = await page.locator(".story.active .terminal").boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [6, 16, 25] });
+  return screenshotHasInk(browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [12, 18, 24] });
 }

@@ -56,6 +56,14 @@ const text = (selector) => page.locator(selector).textContent();
 const textBecomes = (selector, wanted) =>
   until(async () => (await text(selector)) === wanted, `${selector} to read ${JSON.stringify(wanted)}`);
 const requestTo = (route) => page.waitForRequest((request) => request.url().endsWith(route));
+// Every request to `route` from now on, as it is made.
+function recordRequestsTo(route) {
+  const requests = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith(route)) requests.push(request);
+  });
+  return requests;
+}
 const isOpen = (id) => page.locator(`#${id}`).evaluate((element) => element.classList.contains("open"));
 
 describe("desktop dialogs", () => {
@@ -79,7 +87,7 @@ describe("desktop dialogs", () => {
     await page.fill("#velmoraRegisterName", "Grace ");
     await page.fill("#velmoraRegisterPassword", "pw");
     const register = requestTo("/api/velmora/register");
-    await page.click("#velmoraRegister");
+    await page.press("#velmoraRegisterPassword", "Enter");
     assert.deepEqual((await register).postDataJSON(), { email: "grace@example.com", name: "Grace ", password: "pw" });
     await page.locator(".app").waitFor({ state: "visible" });
     assert.equal(await text("#velmoraLoginButton"), "Grace ");
@@ -99,16 +107,33 @@ describe("desktop dialogs", () => {
     const panel = await page.locator("#historyMenuPanel").boundingBox();
     assert.ok(panel.width >= 980, `the menu is ${panel.width} px wide`);
 
-    // A game with neither id nor slug sends nothing.
+    // An action's outcome shows under its game, in the menu, which stays open for it. A game with
+    // neither id nor slug sends nothing.
+    const outcomeOf = (index) => `#historyMenuPanel .history-item:nth-child(${index + 1}) .history-status`;
     await page.locator("#historyMenuPanel .history-item").nth(2).getByText("上传测试").click();
-    assert.equal(await page.locator("#historyMenu.open").count(), 0, "an action closes the menu");
-    assert.equal(await text("#velmoraStatus"), "请选择游戏");
+    assert.equal(await page.locator("#historyMenu.open").count(), 1, "the menu stays open");
+    assert.equal(await text(outcomeOf(2)), "请选择游戏");
 
-    await page.click("#historyMenuButton");
     const publish = requestTo("/api/velmora/publish");
     await page.locator("#historyMenuPanel .history-item").first().getByText("正式发布").click();
     assert.deepEqual((await publish).postDataJSON(), { gameId: "g1", slug: "star-hop" });
-    await textBecomes("#velmoraStatus", "完成：https://games.example/star-hop");
+    await textBecomes(outcomeOf(0), "完成：https://games.example/star-hop");
+    await page.screenshot({ path: artifactPath("desktop_dialogs_games_menu.png") });
+    await page.click(`${outcomeOf(0)} a`);
+    assert.deepEqual(await page.evaluate(() => window.openedWindows.at(-1)),
+      ["https://games.example/star-hop", "_blank", "noopener,noreferrer"], "the address opens in the browser");
+
+    await gateway.script({ velmora_reply: { ok: true, url: "https://games.example/star-hop/test" } });
+    const upload = requestTo("/api/velmora/upload-test");
+    await page.locator("#historyMenuPanel .history-item").first().getByText("上传测试").click();
+    assert.deepEqual((await upload).postDataJSON(), { gameId: "g1", slug: "star-hop" });
+    await textBecomes(outcomeOf(0), "完成：https://games.example/star-hop/test");
+    assert.equal(await text(outcomeOf(2)), "请选择游戏", "each game keeps its own outcome");
+    await gateway.script({ fail: { "velmora/upload-test": HOSTILE } });
+    await page.locator("#historyMenuPanel .history-item").first().getByText("上传测试").click();
+    await textBecomes(outcomeOf(0), HOSTILE);
+    assert.equal(await page.locator("#historyMenuPanel img").count(), 0);
+    assert.equal(await text("#velmoraStatus"), "", "nothing went to the closed create-game dialog");
 
     // Create game: the names as typed, an empty price as 0; the created path shows and the list reloads.
     await page.click("#targetMenuButton");
@@ -127,7 +152,7 @@ describe("desktop dialogs", () => {
 
     // A refusal holding markup shows as it was written.
     await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
-    await page.click("#velmoraCreate");
+    await page.press("#velmoraGameEnglishName", "Enter");
     await textBecomes("#velmoraStatus", HOSTILE);
     assert.equal(await page.locator("#velmoraModal img").count(), 0);
     assert.equal(await isOpen("velmoraModal"), true, "the dialog stays open with its fields");
@@ -139,6 +164,7 @@ describe("desktop dialogs", () => {
     await until(() => isOpen("velmoraLoginModal"), "the sign-in screen again");
     assert.equal(await page.locator(".app").isVisible(), false);
     assert.equal(await text("#historyMenuPanel"), "请先登录");
+    assert.equal(await page.inputValue("#velmoraRegisterPassword"), "", "signing out empties the password");
     assert.deepEqual(problems, []);
   });
 
@@ -255,6 +281,86 @@ describe("desktop dialogs", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("keys on a focused dialog button press it there and never reach the session behind", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh");
+    const link = "https://relay.example/pair?code=9";
+    await gateway.script({
+      upgrade: { visible: true, can_close: true, message: "有新版本", items: [{ name: "codex" }] },
+      after: { confirm_upgrade: { upgrade: { visible: false } } },
+      relay: { status: "", pairing_qr_svg: QR_SVG, pairing_link: link },
+    });
+    await newDesktopPage();
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    await until(() => isOpen("upgradeModal"), "the upgrade dialog");
+    await frames.forget();
+
+    // Letters on "确定升级" do nothing; Enter presses it.
+    await page.focus("#upgradeConfirm");
+    await page.keyboard.type("ls");
+    assert.equal(await isOpen("upgradeModal"), true);
+    const confirm = requestTo("/api/desktop/confirm-upgrade");
+    await page.keyboard.press("Enter");
+    await confirm;
+    await until(async () => !(await isOpen("upgradeModal")), "the upgrade dialog closed");
+
+    // Space and Enter on the recharge chips choose them.
+    await page.click("#rechargeBtn");
+    await page.focus('[data-recharge-amount="20"]');
+    await page.keyboard.press("Space");
+    await page.focus('[data-recharge-method="paypal"]');
+    await page.keyboard.press("Enter");
+    assert.equal(await page.inputValue("#rechargeAmount"), "20");
+    assert.deepEqual(await page.locator("#rechargeModal .chip.active").evaluateAll((chips) => chips.map(
+      (chip) => chip.dataset.rechargeAmount || chip.dataset.rechargeMethod)), ["20", "paypal"]);
+    await page.keyboard.press("Escape");
+
+    // Enter on "复制" copies the pairing link.
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await page.click("#relayBtn");
+    await page.locator("#copyPairing").waitFor({ state: "visible" });
+    await page.focus("#copyPairing");
+    await page.keyboard.press("Enter");
+    await textBecomes("#relayStatus", "复制成功");
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+
+    assert.deepEqual(await frames.sent("input"), [], "no key reached the session");
+    assert.deepEqual(problems, []);
+  });
+
+  // The relay service down: no captcha comes, and the relay's status holds its (English) failure.
+  for (const { locale, unavailable } of [
+    { locale: "zh", unavailable: "无法连接中继服务，未能获取验证码" },
+    { locale: "en", unavailable: "The relay service cannot be reached: no captcha came" },
+  ]) {
+    test(`pairing without a relay service reports the failure as one, in the page's language (${locale})`, async () => {
+      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
+      const failure = "relay connect failed: Connection refused";
+      await gateway.script({
+        relay: { enabled: true, status: failure, auth_required: true, captcha_key: "" },
+        fail: { relay_login: "验证码已刷新，请重新输入" },
+      });
+      await newDesktopPage();
+      const logins = recordRequestsTo("/api/desktop/relay-login");
+      await page.locator(".app").waitFor({ state: "visible" });
+      await page.click("#relayBtn");
+      await until(() => page.locator("#captchaRow.open").count(), "the captcha block");
+      await textBecomes("#relayStatus", unavailable);
+      assert.equal(await page.locator("#relayStatus").getAttribute("title"), failure, "the relay's own words as the tooltip");
+      assert.equal(await page.locator("#captchaImage").isVisible(), false);
+
+      // Nothing to answer: no sign-in is sent, and no captcha is said to be refreshed.
+      await page.fill("#captchaInput", "12ab");
+      await page.press("#captchaInput", "Enter");
+      await page.click("#captchaLogin");
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await text("#relayStatus"), unavailable);
+      assert.equal(logins.length, 0);
+      await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_unavailable_${locale}.png`) });
+      assert.deepEqual(problems, []);
+    });
+  }
+
   test("recharge: balance, code refusals, payment bounds and address, usage chart by month", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     await gateway.script({
@@ -272,10 +378,7 @@ describe("desktop dialogs", () => {
       fail: { recharge_activate: HOSTILE },
     });
     await newDesktopPage();
-    const trafficRequests = [];
-    page.on("request", (request) => {
-      if (request.url().endsWith("/api/desktop/recharge/traffic")) trafficRequests.push(request);
-    });
+    const trafficRequests = recordRequestsTo("/api/desktop/recharge/traffic");
     await page.locator(".app").waitFor({ state: "visible" });
     await page.click("#rechargeBtn");
     await textBecomes("#rechargeBalance", "123.45");

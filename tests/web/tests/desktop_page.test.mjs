@@ -116,9 +116,10 @@ describe("desktop page", () => {
     await until(async () => (await page.locator("#velmoraLoginStatus").textContent()) === "账号或密码错误", "the refusal");
     assert.equal(await page.locator(".app").isVisible(), false);
 
+    // Enter in a field signs in as the button does.
     await page.fill("#velmoraPassword", ACCOUNT.password);
     const login = page.waitForRequest((request) => request.url().endsWith("/api/velmora/login"));
-    await page.click("#velmoraLogin");
+    await page.press("#velmoraPassword", "Enter");
     assert.deepEqual((await login).postDataJSON(), { id: ACCOUNT.id, password: ACCOUNT.password });
     await page.locator(".app").waitFor({ state: "visible" });
     // The screen closes once the user's games are loaded, a request after the sign-in's own.
@@ -126,6 +127,13 @@ describe("desktop page", () => {
     assert.equal(await page.locator("#velmoraLoginButton").textContent(), ACCOUNT.name);
     assert.equal(await page.locator("#velmoraLoginButton").getAttribute("title"), `当前账号：${ACCOUNT.name}`);
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    assert.deepEqual(await frames.sent("input"), [], "the Enter that signed in reached no session");
+
+    // Signing out leaves no password in the screen for the next user.
+    await page.click("#velmoraLogoutButton");
+    await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen again");
+    assert.equal(await page.inputValue("#velmoraPassword"), "");
+    assert.equal(await page.inputValue("#velmoraUserId"), ACCOUNT.id, "the account name stays");
     assert.deepEqual(problems, []);
   });
 
@@ -158,6 +166,10 @@ describe("desktop page", () => {
     const shot = artifactPath("desktop_page_two_panes.png");
     await page.screenshot({ path: shot });
     assert.ok(await terminalHasInk(shot, second), "the terminal area of the screenshot is blank");
+    // The pane has the terminal's default background, so a default cell shows no band behind its text.
+    const backgrounds = await page.locator(`.card[data-session-id="${first}"]`).evaluate((card) => [".card-body", ".terminal",
+      ".terminal-cell"].map((selector) => getComputedStyle(card.querySelector(selector)).backgroundColor));
+    assert.deepEqual(backgrounds, ["rgb(12, 18, 24)", "rgb(12, 18, 24)", "rgb(12, 18, 24)"]);
 
     // Each pane's measured size reached its session, and the session's columns followed.
     for (const id of [first, second]) {
@@ -258,6 +270,59 @@ describe("desktop page", () => {
     const jpeg = fs.readFileSync(stored.path);
     assert.deepEqual([...jpeg.subarray(0, 3)], [0xff, 0xd8, 0xff], "a JPEG file");
     await until(async () => (await frames.inputs()) === `"${stored.path}"`, "the quoted path typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("a closed session leaves nothing behind; a message that is not JSON is ignored", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const kept = await gateway.createShell("kept");
+    const closed = await gateway.createShell("closed");
+    await gateway.type(closed, echoCommand("about to close"));
+    await newDesktopPage({ ipc: false });
+    await paneShows(closed, "about to close");
+    await focusPane(closed);
+    await page.keyboard.type("x");
+    // The names of the page's per-session records that still hold the session.
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries(state).filter(
+      ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
+    assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
+
+    await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
+    await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
+    // Replies and timers still under way when it closed must not bring anything back.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.deepEqual(await heldFor(closed), []);
+    assert.ok((await heldFor(kept)).includes("terminals"));
+
+    await page.evaluate(() => {
+      for (const data of ["not json", "null", "42", '{"type":']) state.socket.dispatchEvent(new MessageEvent("message", { data }));
+    });
+    assert.equal(await page.evaluate(() => state.socket.readyState), 1, "the socket stays open");
+    await gateway.type(kept, echoCommand("still drawn"));
+    await paneShows(kept, "still drawn");
+    assert.equal(await page.evaluate(() => window.brovantheFrames.sockets.length), 1, "no new connection");
+    assert.deepEqual(problems, []);
+  });
+
+  test("a program that has ended: its pane says so, and typing there shows the gateway's refusal", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("ends");
+    await newDesktopPage({ ipc: false });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    const phase = page.locator(`.card[data-session-id="${session}"] .phase`);
+    assert.equal(await phase.textContent(), "观察中");
+    await focusPane(session);
+    await page.keyboard.type("exit");
+    await page.keyboard.press("Enter");
+    await until(async () => (await phase.textContent()) === "断开", "the pane to say the program has ended");
+    assert.equal(await phase.getAttribute("class"), "phase disconnected");
+
+    await focusPane(session);
+    await page.keyboard.type("ls");
+    const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
+    await until(() => notice.count(), "the refusal in the pane");
+    assert.equal(await notice.textContent(), "failed to write to pty");
+    await page.screenshot({ path: artifactPath("desktop_page_ended_program.png") });
     assert.deepEqual(problems, []);
   });
 
@@ -561,5 +626,5 @@ describe("desktop page's panes", () => {
 // Whether the session's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile, sessionId) {
   const box = await page.locator(`.terminal[data-focus="${sessionId}"]`).boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { background: [5, 16, 25] });
+  return screenshotHasInk(browser.context, pngFile, box, { background: [12, 18, 24] });
 }

@@ -16,9 +16,9 @@ const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
 function spansOf(lineHtml) {
   const line = /^<div class="line">(.*)<\/div>$/s.exec(lineHtml);
   assert.ok(line, lineHtml);
-  const spans = [...line[1].matchAll(/<span class="(run|cell)" style="[^"]*">([^<]*)<\/span>/g)];
+  const spans = [...line[1].matchAll(/<span class="(run|cell|cell wide)" style="[^"]*">([^<]*)<\/span>/g)];
   assert.equal(spans.map((span) => span[0]).join(""), line[1], "only spans in the line");
-  return spans.map(([, kind, text]) => `${kind}:${text}`);
+  return spans.map(([, kind, text]) => `${kind.replace(" ", "-")}:${text}`);
 }
 
 describe("renderLineHtml", () => {
@@ -56,9 +56,20 @@ describe("renderLineHtml", () => {
     },
     {
       name: "text other than one printable ASCII character keeps a cell of its own",
-      cells: [cell("a"), cell("界"), cell("b"), cell("e\u0301"), cell("😀"), cell("\x7f"), cell("\t"),
+      cells: [cell("a"), cell("界"), cell(" "), cell("b"), cell("e\u0301"), cell("😀"), cell("\x7f"), cell("\t"),
         cell("c")],
-      spans: ["run:a", "cell:界", "run:b", "cell:e\u0301", "cell:😀", "cell:\x7f", "cell:\t", "run:c"],
+      spans: ["run:a", "cell-wide:界", "run:b", "cell:e\u0301", "cell:😀", "cell:\x7f", "cell:\t", "run:c"],
+    },
+    {
+      name: "the cell after a wide character is its right half and is not drawn, whatever it holds",
+      cells: [cell("中"), cell(" "), cell("文"), cell(""), cell("│"), cell("ｘ"), cell("y"), cell("z")],
+      spans: ["cell-wide:中", "cell-wide:文", "cell:│", "cell-wide:ｘ", "run:z"],
+    },
+    {
+      name: "a wide character under the cursor still takes its right half",
+      cells: [cell("a"), cell("界"), cell(" "), cell("b")],
+      cursor: 1,
+      spans: ["run:a", "cell-wide:界", "run:b"],
     },
     {
       name: "the cursor's cell stands alone, splitting the run",
@@ -93,7 +104,7 @@ describe("renderLineHtml", () => {
   }
 
   test("only the cursor's cell is outlined", () => {
-    const html = renderLineHtml([cell("a"), cell("b"), cell("界"), cell("c")], 1);
+    const html = renderLineHtml([cell("a"), cell("b"), cell("界"), cell(" "), cell("c")], 1);
     const styles = [...html.matchAll(/style="([^"]*)"/g)].map((match) => match[1]);
     assert.deepEqual(styles.map((style) => style.endsWith(CURSOR_OUTLINE)), [false, true, false, false]);
   });
@@ -109,7 +120,7 @@ describe("cellStyle", () => {
     {
       name: "missing or malformed colours fall back to the page's",
       cell: { fg: [1, 2], bg: "red" },
-      style: "color:rgb(230,238,247);background:rgb(6,16,25)",
+      style: "color:rgb(230,238,247);background:rgb(12,18,24)",
     },
     {
       name: "attributes and the cursor add to the colours in a fixed order",

@@ -38,6 +38,9 @@ const controls = [
   { key: "z", ctrlKey: true, bytes: "\x1a" },
   { key: "c", bytes: undefined },
   { key: "1", ctrlKey: true, bytes: undefined },
+  { key: "ß", ctrlKey: true, bytes: undefined },
+  { key: "\ufb00", ctrlKey: true, bytes: undefined },
+  { key: "ı", ctrlKey: true, bytes: undefined },
   { key: "c", ctrlKey: true, altKey: true, bytes: undefined },
   { key: "c", ctrlKey: true, metaKey: true, bytes: undefined },
 ];

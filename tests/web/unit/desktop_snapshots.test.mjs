@@ -85,8 +85,10 @@ describe("snapshotAcceptance", () => {
 });
 
 describe("terminalSnapshotSignature", () => {
-  const base = { line_offset: 3, total_lines: 10, columns: 80, rows: 24, lines: [{ cells: [{ text: "a", fg: [1, 1, 1] }] }],
-    plain_text: "a" };
+  const cell = (text, look = {}) => ({ text, fg: [225, 232, 240], bg: [12, 18, 24], ...look });
+  const base = { line_offset: 3, total_lines: 10, columns: 80, rows: 24, plain_text: "ab\ncd",
+    lines: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }] };
+  const withCells = (first, second = base.lines[1].cells) => ({ ...base, lines: [{ cells: first }, { cells: second }] });
 
   test("FNV-1a of the text's UTF-16 units", () => {
     assert.equal(terminalTextHash(""), 2166136261);
@@ -94,14 +96,46 @@ describe("terminalSnapshotSignature", () => {
     assert.equal(terminalTextHash("foobar"), 0xbf9cf968);
   });
 
-  test("joins the window, the size and the text", () => {
-    assert.equal(terminalSnapshotSignature(base), `3:10:80:24:1:1:${0xe40c292c}`);
+  test("starts with the window, the size and the text; no snapshot has none", () => {
+    assert.ok(terminalSnapshotSignature(base).startsWith(`3:10:80:24:2:5:${terminalTextHash("ab\ncd")}:`));
     assert.equal(terminalSnapshotSignature(null), "");
   });
 
-  test("a change of colours alone keeps the signature; a change of text does not", () => {
-    const recoloured = { ...base, lines: [{ cells: [{ text: "a", fg: [9, 9, 9] }] }] };
-    assert.equal(terminalSnapshotSignature(recoloured), terminalSnapshotSignature(base));
-    assert.notEqual(terminalSnapshotSignature({ ...base, plain_text: "b" }), terminalSnapshotSignature(base));
-  });
+  // Each changed snapshot against `base`.
+  const redraws = [
+    { name: "text", changed: { ...base, plain_text: "ab\ncx", lines: withCells(base.lines[0].cells, [cell("c"), cell("x")]).lines } },
+    { name: "a cell's text alone", changed: withCells([cell("a"), cell("x")]) },
+    { name: "a foreground colour", changed: withCells([cell("a", { fg: [0, 0, 0] }), cell("b")]) },
+    { name: "a background colour (a moving highlight)", changed: withCells([cell("a"), cell("b")], [cell("c", { bg: [60, 90, 140] }), cell("d")]) },
+    { name: "the highlight on the other line", changed: withCells([cell("a", { bg: [60, 90, 140] }), cell("b", { bg: [60, 90, 140] })]) },
+    { name: "inverse colours (the cursor) moved", changed: withCells([cell("a"), cell("b", { fg: [12, 18, 24], bg: [225, 232, 240] })]) },
+    { name: "bold", changed: withCells([cell("a", { bold: true }), cell("b")]) },
+    { name: "italic", changed: withCells([cell("a"), cell("b", { italic: true })]) },
+    { name: "underlined", changed: withCells([cell("a", { underlined: 1 }), cell("b")]) },
+    { name: "a colour dropped", changed: withCells([cell("a", { bg: undefined }), cell("b")]) },
+    { name: "a cell more on a line", changed: withCells([cell("a"), cell("b"), cell(" ")]) },
+    { name: "a cell moved to the next line", changed: withCells([cell("a")], [cell("b"), cell("c"), cell("d")]) },
+    { name: "the columns", changed: { ...base, columns: 81 } },
+    { name: "the rows", changed: { ...base, rows: 25 } },
+    { name: "the offset", changed: { ...base, line_offset: 4 } },
+    { name: "the total", changed: { ...base, total_lines: 11 } },
+  ];
+  for (const c of redraws) {
+    test(`redraws for ${c.name}`, () => {
+      assert.notEqual(terminalSnapshotSignature(c.changed), terminalSnapshotSignature(base));
+    });
+  }
+
+  // Snapshots that draw exactly as `base` does.
+  const keeps = [
+    { name: "an equal copy", same: plain(base) },
+    { name: "colours in other arrays of the same values", same: withCells([cell("a", { fg: [225, 232, 240.4] }), cell("b")]) },
+    { name: "absent flags and false ones", same: withCells([cell("a", { bold: false, italic: 0, underlined: null }), cell("b")]) },
+    { name: "fields the terminal does not draw", same: { ...base, title: "t", cwd: "/x", cursor: { row: 1, column: 1 } } },
+  ];
+  for (const c of keeps) {
+    test(`keeps the drawing for ${c.name}`, () => {
+      assert.equal(terminalSnapshotSignature(c.same), terminalSnapshotSignature(base));
+    });
+  }
 });

@@ -25,6 +25,11 @@ const cases = [
   // Control and anything else of one character is left to the browser.
   { key: "1", ctrlKey: true, bytes: undefined },
   { key: "é", ctrlKey: true, bytes: undefined },
+  // Letters whose upper case is, or begins with, A to Z are not in the table.
+  { key: "ß", ctrlKey: true, bytes: undefined },
+  { key: "\ufb00", ctrlKey: true, bytes: undefined },
+  { key: "ı", ctrlKey: true, bytes: undefined },
+  { key: "ſ", ctrlKey: true, bytes: undefined },
   // Text arrives through the text area's input events, not as key presses.
   { key: "a", bytes: undefined },
   { key: "界", bytes: undefined },
