@@ -1,11 +1,13 @@
 // ESLint over the pages' scripts as the build splices them: each page's scripts in the order of its
-// include markers, in one strict script. Each file is linted on its own, seeing as globals the browser
-// and the top-level names of the files included before it, so that a name used while the page loads,
-// before its file is included, fails.
+// include markers, in one strict script. Each file is linted on its own, with the browser's globals and
+// the top-level names of the page's other files; a name used while the page loads, before its file is
+// included, fails, and a top-level name that another file uses counts as used.
 //
 // A use inside a function that waits for an event or a later call is not a fault: it runs after every
 // file is in. A function called while the page loads is not followed; an immediately invoked one is
 // load-time code.
+//
+//   tests/web/run.sh lint ARTIFACT_DIR   (or ctest -R page_script_lint)
 import fs from "node:fs";
 import path from "node:path";
 

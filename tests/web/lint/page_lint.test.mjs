@@ -21,6 +21,12 @@ describe("include order", () => {
       findings: ["uses.js:2:18 page/no-use-before-include 'greeting' is used before defines.js, which defines it,"
         + " is included. (used_before_included.html)"],
     },
+    // A function invoked at once, as when a namespace object is built, runs while the page loads.
+    {
+      page: "used_before_included_in_namespace",
+      findings: ["uses_in_namespace.js:3:20 page/no-use-before-include 'greeting' is used before defines.js, which"
+        + " defines it, is included. (used_before_included_in_namespace.html)"],
+    },
     // A handler runs after every file is in.
     { page: "used_later_in_handler", findings: [] },
     // Being a top-level name does not make it used.
