@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a folder of browser tests.
+# Runs a folder of tests that need the pinned npm packages.
 #   run.sh SUITE ARTIFACT_DIR NAME=PROGRAM...
 # SUITE is a folder of tests/web (tests: the pages against gateway_test_server; program: the program
-# as `make run` starts it). Each NAME=PROGRAM is given to the tests as BROVANTHE_NAME, the program's
-# full path. Screenshots are kept in ARTIFACT_DIR. Installs the pinned npm packages first.
+# as `make run` starts it; lint: ESLint over the pages' scripts). Each NAME=PROGRAM is given to the
+# tests as BROVANTHE_NAME, the program's full path. Screenshots are kept in ARTIFACT_DIR. Installs the
+# pinned npm packages first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
