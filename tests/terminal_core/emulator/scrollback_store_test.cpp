@@ -23,20 +23,19 @@ std::size_t plain_line_bytes(std::size_t width) {
 }
 
 void push_plain_line(ScrollbackStore& store, std::size_t width, std::uint64_t generation) {
-  CompactLineWriter writer;
-  add_plain_line(writer, width);
-  store.push(writer, generation);
+  const std::vector<GridCell> cells(width, test_support::text_cell(U"x"));
+  store.push_row(cells, generation, false);
 }
 
 std::vector<std::uint64_t> kept_generations(const ScrollbackStore& store) {
   std::vector<std::uint64_t> generations;
-  for (std::size_t i = 0; i < store.size(); ++i) generations.push_back(store.line(i).generation());
+  for (std::size_t i = 0; i < store.line_count(); ++i) generations.push_back(store.line(i).generation());
   return generations;
 }
 
 std::size_t bytes_of_kept_lines(const ScrollbackStore& store) {
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < store.size(); ++i) bytes += store.line(i).packed_bytes();
+  for (std::size_t i = 0; i < store.line_count(); ++i) bytes += store.line(i).packed_bytes();
   return bytes;
 }
 
@@ -71,7 +70,7 @@ TEST(ScrollbackStoreTest, KeepsTheNewestLinesWithinBothLimits) {
   };
   ASSERT_EQ(plain_line_bytes(kWide), 3 * kNarrowBytes);
   for (const Case& c : cases) {
-    ScrollbackStore store(c.line_limit, c.byte_limit);
+    ScrollbackStore store(c.line_limit, 80, c.byte_limit);
     std::uint64_t generation = 0;
     for (std::size_t width : c.widths) {
       push_plain_line(store, width, ++generation);
@@ -83,14 +82,13 @@ TEST(ScrollbackStoreTest, KeepsTheNewestLinesWithinBothLimits) {
 }
 
 TEST(ScrollbackStoreTest, TakingBackTheNewestLineFreesItsBytes) {
-  ScrollbackStore store(100, 3 * kNarrowBytes);
+  ScrollbackStore store(100, 80, 3 * kNarrowBytes);
   for (std::uint64_t generation = 1; generation <= 3; ++generation)
     push_plain_line(store, kNarrow, generation);
 
-  auto newest = store.newest();
-  ASSERT_TRUE(newest.has_value());
-  EXPECT_EQ(newest->generation(), 3u);
-  store.drop_newest();
+  ScrollbackStore::PoppedLine newest;
+  ASSERT_TRUE(store.pop_line(newest));
+  EXPECT_EQ(newest.generation, 3u);
   EXPECT_EQ(store.packed_bytes(), 2 * kNarrowBytes);
 
   push_plain_line(store, kNarrow, 4);
@@ -98,7 +96,8 @@ TEST(ScrollbackStoreTest, TakingBackTheNewestLineFreesItsBytes) {
   push_plain_line(store, kNarrow, 5);
   EXPECT_EQ(kept_generations(store), (std::vector<std::uint64_t>{2, 4, 5}));
 
-  while (store.newest()) store.drop_newest();
+  while (store.pop_line(newest)) {
+  }
   EXPECT_EQ(store.packed_bytes(), 0u);
 }
 
@@ -110,7 +109,8 @@ TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTake
   const auto width_of = [](std::uint64_t generation) {
     return generation == 4000 ? kHuge : static_cast<std::size_t>(generation % 300 + 1);
   };
-  ScrollbackStore store(kLineLimit);
+  ScrollbackStore store(kLineLimit, 80);
+  ScrollbackStore::PoppedLine popped;
   std::vector<std::uint64_t> expected;
   std::uint64_t generation = 0;
   const auto push = [&](std::size_t count) {
@@ -123,14 +123,15 @@ TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTake
   };
   push(5000);
   for (int i = 0; i < 2500; ++i) {
-    store.drop_newest();
+    ASSERT_TRUE(store.pop_line(popped));
+    ASSERT_EQ(popped.generation, expected.back());
     expected.pop_back();
   }
   push(1000);
   ASSERT_EQ(kept_generations(store), expected);
   EXPECT_EQ(store.packed_bytes(), bytes_of_kept_lines(store));
   std::vector<GridCell> cells;
-  for (std::size_t i = 0; i < store.size(); ++i) {
+  for (std::size_t i = 0; i < store.line_count(); ++i) {
     const std::size_t width = width_of(expected[i]);
     store.line(i).decode(width + 1, cells);
     ASSERT_EQ(cells[width - 1], test_support::text_cell(U"x")) << "line " << expected[i];
