@@ -461,10 +461,12 @@ std::vector<ScreenRow> TerminalScreen::take_from_scrollback(std::size_t count) {
     const std::size_t wanted = count - taken.size();
     const std::size_t kept = laid.size() > wanted ? laid.size() - wanted : 0;
     const std::span<const GridCell> cells(line.cells);
-    // The rows not wanted go back as they were: each goes on in the next.
+    // The rows not wanted go back as they were, each going on in the next.
     for (std::size_t i = 0; i < kept; ++i) {
-      scrollback_.push_row(cells.subspan(laid[i].first_cell, laid[i].end_cell - laid[i].first_cell),
-                           line.generation, true);
+      ScreenRow row = laid_out_row(cells.subspan(laid[i].first_cell, laid[i].end_cell - laid[i].first_cell),
+                                   columns, laid[i].leading_spacer, true);
+      row.generation = line.generation;
+      push_to_scrollback(row);
     }
     for (std::size_t i = laid.size(); i-- > kept;) {
       const bool last = i + 1 == laid.size();
@@ -560,7 +562,8 @@ void TerminalScreen::rewrap_main(std::size_t columns, CursorPlace& cursor) {
             const std::size_t column = cursor_offset - laid.first_cell;
             cursor_row = rows.size() - 1;
             placed.column = std::min(column, columns - 1);
-            placed.wrap_pending = cursor.wrap_pending && column == columns;
+            // Just past a full row, the next character wraps.
+            placed.wrap_pending = column == columns;
           }
           return true;
         });
