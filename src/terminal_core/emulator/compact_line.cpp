@@ -192,14 +192,14 @@ void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, Gr
   PackedRun run;
   while (reader.next(run) && run.first_cell < end) {
     if (run.first_cell + run.cell_count <= first) continue;
-    std::size_t text_position = 0;
+    // Cells before `first` are stepped over: a byte each in ASCII text.
+    const std::size_t start = std::max(run.first_cell, first);
+    std::size_t text_position = run.ascii ? start - run.first_cell : 0;
+    for (std::size_t cell = run.first_cell; !run.ascii && cell < start; ++cell)
+      run.cell_text(cell - run.first_cell, text_position);
     const std::size_t run_end = std::min(run.first_cell + run.cell_count, end);
-    for (std::size_t column = run.first_cell; column < run_end; ++column) {
+    for (std::size_t column = start; column < run_end; ++column) {
       const std::size_t in_run = column - run.first_cell;
-      if (column < first) {
-        run.cell_text(in_run, text_position);
-        continue;
-      }
       GridCell& cell = out[column - first];
       cell.attributes = run.attributes;
       cell.fg = run.fg;

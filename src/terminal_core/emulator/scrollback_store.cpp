@@ -1,6 +1,7 @@
 #include "terminal_core/emulator/scrollback_store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "terminal_core/emulator/wrapped_rows.h"
@@ -54,9 +55,10 @@ void ScrollbackStore::finish_open_line() {
   if (lines_.size() == line_limit_) drop_oldest();
   while (packed_bytes_ + line_bytes > byte_limit_) drop_oldest();
   std::uint8_t* at = reserve(line_bytes);
+  const LineEntry entry = entry_of(at, open_line_);
   open_line_.finish(open_generation_, at);
   packed_bytes_ += line_bytes;
-  lines_.push_back(at);
+  lines_.push_back(entry);
   if (lines_.size() == 1 || (dropped_lines_ + lines_.size() - 1) % kLinesPerCheckpoint == 0)
     checkpoints_.push_back(end_row_);
   end_row_ += rows_of(lines_.size() - 1);
@@ -77,7 +79,7 @@ bool ScrollbackStore::pop_line(PoppedLine& popped) {
     return true;
   }
   if (lines_.empty()) return false;
-  const CompactLine line(lines_.back());
+  const CompactLine line(address_of(lines_.back()));
   cells.resize(line.cell_count());
   decode_cells(PackedRunReader(line), 0, cells.size(), cells.data());
   popped.generation = line.generation();
@@ -115,10 +117,22 @@ void ScrollbackStore::set_columns(std::size_t columns) {
 }
 
 PackedRunReader ScrollbackStore::reader_of(std::size_t line) const {
-  return line == lines_.size() ? PackedRunReader(open_line_) : PackedRunReader(CompactLine(lines_[line]));
+  return line == lines_.size() ? PackedRunReader(open_line_) : PackedRunReader(this->line(line));
+}
+
+ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, const CompactLineWriter& writer) {
+  const auto address = reinterpret_cast<LineEntry>(at);
+  // Linux maps user space below 2^47 unless a program asks mmap for more.
+  assert((address & ~kAddressMask) == 0);
+  const PackedRunReader line(writer);
+  return address | LineEntry{line.cell_count()} << 48 | LineEntry{line.has_wide()} << 63;
 }
 
 std::size_t ScrollbackStore::rows_of(std::size_t line) const {
+  if (line < lines_.size() && (lines_[line] >> 63) == 0) {
+    const std::size_t cells = (lines_[line] >> 48) & kMostCellsPerLine;
+    return cells == 0 ? 1 : (cells + columns_ - 1) / columns_;
+  }
   return wrapped_row_count(reader_of(line), columns_);
 }
 
@@ -168,7 +182,7 @@ std::optional<CompactLine> ScrollbackStore::whole_line_of_row(std::size_t row) c
 
 void ScrollbackStore::drop_oldest() {
   const std::size_t rows = rows_of(0);
-  packed_bytes_ -= CompactLine(lines_.front()).packed_bytes();
+  packed_bytes_ -= line(0).packed_bytes();
   lines_.pop_front();
   ++dropped_lines_;
   first_row_ += rows;

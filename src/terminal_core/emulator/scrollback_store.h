@@ -36,9 +36,9 @@ class ScrollbackStore {
   // output only ever meets the line limit; but 1,000 columns with a style
   // change in every cell take about 15 KB a line, 1.5 GB at the line limit.
   static constexpr std::size_t kDefaultByteLimit = 64 * 1024 * 1024;
-  // A packed line counts its cells in 16 bits: a longer wrapped line is kept
-  // as several, which rewrap each on their own.
-  static constexpr std::size_t kMostCellsPerLine = UINT16_MAX;
+  // A line's cell count is kept in 15 bits beside its address: a longer
+  // wrapped line is kept as several, which rewrap each on their own.
+  static constexpr std::size_t kMostCellsPerLine = 0x7FFF;
 
   ScrollbackStore(std::size_t line_limit, std::size_t columns, std::size_t byte_limit = kDefaultByteLimit)
       : line_limit_(line_limit), byte_limit_(byte_limit), columns_(columns) {}
@@ -76,7 +76,7 @@ class ScrollbackStore {
 
   // Kept logical lines, the open one not counted.
   std::size_t line_count() const { return lines_.size(); }
-  CompactLine line(std::size_t index) const { return CompactLine(lines_[index]); }
+  CompactLine line(std::size_t index) const { return CompactLine(address_of(lines_[index])); }
   std::size_t limit() const { return line_limit_; }
   // The bytes of the kept lines (what the byte limit bounds).
   std::size_t packed_bytes() const { return packed_bytes_; }
@@ -109,7 +109,17 @@ class ScrollbackStore {
   std::size_t byte_limit_;
   std::size_t columns_;
   std::size_t packed_bytes_ = 0;
-  std::deque<const std::uint8_t*> lines_;
+  // A line is its address in the low 48 bits (all a user-space address
+  // takes), its cell count and whether it holds a wide character above: a
+  // resize counts the rows of every line from these alone, reading 8
+  // contiguous bytes a line rather than each line's header.
+  using LineEntry = std::uint64_t;
+  static LineEntry entry_of(const std::uint8_t* at, const CompactLineWriter& writer);
+  static const std::uint8_t* address_of(LineEntry entry) {
+    return reinterpret_cast<const std::uint8_t*>(entry & kAddressMask);
+  }
+  static constexpr LineEntry kAddressMask = (LineEntry{1} << 48) - 1;
+  std::deque<LineEntry> lines_;
   std::deque<Block> blocks_;  // the oldest lines' block first
   Block spare_;
 

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal_core/emulator/compact_line.h"
 #include "terminal_core/emulator/screen_rows.h"
 #include "terminal_core/emulator/scrollback_store.h"
 #include "terminal_core/emulator/sgr_pen.h"

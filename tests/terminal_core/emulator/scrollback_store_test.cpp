@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,70 @@ TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTake
     store.line(i).decode(width + 1, cells);
     ASSERT_EQ(cells[width - 1], test_support::text_cell(U"x")) << "line " << expected[i];
     ASSERT_EQ(cells[width], GridCell{}) << "line " << expected[i];
+  }
+}
+
+// Rows read at any width are the kept lines laid out at it, through pushes of
+// wrapped and ended rows, drops of the oldest lines past many checkpoints,
+// lines taken back, and one line longer than a packed line holds.
+TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
+  constexpr std::size_t kLineLimit = 150;
+  constexpr std::size_t kPushWidth = 20;
+  ScrollbackStore store(kLineLimit, kPushWidth);
+  std::deque<std::string> kept;  // the logical lines, the open one last
+  bool open = false;
+  std::mt19937 random(5);
+  char letter = 'a';
+  const auto push = [&](std::size_t length, bool wrapped) {
+    std::string text;
+    std::vector<GridCell> cells;
+    for (std::size_t i = 0; i < length; ++i) {
+      letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+      text += letter;
+      cells.push_back(test_support::text_cell(std::u32string(1, static_cast<char32_t>(letter))));
+    }
+    store.push_row(cells, 1, wrapped);
+    // An empty row ending a line is a line of its own, as is what would not fit.
+    if (open && (wrapped || length > 0) && kept.back().size() + length < ScrollbackStore::kMostCellsPerLine) {
+      kept.back() += text;
+    } else {
+      kept.push_back(text);
+    }
+    open = wrapped;
+    if (kept.size() > kLineLimit + (open ? 1 : 0)) kept.pop_front();
+  };
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      const bool wrapped = random() % 3 == 0;
+      push(wrapped ? kPushWidth : random() % (kPushWidth + 1), wrapped);
+    }
+    if (round % 4 == 3) {
+      ScrollbackStore::PoppedLine popped;
+      ASSERT_TRUE(store.pop_line(popped));
+      kept.pop_back();
+      open = false;
+    }
+  }
+  for (int i = 0; i < 2000; ++i) push(kPushWidth, true);  // 40,000 cells
+  push(3, false);
+
+  for (const std::size_t width : {7, 20, 64, 5}) {
+    store.set_columns(width);
+    std::vector<std::string> expected;
+    for (const std::string& line : kept) {
+      for (std::size_t at = 0; at == 0 || at < line.size(); at += width) expected.push_back(line.substr(at, width));
+    }
+    ASSERT_EQ(store.row_count(), expected.size()) << "at " << width;
+    std::vector<GridCell> cells;
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      store.read_row(row, cells);
+      ASSERT_EQ(cells.size(), width);
+      std::string text;
+      for (const GridCell& cell : cells) {
+        if (cell != GridCell{}) text += static_cast<char>(cell.chars[0]);
+      }
+      ASSERT_EQ(text, expected[row]) << "row " << row << " at " << width;
+    }
   }
 }
 
