@@ -20,10 +20,10 @@ namespace brovanthe {
 // A line is kept whole as the program printed it: rows the screen wrapped at
 // its last column are one logical line, and rows are laid out at the current
 // width only when read. So a resize rewraps the scrollback by counting each
-// line's rows (from its header, or a scan of its cell widths when it holds
-// wide characters), never by packing lines again. The rows are numbered
-// through a checkpoint every 64 lines, so a row is found by a binary search
-// and a walk of at most 64 headers, for 1/8 byte a line.
+// line's rows (from the cell count kept beside its address, or a scan of its
+// cell widths when it holds wide characters), never by packing lines again.
+// The rows are numbered through a checkpoint every 64 lines, so a row is
+// found by a binary search and a walk of at most 64 lines, for 1/8 byte a line.
 //
 // The newest line stays open while its rows wrap: it is held in a writer,
 // still readable, and packed when a row ends it. Lines are packed one after
