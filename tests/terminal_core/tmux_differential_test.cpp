@@ -168,5 +168,118 @@ TEST(TmuxDifferentialTest, FullScreenProgramsShowAsInTmux) {
   }
 }
 
+// Every line as text, scrollback first, trailing spaces cut, as capture-pane -p -S - gives them.
+std::vector<std::string> all_lines_of(const TerminalEmulator& emulator) {
+  std::vector<std::string> lines;
+  std::vector<GridCell> cells;
+  for (std::size_t line = 0; line < emulator.total_lines(); ++line) {
+    emulator.read_line(line, cells);
+    std::string text;
+    for (const GridCell& cell : cells) {
+      if (cell.width == CellWidth::wide_spacer) continue;
+      if (cell.width == CellWidth::leading_wide_spacer) {
+        text += ' ';
+        continue;
+      }
+      for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(text, cell.chars[i]);
+    }
+    lines.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return lines;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  return lines;
+}
+
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Output of a few screens: long lines that wrap, short ones, lines ended
+// exactly at the edge, colours, combining marks, wide characters.
+std::string mixed_output(std::size_t lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string number = std::to_string(i);
+    switch (i % 5) {
+      case 0:
+        out += number + " " + repeated("word ", 22) + "end\r\n";  // 110 and more
+        break;
+      case 1:
+        out += "\x1b[32m" + number + "\x1b[0m short\r\n";
+        break;
+      case 2:
+        out += number + repeated("-=", 80) + "|\r\n";
+        break;
+      case 3:
+        out += number + " cafe\xcc\x81 " + repeated("\xe4\xb8\xad", 45) + "\r\n";
+        break;
+      default:
+        out += number + repeated(".", 119 - number.size()) + "\r\n";
+        break;
+    }
+  }
+  return out + "$ ";
+}
+
+struct ResizeCase {
+  const char* name;
+  std::size_t columns;  // at the start
+  std::string script;
+  std::vector<std::size_t> widths;  // resized to in turn
+};
+
+const ResizeCase kResizeCases[] = {
+    {"120, 60, 120", 120, mixed_output(60), {60, 120}},
+    {"80, 33, 200", 80, mixed_output(60), {33, 200}},
+    {"a wide character at the edge", 120,
+     repeated("x", 59) + "\xe4\xb8\xad" + repeated("y", 58) + "\xe4\xb8\xad\xe4\xb8\xad" + "z\r\n" +
+         repeated("\xe4\xb8\xad", 70) + "\r\nafter",
+     {60, 59, 61, 120}},
+};
+
+// The screen, the cursor and the whole scrollback after each resize of a
+// session that printed the script, against tmux's resize of the same pane.
+TEST(TmuxDifferentialTest, ResizedLinesRewrapAsInTmux) {
+  test_support::TempDir folder;
+  for (const ResizeCase& c : kResizeCases) {
+    const fs::path file = folder.path() / "script.bytes";
+    std::ofstream(file, std::ios::binary) << c.script;
+    test_support::TmuxServer tmux;
+    const std::string size = fmt::format(" -y {}", kRows);
+    ASSERT_TRUE(tmux.new_session("tmux wait-for go; stty -opost -echo; cat " +
+                                 test_support::shell_quoted(file.string()) +
+                                 "; tmux wait-for -S played; exec sleep 600") &&
+                tmux.run(fmt::format("resize-window -x {}", c.columns) + size) && tmux.run("wait-for -S go") &&
+                tmux.run("wait-for played"))
+        << c.name;
+    TerminalEmulator emulator(c.columns, kRows);
+    emulator.feed(c.script);
+    for (const std::size_t width : c.widths) {
+      ASSERT_TRUE(tmux.run(fmt::format("resize-window -x {}", width) + size)) << c.name;
+      emulator.resize(width, kRows);
+      const std::string at = fmt::format("{}, at {} columns", c.name, width);
+      const std::vector<std::string> theirs = split_lines(tmux.output("capture-pane -p -S -"));
+      const std::vector<std::string> ours = all_lines_of(emulator);
+      EXPECT_EQ(ours.size(), theirs.size()) << at;
+      for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+        EXPECT_EQ(ours[ours.size() - 1 - i], theirs[theirs.size() - 1 - i]) << at << ", " << i << " lines from the end";
+      }
+      std::istringstream cursor(tmux.display("#{cursor_x} #{cursor_y}"));
+      std::size_t column = 0;
+      std::int64_t row = 0;
+      cursor >> column >> row;
+      EXPECT_EQ(emulator.cursor().line, row) << at;
+      EXPECT_EQ(emulator.cursor().column, column) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

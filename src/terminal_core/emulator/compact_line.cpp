@@ -11,10 +11,12 @@ namespace brovanthe {
 namespace {
 
 // Layout: header, runs, optional cell map, text. The header: generation (64
-// bits), text bytes (32), cell count (16), run count (16), has a cell map (8).
+// bits), text bytes (32), cell count (16), run count (16), flags (8).
 constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
 // A run: its first column (16 bits), style (16), foreground (32), background (32).
 constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
+constexpr std::uint8_t kHasCellMap = 1;
+constexpr std::uint8_t kHasWide = 2;
 
 template <typename T>
 std::uint8_t* put(std::uint8_t* out, T value) {
@@ -128,6 +130,7 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
         cell_map_.assign(cell_count, 1);
         has_cell_map_ = true;
       }
+      has_wide_ = has_wide_ || cell.width == CellWidth::wide;
       if (has_cell_map_) {
         cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
       }
@@ -155,7 +158,7 @@ CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* ou
   out = put(out, static_cast<std::uint32_t>(kept_.text));
   out = put(out, static_cast<std::uint16_t>(kept_.cells));
   out = put(out, static_cast<std::uint16_t>(kept_.runs / kRunBytes));
-  out = put(out, static_cast<std::uint8_t>(has_cell_map_));
+  out = put(out, static_cast<std::uint8_t>((has_cell_map_ ? kHasCellMap : 0) | (has_wide_ ? kHasWide : 0)));
   for (const std::span<const std::uint8_t> part : {std::span<const std::uint8_t>(runs_).first(kept_.runs),
                                                    std::span<const std::uint8_t>(cell_map_).first(map_bytes),
                                                    std::span<const std::uint8_t>(text_).first(kept_.text)}) {
@@ -172,24 +175,35 @@ void CompactLineWriter::clear() {
   text_bytes_ = 0;
   cell_count_ = 0;
   has_cell_map_ = false;
+  has_wide_ = false;
   kept_ = {};
 }
 
 void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
   // Every field of a stored cell is written below, and only the rest are blanked.
   cells.resize(columns);
-  PackedRunReader reader(*this);
+  const PackedRunReader reader(*this);
   const std::size_t stored = std::min(reader.cell_count(), columns);
+  decode_cells(reader, 0, stored, cells.data());
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(stored), cells.end(), GridCell{});
+}
+
+void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, GridCell* out) {
   PackedRun run;
-  while (reader.next(run) && run.first_cell < stored) {
-    std::size_t text_position = 0;
-    const std::size_t run_end = std::min(run.first_cell + run.cell_count, stored);
-    for (std::size_t column = run.first_cell; column < run_end; ++column) {
-      GridCell& cell = cells[column];
+  while (reader.next(run) && run.first_cell < end) {
+    if (run.first_cell + run.cell_count <= first) continue;
+    // Cells before `first` are stepped over: a byte each in ASCII text.
+    const std::size_t start = std::max(run.first_cell, first);
+    std::size_t text_position = run.ascii ? start - run.first_cell : 0;
+    for (std::size_t cell = run.first_cell; !run.ascii && cell < start; ++cell)
+      run.cell_text(cell - run.first_cell, text_position);
+    const std::size_t run_end = std::min(run.first_cell + run.cell_count, end);
+    for (std::size_t column = start; column < run_end; ++column) {
+      const std::size_t in_run = column - run.first_cell;
+      GridCell& cell = out[column - first];
       cell.attributes = run.attributes;
       cell.fg = run.fg;
       cell.bg = run.bg;
-      const std::size_t in_run = column - run.first_cell;
       cell.char_count = static_cast<std::uint8_t>(run.char_count(in_run));
       cell.width = run.width(in_run);
       if (cell.char_count == 1 && text_position < run.text.size() &&
@@ -201,7 +215,6 @@ void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) cons
         cell.chars[i] = next_code_point(run.text, text_position);
     }
   }
-  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(stored), cells.end(), GridCell{});
 }
 
 PackedRunReader::PackedRunReader(const CompactLine& line) {
@@ -209,13 +222,23 @@ PackedRunReader::PackedRunReader(const CompactLine& line) {
   const auto text_bytes = take<std::uint32_t>(in);
   cell_count_ = take<std::uint16_t>(in);
   run_count_ = take<std::uint16_t>(in);
-  const bool has_cell_map = take<std::uint8_t>(in) != 0;
+  const auto flags = take<std::uint8_t>(in);
+  const bool has_cell_map = (flags & kHasCellMap) != 0;
+  has_wide_ = (flags & kHasWide) != 0;
   runs_ = in;
   const std::uint8_t* after_runs = runs_ + run_count_ * kRunBytes;
   cell_map_ = has_cell_map ? after_runs : nullptr;
   const std::uint8_t* text_start = after_runs + (has_cell_map ? cell_count_ : 0);
   text_ = std::string_view(reinterpret_cast<const char*>(text_start), text_bytes);
 }
+
+PackedRunReader::PackedRunReader(const CompactLineWriter& writer)
+    : runs_(writer.runs_.data()),
+      cell_map_(writer.has_cell_map_ ? writer.cell_map_.data() : nullptr),
+      text_(reinterpret_cast<const char*>(writer.text_.data()), writer.kept_.text),
+      cell_count_(writer.kept_.cells),
+      run_count_(writer.kept_.runs / kRunBytes),
+      has_wide_(writer.has_wide_) {}
 
 bool PackedRunReader::next(PackedRun& run) {
   if (next_run_ == run_count_) return false;
@@ -266,8 +289,13 @@ std::size_t CompactLine::packed_bytes() const {
   const auto text_bytes = take<std::uint32_t>(in);
   const auto cell_count = take<std::uint16_t>(in);
   const auto run_count = take<std::uint16_t>(in);
-  const auto has_cell_map = take<std::uint8_t>(in);
-  return kHeaderBytes + run_count * kRunBytes + (has_cell_map ? cell_count : 0) + text_bytes;
+  const auto flags = take<std::uint8_t>(in);
+  return kHeaderBytes + run_count * kRunBytes + ((flags & kHasCellMap) ? cell_count : 0) + text_bytes;
+}
+
+std::size_t CompactLine::cell_count() const {
+  const std::uint8_t* in = bytes_ + sizeof(std::uint64_t) + sizeof(std::uint32_t);
+  return take<std::uint16_t>(in);
 }
 
 }  // namespace brovanthe

@@ -10,6 +10,8 @@
 
 namespace brovanthe {
 
+class CompactLineWriter;
+
 // One scrollback line packed into one block of bytes: its UTF-8 text, runs of
 // (attributes, colours) and, only for lines with wide or combining characters,
 // one byte per cell telling how many code points and which width it has.
@@ -24,6 +26,8 @@ class CompactLine {
   // Replaces `cells` with `columns` cells: the stored ones, cut or padded with
   // default blanks, so a line stays readable after the column count changed.
   void decode(std::size_t columns, std::vector<GridCell>& cells) const;
+  // The number of cells stored.
+  std::size_t cell_count() const;
 
   std::uint64_t generation() const;
   // The number of bytes the line takes.
@@ -67,9 +71,13 @@ struct PackedRun {
 class PackedRunReader {
  public:
   explicit PackedRunReader(const CompactLine& line);
+  // The line the writer holds so far, as finish would write it.
+  explicit PackedRunReader(const CompactLineWriter& writer);
 
   // The cells the line stores; the ones after them are default blanks.
   std::size_t cell_count() const { return cell_count_; }
+  // True when some stored cell is a wide character.
+  bool has_wide() const { return has_wide_; }
   // The width of stored cell `cell`.
   CellWidth width(std::size_t cell) const {
     return cell_map_ ? static_cast<CellWidth>(cell_map_[cell] >> 4) : CellWidth::normal;
@@ -83,15 +91,21 @@ class PackedRunReader {
   std::string_view text_;
   std::size_t cell_count_;
   std::size_t run_count_;
+  bool has_wide_ = false;
   std::size_t next_run_ = 0;
   std::size_t text_position_ = 0;
 };
+
+// Writes cells first … end − 1 of the line to out[0 …].
+void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, GridCell* out);
 
 // Packs lines, left to right, into scratch buffers it keeps between lines, so
 // a writer that lives as long as its emulator allocates nothing per line:
 // scrollback pushes are on the output path.
 class CompactLineWriter {
  public:
+  friend class PackedRunReader;
+
   // In one pass over the cells: styles are packed only where they change,
   // and a plain ASCII cell costs a byte of text.
   void add(std::span<const GridCell> cells);
@@ -102,6 +116,11 @@ class CompactLineWriter {
   CompactLine finish(std::uint64_t generation, std::uint8_t* out);
   // Drops the cells added since the last finish.
   void clear();
+  // Keeps the cells added so far, trailing blanks too: a row that wrapped
+  // goes on after them.
+  void keep_all() { kept_ = {cell_count_, runs_.size(), text_bytes_}; }
+  // The cells added since the last finish.
+  std::size_t cell_count() const { return cell_count_; }
 
  private:
   // Starts a run at `column` for the cell's style unless the open run has it already.
@@ -122,6 +141,7 @@ class CompactLineWriter {
   std::uint32_t run_fg_ = 0;
   std::uint32_t run_bg_ = 0;
   bool has_cell_map_ = false;
+  bool has_wide_ = false;
   Sizes kept_;  // what remains when the cells after the last non-blank one are cut
 };
 

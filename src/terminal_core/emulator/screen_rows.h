@@ -15,6 +15,9 @@ struct ScreenRow {
   // The cells from here on are default blanks (GridCell{}): clearing a row and
   // packing it into the scrollback skip them. An upper bound, never too low.
   std::size_t blank_from = 0;
+  // The row reached its last column and the text went on in the next row:
+  // the two are one line, which a resize lays out again.
+  bool wrapped = false;
 };
 
 // A line cut to a narrower screen may end in the left half of a wide

@@ -417,7 +417,7 @@ void TerminalEmulator::Impl::reply(std::string_view answer) {
 std::optional<std::size_t> TerminalEmulator::Impl::scrollback_index(std::size_t line) const {
   if (!frozen) return line;
   // Lines dropped from the full scrollback since the update began are gone.
-  const std::uint64_t moved = screen.scrollback().dropped_count() - frozen->scrollback_dropped;
+  const std::uint64_t moved = screen.scrollback().dropped_rows() - frozen->scrollback_dropped;
   if (line < moved) return std::nullopt;
   return line - moved;
 }
@@ -429,8 +429,8 @@ void TerminalEmulator::Impl::begin_synchronized_update() {
   view.rows.reserve(rows.rows());
   for (std::size_t row = 0; row < rows.rows(); ++row) view.rows.push_back(rows[row]);
   view.cursor = screen.cursor();
-  view.scrollback_lines = screen.scrollback().size();
-  view.scrollback_dropped = screen.scrollback().dropped_count();
+  view.scrollback_lines = screen.scrollback().row_count();
+  view.scrollback_dropped = screen.scrollback().dropped_rows();
   view.started_at = parser.bytes_consumed();
   frozen = std::move(view);
 }
@@ -469,7 +469,7 @@ std::size_t TerminalEmulator::columns() const { return impl_->screen.columns(); 
 std::size_t TerminalEmulator::rows() const { return impl_->screen.rows(); }
 
 std::size_t TerminalEmulator::scrollback_lines() const {
-  return impl_->frozen ? impl_->frozen->scrollback_lines : impl_->screen.scrollback().size();
+  return impl_->frozen ? impl_->frozen->scrollback_lines : impl_->screen.scrollback().row_count();
 }
 
 void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells) const {
@@ -480,8 +480,7 @@ void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells)
       cells.assign(columns(), GridCell{});
       return;
     }
-    impl_->screen.scrollback().line(*index).decode(columns(), cells);
-    blank_cut_wide_character(cells);
+    impl_->screen.scrollback().read_row(*index, cells);
     return;
   }
   const std::size_t row = line - scrollback_size;
@@ -492,7 +491,7 @@ std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
   const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {
     const std::optional<std::size_t> index = impl_->scrollback_index(line);
-    return index ? impl_->screen.scrollback().line(*index).generation() : 0;
+    return index ? impl_->screen.scrollback().row_generation(*index) : 0;
   }
   const std::size_t row = line - scrollback_size;
   return impl_->frozen ? impl_->frozen->rows[row].generation : impl_->screen.screen()[row].generation;
@@ -503,7 +502,7 @@ TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
   if (line < scrollback_size) {
     const std::optional<std::size_t> index = impl_->scrollback_index(line);
     if (!index) return {};
-    return {.packed = impl_->screen.scrollback().line(*index), .cells = {}};
+    return {.packed = impl_->screen.scrollback().whole_line_of_row(*index), .cells = {}};
   }
   const std::size_t row = line - scrollback_size;
   return {.cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells};

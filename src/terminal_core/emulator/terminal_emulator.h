@@ -48,7 +48,9 @@ class TerminalEmulator final : public TerminalGrid {
   std::string take_replies();
 
   // Clamped like the constructor's size. Lines pushed off by a shorter screen
-  // go to the scrollback; a taller screen takes the newest scrollback lines back.
+  // go to the scrollback; a taller screen takes the newest scrollback lines
+  // back. Lines wrapped at the last column rewrap at the new width, in the
+  // scrollback too (TerminalScreen::resize).
   void resize(std::size_t columns, std::size_t rows);
 
   // True while a synchronized update holds the grid's view back: reads show

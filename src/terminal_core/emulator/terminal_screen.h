@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "terminal_core/emulator/compact_line.h"
 #include "terminal_core/emulator/screen_rows.h"
 #include "terminal_core/emulator/scrollback_store.h"
 #include "terminal_core/emulator/sgr_pen.h"
@@ -93,9 +93,12 @@ class TerminalScreen {
   bool alternate_screen_active() const { return alternate_active_; }
   void clear_screen();
 
-  // Sizes are taken as they are (the caller clamps). A shorter screen pushes
-  // rows above the cursor into the scrollback; a taller one takes the newest
-  // scrollback rows back.
+  // Sizes are taken as they are (the caller clamps). As tmux does, the height
+  // changes first: a shorter screen pushes rows above the cursor into the
+  // scrollback, a taller one takes the newest scrollback rows back. Then the
+  // main screen's lines that wrapped are laid out again at the new width, its
+  // bottom row staying at the bottom of the screen; the cursor stays on its
+  // character. The alternate screen is only cut or padded: its program redraws.
   void resize(std::size_t columns, std::size_t rows);
   // Back to the power-on state; the scrollback stays.
   void reset();
@@ -130,9 +133,20 @@ class TerminalScreen {
   void wrap_to_next_line();
   void scroll_region_up(std::size_t top, std::size_t bottom, std::size_t count);
   void scroll_region_down(std::size_t top, std::size_t bottom, std::size_t count);
+  // The cursor of the main screen while a resize moves its rows.
+  struct CursorPlace {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    bool wrap_pending = false;
+  };
+  void advance_line();
   void push_to_scrollback(const ScreenRow& row);
-  bool pop_from_scrollback(ScreenRow& row);
-  void resize_screen(ScreenRows& screen, std::size_t columns, std::size_t rows, bool keeps_scrollback);
+  // Up to `count` of the newest scrollback rows at its width, top to bottom.
+  std::vector<ScreenRow> take_from_scrollback(std::size_t count);
+  ScreenRow laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer, bool wrapped);
+  void resize_rows(ScreenRows& screen, std::size_t rows, std::size_t& cursor_row, bool keeps_scrollback);
+  void rewrap_main(std::size_t columns, CursorPlace& cursor);
+  void cut_alternate(std::size_t columns);
   void reset_tab_stops(std::size_t from);
   std::size_t top_limit() const { return origin_mode_ ? margin_top_ : 0; }
   std::size_t bottom_limit() const { return origin_mode_ ? margin_bottom_ : rows_ - 1; }
@@ -144,7 +158,6 @@ class TerminalScreen {
   ScreenRows alternate_;
   bool alternate_active_ = false;
   ScrollbackStore scrollback_;
-  CompactLineWriter line_writer_;
 
   std::size_t cursor_row_ = 0;
   std::size_t cursor_column_ = 0;

@@ -240,6 +240,42 @@ TEST(TerminalEmulatorFuzzTest, ScrolledOffLinesReadAsTheyDidOnScreen) {
   }
 }
 
+// Printed text survives resizes between chunks: read back at the end, the
+// rows of each printed line, in order, join to give that line, so no text is
+// lost, moved or joined across a line the program ended.
+TEST(TerminalEmulatorFuzzTest, ResizesBetweenChunksLoseNoPrintedText) {
+  const std::size_t cases = cases_or(400);
+  std::mt19937 random(20261216);
+  const std::string characters[] = {"a", "b", "c", "x", "y", "z", "0", "9", "\xe4\xb8\xad", "e\xcc\x81"};
+  for (std::size_t n = 0; n < cases; ++n) {
+    std::vector<std::string> printed(1 + random() % 30);
+    std::string script;
+    for (std::string& line : printed) {
+      for (std::size_t count = random() % 90; count > 0; --count) line += characters[random() % 10];
+      script += (&line == &printed.front() ? "" : "\r\n") + line;
+    }
+    TerminalEmulator emulator(1 + random() % 30, 1 + random() % 12, 100'000);
+    // Never between CR and LF: a resize there moves the cursor back onto its
+    // character, a row the line feed would not leave, as in any terminal.
+    for (std::size_t at = 0; at < script.size();) {
+      std::size_t chunk = std::min<std::size_t>(1 + random() % 64, script.size() - at);
+      if (script[at + chunk - 1] == '\r') ++chunk;
+      emulator.feed(std::string_view(script).substr(at, chunk));
+      at += chunk;
+      if (random() % 4 == 0) emulator.resize(1 + random() % 30, 1 + random() % 12);
+    }
+    const std::vector<std::string> rows = test_support::all_line_texts(emulator);
+    std::size_t row = 0;
+    for (std::size_t line = 0; line < printed.size(); ++line) {
+      std::string joined = rows.at(row++);
+      while (joined.size() < printed[line].size() && row < rows.size()) joined += rows[row++];
+      ASSERT_EQ(joined, printed[line]) << "case " << n << ", line " << line << ", " << emulator.columns()
+                                       << " columns, script " << ::testing::PrintToString(script);
+    }
+    for (; row < rows.size(); ++row) ASSERT_EQ(rows[row], "") << "case " << n << ", row " << row;
+  }
+}
+
 // The tail renderer redraws only the lines whose stamp moved: any edit that
 // changes a line without moving its stamp shows as a render that differs
 // from one made from scratch.

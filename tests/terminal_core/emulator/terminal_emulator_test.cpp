@@ -280,15 +280,74 @@ TEST(TerminalEmulatorTest, PoppedLinesKeepWideCharactersAndColours) {
   EXPECT_EQ(read_cells(emulator, 0), before);
 }
 
-TEST(TerminalEmulatorTest, NarrowerScreenCutsScrollbackLinesToItsWidth) {
-  TerminalEmulator emulator(10, 2, 100);
-  emulator.feed("0123456789\r\n\r\n");
-  emulator.resize(4, 2);
-  ASSERT_GE(emulator.scrollback_lines(), 1u);
-  EXPECT_EQ(read_cells(emulator, 0).size(), 4u);
-  EXPECT_EQ(line_text(emulator, 0), "0123");
-  emulator.resize(12, 2);
-  EXPECT_EQ(read_cells(emulator, 0).size(), 12u);
+// Lines the screen wrapped are laid out again at each width, in the
+// scrollback and on the screen; lines a program ended never join.
+TEST(TerminalEmulatorTest, WrappedLinesRewrapOnResize) {
+  struct Resize {
+    std::size_t columns;
+    std::size_t rows;
+    std::vector<std::string> lines;  // all_line_texts after the resize
+    GridCursor cursor;
+  };
+  struct Case {
+    const char* name;
+    std::size_t columns;
+    std::size_t rows;
+    std::string script;
+    std::vector<Resize> resizes;
+  };
+  const Case cases[] = {
+      {"narrower splits, wider joins again",
+       10, 3, "0123456789abcdefghij\r\nxyz",
+       {{4, 3, {"0123", "4567", "89ab", "cdef", "ghij", "xyz"}, {2, 3}},
+        {10, 3, {"0123456789", "abcdefghij", "xyz"}, {2, 3}},
+        {20, 3, {"0123456789abcdefghij", "xyz", ""}, {1, 3}}}},
+      {"hard line ends never join",
+       6, 4, "abcdef\r\nghi\r\n",
+       {{12, 4, {"abcdef", "ghi", "", ""}, {2, 0}}, {3, 4, {"abc", "def", "ghi", "", ""}, {2, 0}}}},
+      {"a taller screen takes rewrapped rows back",
+       4, 2, "abcdefgh\r\nij",
+       {{4, 4, {"abcd", "efgh", "ij", ""}, {2, 2}}, {8, 2, {"abcdefgh", "ij"}, {1, 2}}}},
+      {"a wide character that no longer fits moves down",
+       6, 2, "abcd\xe4\xb8\xad" "ef",
+       {{5, 2, {"abcd", "\xe4\xb8\xad" "ef"}, {1, 4}}, {6, 2, {"abcd\xe4\xb8\xad", "ef"}, {1, 2}}}},
+      {"the cursor stays on its character",
+       8, 3, "abcdefghijkl\x1b[2;2H",
+       {{4, 3, {"abcd", "efgh", "ijkl", ""}, {1, 1}}, {12, 3, {"abcdefghijkl", "", ""}, {0, 9}}}},
+      {"the alternate screen is cut, the main screen behind it rewraps",
+       8, 2, "abcdefghij\x1b[?1049h\x1b[HALTERNATE",
+       {{4, 2, {"abcd", "ALTE", "E"}, {1, 1}}}},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(c.columns, c.rows, 100);
+    emulator.feed(c.script);
+    for (const Resize& resize : c.resizes) {
+      emulator.resize(resize.columns, resize.rows);
+      const std::string at = std::string(c.name) + ", at " + std::to_string(resize.columns);
+      EXPECT_EQ(all_line_texts(emulator), resize.lines) << at;
+      const GridCursor cursor = emulator.cursor();
+      EXPECT_EQ((GridCursor{cursor.line, cursor.column, false}), resize.cursor) << at;
+    }
+  }
+}
+
+TEST(TerminalEmulatorTest, RewrappedLinesKeepStylesAndCombiningMarks) {
+  TerminalEmulator emulator(6, 2, 100);
+  emulator.feed("ab\x1b[31mcde\xcc\x81\x1b[0mfgh\r\n");
+  std::vector<GridCell> printed;
+  for (std::size_t line = 0; line < emulator.total_lines(); ++line) {
+    for (const GridCell& cell : read_cells(emulator, line)) printed.push_back(cell);
+  }
+  printed.resize(8);
+  for (const std::size_t columns : {3, 8, 4, 6}) {
+    emulator.resize(columns, 2);
+    std::vector<GridCell> read;
+    for (std::size_t line = 0; line < emulator.total_lines() && read.size() < 8; ++line) {
+      const std::vector<GridCell> cells = read_cells(emulator, line);
+      read.insert(read.end(), cells.begin(), cells.begin() + std::min<std::size_t>(columns, 8 - read.size()));
+    }
+    EXPECT_EQ(read, printed) << "at " << columns << " columns";
+  }
 }
 
 TEST(TerminalEmulatorTest, SizesAreClampedToTheSupportedRange) {

@@ -213,6 +213,31 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a pane narrowed by a second pane gets its long lines back whole when the second closes", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const first = await gateway.createShell("first");
+    await newDesktopPage({ ipc: false });
+    const sessionColumns = async (id) => (await gateway.request({ type: "snapshot", session_id: id, line_count: 1 })).terminal.columns;
+    await until(async () => (await frames.sent("resize")).some((message) => message.session_id === first), "the pane's size");
+    await until(async () => (await sessionColumns(first)) === (await frames.sent("resize")).at(-1).columns, "the session's columns");
+    const wide = await sessionColumns(first);
+    // Printed by the shell, so the command line it echoes does not read the same.
+    const line = Array.from({ length: wide - 4 }, (_, i) => String.fromCharCode(97 + (i % 26))).join("");
+    await gateway.type(first, `printf '%s\\n' ${line.slice(0, 10)}''${line.slice(10)}\r`);
+    await paneShows(first, line, "the long line");
+
+    const second = await gateway.createShell("second");
+    await until(() => page.locator(".card").count().then((count) => count === 2), "two panes");
+    await until(async () => (await sessionColumns(first)) < line.length, "the first pane narrowed");
+    await paneShows(first, line.slice(0, await sessionColumns(first)), "the line wrapped");
+
+    await gateway.request({ type: "close_session", session_id: second });
+    await until(() => page.locator(".card").count().then((count) => count === 1), "one pane");
+    await until(async () => (await sessionColumns(first)) === wide, "the first pane as wide as before");
+    await paneShows(first, line, "the long line whole again");
+    assert.deepEqual(problems, []);
+  });
+
   test("selection survives redraws; Ctrl+C copies it; a pasted image is stored and its path typed", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);
