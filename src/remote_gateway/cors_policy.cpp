@@ -1,7 +1,6 @@
 #include "remote_gateway/cors_policy.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace brovanthe {
@@ -29,9 +28,9 @@ std::vector<std::string> cors_origin_values(const std::vector<OriginRule>& rules
   return values;
 }
 
-CorsPolicy CorsPolicy::from_environment(const std::vector<OriginRule>& rules) {
-  const char* setting = std::getenv("VELMORA_DESKTOP_CORS_ANY");
-  if (setting == nullptr || std::string_view(setting) != "0") return allow_any();
+CorsPolicy CorsPolicy::from_setting(const std::optional<std::string>& any_origin_setting,
+                                    const std::vector<OriginRule>& rules) {
+  if (any_origin_setting != "0") return allow_any();
   const auto is_any = [](const OriginRule& rule) { return rule.kind == OriginRule::Kind::any; };
   if (std::any_of(rules.begin(), rules.end(), is_any)) return allow_any();
   return allow_listed(cors_origin_values(rules));

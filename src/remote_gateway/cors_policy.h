@@ -20,9 +20,10 @@ std::vector<std::string> cors_origin_values(const std::vector<OriginRule>& rules
 // answers preflights; it never refuses a request.
 class CorsPolicy {
  public:
-  // Reads VELMORA_DESKTOP_CORS_ANY once: exactly "0" lets `rules` decide,
-  // anything else (or unset) allows every origin.
-  static CorsPolicy from_environment(const std::vector<OriginRule>& rules);
+  // The policy that the setting VELMORA_DESKTOP_CORS_ANY asks for: exactly "0"
+  // lets `rules` decide, anything else (or none) allows every origin.
+  static CorsPolicy from_setting(const std::optional<std::string>& any_origin_setting,
+                                 const std::vector<OriginRule>& rules);
   static CorsPolicy allow_any();
   static CorsPolicy allow_listed(std::vector<std::string> origins);
 

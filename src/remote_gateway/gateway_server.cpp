@@ -151,8 +151,9 @@ void gateway_thread_main(GatewayListener listener, RequestPipeline pipeline, Gat
 }  // namespace
 
 GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& config, Router router,
-                            GatewayLimits limits, GatewayInfo info) {
-  RequestPipeline pipeline(std::move(router), CorsPolicy::from_environment(config.cors_origins),
+                            GatewayLimits limits, GatewayInfo info, const EnvironmentSettings& settings) {
+  RequestPipeline pipeline(std::move(router),
+                           CorsPolicy::from_setting(settings.desktop_cors_any, config.cors_origins),
                            OriginGuard(config));
   auto running = std::make_unique<GatewayHandle::Running>();
   running->thread = std::thread(gateway_thread_main, std::move(listener), std::move(pipeline), limits,
@@ -161,10 +162,10 @@ GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& confi
 }
 
 Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router, GatewayLimits limits,
-                                           GatewayInfo info) {
+                                           GatewayInfo info, const EnvironmentSettings& settings) {
   auto listener = GatewayListener::open(config.listen);
   if (!listener) return std::move(listener).error();
-  return serve_gateway(std::move(*listener), config, std::move(router), limits, std::move(info));
+  return serve_gateway(std::move(*listener), config, std::move(router), limits, std::move(info), settings);
 }
 
 }  // namespace brovanthe

@@ -5,19 +5,22 @@
 #include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/router.h"
+#include "shared/config/environment_settings.h"
 #include "shared/config/gateway_config.h"
 #include "shared/protocol/pairing_replies.h"
 
 namespace brovanthe {
 
 // Serves `router` on `listener` on the gateway's own thread, behind the CORS
-// policy (built here, reading VELMORA_DESKTOP_CORS_ANY once) and the origin
-// guard. The handle keeps `info`.
+// policy (built here from the configuration and VELMORA_DESKTOP_CORS_ANY in
+// `settings`) and the origin guard. The handle keeps `info`.
 GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& config, Router router,
-                            GatewayLimits limits = {}, GatewayInfo info = {});
+                            GatewayLimits limits = {}, GatewayInfo info = {},
+                            const EnvironmentSettings& settings = {});
 
 // Opens the listener on `listen` and serves on it; fails as GatewayListener::open does.
 Result<GatewayHandle> start_gateway_server(const GatewayConfig& config, Router router,
-                                           GatewayLimits limits = {}, GatewayInfo info = {});
+                                           GatewayLimits limits = {}, GatewayInfo info = {},
+                                           const EnvironmentSettings& settings = {});
 
 }  // namespace brovanthe

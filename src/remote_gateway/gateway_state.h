@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "remote_gateway/desktop_integration.h"
@@ -25,6 +26,8 @@ struct GatewayState {
   DesktopIntegrationHandle desktop;
   // Made at each start; the health reply carries it.
   std::string instance_id;
+  // VELMORA_LOCALE as the program found it at start: the desktop page's texts.
+  std::optional<std::string> ui_locale;
 };
 
 }  // namespace brovanthe

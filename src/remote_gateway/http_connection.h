@@ -4,27 +4,10 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
-#include <atomic>
-#include <cstddef>
 
-#include "remote_gateway/connection_tracker.h"
-#include "remote_gateway/gateway_limits.h"
-#include "remote_gateway/request_pipeline.h"
+#include "remote_gateway/connection_context.h"
 
 namespace brovanthe {
-
-// What every connection of one gateway shares.
-struct ConnectionContext {
-  const RequestPipeline& pipeline;
-  ConnectionTracker& tracker;
-  boost::asio::thread_pool& blocking_pool;
-  const GatewayLimits& limits;
-  // Counted up by the accepting side, down when a connection ends.
-  std::atomic<std::size_t>& open_connections;
-  // Set once shutdown has begun.
-  const std::atomic<bool>& stopping;
-};
 
 // Serves one accepted connection, request after request, until the peer
 // leaves, an answer closes it, or shutdown finds it idle. The coroutine runs

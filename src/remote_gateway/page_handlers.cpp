@@ -26,8 +26,8 @@ GatewayResponse control_page_handler(const GatewayRequest&, const GatewayState&)
   return to_gateway_response(pages::serve_control_page());
 }
 
-GatewayResponse desktop_page_handler(const GatewayRequest&, const GatewayState&) {
-  return to_gateway_response(pages::serve_desktop_page());
+GatewayResponse desktop_page_handler(const GatewayRequest&, const GatewayState& state) {
+  return to_gateway_response(pages::serve_desktop_page(state.ui_locale));
 }
 
 }  // namespace brovanthe

@@ -12,8 +12,9 @@
 
 namespace brovanthe {
 
-RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe)
+RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe, EnvironmentSettings settings)
     : config_(config),
+      settings_(std::move(settings)),
       pairing_(std::make_shared<const PairingManager>(std::move(config), std::move(lan_probe))) {}
 
 Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::open(config_.listen); }
@@ -22,10 +23,10 @@ GatewayHandle RemoteGateway::start(GatewayListener listener, TerminalRegistry re
                                    SharedWorkspaceHandle workspace, DesktopIntegrationHandle desktop) && {
   std::string instance_id = SessionId::random().to_string();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
-  Router router =
-      build_gateway_router(GatewayState{config_, std::move(registry), std::move(pairing_),
-                                        std::move(workspace), std::move(desktop), std::move(instance_id)});
-  return serve_gateway(std::move(listener), config_, std::move(router), {}, std::move(info));
+  Router router = build_gateway_router(GatewayState{config_, std::move(registry), std::move(pairing_),
+                                                    std::move(workspace), std::move(desktop),
+                                                    std::move(instance_id), settings_.ui_locale});
+  return serve_gateway(std::move(listener), config_, std::move(router), {}, std::move(info), settings_);
 }
 
 Result<GatewayHandle> RemoteGateway::start(TerminalRegistry registry, SharedWorkspaceHandle workspace,

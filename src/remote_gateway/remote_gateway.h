@@ -5,6 +5,7 @@
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/lan_probe.h"
+#include "shared/config/environment_settings.h"
 #include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
 #include "terminal_core/terminal_registry.h"
@@ -17,8 +18,9 @@ class PairingManager;
 class RemoteGateway {
  public:
   // `lan_probe` finds the local network address for pairing links when
-  // listening on every interface.
-  explicit RemoteGateway(GatewayConfig config, LanProbe lan_probe = detect_lan_ipv4);
+  // listening on every interface; `settings` are the program's environment.
+  explicit RemoteGateway(GatewayConfig config, LanProbe lan_probe = detect_lan_ipv4,
+                         EnvironmentSettings settings = {});
 
   // Opens the listening socket on `listen` (see GatewayListener::open): for a
   // caller that must know the port is its own before it builds what is served.
@@ -36,6 +38,7 @@ class RemoteGateway {
 
  private:
   GatewayConfig config_;
+  EnvironmentSettings settings_;
   std::shared_ptr<const PairingManager> pairing_;
 };
 

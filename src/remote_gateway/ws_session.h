@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "remote_gateway/connection_context.h"
 #include "remote_gateway/gateway_request.h"
-#include "remote_gateway/http_connection.h"
 #include "remote_gateway/gateway_state.h"
 
 namespace brovanthe {

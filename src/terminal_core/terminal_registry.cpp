@@ -24,12 +24,13 @@ constexpr platform::PtySize kInitialSize{120, 32};
 
 Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
 
-LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view default_shell) {
+LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view default_shell,
+                           const EnvironmentSettings& settings) {
   if (options.target == TerminalTarget::Shell) return shell_launch_spec(default_shell);
   std::optional<std::string_view> resume;
   if (options.target != TerminalTarget::Brindaq && options.resume_session_id)
     resume = *options.resume_session_id;
-  return agents::agent_launch_spec(options.target, resume, agents::agent_default_flags(options.target));
+  return agents::agent_launch_spec(options.target, resume, agents::agent_default_flags(options.target), settings);
 }
 
 std::string session_title(const CreateSessionOptions& options) {
@@ -83,13 +84,14 @@ void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionView
   if (auto owner = session.lock()) owner->end_after_output();
 }
 
-Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell) {
+Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell,
+                                     const EnvironmentSettings& settings) {
   auto pty = platform::Pty::open(kInitialSize);
   if (!pty) return std::move(pty).error().context("failed to open pty");
   auto folder = resolve_session_folder(options.cwd);
   if (!folder) return std::move(folder).error();
 
-  const LaunchSpec launch_spec = launch_spec_for(options, default_shell);
+  const LaunchSpec launch_spec = launch_spec_for(options, default_shell, settings);
   SessionInfo info{
       .id = SessionId::random(),
       .title = session_title(options),
@@ -144,9 +146,11 @@ struct TerminalRegistry::Shared {
   std::size_t starting = 0;
 };
 
-TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit)
+TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
+                                   EnvironmentSettings settings)
     : default_shell_(std::move(default_shell)),
       session_limit_(session_limit),
+      settings_(std::make_shared<const EnvironmentSettings>(std::move(settings))),
       shared_(std::make_shared<Shared>()) {}
 
 Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
@@ -157,7 +161,7 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
     }
     ++shared_->starting;
   }
-  auto started = start_session(options, default_shell_);
+  auto started = start_session(options, default_shell_, *settings_);
   {
     std::unique_lock lock(shared_->map_lock);
     --shared_->starting;

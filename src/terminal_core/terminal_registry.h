@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shared/config/environment_settings.h"
 #include "shared/protocol/session_id.h"
 #include "shared/protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
@@ -32,7 +33,10 @@ class TerminalRegistry {
   // client can make the process hold is bounded.
   static constexpr std::size_t kSessionLimit = 256;
 
-  explicit TerminalRegistry(std::string default_shell, std::size_t session_limit = kSessionLimit);
+  // Agents start with what they take of `settings` (PATH and the account
+  // service): without them, with only their own folders on PATH.
+  explicit TerminalRegistry(std::string default_shell, std::size_t session_limit = kSessionLimit,
+                            EnvironmentSettings settings = {});
 
   // Returns once the session is listed and its first snapshot exists. Refused,
   // before anything starts, while `session_limit` sessions are open.
@@ -93,6 +97,8 @@ class TerminalRegistry {
 
   std::string default_shell_;
   std::size_t session_limit_;
+  // Shared by the copies, as cheap to copy as the rest.
+  std::shared_ptr<const EnvironmentSettings> settings_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -5,17 +5,36 @@
 namespace brovanthe {
 namespace {
 
-TEST(LoggerFor, OneLoggerPerTargetFilteringToErrorsByDefault) {
+// Each test sets the log's settings itself: the levels of the environment it runs in do not reach it.
+class LoggerFor : public ::testing::Test {
+ protected:
+  LoggerFor() { configure_logs(LogSettings{}); }
+  ~LoggerFor() override { configure_logs(LogSettings{}); }
+};
+
+TEST_F(LoggerFor, OneLoggerPerTargetFilteringToErrorsByDefault) {
   auto first = logger_for("terminal_core");
   auto again = logger_for("terminal_core");
   auto other = logger_for("remote_gateway");
   EXPECT_EQ(first, again);
   EXPECT_NE(first, other);
   EXPECT_EQ(first->name(), "terminal_core");
-  if (std::getenv("SPDLOG_LEVEL") == nullptr) {
-    EXPECT_FALSE(first->should_log(spdlog::level::warn));
-    EXPECT_TRUE(first->should_log(spdlog::level::err));
-  }
+  EXPECT_FALSE(first->should_log(spdlog::level::warn));
+  EXPECT_TRUE(first->should_log(spdlog::level::err));
+}
+
+TEST_F(LoggerFor, ConfiguredLevelsReachLoggersMadeBeforeAndAfter) {
+  auto before = logger_for("terminal_core");
+  configure_logs(LogSettings{.levels = "warn,remote_gateway=debug"});
+  auto after = logger_for("relay");
+  EXPECT_TRUE(before->should_log(spdlog::level::warn));
+  EXPECT_FALSE(before->should_log(spdlog::level::info));
+  EXPECT_TRUE(after->should_log(spdlog::level::warn));
+  EXPECT_TRUE(logger_for("remote_gateway")->should_log(spdlog::level::debug));
+
+  configure_logs(LogSettings{});
+  EXPECT_FALSE(logger_for("remote_gateway")->should_log(spdlog::level::warn));
+  EXPECT_FALSE(after->should_log(spdlog::level::warn));
 }
 
 }  // namespace

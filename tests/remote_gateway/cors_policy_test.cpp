@@ -5,14 +5,12 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/gateway_routes.h"
-#include "test_support/scoped_env.h"
 
 namespace brovanthe {
 namespace {
 
 using test_support::header_of;
 using test_support::RunningGateway;
-using test_support::ScopedEnv;
 using test_support::TestClient;
 namespace http = test_support::http;
 
@@ -50,10 +48,11 @@ TEST(CorsPolicyTest, EnvironmentRulesAndOriginsDecideTheAllowedOrigin) {
   const std::vector<std::optional<std::string>> settings = {std::nullopt, "0", "1", "", "00", " 0", "false"};
   for (const auto& setting : settings) {
     for (const auto& set : rule_sets()) {
-      ScopedEnv env({{"VELMORA_DESKTOP_CORS_ANY", setting}});
+      EnvironmentSettings environment;
+      environment.desktop_cors_any = setting;
       GatewayConfig config;
       config.cors_origins = set.rules;
-      RunningGateway gateway(build_gateway_router({}), config);
+      RunningGateway gateway(build_gateway_router({}), config, RunningGateway::kTestLimits, environment);
       TestClient client(gateway.port());
       for (const char* origin : {kOriginA, kOriginB, kOriginC, static_cast<const char*>(nullptr)}) {
         const std::string label = fmt::format("env={} rules={} origin={}", setting.value_or("<unset>"),

@@ -26,17 +26,19 @@ class RunningGateway {
  public:
   static constexpr GatewayLimits kTestLimits{.io_threads = 2, .blocking_threads = 2};
 
-  explicit RunningGateway(Router router, GatewayConfig config = {}, GatewayLimits limits = kTestLimits)
-      : handle_(start(std::move(router), std::move(config), limits)),
+  explicit RunningGateway(Router router, GatewayConfig config = {}, GatewayLimits limits = kTestLimits,
+                          const EnvironmentSettings& settings = {})
+      : handle_(start(std::move(router), std::move(config), limits, settings)),
         port_(*handle_->bound_port_for_testing()) {}
 
   std::uint16_t port() const { return port_; }
   void release() { handle_.reset(); }
 
  private:
-  static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayLimits limits) {
+  static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayLimits limits,
+                                            const EnvironmentSettings& settings) {
     config.listen = "127.0.0.1:0";
-    auto handle = start_gateway_server(config, std::move(router), limits);
+    auto handle = start_gateway_server(config, std::move(router), limits, {}, settings);
     if (!handle) throw std::runtime_error(handle.error().chain());
     return std::move(handle).value();
   }

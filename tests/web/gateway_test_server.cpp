@@ -22,10 +22,12 @@
 #include <string_view>
 #include <utility>
 
+#include "base/logging.h"
 #include "base/result.h"
 #include "platform/unique_fd.h"
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/remote_gateway.h"
+#include "shared/config/environment_settings.h"
 #include "web/desktop_script.h"
 
 namespace brovanthe {
@@ -129,7 +131,10 @@ int serve(const ServerOptions& options) {
   // Log lines share standard output with the port; a reader that went away must not kill the server.
   std::signal(SIGPIPE, SIG_IGN);
 
-  TerminalRegistry registry("/bin/sh");
+  // Read as the program reads it: the pages' locale, the log and the sessions' PATH.
+  const EnvironmentSettings settings = read_environment_settings();
+  configure_logs(settings.logs);
+  TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit, settings);
   auto workspace = std::make_shared<SharedWorkspace>();
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;
   if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
@@ -140,7 +145,7 @@ int serve(const ServerOptions& options) {
   config.listen = "127.0.0.1:" + std::to_string(options.port);
   // Nothing here looks beyond loopback for a pairing address.
   const LanProbe no_lan = [] { return std::optional<std::string>(); };
-  auto started = RemoteGateway(std::move(config), no_lan).start(registry, workspace, std::move(desktop));
+  auto started = RemoteGateway(std::move(config), no_lan, settings).start(registry, workspace, std::move(desktop));
   if (!started) {
     std::cerr << started.error().chain() << "\n";
     return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,7 @@ namespace brovanthe::pages {
 
 // The desktop page for the desktop window's web view: the server logo filled in and, just before
 // "</head>", a boot script that hands the page its gateway base (trailing "/" removed), the locale
-// from VELMORA_LOCALE and the UI texts of every locale.
-std::string desktop_page_html(std::string_view gateway_base);
+// that `locale_setting` names (see resolve_ui_locale) and the UI texts of every locale.
+std::string desktop_page_html(std::string_view gateway_base, std::optional<std::string_view> locale_setting);
 
 }  // namespace brovanthe::pages

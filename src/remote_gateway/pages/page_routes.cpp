@@ -24,6 +24,8 @@ PageResponse serve_control_page() {
   return page_response(render_page_template(embedded::control_page_html(), PageLogo::Client));
 }
 
-PageResponse serve_desktop_page() { return page_response(desktop_page_html("")); }
+PageResponse serve_desktop_page(std::optional<std::string_view> locale_setting) {
+  return page_response(desktop_page_html("", locale_setting));
+}
 
 }  // namespace brovanthe::pages

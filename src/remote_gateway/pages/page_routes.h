@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,6 @@ PageResponse serve_control_page();
 
 // GET /desktop: the desktop page as the window gets it, with an empty gateway base so that a
 // browser tab talks to the origin it was loaded from.
-PageResponse serve_desktop_page();
+PageResponse serve_desktop_page(std::optional<std::string_view> locale_setting);
 
 }  // namespace brovanthe::pages

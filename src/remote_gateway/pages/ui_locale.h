@@ -6,8 +6,8 @@
 
 namespace brovanthe::pages {
 
-// The UI locale tag, "zh" or "en". An explicit value is used as given (an unknown one gives "zh");
-// without one, VELMORA_LOCALE decides, and "zh" is the default.
-std::string resolve_ui_locale(std::optional<std::string_view> explicit_value = std::nullopt);
+// The UI locale tag, "zh" or "en", that a locale setting (VELMORA_LOCALE, or a tag from the page)
+// names: none, one that is not UTF-8 and an unknown one give "zh".
+std::string resolve_ui_locale(std::optional<std::string_view> setting);
 
 }  // namespace brovanthe::pages

@@ -1,6 +1,5 @@
 #include "shared/runtime/agent_path_env.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -16,10 +15,9 @@ bool folder_exists(const std::filesystem::path& path) {
 }
 
 // Empty entries are kept: they mean the working directory and were the user's choice.
-void append_inherited_entries(std::vector<std::string>& entries) {
-  const char* inherited = std::getenv("PATH");
-  if (inherited == nullptr || *inherited == '\0') return;
-  std::string_view rest(inherited);
+void append_inherited_entries(std::vector<std::string>& entries, std::optional<std::string_view> inherited) {
+  if (!inherited || inherited->empty()) return;
+  std::string_view rest = *inherited;
   while (true) {
     auto separator = rest.find(kPathSeparator);
     entries.emplace_back(rest.substr(0, separator));
@@ -30,7 +28,8 @@ void append_inherited_entries(std::vector<std::string>& entries) {
 
 }  // namespace
 
-std::optional<std::string> agent_path_env(TerminalTarget target, const std::filesystem::path& base) {
+std::optional<std::string> agent_path_env(TerminalTarget target, std::optional<std::string_view> inherited_path,
+                                          const std::filesystem::path& base) {
   auto runtime = agent_runtime_dir(target, base);
   if (!runtime) return std::nullopt;
 
@@ -48,7 +47,7 @@ std::optional<std::string> agent_path_env(TerminalTarget target, const std::file
     if (text.find(kPathSeparator) != std::string::npos) return std::nullopt;
     entries.push_back(std::move(text));
   }
-  append_inherited_entries(entries);
+  append_inherited_entries(entries, inherited_path);
 
   std::string joined;
   for (std::size_t i = 0; i < entries.size(); ++i) {

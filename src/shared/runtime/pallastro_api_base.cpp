@@ -1,6 +1,5 @@
 #include "shared/runtime/pallastro_api_base.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace brovanthe {
@@ -19,11 +18,6 @@ std::string pallastro_api_base_from(const char* setting) {
   while (!value.empty() && value.back() == '/') value.remove_suffix(1);
   if (value.empty()) return std::string(kDefaultBase);
   return std::string(value);
-}
-
-const std::string& pallastro_api_base() {
-  static const std::string base = pallastro_api_base_from(std::getenv("PALLASTRO_API_BASE"));
-  return base;
 }
 
 }  // namespace brovanthe

@@ -9,7 +9,4 @@ namespace brovanthe {
 // surrounding blanks and trailing slashes (paths are appended to it).
 std::string pallastro_api_base_from(const char* setting);
 
-// The setting itself, read from the environment once per process.
-const std::string& pallastro_api_base();
-
 }  // namespace brovanthe

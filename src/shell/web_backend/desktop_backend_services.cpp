@@ -8,15 +8,15 @@
 
 namespace brovanthe {
 
-DesktopBackendServices default_desktop_backend_services() {
-  const PallastroAccount& account = installed_pallastro_account();
+DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings) {
+  PallastroAccount account = installed_pallastro_account(settings);
   return {
       .account = account,
-      .ensure_pallastro_identity = [&account]() -> Result<void> {
+      .ensure_pallastro_identity = [account]() -> Result<void> {
         if (auto identity = ensure_pallastro_identity(account); !identity) return identity.error();
         return Ok{};
       },
-      .velmora = installed_velmora_platform(),
+      .velmora = installed_velmora_platform(settings),
       // Kept between polls: a poll then opens only the conversation files that changed.
       .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>()](
                                       TerminalTarget target) { return stores->list(target); },

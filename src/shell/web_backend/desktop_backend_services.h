@@ -39,9 +39,9 @@ struct DesktopBackendServices {
   std::function<std::chrono::system_clock::time_point()> clock;
 };
 
-// This installation's account service and game platform, the agents' own session stores, no
-// folder dialog, the routing table's local address, desktop-state.toml in the
-// data folder, npm into the game agent's runtime folder and the system clock.
-DesktopBackendServices default_desktop_backend_services();
+// This installation's account service and game platform (as `settings` name them), the agents'
+// own session stores, no folder dialog, the routing table's local address, desktop-state.toml in
+// the data folder, npm into the game agent's runtime folder and the system clock.
+DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

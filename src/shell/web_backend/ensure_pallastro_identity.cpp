@@ -11,7 +11,6 @@
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "shared/protocol/session_id.h"
-#include "shell/web_backend/machine_display_name.h"
 #include "shell/web_backend/pallastro_registration.h"
 
 namespace brovanthe {
@@ -34,7 +33,7 @@ void save_or_log(const PallastroAccount& account, const PallastroIdentity& ident
 
 PallastroIdentity refreshed(const PallastroAccount& account, PallastroIdentity stored) {
   if (trim_white_space(stored.machine_name).empty()) {
-    stored.machine_name = machine_display_name();
+    stored.machine_name = account.machine_name;
     save_or_log(account, stored);
   }
   auto fresh = register_pallastro_machine(account, stored.machine_id);
@@ -100,10 +99,6 @@ Result<PallastroIdentity> ensure_pallastro_identity(const PallastroAccount& acco
     if (!moved) return std::move(moved).error();
   }
   return register_new_machine(account);
-}
-
-Result<PallastroIdentity> ensure_pallastro_identity() {
-  return ensure_pallastro_identity(installed_pallastro_account());
 }
 
 }  // namespace brovanthe

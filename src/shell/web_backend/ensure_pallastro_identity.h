@@ -17,7 +17,4 @@ namespace brovanthe {
 // blocking the calling thread for it.
 Result<PallastroIdentity> ensure_pallastro_identity(const PallastroAccount& account);
 
-// The same for this installation's account.
-Result<PallastroIdentity> ensure_pallastro_identity();
-
 }  // namespace brovanthe

@@ -1,7 +1,5 @@
 #include "shell/web_backend/machine_display_name.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string_view>
 
 #include "base/utf8_text.h"
@@ -18,17 +16,12 @@ std::optional<std::string> name_from(std::optional<std::string> value) {
   return std::string(trimmed.empty() ? kFallbackName : trimmed);
 }
 
-std::optional<std::string> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 }  // namespace
 
-std::string machine_display_name() {
-  if (auto name = name_from(environment("COMPUTERNAME"))) return *name;
-  if (auto name = name_from(environment("HOSTNAME"))) return *name;
+std::string machine_display_name_from(const std::optional<std::string>& computer_name,
+                                      const std::optional<std::string>& host_name) {
+  if (auto name = name_from(computer_name)) return *name;
+  if (auto name = name_from(host_name)) return *name;
   return name_from(platform::system_host_name()).value_or(std::string(kFallbackName));
 }
 

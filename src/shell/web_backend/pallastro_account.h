@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "shared/config/environment_settings.h"
+
 namespace brovanthe {
 
 // Where and how this installation reaches the account service. The keys are secrets: they are
@@ -20,6 +22,8 @@ struct PallastroAccount {
   std::chrono::milliseconds request_limit = std::chrono::seconds(30);
   // pallastro_identity.json, where the game agent's launch reads the token.
   std::filesystem::path identity_file;
+  // What the registration names this machine (see machine_display_name_from).
+  std::string machine_name;
   // Registration timestamps come from here.
   std::function<std::chrono::system_clock::time_point()> clock = [] {
     return std::chrono::system_clock::now();
@@ -32,7 +36,7 @@ struct PallastroAccount {
 PallastroAccount pallastro_account_from(const char* api_base, const char* site_key, const char* signing_key,
                                         const std::filesystem::path& data_dir);
 
-// This installation's account: the environment and app_data_dir(), read once per process.
-const PallastroAccount& installed_pallastro_account();
+// This installation's account: the program's environment, the machine's name and app_data_dir().
+PallastroAccount installed_pallastro_account(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

@@ -6,7 +6,6 @@
 
 #include "shared/protocol/json/compact_json_writer.h"
 #include "shell/web_backend/hmac_sha256.h"
-#include "shell/web_backend/machine_display_name.h"
 #include "shell/web_backend/pallastro_exchange.h"
 
 namespace brovanthe {
@@ -59,7 +58,7 @@ Result<PallastroIdentity> register_pallastro_machine(const PallastroAccount& acc
       hmac_sha256_hex(account.signing_key, registration_signing_text(machine_id, *timestamp));
   const std::string user_key = registration_user_key(machine_id);
   const std::string user_name = fmt::format("{}-{}", kClientSource, user_key);
-  std::string machine_name = machine_display_name();
+  std::string machine_name = account.machine_name;
 
   PallastroRequest request{"register",
                            "POST",

@@ -1,23 +1,12 @@
 #pragma once
 
-#include <filesystem>
-#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "base/result.h"
-#include "shared/protocol/session_id.h"
-#include "shell/web_backend/velmora_platform.h"
+#include "shell/web_backend/velmora_context.h"
 
 namespace brovanthe {
-
-// Opens a game's folder as the game agent's workspace (or brings its live one forward).
-using GameWorkspaceOpener = std::function<Result<SessionId>(const std::filesystem::path& folder)>;
-
-struct VelmoraContext {
-  const VelmoraPlatform& platform;
-  GameWorkspaceOpener open_game;
-};
 
 // Runs the game-platform action named exactly `action` ("state", "login", "register", "logout",
 // "list-games", "create-game", "sync-source", "upload-test", "publish") with the page's payload, on

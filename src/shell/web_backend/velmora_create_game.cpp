@@ -1,3 +1,5 @@
+#include "shell/web_backend/velmora_create_game.h"
+
 // "create-game": a folder with a starter page under the games root, registered on the platform and
 // opened at once as a game-agent workspace. Nothing is rolled back when a later step fails.
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include "platform/atomic_file.h"
 #include "shell/web_backend/game_folder.h"
 #include "shell/web_backend/starter_page.h"
-#include "shell/web_backend/velmora_action_steps.h"
+#include "shell/web_backend/velmora_action_inputs.h"
 #include "shell/web_backend/velmora_exchange.h"
 
 namespace brovanthe {

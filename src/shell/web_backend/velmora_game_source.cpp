@@ -1,6 +1,8 @@
 // "sync-source" fills an empty game folder from the platform's archive of the game's source;
 // "upload-test" and "publish" pack the folder, upload it and ask for a test build or a release.
 // Archives live in a private temporary folder for the length of one action.
+#include "shell/web_backend/velmora_game_source.h"
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +13,7 @@
 #include "shell/util/form_urlencoded.h"
 #include "shell/web_backend/game_folder.h"
 #include "shell/web_backend/game_source_archive.h"
-#include "shell/web_backend/velmora_action_steps.h"
+#include "shell/web_backend/velmora_action_inputs.h"
 #include "shell/web_backend/velmora_exchange.h"
 #include "shell/web_backend/velmora_leftovers.h"
 

@@ -1,6 +1,5 @@
 #include "shell/web_backend/velmora_platform.h"
 
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -35,10 +34,9 @@ VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesyste
   return platform;
 }
 
-const VelmoraPlatform& installed_velmora_platform() {
-  static const VelmoraPlatform platform =
-      velmora_platform_from(std::getenv("VELMORA_API_BASE"), platform::app_data_dir().value_or("brovanthe"));
-  return platform;
+VelmoraPlatform installed_velmora_platform(const EnvironmentSettings& settings) {
+  return velmora_platform_from(settings.velmora_api_base ? settings.velmora_api_base->c_str() : nullptr,
+                               platform::app_data_dir().value_or("brovanthe"));
 }
 
 }  // namespace brovanthe

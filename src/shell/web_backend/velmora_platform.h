@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shared/config/environment_settings.h"
 #include "shell/web_backend/game_source_archive.h"
 
 namespace brovanthe {
@@ -32,7 +33,7 @@ std::string velmora_api_base_from(const char* setting);
 // data folder (none gives the relative folder "brovanthe"), archives in the system's temporary folder.
 VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesystem::path& data_dir);
 
-// This installation's platform: VELMORA_API_BASE and app_data_dir(), read once per process.
-const VelmoraPlatform& installed_velmora_platform();
+// This installation's platform: VELMORA_API_BASE of the program's environment and app_data_dir().
+VelmoraPlatform installed_velmora_platform(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

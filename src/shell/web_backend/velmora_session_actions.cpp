@@ -1,10 +1,12 @@
 // The actions of the signed-in user and the game list: "state", "login", "register", "logout",
 // "list-games". Signed in means only that velmora-state.json names a user; the platform hands out
 // no token.
+#include "shell/web_backend/velmora_session_actions.h"
+
 #include <nlohmann/json.hpp>
 
 #include "shell/util/form_urlencoded.h"
-#include "shell/web_backend/velmora_action_steps.h"
+#include "shell/web_backend/velmora_action_inputs.h"
 #include "shell/web_backend/velmora_exchange.h"
 
 namespace brovanthe {

@@ -47,6 +47,8 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
 
 }  // namespace
 
+DesktopProgram::DesktopProgram(EnvironmentSettings settings) : settings_(std::move(settings)) {}
+
 Result<int> DesktopProgram::run() {
   auto locked = lock_data_folder();
   if (!locked) return std::move(locked).error();
@@ -65,11 +67,11 @@ Result<int> DesktopProgram::run() {
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
   // would run where no page can reach them.
-  RemoteGateway remote_gateway(config.gateway);
+  RemoteGateway remote_gateway(config.gateway, detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
 
-  registry_.emplace(config.desktop.default_shell);
+  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit, settings_);
   // A repeated stop request does not wait for a close that is held up: the sessions end, then
   // the process.
   if (auto watched = platform::on_repeated_termination_signal([this] {
@@ -81,7 +83,7 @@ Result<int> DesktopProgram::run() {
     return std::move(watched).error();
   }
   auto workspace = std::make_shared<SharedWorkspace>();
-  DesktopBackendServices services = default_desktop_backend_services();
+  DesktopBackendServices services = default_desktop_backend_services(settings_);
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
   auto backend = std::make_shared<WebDesktopBackend>(config, *registry_, workspace,
                                                      std::vector<UpgradeCandidate>{}, std::move(services));
@@ -100,7 +102,7 @@ Result<int> DesktopProgram::run() {
   // The window shows this machine's address only: a phone on the LAN needs the other one.
   std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
   const DesktopWindowStart start{.title = config.desktop.app_name,
-                                 .page_html = pages::desktop_page_html(address->gateway_origin),
+                                 .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
                                  .gateway_origin = address->gateway_origin};
   return run_desktop_window(start, gateway);
 }

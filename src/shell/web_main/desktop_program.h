@@ -4,6 +4,7 @@
 
 #include "base/result.h"
 #include "platform/file_lock.h"
+#include "shared/config/environment_settings.h"
 #include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
@@ -14,6 +15,9 @@ namespace brovanthe {
 // window or, without a display, serves until SIGINT or SIGTERM.
 class DesktopProgram {
  public:
+  // `settings`: the environment as the program found it at start.
+  explicit DesktopProgram(EnvironmentSettings settings);
+
   // The exit status, or the fatal start failure (another instance on the data
   // folder, a port that cannot be taken). The gateway is released before this
   // returns, whichever way it ends; the data folder stays locked until the
@@ -25,6 +29,7 @@ class DesktopProgram {
   void end_sessions();
 
  private:
+  EnvironmentSettings settings_;
   std::optional<platform::FileLock> data_folder_lock_;
   std::optional<TerminalRegistry> registry_;
 };

@@ -4,6 +4,7 @@
 #include "base/logging.h"
 #include "platform/descriptor_limit.h"
 #include "platform/process_end.h"
+#include "shared/config/environment_settings.h"
 #include "shell/web_main/desktop_program.h"
 #include "shell/web_main/fatal_error_text.h"
 
@@ -21,7 +22,9 @@ brovanthe::Result<int> run_guarded(brovanthe::DesktopProgram& program) {
 
 int main() {
   brovanthe::platform::raise_descriptor_limit();
-  brovanthe::DesktopProgram program;
+  const brovanthe::EnvironmentSettings settings = brovanthe::read_environment_settings();
+  brovanthe::configure_logs(settings.logs);
+  brovanthe::DesktopProgram program(settings);
   const auto outcome = run_guarded(program);
   program.end_sessions();
   if (!outcome) std::cerr << brovanthe::fatal_error_text(outcome.error());

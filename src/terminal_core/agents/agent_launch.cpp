@@ -43,11 +43,12 @@ void add(LaunchSpec& launch_spec, std::string_view name, std::string_view value)
   launch_spec.env.emplace_back(std::string(name), std::string(value));
 }
 
-void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base) {
+void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base,
+                        const std::optional<std::string>& account_api_base) {
   auto runtime = *agent_runtime_dir(TerminalTarget::Quenderly, base);
   add(launch_spec, "GAME_TEMPLATES_DIR", (runtime / "templates").string());
   add(launch_spec, "GAME_DOCS_DIR", (runtime / "docs").string());
-  auto model_api = pallastro_api_base() + "/v1";
+  auto model_api = pallastro_api_base_from(account_api_base ? account_api_base->c_str() : nullptr) + "/v1";
   add(launch_spec, "OPENAI_BASE_URL", model_api);
   add(launch_spec, "OPENAI_MODEL", kGameAgentModel);
   add(launch_spec, "TRELLITH_REASONING_PROVIDER", "openai-compat");
@@ -100,7 +101,8 @@ std::span<const std::string_view> agent_default_flags(TerminalTarget target) {
 }
 
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,
-                             std::span<const std::string_view> flags, const std::filesystem::path& base) {
+                             std::span<const std::string_view> flags, const EnvironmentSettings& settings,
+                             const std::filesystem::path& base) {
   auto program = agent_program(target, base);
   if (!program) {
     logger_for("terminal_core")->critical("no launch profile for target {}", target_value_name(target));
@@ -115,8 +117,8 @@ LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_vi
       launch_spec.args.push_back(std::move(*id));
     }
   }
-  if (auto path = agent_path_env(target, base)) add(launch_spec, "PATH", *path);
-  if (target == TerminalTarget::Quenderly) add_game_agent_env(launch_spec, base);
+  if (auto path = agent_path_env(target, settings.path, base)) add(launch_spec, "PATH", *path);
+  if (target == TerminalTarget::Quenderly) add_game_agent_env(launch_spec, base, settings.pallastro_api_base);
   if (target == TerminalTarget::Brindaq) add_coding_agent_env(launch_spec, base);
   return launch_spec;
 }

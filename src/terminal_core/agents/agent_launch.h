@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/launch.h"
+#include "shared/config/environment_settings.h"
 #include "shared/protocol/terminal_target.h"
 #include "shared/runtime/runtime_folders.h"
 
@@ -18,12 +19,13 @@ std::span<const std::string_view> agent_default_flags(TerminalTarget target);
 // runtime folder under `base`, else by name on the PATH) with the flags, then
 // the words that resume a conversation (codex "resume", claude "-r",
 // quenderly "--resume"; brindaq cannot resume) when the resume id is accepted
-// (see accepted_resume_id); the environment puts the runtime folders first on
-// PATH and adds each agent's own variables. Never fails: whatever is missing
+// (see accepted_resume_id); the environment puts the runtime folders before the
+// PATH of `settings` and adds each agent's own variables (the game agent's
+// model API is the account service of `settings`). Never fails: whatever is missing
 // only leaves something out. The shell has no profile: asking is a programming
 // error that stops the process.
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,
-                             std::span<const std::string_view> flags,
+                             std::span<const std::string_view> flags, const EnvironmentSettings& settings,
                              const std::filesystem::path& base = app_base_dir());
 
 }  // namespace brovanthe::agents

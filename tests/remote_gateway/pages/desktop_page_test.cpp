@@ -7,12 +7,10 @@
 
 #include "remote_gateway/pages/page_routes.h"
 #include "remote_gateway/pages/ui_text_catalog.h"
-#include "test_support/scoped_env.h"
 
 namespace brovanthe::pages {
 namespace {
 
-using test_support::ScopedEnv;
 
 std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t count = 0;
@@ -30,8 +28,7 @@ std::string expected_script(std::string_view base_literal, std::string_view loca
 }
 
 TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {
-  ScopedEnv env({{"VELMORA_LOCALE", std::nullopt}});
-  const std::string page = desktop_page_html("http://127.0.0.1:8787/");
+  const std::string page = desktop_page_html("http://127.0.0.1:8787/", std::nullopt);
   const std::string script = expected_script("\"http://127.0.0.1:8787\"", "zh");
   EXPECT_EQ(count_of(page, "<script>window.__DESKTOP_GATEWAY_BASE"), 1u);
   EXPECT_EQ(count_of(page, "</head>"), 1u);
@@ -42,9 +39,8 @@ TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {
 // A browser tab of /desktop gets the texts of the locale and talks to the origin it came from;
 // the control page has no boot script.
 TEST(DesktopPageHtml, TheServedDesktopPageCarriesTheBootScriptWithAnEmptyBase) {
-  ScopedEnv env({{"VELMORA_LOCALE", std::string("en")}});
   constexpr std::string_view kBootScript = "<script>window.__DESKTOP_GATEWAY_BASE = ";
-  const std::string served = serve_desktop_page().body;
+  const std::string served = serve_desktop_page("en").body;
   EXPECT_EQ(count_of(served, kBootScript), 1u);
   EXPECT_NE(served.find(expected_script("\"\"", "en") + "</head>"), std::string::npos);
   EXPECT_EQ(serve_control_page().body.find(kBootScript), std::string::npos);
@@ -54,7 +50,7 @@ TEST(DesktopPageHtml, WritesBaseAndLocaleAsTheBootScriptExpects) {
   struct Case {
     const char* name;
     const char* base;
-    std::optional<std::string> environment;
+    std::optional<std::string> locale_setting;
     const char* base_literal;
     const char* locale;
   };
@@ -62,12 +58,11 @@ TEST(DesktopPageHtml, WritesBaseAndLocaleAsTheBootScriptExpects) {
       {"three trailing slashes", "http://127.0.0.1:8787///", std::nullopt, "\"http://127.0.0.1:8787\"", "zh"},
       {"only slashes", "///", std::nullopt, "\"\"", "zh"},
       {"nothing else trimmed", " http://h:1/a/ ", std::nullopt, "\" http://h:1/a/ \"", "zh"},
-      {"locale from the environment", "http://[::1]:9", "en\n", "\"http://[::1]:9\"", "en"},
+      {"locale from the setting", "http://[::1]:9", "en\n", "\"http://[::1]:9\"", "en"},
       {"unknown locale", "http://h:1", "fr", "\"http://h:1\"", "zh"},
   };
   for (const Case& c : cases) {
-    ScopedEnv env({{"VELMORA_LOCALE", c.environment}});
-    const std::string page = desktop_page_html(c.base);
+    const std::string page = desktop_page_html(c.base, c.locale_setting);
     EXPECT_NE(page.find(expected_script(c.base_literal, c.locale) + "</head>"), std::string::npos) << c.name;
   }
 }

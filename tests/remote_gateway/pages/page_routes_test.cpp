@@ -28,7 +28,7 @@ TEST(PageRoutes, AnswerWithThePageAndNoCacheHeaders) {
   const Case cases[] = {
       {"control", serve_control_page(),
        render_page_template(embedded::control_page_html(), PageLogo::Client)},
-      {"desktop", serve_desktop_page(), desktop_page_html("")},
+      {"desktop", serve_desktop_page(std::nullopt), desktop_page_html("", std::nullopt)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.response.status, 200) << c.name;

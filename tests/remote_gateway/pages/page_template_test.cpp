@@ -87,8 +87,8 @@ struct PageCase {
 std::vector<PageCase> all_pages() {
   return {
       {"control page", serve_control_page().body, kClientLogo},
-      {"desktop page", serve_desktop_page().body, kServerLogo},
-      {"window's desktop page", desktop_page_html("http://127.0.0.1:8787"), kServerLogo},
+      {"desktop page", serve_desktop_page(std::nullopt).body, kServerLogo},
+      {"window's desktop page", desktop_page_html("http://127.0.0.1:8787", std::nullopt), kServerLogo},
   };
 }
 

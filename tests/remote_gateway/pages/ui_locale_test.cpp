@@ -5,42 +5,35 @@
 #include <optional>
 #include <string>
 
-#include "test_support/scoped_env.h"
-
 namespace brovanthe::pages {
 namespace {
 
-using test_support::ScopedEnv;
-
 struct LocaleCase {
   const char* name;
-  std::optional<std::string> explicit_value;
-  std::optional<std::string> environment;
+  std::optional<std::string> setting;
   const char* expected;
 };
 
-TEST(ResolveUiLocale, ChoosesFromExplicitValueThenEnvironment) {
+TEST(ResolveUiLocale, ChoosesFromTheSetting) {
   const LocaleCase cases[] = {
-      {"explicit EN with spaces", " EN ", std::nullopt, "en"},
-      {"explicit Zh", "Zh", std::nullopt, "zh"},
-      {"explicit fr", "fr", std::nullopt, "zh"},
-      {"explicit empty", "", "en", "zh"},
-      {"explicit de ignores environment", "de", "en", "zh"},
-      {"explicit with ideographic space and tab", "\u3000en\t", std::nullopt, "en"},
-      {"explicit with no-break space", "\u00a0en\u00a0", std::nullopt, "en"},
-      {"only ASCII capitals are lowered", "\u0395N", std::nullopt, "zh"},
-      {"environment unset", std::nullopt, std::nullopt, "zh"},
-      {"environment en and line feed", std::nullopt, "en\n", "en"},
-      {"environment ZH", std::nullopt, "ZH", "zh"},
-      {"environment empty", std::nullopt, "", "zh"},
-      {"environment not UTF-8", std::nullopt, "en\xff", "zh"},
-      {"environment trailing invalid byte is not white space", std::nullopt, "en \x80", "zh"},
+      {"EN with spaces", " EN ", "en"},
+      {"Zh", "Zh", "zh"},
+      {"fr", "fr", "zh"},
+      {"empty", "", "zh"},
+      {"de", "de", "zh"},
+      {"ideographic space and tab", "\u3000en\t", "en"},
+      {"no-break space", "\u00a0en\u00a0", "en"},
+      {"only ASCII capitals are lowered", "\u0395N", "zh"},
+      {"unset", std::nullopt, "zh"},
+      {"en and line feed", "en\n", "en"},
+      {"ZH", "ZH", "zh"},
+      {"not UTF-8", "en\xff", "zh"},
+      {"trailing invalid byte is not white space", "en \x80", "zh"},
   };
   for (const LocaleCase& c : cases) {
-    ScopedEnv env({{"VELMORA_LOCALE", c.environment}});
-    const std::optional<std::string_view> explicit_value =
-        c.explicit_value ? std::optional<std::string_view>(*c.explicit_value) : std::nullopt;
-    EXPECT_EQ(resolve_ui_locale(explicit_value), c.expected) << c.name;
+    const std::optional<std::string_view> setting =
+        c.setting ? std::optional<std::string_view>(*c.setting) : std::nullopt;
+    EXPECT_EQ(resolve_ui_locale(setting), c.expected) << c.name;
   }
 }
 

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
 namespace {
 
-using test_support::ScopedEnv;
 using test_support::TempDir;
 
 std::string with_base(std::string text, const std::string& base) {
@@ -71,9 +69,8 @@ TEST(AgentPathEnvTest, OwnFoldersFirstThenInherited) {
     SCOPED_TRACE(c.name);
     TempDir base;
     for (const auto& folder : c.folders) std::filesystem::create_directories(base.path() / folder);
-    ScopedEnv env({{"PATH", c.inherited}});
     auto expected = c.expected ? std::optional(with_base(*c.expected, base.path().string())) : std::nullopt;
-    EXPECT_EQ(agent_path_env(c.target, base.path()), expected);
+    EXPECT_EQ(agent_path_env(c.target, c.inherited, base.path()), expected);
   }
 }
 
@@ -81,8 +78,7 @@ TEST(AgentPathEnvTest, FolderHoldingTheSeparatorGivesNoPath) {
   TempDir temp;
   auto base = temp.path() / "odd:name";
   std::filesystem::create_directories(base / "runtime/node/bin");
-  ScopedEnv env({{"PATH", std::string("/usr/bin")}});
-  EXPECT_EQ(agent_path_env(TerminalTarget::Claude, base), std::nullopt);
+  EXPECT_EQ(agent_path_env(TerminalTarget::Claude, "/usr/bin", base), std::nullopt);
 }
 
 }  // namespace

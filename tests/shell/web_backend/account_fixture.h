@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fakes/fake_account_service.h"
+#include "shell/web_backend/machine_display_name.h"
 #include "shell/web_backend/pallastro_account.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::test_support {
@@ -20,13 +20,15 @@ class AccountFixture : public ::testing::Test {
     PallastroAccount account =
         pallastro_account_from(service.base_url().c_str(), nullptr, nullptr, data.path() / "brovanthe");
     account.request_limit = std::chrono::seconds(10);
+    account.machine_name = machine_display_name_from(computer_name, std::nullopt);
     return account;
   }
   std::filesystem::path identity_file() const {
     return data.path() / "brovanthe" / "pallastro_identity.json";
   }
 
-  ScopedEnv machine{{{"COMPUTERNAME", "Workstation"}}};
+  // COMPUTERNAME as the program would have found it.
+  std::optional<std::string> computer_name = "Workstation";
   TempDir data;
   fakes::FakeAccountService service;
 };

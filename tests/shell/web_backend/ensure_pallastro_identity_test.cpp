@@ -12,6 +12,7 @@
 #include "shell/web_backend/account_fixture.h"
 #include "terminal_core/agents/identity_token.h"
 #include "test_support/folder_contents.h"
+#include "test_support/scoped_env.h"
 
 namespace brovanthe {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(EnsurePallastroIdentityTest, TheGameAgentLaunchFindsTheToken) {
 TEST_F(EnsurePallastroIdentityTest, LaterCallsRefreshTheRegistrationAndKeepItsNewTokenAndName) {
   const auto first = ensure_pallastro_identity(account());
   ASSERT_TRUE(first);
-  const test_support::ScopedEnv renamed{{{"COMPUTERNAME", "  Laptop  "}}};
+  computer_name = "  Laptop  ";
   const auto second = ensure_pallastro_identity(account());
   ASSERT_TRUE(second);
   EXPECT_EQ(second->machine_id, first->machine_id);
@@ -167,7 +168,7 @@ TEST_F(EnsurePallastroIdentityTest, RefusalsAndUnsafeHeaderValuesWriteNothing) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "bad signature");
 
-  const test_support::ScopedEnv injected{{{"COMPUTERNAME", "evil\r\nX-Injected: 1"}}};
+  computer_name = "evil\r\nX-Injected: 1";
   const auto unsafe = ensure_pallastro_identity(account());
   ASSERT_FALSE(unsafe);
   EXPECT_EQ(unsafe.error().message(),

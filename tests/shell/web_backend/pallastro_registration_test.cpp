@@ -39,13 +39,12 @@ TEST(PallastroRegistrationTest, MachineNameComesFromTheFirstSetVariable) {
       {std::nullopt, "", "Tavo"},
   };
   for (const Case& c : cases) {
-    const test_support::ScopedEnv env{{{"COMPUTERNAME", c.computer_name}, {"HOSTNAME", c.host_name}}};
-    EXPECT_EQ(machine_display_name(), c.expected) << c.computer_name.value_or("(unset)");
+    EXPECT_EQ(machine_display_name_from(c.computer_name, c.host_name), c.expected)
+        << c.computer_name.value_or("(unset)");
   }
-  const test_support::ScopedEnv neither{{{"COMPUTERNAME", std::nullopt}, {"HOSTNAME", std::nullopt}}};
   const auto host = platform::system_host_name();
   ASSERT_TRUE(host);
-  EXPECT_EQ(machine_display_name(), host->empty() ? "Tavo" : *host);
+  EXPECT_EQ(machine_display_name_from(std::nullopt, std::nullopt), host->empty() ? "Tavo" : *host);
 }
 
 class PallastroRegistrationServiceTest : public test_support::AccountFixture {};

@@ -11,7 +11,7 @@ namespace {
 class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
  protected:
   WebDesktopBackend& start() {
-    DesktopBackendServices services = default_desktop_backend_services();
+    DesktopBackendServices services = default_desktop_backend_services(EnvironmentSettings{});
     services.account = account();
     services.lan_probe = [] { return std::optional<std::string>(); };
     services.state_file = data.path() / "desktop-state.toml";

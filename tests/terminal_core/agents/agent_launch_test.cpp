@@ -178,7 +178,7 @@ std::string expand(std::string text, const std::string& base) {
     }
   };
   replace_all("{base}", base);
-  replace_all("{api}", pallastro_api_base() + "/v1");
+  replace_all("{api}", pallastro_api_base_from(nullptr) + "/v1");
   return text;
 }
 
@@ -199,11 +199,13 @@ TEST_P(AgentLaunchTest, ProgramArgumentsAndEnvironment) {
   if (c.identity_in_data_folder) {
     write_file(app_data / "brovanthe" / "pallastro_identity.json", *c.identity_in_data_folder);
   }
-  ScopedEnv env({{"PATH", "/usr/bin"}, {"APPDATA", app_data.string()}});
+  ScopedEnv env({{"APPDATA", app_data.string()}});
+  EnvironmentSettings settings;
+  settings.path = "/usr/bin";
 
   std::optional<std::string_view> resume;
   if (c.resume_id) resume = *c.resume_id;
-  auto launch_spec = agent_launch_spec(c.target, resume, agent_default_flags(c.target), base);
+  auto launch_spec = agent_launch_spec(c.target, resume, agent_default_flags(c.target), settings, base);
 
   LaunchSpec expected{expand(c.program, base.string()), c.args, {}};
   for (const auto& [name, value] : c.env) expected.env.emplace_back(name, expand(value, base.string()));
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, AgentLaunchTest, ::testing::ValuesIn(kCases),
                          });
 
 TEST(AgentLaunchDeathTest, ShellHasNoProfile) {
-  EXPECT_DEATH((void)agent_launch_spec(TerminalTarget::Shell, std::nullopt, {}), "");
+  EXPECT_DEATH((void)agent_launch_spec(TerminalTarget::Shell, std::nullopt, {}, EnvironmentSettings{}), "");
 }
 
 }  // namespace

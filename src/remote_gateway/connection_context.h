@@ -1,0 +1,27 @@
+#pragma once
+
+// Internal to the gateway: includes Asio, so only the server's sources use it.
+
+#include <boost/asio/thread_pool.hpp>
+#include <atomic>
+#include <cstddef>
+
+#include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/gateway_limits.h"
+#include "remote_gateway/request_pipeline.h"
+
+namespace brovanthe {
+
+// What every connection of one gateway shares, HTTP and WebSocket alike.
+struct ConnectionContext {
+  const RequestPipeline& pipeline;
+  ConnectionTracker& tracker;
+  boost::asio::thread_pool& blocking_pool;
+  const GatewayLimits& limits;
+  // Counted up by the accepting side, down when a connection ends.
+  std::atomic<std::size_t>& open_connections;
+  // Set once shutdown has begun.
+  const std::atomic<bool>& stopping;
+};
+
+}  // namespace brovanthe
