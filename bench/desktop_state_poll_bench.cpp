@@ -82,8 +82,9 @@ PollTimes time_polls(const fs::path& data, int entries, int polls) {
   write_history(services.state_file, entries);
   brovanthe::AgentConfig config;
   config.relay.enabled = false;
-  brovanthe::WebDesktopBackend backend(config, brovanthe::TerminalRegistry("/bin/sh"),
-                                       std::make_shared<brovanthe::SharedWorkspace>(), {}, services);
+  brovanthe::WebDesktopBackend backend(
+      config, std::make_shared<brovanthe::SharedWorkspace>(brovanthe::TerminalRegistry("/bin/sh")), {},
+      services);
 
   brovanthe::DesktopState state;
   for (int i = 0; i < 5; ++i) state = backend.desktop_state();  // warm the caches

@@ -199,20 +199,17 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   try {
     test_support::TempDir folder;
-    TerminalRegistry registry("sh");
-    auto workspace = std::make_shared<SharedWorkspace>();
+    auto workspace = std::make_shared<SharedWorkspace>(TerminalRegistry("sh"));
     for (int i = 0; i < kSessions; ++i) {
       CreateSessionOptions options;
       options.cwd = folder.path();
-      auto session = registry.create_session(options);
+      auto session = workspace->create_and_show(options);
       if (!session) throw std::runtime_error(session.error().chain());
-      workspace->order.add_and_activate(*session);
     }
     GatewayConfig config;
     config.listen = "127.0.0.1:0";
-    auto handle = RemoteGateway(config, [] {
-                    return std::optional<std::string>();
-                  }).start(registry, workspace, nullptr);
+    auto handle =
+        RemoteGateway(config, [] { return std::optional<std::string>(); }).start(workspace, nullptr);
     if (!handle) throw std::runtime_error(handle.error().chain());
     const auto gateway_port = handle->bound_port_for_testing();
     if (!gateway_port) throw std::runtime_error("the gateway could not bind");
@@ -249,7 +246,8 @@ int main(int argc, char** argv) {
       }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) print_medians(paths[i], results[i]);
-    for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
+    for (const auto& session : workspace->registry().list_sessions())
+      (void)workspace->registry().close_session(session.id);
   } catch (const std::exception& error) {
     fmt::print(stderr, "gateway_http_bench: {}\n", error.what());
     return 1;

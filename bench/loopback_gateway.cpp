@@ -21,7 +21,8 @@ LoopbackGateway::LoopbackGateway() {
 
 LoopbackGateway::~LoopbackGateway() {
   handle_.reset();
-  for (const auto& session : state_.registry.list_sessions()) (void)state_.registry.close_session(session.id);
+  for (const auto& session : state_.workspace->registry().list_sessions())
+    (void)state_.workspace->registry().close_session(session.id);
 }
 
 double percentile(std::vector<double> samples, double share) {

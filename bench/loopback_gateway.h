@@ -21,7 +21,7 @@ class LoopbackGateway {
 
   std::uint16_t port() const { return port_; }
   // The gateway's own sessions, for a bench that watches a stage from inside.
-  TerminalRegistry& registry() { return state_.registry; }
+  TerminalRegistry& registry() { return state_.workspace->registry(); }
 
  private:
   GatewayState state_;

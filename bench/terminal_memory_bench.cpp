@@ -54,7 +54,7 @@ Growth session_growth(const fs::path& folder, const fs::path& stream) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const std::size_t after = bench::own_resident_bytes();
-  const std::uint64_t total = registry.render_tail(info->id, 0)->total_lines;
+  const std::uint64_t total = registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines;
   (void)registry.close_session(info->id);
   return {after - before, total - 32};
 }

@@ -27,6 +27,7 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "remote_gateway/ws_test_client.h"
+#include "terminal_core/session_views.h"
 
 namespace {
 
@@ -199,7 +200,9 @@ int main(int argc, char** argv) {
   std::vector<double> shown;
   const auto session_id = *SessionId::parse(ws.id());
   const auto emulator_shows = [&] {
-    const auto tail = gateway.registry().render_tail(session_id, 32);
+    // Longer than the cached render holds, so drawn from the emulator now.
+    const auto tail = gateway.registry().shared_snapshot(
+        session_id, ReplyWindow{std::nullopt, SessionViews::kCachedLines + 1});
     return tail && bench::last_written_line(tail->plain_text) == typed;
   };
   for (int i = 0; i < std::min(keystrokes, kLineLength - 1); ++i) {
@@ -212,7 +215,8 @@ int main(int argc, char** argv) {
     }
     echoed.push_back(milliseconds_since(ack));
     const auto echo = Clock::now();
-    while (bench::last_written_line(gateway.registry().cached_snapshot(session_id)->plain_text) != typed) {
+    while (bench::last_written_line(
+               gateway.registry().shared_snapshot(session_id, ReplyWindow{})->plain_text) != typed) {
     }
     refreshed.push_back(milliseconds_since(echo));
     const auto refresh = Clock::now();

@@ -10,7 +10,6 @@
 #include "remote_gateway/protocol_body.h"
 #include "shared/protocol/desktop_state_response.h"
 #include "shared/protocol/request_body_value.h"
-#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -45,7 +44,7 @@ struct FreeJsonReply {
 GatewayResponse desktop_state_handler(const GatewayRequest&, const GatewayState& state) {
   if (!state.desktop) return desktop_unavailable_response();
   // The workspace lock is released before the backend is called.
-  WorkspaceSnapshot workspace = current_workspace(state.registry, *state.workspace);
+  WorkspaceSnapshot workspace = state.workspace->view();
   return json_response(200, DesktopStateResponse{std::move(workspace), state.desktop->desktop_state()});
 }
 

@@ -8,20 +8,18 @@
 #include "remote_gateway/pairing_manager.h"
 #include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
 // What every route handler and WebSocket session receives: one copy each,
 // cheap to make (the configuration's texts and shared references). The
-// registry, the workspace order and the desktop object are shared with the
+// workspace (with its sessions) and the desktop object are shared with the
 // desktop backend and the relay link and guard themselves; the gateway adds
 // no lock. A default state is a gateway with no sessions and no desktop.
 struct GatewayState {
   GatewayConfig config;
-  TerminalRegistry registry{"sh"};
   std::shared_ptr<const PairingManager> pairing = std::make_shared<const PairingManager>(GatewayConfig{});
-  SharedWorkspaceHandle workspace = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace = std::make_shared<SharedWorkspace>(TerminalRegistry("sh"));
   // Absent: the desktop routes answer 501.
   DesktopIntegrationHandle desktop;
   // Made at each start; the health reply carries it.

@@ -8,7 +8,6 @@
 #include "shared/config/environment_settings.h"
 #include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -30,11 +29,10 @@ class RemoteGateway {
   // `desktop` the desktop routes answer 501. Each start makes its own random
   // instance id, carried by the handle's info and every health reply, so that
   // a client can tell this gateway from another process on the same address.
-  GatewayHandle start(GatewayListener listener, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+  GatewayHandle start(GatewayListener listener, SharedWorkspaceHandle workspace,
                       DesktopIntegrationHandle desktop) &&;
   // listen(), then start on it.
-  Result<GatewayHandle> start(TerminalRegistry registry, SharedWorkspaceHandle workspace,
-                              DesktopIntegrationHandle desktop) &&;
+  Result<GatewayHandle> start(SharedWorkspaceHandle workspace, DesktopIntegrationHandle desktop) &&;
 
  private:
   GatewayConfig config_;

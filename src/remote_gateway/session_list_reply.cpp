@@ -32,17 +32,18 @@ SessionListReply::SessionListReply() : cache_(std::make_shared<Cache>()) {}
 GatewayResponse SessionListReply::operator()(const GatewayRequest&, const GatewayState& state) const {
   // Read before the list, so a change made while the list is written moves
   // the stamp past the one kept with it.
-  const auto stamp = state.registry.list_stamp();
+  const auto stamp = state.workspace->registry().list_stamp();
   auto body = cache_->find(stamp);
   if (!body) {
-    body = std::make_shared<const std::string>(json_response(200, state.registry.list_sessions()).body);
+    body = std::make_shared<const std::string>(
+        json_response(200, state.workspace->registry().list_sessions()).body);
     cache_->keep(stamp, body);
   }
   return GatewayResponse::json(200, *body);
 }
 
 bool SessionListReply::ready(const GatewayState& state) const {
-  return cache_->find(state.registry.list_stamp()) != nullptr;
+  return cache_->find(state.workspace->registry().list_stamp()) != nullptr;
 }
 
 }  // namespace brovanthe

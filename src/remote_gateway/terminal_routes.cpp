@@ -9,7 +9,6 @@
 #include "remote_gateway/command_resume_id.h"
 #include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/agents/codex_transcript.h"
-#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -43,14 +42,14 @@ std::string codex_transcript_text(const SessionInfo& session) {
 }  // namespace
 
 GatewayResponse workspace_handler(const GatewayRequest&, const GatewayState& state) {
-  return json_response(200, current_workspace(state.registry, *state.workspace));
+  return json_response(200, state.workspace->view());
 }
 
 GatewayResponse terminal_handler(const GatewayRequest& request, const GatewayState& state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
   const auto reply =
-      state.registry.snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
+      state.workspace->snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
   if (!reply) return api_error_response(404, "unknown session");
   return GatewayResponse::json(200, std::string(snapshot_json_in(**reply)));
 }
@@ -58,7 +57,7 @@ GatewayResponse terminal_handler(const GatewayRequest& request, const GatewaySta
 GatewayResponse session_transcript_handler(const GatewayRequest& request, const GatewayState& state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
-  const auto session = state.registry.session_info(std::get<SessionId>(id));
+  const auto session = state.workspace->registry().session_info(std::get<SessionId>(id));
   if (!session) return json_response(404, TranscriptReply{});
   std::string text = codex_transcript_text(*session);
   const bool available = !trim_white_space(text).empty();

@@ -1,13 +1,12 @@
 #include "remote_gateway/ws_message_handlers.h"
 
-#include <future>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "remote_gateway/message_deflate.h"
 #include "remote_gateway/terminal_reply_text.h"
-#include "terminal_core/current_workspace.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
@@ -74,7 +73,7 @@ ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression p
       desktop->session_created(session);
     };
   }
-  return ClientMessageHandler(state.registry, *state.workspace, std::move(rules));
+  return ClientMessageHandler(*state.workspace, std::move(rules));
 }
 
 WsReply ws_reply(ClientReply reply, WsPeerCompression peer) {
@@ -85,18 +84,17 @@ WsReply ws_reply(ClientReply reply, WsPeerCompression peer) {
 }
 
 WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer) {
-  auto made = std::make_shared<std::promise<ClientReply>>();
-  auto reply = made->get_future();
-  ws_message_handler(state, peer).handle(std::move(message), [made](ClientReply value) {
-    made->set_value(std::move(value));
+  std::optional<ClientReply> made;
+  ws_message_handler(state, peer).handle(std::move(message), [&made](ClientReply value) {
+    made = std::move(value);
   });
-  return ws_reply(reply.get(), peer);
+  return ws_reply(std::move(*made), peer);
 }
 
 WsServerMessage unreadable_message_reply(const JsonError& error) { return {Server::Error{error.text()}}; }
 
 WsServerMessage workspace_message(const GatewayState& state) {
-  return {Server::Workspace{current_workspace(state.registry, *state.workspace)}};
+  return {Server::Workspace{state.workspace->view()}};
 }
 
 }  // namespace brovanthe

@@ -47,9 +47,10 @@ ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression p
 // The handler's reply as sent to `peer`.
 WsReply ws_reply(ClientReply reply, WsPeerCompression peer);
 
-// The one reply to one message of a /ws client: the message's result, or an
+// The one reply to one message of a /ws client but input (which waits on the
+// session's input queue, answer_queued_input): the message's result, or an
 // `error` with the failed operation's outermost message. Runs the operation on
-// the calling thread (input waits for its write).
+// the calling thread.
 WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer);
 
 // The reply to a text that is no valid client message.

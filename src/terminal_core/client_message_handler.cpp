@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "base/utf8_text.h"
 #include "shared/uploads/upload_store.h"
-#include "terminal_core/current_workspace.h"
 
 namespace brovanthe {
 namespace {
@@ -25,11 +23,10 @@ Server unknown_session(const SessionId& id) { return {Server::Error{"unknown ses
 // but input's before it returns.
 class MessageRunner {
  public:
-  MessageRunner(TerminalRegistry& registry, SharedWorkspace& workspace, const ClientRules& rules,
-                ClientReplySink& reply)
-      : registry_(registry), workspace_(workspace), rules_(rules), reply_(reply) {}
+  MessageRunner(SharedWorkspace& workspace, const ClientRules& rules, ClientReplySink& reply)
+      : workspace_(workspace), rules_(rules), reply_(reply) {}
 
-  void operator()(Client::ListSessions&) { give({Server::Sessions{registry_.list_sessions()}}); }
+  void operator()(Client::ListSessions&) { give({Server::Sessions{workspace_.registry().list_sessions()}}); }
 
   void operator()(Client::Workspace&) { give(workspace_message()); }
 
@@ -41,48 +38,34 @@ class MessageRunner {
       const auto trimmed = trim_white_space(*message.cwd);
       if (!trimmed.empty()) options.cwd = std::filesystem::path(std::string(trimmed));
     }
-    auto created = registry_.create_session(options);
+    auto created = workspace_.create_and_show(options);
     if (!created) return give(error_reply(created.error()));
-    {
-      std::unique_lock lock(workspace_.lock);
-      workspace_.order.add_and_activate(*created);
-    }
     if (rules_.session_created) rules_.session_created(*created);
     give(workspace_message());
   }
 
   void operator()(Client::Focus& message) {
-    {
-      std::unique_lock lock(workspace_.lock);
-      workspace_.order.activate(message.session_id);
-    }
-    registry_.set_active_session(message.session_id);
+    workspace_.focus(message.session_id);
     give(workspace_message());
   }
 
   void operator()(Client::CloseSession& message) {
-    if (auto closed = registry_.close_session(message.session_id); !closed) {
-      return give(error_reply(closed.error()));
-    }
-    {
-      std::unique_lock lock(workspace_.lock);
-      workspace_.order.remove(message.session_id);
-    }
+    if (auto closed = workspace_.close(message.session_id); !closed) return give(error_reply(closed.error()));
     give(workspace_message());
   }
 
   void operator()(Client::Rename& message) {
-    auto renamed = registry_.rename_session(message.session_id, message.title);
+    auto renamed = workspace_.rename(message.session_id, message.title);
     if (!renamed) return give(error_reply(renamed.error()));
     give({Server::Session{std::move(*renamed)}});
   }
 
   // Any 64-bit size is passed on: the registry clamps it to what a terminal can hold.
   void operator()(Client::Resize& message) {
-    auto resized = registry_.resize_session(message.session_id, message.columns, message.rows);
+    auto resized = workspace_.registry().resize_session(message.session_id, message.columns, message.rows);
     if (!resized) return give(error_reply(resized.error()));
     if (rules_.resize_shows_tail) {
-      const auto tail = registry_.shared_snapshot(
+      const auto tail = workspace_.shared_snapshot(
           message.session_id, ReplyWindow{std::nullopt, ClientMessageHandler::kDefaultLines});
       if (tail) return give({Server::Terminal{plain_text_snapshot(*tail)}});
     }
@@ -91,13 +74,13 @@ class MessageRunner {
 
   // The reply travels from the queue's thread: it holds nothing of this runner.
   void operator()(Client::Input& message) {
-    registry_.submit_input(
+    workspace_.submit_input(
         message.session_id, std::move(message.data),
         [reply = std::move(reply_)](Result<void> written) { reply(input_reply(written)); });
   }
 
   void operator()(Client::UploadImage& message) {
-    const auto session = registry_.session_info(message.session_id);
+    const auto session = workspace_.registry().session_info(message.session_id);
     if (!session) return give(unknown_session(message.session_id));
     auto stored =
         store_uploaded_image(std::filesystem::path(session->cwd), message.file_name, message.jpg_base64);
@@ -109,7 +92,7 @@ class MessageRunner {
   void operator()(Client::Snapshot& message) {
     if (rules_.snapshot_form) {
       // The fields pick the rendering; no default and no cap are added here.
-      auto written = registry_.snapshot_reply(
+      auto written = workspace_.snapshot_reply(
           message.session_id, ReplyWindow{message.start_line, message.line_count}, rules_.snapshot_form);
       if (!written) return give(unknown_session(message.session_id));
       return reply_(std::move(*written));
@@ -117,7 +100,7 @@ class MessageRunner {
     const auto limit = message.line_count ? std::min(*message.line_count, ClientMessageHandler::kMaxLines)
                                           : ClientMessageHandler::kDefaultLines;
     const auto rendered =
-        registry_.shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
+        workspace_.shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
     if (!rendered) return give(unknown_session(message.session_id));
     give({Server::Terminal{plain_text_snapshot(*rendered)}});
   }
@@ -126,9 +109,8 @@ class MessageRunner {
 
  private:
   void give(Server message) { reply_(std::move(message)); }
-  Server workspace_message() const { return {Server::Workspace{current_workspace(registry_, workspace_)}}; }
+  Server workspace_message() const { return {Server::Workspace{workspace_.view()}}; }
 
-  TerminalRegistry& registry_;
   SharedWorkspace& workspace_;
   const ClientRules& rules_;
   ClientReplySink& reply_;
@@ -136,12 +118,11 @@ class MessageRunner {
 
 }  // namespace
 
-ClientMessageHandler::ClientMessageHandler(TerminalRegistry& registry, SharedWorkspace& workspace,
-                                           ClientRules rules)
-    : registry_(registry), workspace_(workspace), rules_(std::move(rules)) {}
+ClientMessageHandler::ClientMessageHandler(SharedWorkspace& workspace, ClientRules rules)
+    : workspace_(workspace), rules_(std::move(rules)) {}
 
 void ClientMessageHandler::handle(WsClientMessage message, ClientReplySink reply) const {
-  std::visit(MessageRunner(registry_, workspace_, rules_, reply), message.value);
+  std::visit(MessageRunner(workspace_, rules_, reply), message.value);
 }
 
 WsServerMessage input_reply(const Result<void>& written) {

@@ -10,7 +10,6 @@
 #include "shared/protocol/ws_server_message.h"
 #include "terminal_core/session_reply_cache.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -35,18 +34,14 @@ struct ClientRules {
   std::function<void(const SessionInfo&)> session_created;
 };
 
-// Runs the clients' messages against the registry, the workspace order and
-// the active session; every client of the process goes through here.
-//
-// Locks: the workspace lock is taken only around a single order change (and
-// inside current_workspace), never while calling the registry, the input
-// queue or `session_created`.
+// Runs the clients' messages against the one workspace; every client of the
+// process goes through here. Calls `session_created` outside every lock.
 class ClientMessageHandler {
  public:
   static constexpr std::uint64_t kDefaultLines = 80;
   static constexpr std::uint64_t kMaxLines = 5000;
 
-  ClientMessageHandler(TerminalRegistry& registry, SharedWorkspace& workspace, ClientRules rules);
+  ClientMessageHandler(SharedWorkspace& workspace, ClientRules rules);
 
   // Gives the message's one reply to `reply`, exactly once; a failed
   // operation answers `error` with its outermost message. Every reply but
@@ -58,7 +53,6 @@ class ClientMessageHandler {
   void handle(WsClientMessage message, ClientReplySink reply) const;
 
  private:
-  TerminalRegistry& registry_;
   SharedWorkspace& workspace_;
   ClientRules rules_;
 };

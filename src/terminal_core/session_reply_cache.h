@@ -13,7 +13,7 @@
 
 namespace brovanthe {
 
-// The lines a client asks for, as the registry's render_window takes them;
+// The lines a client asks for (a start and a count, each optional);
 // neither given is the session's cached tail.
 struct ReplyWindow {
   std::optional<std::uint64_t> start_line;

@@ -1,20 +1,64 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "base/result.h"
+#include "shared/protocol/terminal_views.h"
+#include "terminal_core/create_session_options.h"
+#include "terminal_core/session_reply_cache.h"
+#include "terminal_core/terminal_registry.h"
 #include "terminal_core/workspace_order.h"
 
 namespace brovanthe {
 
-// The one WorkspaceOrder of the process behind the "workspace" lock, shared by
-// the gateway, the desktop backend and the relay link. Callers take the write
-// lock for the changing operations and never call the terminal registry (but
-// for list_sessions, which never waits on a session) or the desktop backend
-// while holding it.
-struct SharedWorkspace {
-  std::shared_mutex lock;
-  WorkspaceOrder order;
+// The one workspace of the process: its sessions, the row of their windows
+// and the one active window. The gateway's /ws, the relay link and the
+// desktop backend all change it through here, so every transport shows the
+// same order and the same active session. Safe on any thread.
+//
+// Lock order: the workspace lock before the registry's. It is held only
+// around an order change and around listing the sessions for a view (which
+// never waits on a session), never while a session starts, ends or renders.
+class SharedWorkspace {
+ public:
+  explicit SharedWorkspace(TerminalRegistry registry);
+
+  // For what leaves the windows alone: the session list, sizes, one
+  // session's fields, ending every session at program end.
+  TerminalRegistry& registry() { return registry_; }
+
+  // Starts a session and shows its window, last in the row and active.
+  Result<SessionInfo> create_and_show(const CreateSessionOptions& options);
+  // Makes the session's window active when the row holds it; otherwise nothing.
+  void focus(const SessionId& id);
+  // Ends the session (blocking meanwhile, see TerminalRegistry::close_session)
+  // and drops its window; an active one passes to the first that remains.
+  Result<void> close(const SessionId& id);
+  Result<SessionInfo> rename(const SessionId& id, std::string_view title);
+  // Queued behind the session's earlier input; see TerminalRegistry::submit_input.
+  void submit_input(const SessionId& id, std::string bytes, std::function<void(Result<void>)> done);
+  // A window of the session's lines, shared with every asker of the same
+  // window (TerminalRegistry::snapshot_reply and shared_snapshot); none for
+  // an unknown session.
+  std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
+                                           ReplyWriter form) const;
+  std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
+                                                          const ReplyWindow& window) const;
+  // The windows as clients are shown them. Drops from the row the sessions
+  // that left the registry; they are listed inside the workspace lock, so a
+  // session that another thread creates and shows meanwhile is never dropped
+  // as gone.
+  WorkspaceSnapshot view();
+
+ private:
+  TerminalRegistry registry_;
+  std::mutex lock_;
+  WorkspaceOrder order_;
 };
 
 using SharedWorkspaceHandle = std::shared_ptr<SharedWorkspace>;

@@ -50,25 +50,26 @@ std::string command_text(const LaunchSpec& launch_spec) {
 // Paths are bytes on Linux; the views carry text.
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
-// The render of a window as a reply asks for it: the cached snapshot, a tail
-// cut from it, or a window drawn now. A tail from the cached render spares the
-// emulator's lock, which the session's output waits for, and the drawing. The
-// same rule picks the generation the reply is kept under (window_generation).
-std::function<TerminalSnapshot()> window_render(const SessionViews& views, const ReplyWindow& window) {
-  return [&views, window] {
-    if (SessionViews::is_cached_window(window.start_line, window.line_count)) {
-      if (!window.line_count) return views.cached_snapshot();
-      if (auto tail = views.cached_tail(*window.line_count)) return std::move(*tail);
-    }
-    return views.render(window.start_line, window.line_count);
-  };
-}
+// What a reply's window is made from, and the generation it is kept under.
+// A window the cached render holds is cut from it: that spares the
+// emulator's lock, which the session's output waits for, and the drawing; it
+// changes only when that render does. Any other window is drawn now.
+struct WindowSource {
+  std::uint64_t generation;
+  std::function<TerminalSnapshot()> render;
+};
 
-// The generation a window's replies are kept under: a window cut from the
-// cached render changes only when that render does.
-std::uint64_t window_generation(const SessionViews& views, const ReplyWindow& window) {
-  return SessionViews::is_cached_window(window.start_line, window.line_count) ? views.cached_generation()
-                                                                              : views.generation();
+// The generation is read here, before the render runs.
+WindowSource window_source(const SessionViews& views, const ReplyWindow& window) {
+  if (!SessionViews::is_cached_window(window.start_line, window.line_count)) {
+    return {views.generation(),
+            [&views, window] { return views.render(window.start_line, window.line_count); }};
+  }
+  return {views.cached_generation(), [&views, window] {
+            if (!window.line_count) return views.cached_snapshot();
+            if (auto tail = views.cached_tail(*window.line_count)) return std::move(*tail);
+            return views.render(window.start_line, window.line_count);
+          }};
 }
 
 struct StartedSession {
@@ -135,8 +136,6 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
 }  // namespace
 
 struct TerminalRegistry::Shared {
-  mutable std::shared_mutex active_lock;
-  std::optional<SessionId> active;
   mutable std::shared_mutex map_lock;
   std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> sessions;
   // Counts the sessions added to and removed from the map (under map_lock).
@@ -169,10 +168,6 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
     shared_->sessions.insert_or_assign(started->info.id, std::move(started->session));
     ++shared_->membership;
   }
-  {
-    std::unique_lock lock(shared_->active_lock);
-    shared_->active = started->info.id;
-  }
   return std::move(started->info);
 }
 
@@ -201,44 +196,20 @@ void TerminalRegistry::submit_input(const SessionId& id, std::string bytes,
   (*session)->submit_input(std::move(bytes), std::move(done));
 }
 
-std::optional<TerminalSnapshot> TerminalRegistry::render_tail(const SessionId& id, std::uint64_t line_count) {
-  return render_window(id, std::nullopt, line_count);
-}
-
-std::optional<TerminalSnapshot> TerminalRegistry::render_window(const SessionId& id,
-                                                                std::optional<std::uint64_t> start_line,
-                                                                std::optional<std::uint64_t> line_count) {
-  auto session = find(id);
-  if (!session) return std::nullopt;
-  return session->views().render(start_line, line_count);
-}
-
-std::optional<TerminalSnapshot> TerminalRegistry::cached_snapshot(const SessionId& id) const {
-  auto session = find(id);
-  if (!session) return std::nullopt;
-  return session->views().cached_snapshot();
-}
-
 std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, const ReplyWindow& window,
                                                            ReplyWriter form) const {
   auto session = find(id);
   if (!session) return std::nullopt;
-  const std::uint64_t generation = window_generation(session->views(), window);
-  return session->replies().reply(generation, window, form, window_render(session->views(), window));
+  const WindowSource source = window_source(session->views(), window);
+  return session->replies().reply(source.generation, window, form, source.render);
 }
 
 std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const SessionId& id,
                                                                           const ReplyWindow& window) const {
   auto session = find(id);
   if (!session) return nullptr;
-  const std::uint64_t generation = window_generation(session->views(), window);
-  return session->replies().snapshot(generation, window, window_render(session->views(), window));
-}
-
-std::optional<SessionReplyCache::Counts> TerminalRegistry::reply_counts(const SessionId& id) const {
-  auto session = find(id);
-  if (!session) return std::nullopt;
-  return session->replies().counts();
+  const WindowSource source = window_source(session->views(), window);
+  return session->replies().snapshot(source.generation, window, source.render);
 }
 
 std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) const {
@@ -303,25 +274,15 @@ Result<void> TerminalRegistry::close_session(const SessionId& id) {
     shared_->sessions.erase(found);
     ++shared_->membership;
   }
-  if (auto terminated = removed->terminate(); !terminated) return terminated;
-
-  std::unique_lock active_lock(shared_->active_lock);
-  if (shared_->active == id) {
-    std::shared_lock map_lock(shared_->map_lock);
-    shared_->active =
-        shared_->sessions.empty() ? std::nullopt : std::optional<SessionId>(shared_->sessions.begin()->first);
-  }
-  return Ok{};
+  return removed->terminate();
 }
 
 Result<void> TerminalRegistry::close_all_sessions() {
   std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> closing;
   {
-    std::unique_lock active_lock(shared_->active_lock);
     std::unique_lock map_lock(shared_->map_lock);
     closing.swap(shared_->sessions);
     ++shared_->membership;
-    shared_->active.reset();
   }
   for (auto& [id, session] : closing) session->hang_up();
   const auto deadline = std::chrono::steady_clock::now() + TerminalSession::kHangUpGrace;
@@ -330,16 +291,6 @@ Result<void> TerminalRegistry::close_all_sessions() {
     if (auto ended = session->end(deadline); !ended && outcome) outcome = std::move(ended);
   }
   return outcome;
-}
-
-void TerminalRegistry::set_active_session(std::optional<SessionId> id) {
-  std::unique_lock lock(shared_->active_lock);
-  shared_->active = id;
-}
-
-std::optional<SessionId> TerminalRegistry::active_session() const {
-  std::shared_lock lock(shared_->active_lock);
-  return shared_->active;
 }
 
 }  // namespace brovanthe

@@ -20,13 +20,12 @@ namespace brovanthe {
 class TerminalSession;
 
 // Every terminal session of the process. Copies are cheap and share the
-// sessions and the active id, so the gateway, the desktop backend and the
-// relay link each hold one. Every operation may run on any thread.
+// sessions; the process's one workspace (SharedWorkspace) holds the registry
+// and the row of its windows. Every operation may run on any thread.
 //
-// Lock order: the active id's lock before the session map's, the map's before
-// any lock of a session. Session methods run after the map's lock is
-// released, on a shared handle taken under it, so one session blocked in a
-// write never stalls the others.
+// Lock order: the session map's lock before any lock of a session. Session
+// methods run after the map's lock is released, on a shared handle taken
+// under it, so one session blocked in a write never stalls the others.
 class TerminalRegistry {
  public:
   // Each session holds two threads and several descriptors, so what one
@@ -46,20 +45,14 @@ class TerminalRegistry {
   // Queues the bytes behind the session's earlier input and returns at once;
   // `done` gets the outcome, exactly once (at once for an unknown session).
   void submit_input(const SessionId& id, std::string bytes, std::function<void(Result<void>)> done);
-  std::optional<TerminalSnapshot> render_tail(const SessionId& id, std::uint64_t line_count);
-  std::optional<TerminalSnapshot> render_window(const SessionId& id, std::optional<std::uint64_t> start_line,
-                                                std::optional<std::uint64_t> line_count);
-  std::optional<TerminalSnapshot> cached_snapshot(const SessionId& id) const;
-  // The window (as render_window takes it, neither field the cached snapshot)
-  // written by `form`, rendered and written once for every asker until the
-  // session changes.
+  // The window (neither field given: the cached snapshot) written by `form`,
+  // rendered and written once for every asker until the session changes.
   std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
                                            ReplyWriter form) const;
   // The render behind such replies, for a reply made from part of it; null
   // for an unknown session.
   std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
                                                           const ReplyWindow& window) const;
-  std::optional<SessionReplyCache::Counts> reply_counts(const SessionId& id) const;
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
   std::vector<SessionInfo> list_sessions() const;
@@ -84,8 +77,6 @@ class TerminalRegistry {
   // that they share one grace period. Returns the first failure, after
   // closing the others.
   Result<void> close_all_sessions();
-  void set_active_session(std::optional<SessionId> id);
-  std::optional<SessionId> active_session() const;
 
  private:
   struct Shared;

@@ -48,14 +48,14 @@ TEST(RouteExecutionTest, TheSessionListIsReadyUntilTheRegistryChanges) {
   EXPECT_EQ(list(request, state).body, "[]");
   EXPECT_TRUE(list.ready(state));
 
-  const auto session = state.registry.create_session({});
+  const auto session = state.workspace->registry().create_session({});
   ASSERT_TRUE(session.ok()) << session.error().chain();
   EXPECT_FALSE(list.ready(state)) << "a session was added";
   list(request, state);
   EXPECT_TRUE(list.ready(state));
-  ASSERT_TRUE(state.registry.rename_session(session->id, "renamed").ok());
+  ASSERT_TRUE(state.workspace->registry().rename_session(session->id, "renamed").ok());
   EXPECT_FALSE(list.ready(state)) << "a session was renamed";
-  ASSERT_TRUE(state.registry.close_session(session->id).ok());
+  ASSERT_TRUE(state.workspace->registry().close_session(session->id).ok());
 }
 
 }  // namespace

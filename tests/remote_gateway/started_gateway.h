@@ -9,7 +9,6 @@
 
 #include "remote_gateway/remote_gateway.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe::test_support {
 
@@ -25,23 +24,21 @@ class StartedGateway {
         port_(*handle_->bound_port_for_testing()) {}
   ~StartedGateway() {
     release();
-    for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
+    for (const auto& session : registry().list_sessions()) (void)registry().close_session(session.id);
   }
   StartedGateway(const StartedGateway&) = delete;
   StartedGateway& operator=(const StartedGateway&) = delete;
 
   std::uint16_t port() const { return port_; }
-  TerminalRegistry& registry() { return registry_; }
+  TerminalRegistry& registry() { return workspace_->registry(); }
   SharedWorkspace& workspace() { return *workspace_; }
   const GatewayHandle& handle() const { return *handle_; }
   void release() { handle_.reset(); }
 
-  // A new `sh` session, added to the workspace order as the clients would.
+  // A new `sh` session, shown in the workspace as the clients would.
   SessionInfo open_shell() {
-    auto session = registry_.create_session({});
+    auto session = workspace_->create_and_show({});
     if (!session) throw std::runtime_error(session.error().chain());
-    std::unique_lock lock(workspace_->lock);
-    workspace_->order.add_and_activate(*session);
     return *session;
   }
 
@@ -49,14 +46,13 @@ class StartedGateway {
   std::optional<GatewayHandle> start(DesktopIntegrationHandle desktop, GatewayConfig config,
                                      LanProbe lan_probe) {
     config.listen = "127.0.0.1:0";
-    auto handle = RemoteGateway(std::move(config), std::move(lan_probe))
-                      .start(registry_, workspace_, std::move(desktop));
+    auto handle =
+        RemoteGateway(std::move(config), std::move(lan_probe)).start(workspace_, std::move(desktop));
     if (!handle) throw std::runtime_error(handle.error().chain());
     return std::move(handle).value();
   }
 
-  TerminalRegistry registry_{"sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(TerminalRegistry("sh"));
   std::optional<GatewayHandle> handle_;
   std::uint16_t port_;
 };

@@ -100,14 +100,12 @@ TEST_F(TerminalRoutesTest, WorkspacePrunesClosedSessionsForGood) {
   EXPECT_EQ(workspace["active_session_id"], first.id.to_string());
   ASSERT_EQ(workspace["windows"].size(), 1u);
 
-  // The shared order itself lost the id: re-listing it elsewhere does not bring it back.
+  // The pruned id stays gone: a window shown later takes its place in the row.
   const SessionInfo third = gateway.open_shell();
-  {
-    std::shared_lock lock(gateway.workspace().lock);
-    const auto view = gateway.workspace().order.view({first, second, third});
-    ASSERT_EQ(view.windows.size(), 2u);
-    EXPECT_EQ(view.windows[1].session_id, third.id);
-  }
+  const auto view = gateway.workspace().view();
+  ASSERT_EQ(view.windows.size(), 2u);
+  EXPECT_EQ(view.windows[0].session_id, first.id);
+  EXPECT_EQ(view.windows[1].session_id, third.id);
 }
 
 TEST_F(TerminalRoutesTest, TerminalGivesTheCachedSnapshotOr404Or400) {

@@ -58,7 +58,8 @@ TEST_F(WsBlockingWorkTest, StalledInputsHoldUpNoOtherClient) {
 
   // Closing the sessions ends the stalled writes; each input then gets its one
   // reply (on a loaded machine an input may reach the registry only after the close).
-  for (const auto& id : ids) ASSERT_TRUE(state_.registry.close_session(SessionId::parse(id).value()));
+  for (const auto& id : ids)
+    ASSERT_TRUE(state_.workspace->registry().close_session(SessionId::parse(id).value()));
   for (std::size_t i = 0; i < writers.size(); ++i) {
     const auto reply = writers[i].read_json();
     EXPECT_EQ(reply["type"], "error");

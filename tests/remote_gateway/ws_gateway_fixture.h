@@ -21,8 +21,8 @@ class WsGatewayTest : public ::testing::Test {
       : state_(with_desktop(std::move(desktop))), gateway_(build_gateway_router(state_), {}, limits) {}
   ~WsGatewayTest() override {
     gateway_.release();
-    for (const auto& session : state_.registry.list_sessions())
-      (void)state_.registry.close_session(session.id);
+    for (const auto& session : state_.workspace->registry().list_sessions())
+      (void)state_.workspace->registry().close_session(session.id);
   }
 
   std::uint16_t port() const { return gateway_.port(); }

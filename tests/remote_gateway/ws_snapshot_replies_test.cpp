@@ -42,8 +42,14 @@ class WsSnapshotRepliesTest : public test_support::WsGatewayTest {
     return client.read_text();
   }
 
-  std::uint64_t renders(const std::string& id) {
-    return state_.registry.reply_counts(*SessionId::parse(id))->renders;
+  // The render behind the replies to a snapshot message, held so that a new one is never at the
+  // same address: the same as long as no asker of that window made a new one.
+  std::shared_ptr<const TerminalSnapshot> render_of(const json& message) {
+    ReplyWindow window;
+    if (message.contains("start_line")) window.start_line = message["start_line"].get<std::uint64_t>();
+    if (message.contains("line_count")) window.line_count = message["line_count"].get<std::uint64_t>();
+    return state_.workspace->shared_snapshot(*SessionId::parse(message["session_id"].get<std::string>()),
+                                             window);
   }
 
   TempDir folder_;
@@ -72,10 +78,10 @@ TEST_F(WsSnapshotRepliesTest, ClientsAskingForOneWindowShareOneRenderAndTheSameB
   };
   for (const auto& window : windows) {
     const std::string first = text_of(compressed, window);
-    const std::uint64_t rendered = renders(id);
+    const auto rendered = render_of(window);
     EXPECT_EQ(text_of(plain, window), first) << window.dump();
     EXPECT_EQ(text_of(compressed, window), first) << window.dump();
-    EXPECT_EQ(renders(id), rendered) << window.dump();
+    EXPECT_EQ(render_of(window), rendered) << window.dump();
     EXPECT_GT(first.size(), 1024u) << "large enough to go compressed: " << window.dump();
   }
 
@@ -109,12 +115,12 @@ TEST_F(WsSnapshotRepliesTest, AChangeInTheSessionGivesAFreshReply) {
        [](const json& terminal) { return terminal["title"] == "renamed"; }},
   };
   for (const auto& c : cases) {
-    const std::uint64_t rendered = renders(id);
+    const auto rendered = render_of(tail(id));
     client.ask(c.message);
     EXPECT_TRUE(eventually([&] { return c.shows_it(json::parse(text_of(client, tail(id)))["terminal"]); },
                            std::chrono::seconds(10)))
         << c.name;
-    EXPECT_GT(renders(id), rendered) << c.name;
+    EXPECT_NE(render_of(tail(id)), rendered) << c.name;
   }
 }
 

@@ -18,7 +18,7 @@ using Server = WsServerMessage;
 
 class ClientMessageHandlerTest : public ::testing::Test {
  protected:
-  ~ClientMessageHandlerTest() override { (void)registry_.close_all_sessions(); }
+  ~ClientMessageHandlerTest() override { (void)workspace_.registry().close_all_sessions(); }
 
   // The reply to come, whichever thread gives it.
   std::future<Server> send(Client message) {
@@ -47,9 +47,8 @@ class ClientMessageHandlerTest : public ::testing::Test {
   }
 
   test_support::TempDir folder_;
-  TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspace workspace_;
-  ClientMessageHandler handler_{registry_, workspace_, ClientRules{}};
+  SharedWorkspace workspace_{TerminalRegistry("/bin/sh")};
+  ClientMessageHandler handler_{workspace_, ClientRules{}};
 };
 
 // Input waits on the session's own queue: the caller goes on at once and is
@@ -63,7 +62,7 @@ TEST_F(ClientMessageHandlerTest, InputToAProgramThatReadsNothingHoldsNoCaller) {
   EXPECT_EQ(std::get<Server::Ack>(ping.get().value).message, "pong");
   EXPECT_EQ(input.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
-  ASSERT_TRUE(registry_.close_session(id));
+  ASSERT_TRUE(workspace_.registry().close_session(id));
   const auto written = input.get();
   const auto* error = std::get_if<Server::Error>(&written.value);
   ASSERT_NE(error, nullptr);

@@ -67,7 +67,7 @@ struct BashSession {
   bool shows(const std::string& text) {
     return eventually(
         [&] {
-          auto snapshot = registry.cached_snapshot(id);
+          auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
           return snapshot && snapshot->plain_text.find(text) != std::string::npos;
         },
         kPatience);
@@ -121,7 +121,8 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
     ASSERT_TRUE(registry.write_input(created->id, "trap '' HUP; echo igno''ring\n").ok());
     ASSERT_TRUE(eventually(
         [&] {
-          return registry.cached_snapshot(created->id)->plain_text.find("ignoring") != std::string::npos;
+          return registry.shared_snapshot(created->id, ReplyWindow{})->plain_text.find("ignoring") !=
+                 std::string::npos;
         },
         kPatience));
   }
@@ -133,7 +134,6 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
   EXPECT_GE(took, TerminalSession::kHangUpGrace);
   EXPECT_LT(took, 2 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
   EXPECT_TRUE(registry.list_sessions().empty());
-  EXPECT_EQ(registry.active_session(), std::nullopt);
 }
 
 TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
@@ -141,7 +141,7 @@ TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
   ASSERT_TRUE(session.registry.write_input(session.id, "echo sh''ell=$$\n").ok());
   ASSERT_TRUE(session.shows("shell="));
   std::smatch match;
-  const std::string text = session.registry.cached_snapshot(session.id)->plain_text;
+  const std::string text = session.registry.shared_snapshot(session.id, ReplyWindow{})->plain_text;
   ASSERT_TRUE(std::regex_search(text, match, std::regex("shell=(\\d+)")));
   const std::filesystem::path shell_process = "/proc/" + match[1].str();
   ASSERT_TRUE(std::filesystem::exists(shell_process));

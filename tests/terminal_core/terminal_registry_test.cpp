@@ -38,7 +38,7 @@ class TerminalRegistryTest : public ::testing::Test {
   bool output_contains(const SessionId& id, std::string_view text) {
     return eventually(
         [&] {
-          auto snapshot = registry.cached_snapshot(id);
+          auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
           return snapshot && snapshot->plain_text.find(text) != std::string::npos;
         },
         kPatience);
@@ -55,10 +55,9 @@ TEST_F(TerminalRegistryTest, NewSessionIsListedWithItsFirstSnapshot) {
   EXPECT_EQ(info.command, "/bin/sh");
   EXPECT_EQ(info.cwd, std::filesystem::canonical(folder.path()).string());
   EXPECT_TRUE(info.connected);
-  EXPECT_EQ(registry.active_session(), info.id);
 
-  auto snapshot = registry.cached_snapshot(info.id);
-  ASSERT_TRUE(snapshot.has_value());
+  auto snapshot = registry.shared_snapshot(info.id, ReplyWindow{});
+  ASSERT_NE(snapshot, nullptr);
   EXPECT_EQ(snapshot->columns, 120u);
   EXPECT_EQ(snapshot->rows, 32u);
   EXPECT_EQ(snapshot->title, "Shell");
@@ -75,8 +74,8 @@ TEST_F(TerminalRegistryTest, OutputReachesTheCachedSnapshotAndTheSessionInfo) {
   SessionInfo without_output = listed;
   without_output.output.clear();
   EXPECT_EQ(registry.list_session_fields(), std::vector<SessionInfo>{without_output});
-  auto tail = registry.render_tail(info.id, 5);
-  ASSERT_TRUE(tail.has_value());
+  auto tail = registry.shared_snapshot(info.id, ReplyWindow{std::nullopt, 5});
+  ASSERT_NE(tail, nullptr);
   EXPECT_EQ(tail->lines.size(), 5u);
 }
 
@@ -84,7 +83,7 @@ TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
   auto info = create();
   ASSERT_TRUE(registry.write_input(info.id, "exit\n").ok());
   ASSERT_TRUE(eventually([&] { return !registry.session_info(info.id)->connected; }, kPatience));
-  EXPECT_FALSE(registry.cached_snapshot(info.id)->connected);
+  EXPECT_FALSE(registry.shared_snapshot(info.id, ReplyWindow{})->connected);
   // Input to the ended program fails rather than vanishing.
   ASSERT_TRUE(eventually([&] { return !registry.write_input(info.id, "x").ok(); }, kPatience));
   EXPECT_EQ(registry.write_input(info.id, "y").error().message(), "failed to write to pty");
@@ -106,32 +105,14 @@ TEST_F(TerminalRegistryTest, ClosingEndsTheReaderEvenWhenABackgroundJobKeepsTheP
   EXPECT_TRUE(eventually([&] { return thread_count() == before; }, std::chrono::seconds(3)));
 }
 
-TEST_F(TerminalRegistryTest, ClosingRepairsTheActiveId) {
-  auto first = create();
-  auto second = create();
-  auto third = create();
-  ASSERT_EQ(registry.active_session(), third.id);
-
-  registry.set_active_session(first.id);
-  ASSERT_TRUE(registry.close_session(second.id).ok());
-  EXPECT_EQ(registry.active_session(), first.id);
-
-  ASSERT_TRUE(registry.close_session(first.id).ok());
-  EXPECT_EQ(registry.active_session(), third.id);
-  ASSERT_TRUE(registry.close_session(third.id).ok());
-  EXPECT_EQ(registry.active_session(), std::nullopt);
-
-  auto stray = SessionId::random();
-  registry.set_active_session(stray);
-  EXPECT_EQ(registry.active_session(), stray);
-}
-
 TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
   auto id = SessionId::random();
   const std::string not_found = "session " + id.to_string() + " not found";
-  EXPECT_FALSE(registry.render_tail(id, 10).has_value());
-  EXPECT_FALSE(registry.render_window(id, 0, 10).has_value());
-  EXPECT_FALSE(registry.cached_snapshot(id).has_value());
+  EXPECT_EQ(registry.shared_snapshot(id, ReplyWindow{std::nullopt, 10}), nullptr);
+  EXPECT_EQ(registry.shared_snapshot(id, ReplyWindow{0, 10}), nullptr);
+  EXPECT_EQ(registry.shared_snapshot(id, ReplyWindow{}), nullptr);
+  EXPECT_FALSE(
+      registry.snapshot_reply(id, ReplyWindow{}, [](const TerminalSnapshot&) { return std::string(); }));
   EXPECT_FALSE(registry.session_info(id).has_value());
   EXPECT_EQ(registry.write_input(id, "x").error().message(), not_found);
   EXPECT_EQ(registry.resize_session(id, 80, 24).error().message(), not_found);
@@ -170,7 +151,7 @@ TEST_F(TerminalRegistryTest, TitleAndRenameRules) {
   auto spaced = create("  work  ");
   EXPECT_EQ(spaced.title, "  work  ");
   EXPECT_EQ(registry.rename_session(spaced.id, "  build  ")->title, "build");
-  EXPECT_EQ(registry.cached_snapshot(spaced.id)->title, "build");
+  EXPECT_EQ(registry.shared_snapshot(spaced.id, ReplyWindow{})->title, "build");
   EXPECT_EQ(registry.rename_session(spaced.id, " \t ")->title, "untitled");
 }
 
@@ -186,7 +167,7 @@ TEST_F(TerminalRegistryTest, ResizeIsClampedToSaneBounds) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(registry.resize_session(info.id, c.columns, c.rows).ok());
-    auto snapshot = registry.cached_snapshot(info.id);
+    auto snapshot = registry.shared_snapshot(info.id, ReplyWindow{});
     EXPECT_EQ(snapshot->columns, c.expected_columns) << c.columns;
     EXPECT_EQ(snapshot->rows, c.expected_rows) << c.rows;
   }
@@ -202,10 +183,11 @@ TEST_F(TerminalRegistryTest, AProgramReadsTheAnswersToItsQueries) {
                                "answer=$(dd bs=1 count=15 2>/dev/null | tr '\\033' '^'); "
                                "stty sane; echo \"answer:$answer\"\n")
                   .ok());
-  ASSERT_TRUE(output_contains(info.id, "answer:^")) << registry.cached_snapshot(info.id)->plain_text;
-  EXPECT_TRUE(std::regex_search(registry.cached_snapshot(info.id)->plain_text,
+  ASSERT_TRUE(output_contains(info.id, "answer:^"))
+      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
+  EXPECT_TRUE(std::regex_search(registry.shared_snapshot(info.id, ReplyWindow{})->plain_text,
                                 std::regex(R"(answer:\^\[5;7R\^\[\?[0-9;]+c)")))
-      << registry.cached_snapshot(info.id)->plain_text;
+      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
 }
 
 std::string hex(std::string_view bytes) {
@@ -246,7 +228,7 @@ TEST_F(TerminalRegistryTest, EveryQueryGetsItsExactAnswer) {
     ASSERT_TRUE(registry.write_input(info.id, command).ok());
     EXPECT_TRUE(output_contains(info.id, fmt::format("answer{}:{}", i, hex(c.answer))))
         << c.query << "\n"
-        << registry.cached_snapshot(info.id)->plain_text;
+        << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
   }
 }
 
@@ -259,7 +241,8 @@ TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHolds
                                "stty raw -echo; printf '\\033[6n%.0s' $(seq 20000); "
                                "echo fl''ooded; sleep 100\n")
                   .ok());
-  EXPECT_TRUE(output_contains(info.id, "flooded")) << registry.cached_snapshot(info.id)->plain_text;
+  EXPECT_TRUE(output_contains(info.id, "flooded"))
+      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
 }
 
 TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
@@ -277,12 +260,13 @@ TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
                   .ok());
   ASSERT_TRUE(eventually(
       [&] {
-        auto text = registry.cached_snapshot(id)->plain_text;
+        auto text = registry.shared_snapshot(id, ReplyWindow{})->plain_text;
         return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
       },
       kPatience));
-  EXPECT_TRUE(std::regex_search(registry.cached_snapshot(id)->plain_text, std::regex(R"(GOT \[[0-9]+;1R)")))
-      << registry.cached_snapshot(id)->plain_text;
+  EXPECT_TRUE(std::regex_search(registry.shared_snapshot(id, ReplyWindow{})->plain_text,
+                                std::regex(R"(GOT \[[0-9]+;1R)")))
+      << registry.shared_snapshot(id, ReplyWindow{})->plain_text;
   EXPECT_EQ(registry.session_info(id)->title, "Shell");
   ASSERT_TRUE(registry.close_session(id).ok());
 }

@@ -135,7 +135,7 @@ int serve(const ServerOptions& options) {
   const EnvironmentSettings settings = read_environment_settings();
   configure_logs(settings.logs);
   TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit, settings);
-  auto workspace = std::make_shared<SharedWorkspace>();
+  auto workspace = std::make_shared<SharedWorkspace>(registry);
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;
   if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
   if (options.velmora_account) fake->use_velmora_account(*options.velmora_account, options.signed_in);
@@ -145,7 +145,7 @@ int serve(const ServerOptions& options) {
   config.listen = "127.0.0.1:" + std::to_string(options.port);
   // Nothing here looks beyond loopback for a pairing address.
   const LanProbe no_lan = [] { return std::optional<std::string>(); };
-  auto started = RemoteGateway(std::move(config), no_lan, settings).start(registry, workspace, std::move(desktop));
+  auto started = RemoteGateway(std::move(config), no_lan, settings).start(workspace, std::move(desktop));
   if (!started) {
     std::cerr << started.error().chain() << "\n";
     return 1;

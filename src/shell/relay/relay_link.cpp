@@ -78,13 +78,12 @@ ChannelBound<RelayEvent> relay_event_bound() {
 
 }  // namespace
 
-RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing) {
   auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
   auto [event_sender, event_receiver] = make_bounded_channel<RelayEvent>(relay_event_bound());
-  std::thread(relay_thread_main,
-              RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(registry),
-                                std::move(workspace), std::move(command_receiver), timing})
+  std::thread(relay_thread_main, RelayWorkerInputs{std::move(event_sender), config.base_url,
+                                                   std::move(workspace), std::move(command_receiver), timing})
       .detach();
   RelayHandle handle(std::move(event_receiver), std::move(command_sender));
   handle.business_token = load_relay_state();

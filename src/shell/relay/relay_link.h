@@ -9,7 +9,6 @@
 #include "shell/relay/relay_messages.h"
 #include "shell/relay/relay_worker.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -45,7 +44,7 @@ struct RelayHandle {
 // enabled; a disabled link only reads "relay disabled" and gets no commands from the backend's pacing.
 // The event channel stays short however fast the relay sends: a queued Status gives way to a newer
 // one, and past 64 queued events the oldest Status or Error is dropped.
-RelayHandle start_relay(const RelayConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
                         RelayWorkerTiming timing = {});
 
 // "agent-relay://bind?base_url=…&bind_code=…[&host_device_id=…]", form-encoded; none without a bind code.

@@ -7,12 +7,11 @@
 
 namespace brovanthe {
 
-void handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
-                                 WsClientMessage message, RelayReplySink reply) {
+void handle_relay_client_message(SharedWorkspace& workspace, WsClientMessage message, RelayReplySink reply) {
   ClientRules rules;
   rules.resize_shows_tail = true;
   // Without a snapshot form every reply is a message.
-  const ClientMessageHandler handler(registry, workspace, std::move(rules));
+  const ClientMessageHandler handler(workspace, std::move(rules));
   handler.handle(std::move(message), [reply = std::move(reply)](ClientReply made) {
     reply(std::get<WsServerMessage>(std::move(made)));
   });

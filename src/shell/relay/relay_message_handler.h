@@ -5,7 +5,6 @@
 #include "shared/protocol/ws_client_message.h"
 #include "shared/protocol/ws_server_message.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -18,7 +17,6 @@ using RelayReplySink = std::function<void(WsServerMessage)>;
 // answers `error` with its outermost message. Unlike the local WebSocket: snapshots are plain text,
 // default to the last 80 lines and hold at most 5000, a resize is answered with the last 80 lines,
 // and created sessions are not reported to the desktop backend.
-void handle_relay_client_message(TerminalRegistry& registry, SharedWorkspace& workspace,
-                                 WsClientMessage message, RelayReplySink reply);
+void handle_relay_client_message(SharedWorkspace& workspace, WsClientMessage message, RelayReplySink reply);
 
 }  // namespace brovanthe

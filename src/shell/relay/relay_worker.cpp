@@ -243,7 +243,7 @@ class RelayWorker {
     }
     append_relay_log(fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
                                  describe_client_message(request.value())));
-    handle_relay_client_message(in_.registry, *in_.workspace, std::move(request).value(),
+    handle_relay_client_message(*in_.workspace, std::move(request).value(),
                                 [to = from, replies = replies_](WsServerMessage reply) {
                                   replies->send({to, std::move(reply)});
                                 });

@@ -5,7 +5,6 @@
 
 #include "shell/relay/relay_messages.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -24,7 +23,6 @@ struct RelayWorkerTiming {
 struct RelayWorkerInputs {
   RelayEventSender events;
   std::string base_url;
-  TerminalRegistry registry;
   SharedWorkspaceHandle workspace;
   RelayCommandReceiver commands;
   RelayWorkerTiming timing;

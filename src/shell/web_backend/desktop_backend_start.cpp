@@ -8,15 +8,14 @@
 
 namespace brovanthe {
 
-DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalRegistry registry,
-                                          SharedWorkspaceHandle workspace,
+DesktopBackendStart start_desktop_backend(const AgentConfig& config, SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,
                                           const DesktopBackendServices& services) {
   AgentConversations conversations(services.read_agent_conversations);
   DesktopStartState loaded = desktop_start_state(
       load_desktop_state_chain(services.state_file, services.fallback_state_file), conversations);
   auto worker = spawn_upgrade_worker(services.upgrade);
-  RelayHandle relay = start_relay(config.relay, std::move(registry), std::move(workspace));
+  RelayHandle relay = start_relay(config.relay, std::move(workspace));
   return {
       .state =
           {

@@ -9,7 +9,6 @@
 #include "shell/web_backend/desktop_backend_state.h"
 #include "shell/web_backend/upgrade_messages.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -24,11 +23,10 @@ struct DesktopBackendStart {
 
 // Loads desktop-state.toml (never fails: at worst the empty state), sets up
 // the upgrade dialog from the candidates, starts the upgrade worker and the
-// relay link (on `registry` and `workspace`, whether the `relay` table enables
+// relay link (on `workspace`, whether the `relay` table enables
 // it or not), works out the LAN base URL from the `gateway` table and starts
 // the sweep of the game platform's left-behind folders.
-DesktopBackendStart start_desktop_backend(const AgentConfig& config, TerminalRegistry registry,
-                                          SharedWorkspaceHandle workspace,
+DesktopBackendStart start_desktop_backend(const AgentConfig& config, SharedWorkspaceHandle workspace,
                                           const std::vector<UpgradeCandidate>& upgrade_candidates,
                                           const DesktopBackendServices& services);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <shared_mutex>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -56,18 +55,16 @@ DesktopActionResult declined(std::string message) {
 
 }  // namespace
 
-WebDesktopBackend::WebDesktopBackend(const AgentConfig& config, TerminalRegistry registry,
-                                     SharedWorkspaceHandle workspace,
+WebDesktopBackend::WebDesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
                                      const std::vector<UpgradeCandidate>& upgrade_candidates,
                                      DesktopBackendServices services)
-    // Copies, not moves: the arguments are initialised in no set order, and both handles are cheap.
-    : WebDesktopBackend(registry, workspace, services,
-                        start_desktop_backend(config, registry, workspace, upgrade_candidates, services)) {}
+    // Copies, not moves: the arguments are initialised in no set order, and the handle is cheap.
+    : WebDesktopBackend(workspace, services,
+                        start_desktop_backend(config, workspace, upgrade_candidates, services)) {}
 
-WebDesktopBackend::WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
-                                     DesktopBackendServices services, DesktopBackendStart start)
-    : registry_(std::move(registry)),
-      workspace_(std::move(workspace)),
+WebDesktopBackend::WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services,
+                                     DesktopBackendStart start)
+    : workspace_(std::move(workspace)),
       services_(std::move(services)),
       save_failures_("web_backend", fmt::format("desktop state {} not saved", services_.state_file.string()),
                      fmt::format("desktop state {} saved again", services_.state_file.string())),
@@ -83,26 +80,17 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
   const std::string folder_text = folder.string();
   const auto folder_lock = folder_open_locks_.hold(folder_open_key(folder));
 
-  if (auto live = find_live_session(registry_.list_session_fields(), target, folder_text)) {
-    {
-      std::unique_lock lock(workspace_->lock);
-      workspace_->order.activate(*live);
-    }
-    registry_.set_active_session(*live);
+  if (auto live = find_live_session(workspace_->registry().list_session_fields(), target, folder_text)) {
+    workspace_->focus(*live);
     return *live;
   }
 
   AgentConversations conversations = read_conversations(target);
   const auto resume_id = choose_resume_id(target, folder_text, resume_session_id, conversations);
   if (target == TerminalTarget::Quenderly) prepare_account_token();
-  auto session = registry_.create_session({folder, std::nullopt, resume_id, target});
+  auto session = workspace_->create_and_show({folder, std::nullopt, resume_id, target});
   if (!session) return std::move(session).error();
-  {
-    std::unique_lock lock(workspace_->lock);
-    workspace_->order.add_and_activate(*session);
-  }
   record_open(target, folder_text, resume_id.value_or(""), entry_id, conversations);
-  registry_.set_active_session(session->id);
   return session->id;
 }
 
@@ -171,13 +159,7 @@ void WebDesktopBackend::record_open(TerminalTarget target, const std::string& fo
 }
 
 void WebDesktopBackend::save_locked(AgentConversations& conversations) {
-  const auto sessions = registry_.list_session_fields();
-  WorkspaceSnapshot view;
-  {
-    std::shared_lock lock(workspace_->lock);
-    view = workspace_->order.view(sessions);
-  }
-  save_view_locked(view, conversations);
+  save_view_locked(workspace_->view(), conversations);
 }
 
 void WebDesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations) {
@@ -220,11 +202,7 @@ void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_i
                               [&](const auto& pair) { return pair.first == wanted; });
     if (found != restored.end()) active = found;
   }
-  {
-    std::unique_lock lock(workspace_->lock);
-    workspace_->order.activate(active->second);
-  }
-  registry_.set_active_session(active->second);
+  workspace_->focus(active->second);
 }
 
 void WebDesktopBackend::session_created(const SessionInfo& session) {

@@ -15,7 +15,6 @@
 #include "shell/web_backend/folder_open_locks.h"
 #include "shell/web_backend/upgrade_messages.h"
 #include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
 
@@ -24,8 +23,8 @@ namespace brovanthe {
 // drives the relay link. Its operations run on the gateway's threads, several
 // at once; each desktop-state request is also its clock (see desktop_state).
 //
-// Lock order: a folder's open lock, then `state_mutex_`, then the workspace
-// lock. Only the folder's open lock is held while a session is created, and
+// Lock order: a folder's open lock, then `state_mutex_`, then the workspace's
+// locks. Only the folder's open lock is held while a session is created, and
 // nobody holds `state_mutex_` when calling open_workspace, which takes it
 // itself. The agents' conversation stores are read before `state_mutex_` is
 // taken wherever the operation allows it.
@@ -35,7 +34,7 @@ class WebDesktopBackend final : public DesktopIntegration {
   // base URL and reopens the saved workspace (which may block on session
   // starts and the account service). The upgrade dialog shows when
   // `upgrade_candidates` is not empty.
-  WebDesktopBackend(const AgentConfig& config, TerminalRegistry registry, SharedWorkspaceHandle workspace,
+  WebDesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
                     const std::vector<UpgradeCandidate>& upgrade_candidates, DesktopBackendServices services);
 
   // Brings forward the live session of `target` in `folder`, or starts one
@@ -67,8 +66,8 @@ class WebDesktopBackend final : public DesktopIntegration {
   Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override;
 
  private:
-  WebDesktopBackend(TerminalRegistry registry, SharedWorkspaceHandle workspace,
-                    DesktopBackendServices services, DesktopBackendStart start);
+  WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services,
+                    DesktopBackendStart start);
 
   struct Snapshot {
     DesktopState state;
@@ -94,7 +93,6 @@ class WebDesktopBackend final : public DesktopIntegration {
   void save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations);
   void restore_workspace(std::vector<std::string> saved_entry_ids, const std::string& saved_active_entry_id);
 
-  TerminalRegistry registry_;
   SharedWorkspaceHandle workspace_;
   DesktopBackendServices services_;
   FolderOpenLocks folder_open_locks_;

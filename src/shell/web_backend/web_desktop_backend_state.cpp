@@ -1,5 +1,4 @@
 #include <mutex>
-#include <shared_mutex>
 
 #include "base/logging.h"
 #include "shell/web_backend/desktop_relay_control.h"
@@ -22,15 +21,7 @@ DesktopState WebDesktopBackend::desktop_state() {
 }
 
 WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
-  std::vector<SessionInfo> sessions;
-  {
-    // Listed under the write lock: a session added to the order meanwhile is then in the list too,
-    // rather than dropped as ended.
-    std::unique_lock lock(workspace_->lock);
-    sessions = registry_.list_session_fields();
-    workspace_->order.retain_live(sessions);
-  }
-
+  const WorkspaceSnapshot view = workspace_->view();
   AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
   apply_waiting_relay_events(state_.relay);
@@ -47,11 +38,6 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
   state_.history = normalize_path_history(std::move(state_.history));
   refresh_resume_sessions(conversations, state_.history);
 
-  WorkspaceSnapshot view;
-  {
-    std::shared_lock workspace_lock(workspace_->lock);
-    view = workspace_->order.view(sessions);
-  }
   save_view_locked(view, conversations);
 
   return {
@@ -69,15 +55,11 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
 
 std::size_t WebDesktopBackend::restart_game_agents() {
   std::size_t reopened = 0;
-  for (const SessionInfo& session : registry_.list_session_fields()) {
+  for (const SessionInfo& session : workspace_->registry().list_session_fields()) {
     if (session.target != TerminalTarget::Quenderly) continue;
     const std::string entry_id = path_history_key(session.cwd);
-    {
-      std::unique_lock lock(workspace_->lock);
-      workspace_->order.remove(session.id);
-    }
     // A session that cannot be closed is replaced all the same.
-    (void)registry_.close_session(session.id);
+    (void)workspace_->close(session.id);
     auto opened = open_workspace(TerminalTarget::Quenderly, session.cwd, std::nullopt, entry_id);
     if (opened) {
       ++reopened;

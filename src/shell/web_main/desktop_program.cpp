@@ -82,14 +82,14 @@ Result<int> DesktopProgram::run() {
       !watched) {
     return std::move(watched).error();
   }
-  auto workspace = std::make_shared<SharedWorkspace>();
+  auto workspace = std::make_shared<SharedWorkspace>(*registry_);
   DesktopBackendServices services = default_desktop_backend_services(settings_);
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
-  auto backend = std::make_shared<WebDesktopBackend>(config, *registry_, workspace,
-                                                     std::vector<UpgradeCandidate>{}, std::move(services));
+  auto backend = std::make_shared<WebDesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
+                                                     std::move(services));
 
   std::optional<GatewayHandle> gateway(
-      std::move(remote_gateway).start(std::move(*listener), *registry_, workspace, std::move(backend)));
+      std::move(remote_gateway).start(std::move(*listener), workspace, std::move(backend)));
   append_ui_log("remote gateway started");
 
   auto address = desktop_address(config.gateway.listen);

@@ -25,7 +25,7 @@ class RelayLinkTest : public ::testing::Test {
 
   RelayHandle& start(RelayConfig config = {}) {
     return handles_.emplace_back(
-        start_relay(config, TerminalRegistry("/bin/sh"), std::make_shared<SharedWorkspace>()));
+        start_relay(config, std::make_shared<SharedWorkspace>(TerminalRegistry("/bin/sh"))));
   }
 
   TempDir home_;

@@ -34,7 +34,7 @@ class RelayMessageHandlerTest : public ::testing::Test {
   Server ask(Message message) {
     auto made = std::make_shared<std::promise<Server>>();
     auto reply = made->get_future();
-    handle_relay_client_message(registry_, *workspace_, Client{std::move(message)},
+    handle_relay_client_message(*workspace_, Client{std::move(message)},
                                 [made](Server value) { made->set_value(std::move(value)); });
     return reply.get();
   }
@@ -52,7 +52,7 @@ class RelayMessageHandlerTest : public ::testing::Test {
 
   TempDir folder_;
   TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
 };
 
 TEST_F(RelayMessageHandlerTest, SnapshotsArePlainTextWithTheRelaysLineRules) {
@@ -99,7 +99,7 @@ TEST_F(RelayMessageHandlerTest, FailuresAnswerWithTheOperationsText) {
   EXPECT_EQ(std::get<Server::Ack>(ask(Client::Ping{}).value).message, "pong");
   const auto focused = ask(Client::Focus{kUnknown});
   EXPECT_EQ(std::get<Server::Workspace>(focused.value).workspace, WorkspaceSnapshot{});
-  EXPECT_EQ(registry_.active_session(), kUnknown);
+  EXPECT_EQ(workspace_->view().active_session_id, std::nullopt);
 }
 
 TEST_F(RelayMessageHandlerTest, ImagesAreStoredInTheSessionsFolderAndClosingLeavesTheOrder) {

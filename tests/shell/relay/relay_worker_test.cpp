@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakes/fake_relay_service.h"
+#include "remote_gateway/started_gateway.h"
+#include "remote_gateway/ws_test_client.h"
 #include "shell/relay/relay_files.h"
 #include "shell/relay/relay_link.h"
 #include "shell/relay/relay_test_support.h"
@@ -46,7 +51,7 @@ class RelayWorkerTest : public ::testing::Test {
   }
 
   void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
-    handle_.emplace(start_relay(config_, registry_, workspace_, timing));
+    handle_.emplace(start_relay(config_, workspace_, timing));
   }
   void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
   RelayCommand connect_command(const std::string& business_token = "business-1") {
@@ -107,7 +112,7 @@ class RelayWorkerTest : public ::testing::Test {
   FakeRelayService relay_;
   RelayConfig config_;
   TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
   std::optional<RelayHandle> handle_;
   std::vector<RelayEvent> passed_;
 };
@@ -475,6 +480,117 @@ TEST_F(RelayWorkerTest, AnEmptyBaseUrlEndsTheWorkerWithOneError) {
       [&] { return !handle_->events.try_receive(state) && state == RelayEventReceiver::State::closed; },
       kWait));
   EXPECT_TRUE(relay_.requests().empty());
+}
+
+// The workspace as a client is shown it, each window named by the create step that made it:
+// sessions differ from run to run, the order and the active window must not.
+struct ShownWorkspace {
+  std::vector<int> order;
+  std::optional<int> active;
+  std::optional<int> focused;
+
+  bool operator==(const ShownWorkspace&) const = default;
+};
+
+void PrintTo(const ShownWorkspace& shown, std::ostream* out) {
+  *out << "order [";
+  for (const int window : shown.order) *out << ' ' << window;
+  *out << " ] active " << (shown.active ? std::to_string(*shown.active) : "none") << " focused "
+       << (shown.focused ? std::to_string(*shown.focused) : "none");
+}
+
+enum class WorkspaceOp { create, focus, close };
+
+struct WorkspaceStep {
+  WorkspaceOp op;
+  // The window a focus or close is for; the window a create makes.
+  int window;
+  std::vector<int> order;
+  std::optional<int> active;
+};
+
+struct WorkspaceSequence {
+  const char* name;
+  std::vector<WorkspaceStep> steps;
+};
+
+// Gives one client message's reply payload.
+using AskClient = std::function<json(const json&)>;
+
+// Runs the steps through one client: what it was shown after each.
+std::vector<ShownWorkspace> run_steps(const WorkspaceSequence& sequence, const AskClient& ask) {
+  std::vector<std::string> created;
+  const auto window_of = [&](const json& id) {
+    const auto found = std::find(created.begin(), created.end(), id.get<std::string>());
+    return found == created.end() ? -1 : static_cast<int>(found - created.begin());
+  };
+  std::vector<ShownWorkspace> shown;
+  for (const WorkspaceStep& step : sequence.steps) {
+    json message = {{"type", "create_session"}, {"target", "shell"}};
+    if (step.op != WorkspaceOp::create) {
+      message = {{"type", step.op == WorkspaceOp::focus ? "focus" : "close_session"},
+                 {"session_id", created.at(static_cast<std::size_t>(step.window))}};
+    }
+    const json reply = ask(message);
+    if (reply["type"] != "workspace") {
+      ADD_FAILURE() << sequence.name << ": " << message.dump() << " got " << reply.dump();
+      return shown;
+    }
+    const json& workspace = reply["workspace"];
+    const bool has_active =
+        workspace.contains("active_session_id") && !workspace["active_session_id"].is_null();
+    if (step.op == WorkspaceOp::create && has_active) created.push_back(workspace["active_session_id"]);
+    ShownWorkspace now;
+    for (const json& window : workspace["windows"]) {
+      now.order.push_back(window_of(window["session_id"]));
+      if (window["focused"] == true) now.focused = now.order.back();
+    }
+    if (has_active) now.active = window_of(workspace["active_session_id"]);
+    shown.push_back(std::move(now));
+  }
+  return shown;
+}
+
+using enum WorkspaceOp;
+
+const std::vector<WorkspaceSequence> kWorkspaceSequences = {
+    {"create, create, focus, close the active one, close the last",
+     {{create, 0, {0}, 0},
+      {create, 1, {0, 1}, 1},
+      {focus, 0, {0, 1}, 0},
+      {close, 0, {1}, 1},
+      {close, 1, {}, std::nullopt}}},
+    {"a closed active window passes to the first that remains",
+     {{create, 0, {0}, 0},
+      {create, 1, {0, 1}, 1},
+      {create, 2, {0, 1, 2}, 2},
+      {focus, 1, {0, 1, 2}, 1},
+      {close, 1, {0, 2}, 0},
+      {close, 0, {2}, 2}}},
+    {"closing another window keeps the active one; a closed window is no longer focused",
+     {{create, 0, {0}, 0}, {create, 1, {0, 1}, 1}, {close, 0, {1}, 1}, {focus, 0, {1}, 1}}},
+};
+
+// A phone through the relay and a page over /ws are shown the same workspace after each step.
+TEST_F(RelayWorkerTest, TheRelayAndWsShowTheSameWorkspaceAfterEachStep) {
+  start();
+  connect();
+  test_support::StartedGateway gateway;
+  test_support::WsTestClient page(gateway.port());
+  ASSERT_EQ(page.read_json()["type"], "workspace");
+  const AskClient through_ws = [&](const json& message) { return page.ask(message); };
+  const AskClient through_relay = [&](const json& message) { return json::parse(ask(message))["payload"]; };
+
+  for (const auto& sequence : kWorkspaceSequences) {
+    std::vector<ShownWorkspace> expected;
+    for (const auto& step : sequence.steps) expected.push_back({step.order, step.active, step.active});
+    const auto shown_over_ws = run_steps(sequence, through_ws);
+    EXPECT_EQ(shown_over_ws, expected) << sequence.name;
+    EXPECT_EQ(run_steps(sequence, through_relay), shown_over_ws) << sequence.name;
+    // Each sequence starts from an empty workspace: a view drops the ended sessions' windows.
+    ASSERT_TRUE(gateway.registry().close_all_sessions().ok());
+    ASSERT_TRUE(registry_.close_all_sessions().ok());
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -82,7 +81,7 @@ class WebDesktopBackendTest : public ::testing::Test {
   }
 
   WebDesktopBackend& start(std::vector<UpgradeCandidate> candidates = {}) {
-    backend_ = std::make_unique<WebDesktopBackend>(config_, registry_, workspace_, candidates, services_);
+    backend_ = std::make_unique<WebDesktopBackend>(config_, workspace_, candidates, services_);
     return *backend_;
   }
 
@@ -99,11 +98,7 @@ class WebDesktopBackendTest : public ::testing::Test {
 
   SessionInfo info(const SessionId& id) { return registry_.session_info(id).value(); }
 
-  WorkspaceSnapshot workspace_view() {
-    const auto sessions = registry_.list_sessions();
-    std::shared_lock lock(workspace_->lock);
-    return workspace_->order.view(sessions);
-  }
+  WorkspaceSnapshot workspace_view() { return workspace_->view(); }
 
   test_support::TempDir dir_;
   test_support::ScopedEnv env_;
@@ -120,7 +115,7 @@ class WebDesktopBackendTest : public ::testing::Test {
     return config;
   }();
   TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
   std::unique_ptr<WebDesktopBackend> backend_;
 };
 

@@ -22,8 +22,8 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
     AgentConfig config;
     config.relay.enabled = false;
     config.relay.base_url = "http://127.0.0.1:1";
-    backend_ = std::make_unique<WebDesktopBackend>(config, registry_, workspace_,
-                                                   std::vector<UpgradeCandidate>{}, services);
+    backend_ =
+        std::make_unique<WebDesktopBackend>(config, workspace_, std::vector<UpgradeCandidate>{}, services);
     return *backend_;
   }
   ~WebDesktopBackendRechargeTest() override {
@@ -35,7 +35,7 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
   }
 
   TerminalRegistry registry_{"/bin/sh"};
-  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>();
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
   std::unique_ptr<WebDesktopBackend> backend_;
 };
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes/fake_relay_service.h"
 #include "shell/relay/relay_files.h"
@@ -105,28 +105,30 @@ TEST_F(WebDesktopBackendTest, APollReadsEachConversationStoreOnce) {
   EXPECT_EQ(reads, 2) << "codex and claude, each once";
 }
 
-// A client creates a session (registry first, then the order) while a desktop-state request is
-// under way: the request must not take the new window for an ended one.
-TEST_F(WebDesktopBackendTest, ASessionAddedDuringAStateRequestKeepsItsWindow) {
+// Clients create sessions (registry first, then the order) while desktop-state requests are under
+// way: no request may take a new window for an ended one.
+TEST_F(WebDesktopBackendTest, SessionsAddedDuringStateRequestsKeepTheirWindows) {
   auto& backend = start();
-  std::future<DesktopState> request;
-  std::optional<SessionInfo> created;
-  {
-    std::unique_lock lock(workspace_->lock);
-    request = std::async(std::launch::async, [&] { return backend.desktop_state(); });
-    // Time for the request to reach the lock; a request that listed the sessions before it would
-    // miss the one created below.
-    std::this_thread::sleep_for(200ms);
-    auto session =
-        registry_.create_session({folder("late"), std::nullopt, std::nullopt, TerminalTarget::Shell});
+  constexpr std::size_t kSessions = 6;
+  std::atomic<bool> creating = true;
+  auto requests = std::async(std::launch::async, [&] {
+    while (creating) (void)backend.desktop_state();
+  });
+  std::vector<SessionId> created;
+  for (std::size_t i = 0; i < kSessions; ++i) {
+    auto session = workspace_->create_and_show(
+        {folder("late" + std::to_string(i)), std::nullopt, std::nullopt, TerminalTarget::Shell});
     ASSERT_TRUE(session.ok()) << session.error().chain();
-    created = *session;
-    workspace_->order.add_and_activate(*created);
+    created.push_back(session->id);
   }
-  const DesktopState state = request.get();
-  EXPECT_TRUE(in_view(workspace_view(), created->id));
-  ASSERT_EQ(state.window_states.size(), 1u);
-  EXPECT_EQ(state.window_states[0].session_id, created->id);
+  creating = false;
+  requests.get();
+  const DesktopState state = backend.desktop_state();
+  ASSERT_EQ(state.window_states.size(), kSessions);
+  for (std::size_t i = 0; i < kSessions; ++i) {
+    EXPECT_TRUE(in_view(workspace_view(), created[i])) << i;
+    EXPECT_EQ(state.window_states[i].session_id, created[i]) << i;
+  }
 }
 
 TEST_F(WebDesktopBackendTest, ASuccessfulUpgradeRestartsTheGameAgentWindows) {

@@ -57,7 +57,6 @@ TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
   auto again = backend.open_workspace(TerminalTarget::Shell, game / ".", std::nullopt, std::nullopt);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(*again, *first);
-  EXPECT_EQ(registry_.active_session(), *first);
   EXPECT_EQ(workspace_view().active_session_id, *first);
   EXPECT_EQ(read_file(services_.state_file), saved) << "a reuse neither records nor saves";
 
@@ -157,15 +156,12 @@ TEST_F(WebDesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanished
     EXPECT_EQ(windows[1].cwd, a);
     const SessionId active = known_active ? windows[1].session_id : windows[0].session_id;
     EXPECT_EQ(workspace_view().active_session_id, active);
-    EXPECT_EQ(registry_.active_session(), active);
     EXPECT_EQ(backend.desktop_state().history.size(), 3u) << "the vanished folder's entry stays";
 
     backend_.reset();
     ASSERT_TRUE(registry_.close_all_sessions().ok());
-    for (const auto& window : windows) {
-      std::unique_lock lock(workspace_->lock);
-      workspace_->order.remove(window.session_id);
-    }
+    // The view drops the closed windows from the order.
+    EXPECT_TRUE(workspace_view().windows.empty());
   }
 }
 
@@ -306,7 +302,7 @@ TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
   ASSERT_TRUE(session);
   EXPECT_EQ(info(*session).target, TerminalTarget::Quenderly);
   EXPECT_EQ(fs::path(info(*session).cwd), fs::canonical(dir_.path() / "data" / "velmora-games" / "snake"));
-  EXPECT_EQ(registry_.active_session(), *session);
+  EXPECT_EQ(workspace_view().active_session_id, *session);
   EXPECT_EQ(identity_calls_, 1);
   EXPECT_EQ(backend.desktop_state().history.at(0).path, info(*session).cwd);
 
