@@ -73,9 +73,9 @@ SessionResize time_session_resize(TerminalRegistry& registry, const SessionId& i
     for (std::uint64_t n = 0; !stop.load(); ++n) {
       const Clock::time_point start = Clock::now();
       if (n % 2 == 0) {
-        (void)registry.render_tail(id, 96);
+        (void)registry.shared_snapshot(id, ReplyWindow{std::nullopt, 96});
       } else {
-        (void)registry.render_window(id, 1000, 96);
+        (void)registry.shared_snapshot(id, ReplyWindow{1000, 96});
       }
       const auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
       longest_ns.store(std::max(longest_ns.load(), static_cast<std::int64_t>(waited)));
@@ -85,7 +85,7 @@ SessionResize time_session_resize(TerminalRegistry& registry, const SessionId& i
   longest_ns.store(0);
   const Clock::time_point start = Clock::now();
   if (!registry.resize_session(id, columns, 32)) fail("resize failed");
-  while (registry.render_tail(id, 96)->columns != columns) {
+  while (registry.shared_snapshot(id, ReplyWindow{std::nullopt, 96})->columns != columns) {
   }
   const Clock::duration until = Clock::now() - start;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -119,13 +119,13 @@ int main() {
   while (registry.session_info(info->id)->output.find(kEndMarker) == std::string::npos) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  fmt::print("session: {} lines at 120 columns\n", registry.render_tail(info->id, 0)->total_lines);
+  fmt::print("session: {} lines at 120 columns\n", registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
   for (const std::size_t columns : {60, 120}) {
     const SessionResize resize = time_session_resize(registry, info->id, columns);
     fmt::print("session  to {:3} columns: next snapshot after {:7.2f} ms, longest snapshot wait {:6.2f} ms "
                "({} lines)\n",
                columns, resize.until_snapshot_ms, resize.longest_wait_ms,
-               registry.render_tail(info->id, 0)->total_lines);
+               registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
   }
   (void)registry.close_session(info->id);
 
