@@ -108,19 +108,13 @@ function captureTerminalScroll(sessionId, element) {
 function restoreTerminalScroll(sessionId, element, prependArrived) {
   const pending = state.pendingPrepend.get(sessionId);
   if (prependArrived && pending) {
-    const grown = element.scrollHeight - pending.scrollHeight;
-    element.scrollTop = Math.max(0, grown - element.clientHeight);
+    element.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, element.scrollHeight,
+      controlLandingAfterOlderLines(element.clientHeight));
     state.pendingPrepend.delete(sessionId);
     captureTerminalScroll(sessionId, element);
     return;
   }
-  const recorded = state.terminalScroll.get(sessionId);
-  if (!recorded || recorded.followBottom) {
-    element.scrollTop = element.scrollHeight;
-    return;
-  }
-  const highest = Math.max(0, element.scrollHeight - element.clientHeight);
-  element.scrollTop = Math.min(highest, Math.max(0, recorded.scrollTop));
+  element.scrollTop = TerminalView.restingScrollTop(state.terminalScroll.get(sessionId), element);
 }
 
 function lineHeightOf(element) {
@@ -289,9 +283,10 @@ function renderTerminal(snapshot) {
   if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
   const element = terminalElement(id);
   if (element) captureTerminalScroll(id, element);
+  const redraw = TerminalView.mustRedraw(stored, snapshot, CONTROL_DRAWING);
   state.terminals.set(id, snapshot);
   state.loadingHistory.delete(id);
-  if (element) {
+  if (element && redraw) {
     element.innerHTML = renderTerminalHtml(snapshot);
     restoreTerminalScroll(id, element, true);
   }
@@ -307,22 +302,14 @@ function handleWorkspace(workspace) {
   if (state.active !== previous) requestActiveSnapshot();
 }
 
+const MESSAGE_HANDLERS = {
+  workspace: (message) => handleWorkspace(message.workspace),
+  terminal: (message) => renderTerminal(message.terminal),
+  session: () => send({ type: "workspace" }),
+};
+
 function handleMessage(event) {
-  const message = parseSocketMessage(event.data);
-  if (!message) return;
-  switch (message.type) {
-    case "workspace":
-      handleWorkspace(message.workspace);
-      break;
-    case "terminal":
-      renderTerminal(message.terminal);
-      break;
-    case "session":
-      send({ type: "workspace" });
-      break;
-    default:
-      break;
-  }
+  dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
 }
 
 function startPolling() {

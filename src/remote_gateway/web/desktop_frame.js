@@ -202,28 +202,18 @@ function handleWorkspaceMessage(workspace) {
   queueTerminalSizeSync(30);
 }
 
+const SOCKET_MESSAGE_HANDLERS = {
+  workspace: (message) => handleWorkspaceMessage(message.workspace),
+  terminal: (message) => acceptTerminalSnapshot(message.terminal),
+  image_stored: (message) => typeStoredImagePath(message.session_id, message.path),
+  session: () => send({ type: "workspace" }),
+  error: (message) => {
+    if (!showEndedInputError(message.message)) console.warn(message.message || "远程错误");
+  },
+};
+
 function handleSocketMessage(event) {
-  const message = parseSocketMessage(event.data);
-  if (!message) return;
-  switch (message.type) {
-    case "workspace":
-      handleWorkspaceMessage(message.workspace);
-      break;
-    case "terminal":
-      acceptTerminalSnapshot(message.terminal);
-      break;
-    case "image_stored":
-      typeStoredImagePath(message.session_id, message.path);
-      break;
-    case "session":
-      send({ type: "workspace" });
-      break;
-    case "error":
-      if (!showEndedInputError(message.message)) console.warn(message.message || "远程错误");
-      break;
-    default:
-      break;
-  }
+  dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS);
 }
 
 async function refreshDesktopState({ requestSnapshots = true } = {}) {

@@ -26,22 +26,17 @@ function restoreTerminalScrollState(id, terminal) {
   const stored = state.terminals.get(id);
   if (pending) {
     if (snapshotNumber(stored && stored.line_offset) >= pending.previousLineOffset) {
-      terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, pending.scrollTop));
+      terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
       storeScrollState(id, terminal, false);
       return;
     }
-    const delta = terminal.scrollHeight - pending.scrollHeight;
-    terminal.scrollTop = Math.max(0, pending.scrollTop + delta - (pending.pageUp ? pageStepPx(terminal) : 0));
+    terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+      desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
     state.pendingPrependState.delete(id);
     storeScrollState(id, terminal);
     return;
   }
-  const scroll = state.terminalScrollState.get(id);
-  if (!scroll || scroll.followBottom) {
-    terminal.scrollTop = terminal.scrollHeight;
-    return;
-  }
-  terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, scroll.scrollTop));
+  terminal.scrollTop = TerminalView.restingScrollTop(state.terminalScrollState.get(id), terminal);
 }
 
 // Each terminal back at its reader's place, but for one whose earlier lines are on their way.
