@@ -3,9 +3,10 @@
 const NEAR_BOTTOM_PX = 24;
 const POLL_SCROLLED_UP_PX = 60;
 
+// The pill's class by the window state's phase code; other phases (bootstrapping, unknown) have none.
 const PHASE_CLASSES = {
-  "自动继续": "active", "运行中": "active", "待继续": "stall", "权限": "permission", "限额": "rate_limited",
-  "注意": "attention", "断开": "disconnected", "就绪": "ready",
+  active: "active", ready: "ready", stall: "stall", permission: "permission", rate_limited: "rate_limited",
+  attention: "attention", disconnected: "disconnected",
 };
 
 function rowHeightPx() {
@@ -100,7 +101,9 @@ function paneElement(entry, rect) {
   }
   const ended = sessionEnded(id);
   const label = ended ? ENDED_LABEL : (windowState && windowState.label) || "观察中";
-  line.append(element("span", "phase" + (PHASE_CLASSES[label] ? " " + PHASE_CLASSES[label] : ""), label));
+  const phase = ended ? "disconnected" : windowState && windowState.phase;
+  const phaseClass = Object.hasOwn(PHASE_CLASSES, phase) ? PHASE_CLASSES[phase] : "";
+  line.append(element("span", "phase" + (phaseClass ? " " + phaseClass : ""), label));
   const actions = element("div", "card-actions");
   const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
   const fullscreenButton = element("button", "card-btn");
@@ -134,7 +137,7 @@ function workspaceSignature(windows, layout, rects) {
       const windowState = windowStateOf(entry.session_id) || {};
       const rect = rects[index];
       return [entry.session_id, entry.title, entry.cwd, Math.round(rect.left), Math.round(rect.top),
-        Math.round(rect.width), Math.round(rect.height), windowState.label, windowState.detail,
+        Math.round(rect.width), Math.round(rect.height), windowState.phase, windowState.label, windowState.detail,
         windowState.display_title, windowState.history_entry_id, sessionEnded(entry.session_id),
         state.sessionNotices.get(entry.session_id)];
     })]);
