@@ -55,28 +55,22 @@ const state = {
   sessionHistory: new Map(),
   expandingSessionHistory: new Set(),
   loadingSessionHistory: new Set(),
-  // game platform account
-  velmoraUser: null,
-  velmoraGames: [],
-  // game id -> the last action's progress or outcome, shown under the game in the games menu
-  velmoraGameOutcomes: new Map(),
-  velmoraStatus: "",
-  velmoraAuthMode: "login",
-  // pairing and upgrade dialogs
-  relayModalOpen: false,
-  upgradePollTimer: null,
-  upgradeWasBusy: false,
-  // recharge dialog
-  rechargeModalOpen: false,
-  rechargeBusy: false,
-  rechargeBalance: null,
-  rechargeStatus: "",
-  rechargeMethod: "wechat",
-  rechargeTab: "recharge",
-  trafficBusy: false,
-  trafficStats: null,
-  trafficStatus: "",
 };
+
+// The backend's upgrade state, or an empty one.
+function desktopUpgrade() {
+  return state.desktop && state.desktop.upgrade ? state.desktop.upgrade : {};
+}
+
+// The upgrade state changed here ahead of the backend's next word.
+function replaceDesktopUpgrade(changes) {
+  state.desktop = state.desktop || {};
+  state.desktop.upgrade = { ...desktopUpgrade(), ...changes };
+}
+
+function desktopRelay() {
+  return state.desktop && state.desktop.relay ? state.desktop.relay : null;
+}
 
 const byId = (id) => document.getElementById(id);
 
@@ -221,11 +215,11 @@ async function refreshDesktopState({ requestSnapshots = true } = {}) {
   state.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
   state.desktop = (reply && reply.desktop) || null;
   forgetGoneSessions();
-  renderHistoryMenu();
+  GamesMenu.renderHistoryMenu();
   renderWorkspaceSafely(false);
-  renderRelayModal();
-  renderRechargeModal();
-  renderUpgradeModal();
+  PairingDialog.render();
+  RechargeDialog.render();
+  UpgradeDialog.render();
   queueTerminalSizeSync(30);
   if (requestSnapshots && state.socket && state.socket.readyState === WebSocket.OPEN) requestVisibleSnapshots(false);
 }
@@ -297,7 +291,7 @@ function switchLocale(choice, text) {
   locale = choice;
   i18n = text;
   applyLocale();
-  renderVelmoraAuthMode();
+  VelmoraAccount.renderVelmoraAuthMode();
 }
 
 function chooseLocale(choice) {
@@ -343,11 +337,11 @@ function attachFrameHandlers() {
   byId("closeBtn").addEventListener("click", () => postWindowAction("close"));
   byId("targetMenuButton").addEventListener("click", () => {
     for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
-    openVelmoraModal();
+    CreateGameDialog.openVelmoraModal();
   });
-  byId("historyMenuButton").addEventListener("click", toggleHistoryMenu);
-  byId("rechargeBtn").addEventListener("click", openRechargeModal);
-  byId("relayBtn").addEventListener("click", openRelayModal);
+  byId("historyMenuButton").addEventListener("click", GamesMenu.toggleHistoryMenu);
+  byId("rechargeBtn").addEventListener("click", RechargeDialog.open);
+  byId("relayBtn").addEventListener("click", PairingDialog.open);
   for (const button of document.querySelectorAll("[data-locale-choice]")) {
     button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
   }
@@ -355,11 +349,11 @@ function attachFrameHandlers() {
     renderWorkspaceSafely(false);
     queueTerminalSizeSync(40);
     requestVisibleSnapshots(true);
-    fitHistoryMenuPanel();
+    GamesMenu.fitHistoryMenuPanel();
   });
   window.addEventListener("focus", () => {
     // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
-    const typingElsewhere = isEditableField(document.activeElement) || signInScreenShown();
+    const typingElsewhere = isEditableField(document.activeElement) || VelmoraAccount.signInScreenShown();
     if (state.activeSessionId && !typingElsewhere) focusSink();
     requestVisibleSnapshots(true);
   });

@@ -60,7 +60,7 @@ function selectActiveTerminal() {
 function handleDocumentKeydown(event) {
   if (event.key === "Escape" && closeDialogOnEscape()) return;
   const id = state.activeSessionId;
-  if (!id || signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
+  if (!id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
   // Paging keys typed in a dialog field move the field's caret, not the terminal.
   if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
   if (handleTerminalScrollKey(event)) return;
@@ -99,7 +99,7 @@ function handleDocumentKeydown(event) {
 
 function handleSinkKeydown(event) {
   const id = state.activeSessionId;
-  if (!id || signInScreenShown() || event.isComposing) return;
+  if (!id || VelmoraAccount.signInScreenShown() || event.isComposing) return;
   if (handleTerminalScrollKey(event)) {
     event.stopPropagation();
     return;
@@ -121,7 +121,7 @@ function handleSinkKeydown(event) {
 
 function handleSinkBeforeInput(event) {
   const id = state.activeSessionId;
-  if (signInScreenShown()) return;
+  if (VelmoraAccount.signInScreenShown()) return;
   if (event.inputType === "insertText" && event.data) {
     sendInput(id, event.data);
   } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
@@ -341,7 +341,7 @@ async function submitClipboardPayload(id, text, images) {
 function handlePaste(event) {
   const id = state.activeSessionId;
   // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
-  if (event.defaultPrevented || !id || signInScreenShown() || isCaptchaField(event.target) ||
+  if (event.defaultPrevented || !id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) ||
       isEditableField(event.target)) {
     return;
   }
