@@ -1,12 +1,10 @@
-const POLL_INTERVAL_MS = 800;
-const RECONNECT_DELAY_MS = 1200;
-const EDGE_DISTANCE_PX = 24;
-const FALLBACK_LINE_HEIGHT_PX = 18;
-const FALLBACK_TERMINAL_HEIGHT_PX = 360;
-const FIRST_FOCUS_DELAY_MS = 200;
-const SYNC_SCROLL_MS = 120;
-// A request for earlier lines whose reply never came would otherwise stop the session's polling.
-const HISTORY_REQUEST_TIMEOUT_MS = 5000;
+// The control page's own timings and measures.
+const CONTROL_PAGE = {
+  pollMs: 800, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
+  firstFocusDelayMs: 200, syncScrollMs: 120,
+  // A request for earlier lines whose reply never came would otherwise stop the session's polling.
+  historyRequestTimeoutMs: 5000,
+};
 
 const state = {
   socket: null,
@@ -99,7 +97,7 @@ function captureTerminalScroll(sessionId, element) {
   const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
   state.terminalScroll.set(sessionId, {
     scrollTop: element.scrollTop,
-    followBottom: distanceToBottom <= EDGE_DISTANCE_PX,
+    followBottom: distanceToBottom <= CONTROL_PAGE.edgeDistancePx,
   });
 }
 
@@ -119,7 +117,7 @@ function restoreTerminalScroll(sessionId, element, prependArrived) {
 
 function lineHeightOf(element) {
   const value = parseFloat(window.getComputedStyle(element).lineHeight);
-  return value > 0 ? value : FALLBACK_LINE_HEIGHT_PX;
+  return value > 0 ? value : CONTROL_PAGE.fallbackLineHeightPx;
 }
 
 function releaseHistoryMark(sessionId) {
@@ -130,7 +128,7 @@ function releaseHistoryMark(sessionId) {
 function historyRequestOutstanding(sessionId) {
   const since = state.loadingHistory.get(sessionId);
   if (since === undefined) return false;
-  if (Date.now() - since < HISTORY_REQUEST_TIMEOUT_MS) return true;
+  if (Date.now() - since < CONTROL_PAGE.historyRequestTimeoutMs) return true;
   releaseHistoryMark(sessionId);
   return false;
 }
@@ -143,8 +141,8 @@ function requestSnapshot(sessionId, earlierLines) {
   let lines;
   if (earlierLines && stored && stored.line_offset > 0) {
     const element = terminalElement(sessionId);
-    const height = element && element.clientHeight > 0 ? element.clientHeight : FALLBACK_TERMINAL_HEIGHT_PX;
-    const lineHeight = element ? lineHeightOf(element) : FALLBACK_LINE_HEIGHT_PX;
+    const height = element && element.clientHeight > 0 ? element.clientHeight : CONTROL_PAGE.fallbackTerminalHeightPx;
+    const lineHeight = element ? lineHeightOf(element) : CONTROL_PAGE.fallbackLineHeightPx;
     lines = linesWithEarlierPage(stored.line_offset, storedLines, historyPageLines(height, lineHeight));
   } else {
     const recorded = state.terminalScroll.get(sessionId);
@@ -205,10 +203,10 @@ function renderStories() {
       // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
       if (!element.isConnected) return;
       captureTerminalScroll(sessionId, element);
-      if (element.scrollTop <= EDGE_DISTANCE_PX) requestPreviousTerminalScreen(sessionId, element);
+      if (element.scrollTop <= CONTROL_PAGE.edgeDistancePx) requestPreviousTerminalScreen(sessionId, element);
     }, { passive: true });
     element.addEventListener("wheel", (event) => {
-      if (event.deltaY < 0 && element.scrollTop <= EDGE_DISTANCE_PX &&
+      if (event.deltaY < 0 && element.scrollTop <= CONTROL_PAGE.edgeDistancePx &&
           requestPreviousTerminalScreen(sessionId, element)) {
         event.preventDefault();
       }
@@ -240,7 +238,7 @@ function renderWorkspace(workspace) {
     state.syncing = true;
     story.scrollIntoView({ block: "start", behavior: "instant" });
     clearTimeout(syncingTimer);
-    syncingTimer = setTimeout(() => { state.syncing = false; }, SYNC_SCROLL_MS);
+    syncingTimer = setTimeout(() => { state.syncing = false; }, CONTROL_PAGE.syncScrollMs);
   }
   updateIndexPill();
 }
@@ -317,7 +315,7 @@ function startPolling() {
   state.timer = setInterval(() => {
     send({ type: "workspace" });
     requestActiveSnapshot();
-  }, POLL_INTERVAL_MS);
+  }, CONTROL_PAGE.pollMs);
 }
 
 function connect() {
@@ -336,7 +334,7 @@ function connect() {
     socketStateEl.className = "status offline";
     clearInterval(state.timer);
     state.timer = null;
-    setTimeout(connect, RECONNECT_DELAY_MS);
+    setTimeout(connect, CONTROL_PAGE.reconnectDelayMs);
   });
   socket.addEventListener("message", handleMessage);
 }
@@ -385,4 +383,4 @@ sink.addEventListener("compositionend", (event) => {
 });
 
 connect();
-setTimeout(focusInput, FIRST_FOCUS_DELAY_MS);
+setTimeout(focusInput, CONTROL_PAGE.firstFocusDelayMs);

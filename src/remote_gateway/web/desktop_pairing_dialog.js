@@ -15,8 +15,6 @@ const PairingDialog = (() => {
   const captchaInputEl = byId("captchaInput");
   const captchaImageEl = byId("captchaImage");
 
-  const currentRelay = desktopRelay;
-
   // `detail`, the relay's own words behind a text of the page's, shows as the line's tooltip.
   function setRelayStatus(text, detail = "") {
     relayStatusEl.textContent = text;
@@ -40,7 +38,7 @@ const PairingDialog = (() => {
 
   function renderRelayModal() {
     relayModalEl.classList.toggle("open", dialog.open);
-    const relay = currentRelay();
+    const relay = desktopRelay();
     if (!relay) {
       setRelayStatus("");
       showImage(relayQrEl, "");
@@ -68,7 +66,7 @@ const PairingDialog = (() => {
     try {
       await refreshDesktopState();
       // The backend may have made the code since the first load.
-      const relay = currentRelay();
+      const relay = desktopRelay();
       if (relay && relay.auth_required !== true && !relay.pairing_qr_svg) await refreshDesktopState();
     } catch (error) {
       setRelayStatus(error.message || "连接信息获取失败");
@@ -81,7 +79,7 @@ const PairingDialog = (() => {
   }
 
   async function submitCaptcha() {
-    const relay = currentRelay();
+    const relay = desktopRelay();
     // Without a captcha there is nothing to answer: the relay would only be asked for one again.
     const problem = captchaProblem(relay);
     if (problem) {
@@ -104,7 +102,7 @@ const PairingDialog = (() => {
   }
 
   async function copyPairingLink() {
-    const relay = currentRelay();
+    const relay = desktopRelay();
     const link = relay && relay.pairing_link ? String(relay.pairing_link) : "";
     if (!link) return;
     try {

@@ -13,9 +13,6 @@ const UpgradeDialog = (() => {
   const upgradeProgressEl = byId("upgradeProgress");
   const upgradeListEl = byId("upgradeList");
 
-  const currentUpgrade = desktopUpgrade;
-  const replaceUpgradeLocally = replaceDesktopUpgrade;
-
   function stopUpgradePoll() {
     clearInterval(dialog.pollTimer);
     dialog.pollTimer = null;
@@ -36,7 +33,7 @@ const UpgradeDialog = (() => {
   }
 
   function renderUpgradeModal() {
-    const upgrade = currentUpgrade();
+    const upgrade = desktopUpgrade();
     upgradeModalEl.classList.toggle("open", upgrade.visible === true);
     if (upgrade.visible !== true) {
       upgradeStatusEl.textContent = "";
@@ -68,7 +65,7 @@ const UpgradeDialog = (() => {
   }
 
   async function upgradeConfirm() {
-    replaceUpgradeLocally({
+    replaceDesktopUpgrade({
       visible: true, busy: true, can_close: false, message: "正在升级，请勿关闭窗口...", progress_percent: 15,
     });
     renderUpgradeModal();
@@ -76,14 +73,14 @@ const UpgradeDialog = (() => {
       await api("/api/desktop/confirm-upgrade", { method: "POST", body: "{}" });
       await refreshDesktopState();
     } catch (error) {
-      replaceUpgradeLocally({ busy: false, can_close: true });
+      replaceDesktopUpgrade({ busy: false, can_close: true });
       renderUpgradeModal();
       upgradeStatusEl.textContent = error.message || "升级失败";
     }
   }
 
   function upgradeBusy() {
-    return currentUpgrade().busy === true;
+    return desktopUpgrade().busy === true;
   }
 
   function upgradeModalOpen() {
@@ -92,7 +89,7 @@ const UpgradeDialog = (() => {
 
   async function dismissUpgradeModal() {
     if (upgradeBusy()) return;
-    replaceUpgradeLocally({ visible: false, busy: false, can_close: true });
+    replaceDesktopUpgrade({ visible: false, busy: false, can_close: true });
     renderUpgradeModal();
     try {
       await api("/api/desktop/dismiss-upgrade", { method: "POST", body: "{}" });
