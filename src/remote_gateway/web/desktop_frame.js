@@ -22,16 +22,7 @@ const state = {
   // panes
   terminals: new Map(),
   terminalScrollState: new Map(),
-  sentTerminalSizes: new Map(),
-  terminalMetrics: { cellWidth: 9, rowHeight: 18 },
-  pendingTerminalRenders: new Set(),
-  deferredTerminalRenders: new Set(),
-  terminalRenderFrame: 0,
   terminalRenderSignatures: new Map(),
-  workspaceRenderSignature: "",
-  lastFullSnapshotAt: 0,
-  syncSizeTimer: null,
-  syncSizeBurstTimer: null,
   fullscreenSessionId: null,
   fullscreenHistoryEntryId: "",
   // ended programs: the gateway's refusal of input per session, and the inputs whose replies are to come
@@ -39,22 +30,14 @@ const state = {
   endedInputSessions: [],
   // input and selection
   inputSnapshotTimers: new Map(),
-  pendingImagePrefixes: new Map(),
   terminalSelectionLocked: false,
   lastTerminalSelectionText: "",
   terminalPointerSessionId: null,
-  terminalPointerStartX: 0,
-  terminalPointerStartY: 0,
   terminalPointerSelecting: false,
-  pressFocusedSessionId: null,
   // scrolling and the transcript view
   pendingPrependState: new Map(),
   loadingHistory: new Set(),
-  lastHistoryRequestAt: new Map(),
-  lastProgramScrollInputAt: new Map(),
   sessionHistory: new Map(),
-  expandingSessionHistory: new Set(),
-  loadingSessionHistory: new Set(),
 };
 
 // The backend's upgrade state, or an empty one.

@@ -311,8 +311,9 @@ describe("desktop page", () => {
     await paneShows(closed, "about to close");
     await focusPane(closed);
     await page.keyboard.type("x");
-    // The names of the page's per-session records that still hold the session.
-    const heldFor = (id) => page.evaluate((wanted) => Object.entries(state).filter(
+    // The names of the page's per-session records that still hold the session, whichever feature keeps them.
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...state, ...paneRecords, ...scrollRecords,
+      ...inputRecords }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
 
