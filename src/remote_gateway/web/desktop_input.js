@@ -9,6 +9,10 @@ const inputRecords = {
   pressFocusedSessionId: null,
 };
 
+function forgetGoneInputRecords(present) {
+  dropGoneSessionEntries(inputRecords, ["pendingImagePrefixes"], present);
+}
+
 const DRAG_SELECT_PX = 3;
 const JPEG_QUALITY = 0.72;
 

@@ -14,6 +14,10 @@ const paneRecords = {
   syncSizeBurstTimer: null,
 };
 
+function forgetGonePaneRecords(present) {
+  dropGoneSessionEntries(paneRecords, ["sentTerminalSizes", "pendingTerminalRenders", "deferredTerminalRenders"], present);
+}
+
 const NEAR_BOTTOM_PX = 24;
 const POLL_SCROLLED_UP_PX = 60;
 

@@ -11,6 +11,10 @@ const scrollRecords = {
   loadingSessionHistory: new Set(),
 };
 
+function forgetGoneScrollRecords(present) {
+  dropGoneSessionEntries(scrollRecords, Object.keys(scrollRecords), present);
+}
+
 const HISTORY_REQUEST_LIFETIME_MS = 3000;
 const PROGRAM_SCROLL_THROTTLE_MS = 120;
 
