@@ -96,7 +96,16 @@ const TerminalView = (() => {
     return parts.join(":");
   }
 
+  // As a change of signature says; a change of window, size or text says so at once, without hashing
+  // the cells of both (a busy terminal changes at nearly every reply).
   function mustRedraw(drawn, incoming, settings) {
+    if (!drawn || !incoming) return Boolean(drawn) !== Boolean(incoming);
+    if (drawn.line_offset !== incoming.line_offset || drawn.total_lines !== incoming.total_lines ||
+        drawn.columns !== incoming.columns || drawn.rows !== incoming.rows ||
+        lineCount(drawn) !== lineCount(incoming) ||
+        String(drawn.plain_text ?? "") !== String(incoming.plain_text ?? "")) {
+      return true;
+    }
     return signature(drawn, settings) !== signature(incoming, settings);
   }
 
