@@ -111,9 +111,17 @@ async function measureControlPage(browser, gateway) {
   const snapshot = JSON.parse(raw).terminal;
   if (snapshot.lines.length !== SNAPSHOT_LINES) throw new Error(`the snapshot has ${snapshot.lines.length} lines`);
 
+  // The snapshot and a twin one line further on, in turn: a page may skip a snapshot it has drawn already.
+  await page.evaluate(() => {
+    const hook = window.benchHook;
+    const twin = JSON.parse(hook.lastTerminal);
+    twin.terminal.line_offset += 1;
+    hook.turns = [hook.lastTerminal, JSON.stringify(twin)];
+    hook.nextTurn = () => hook.turns[(hook.turn = (hook.turn ?? 0) + 1) % 2];
+  });
   const draw = await perRepetition(page, clock, () => new Promise((resolve) => {
     const hook = window.benchHook;
-    hook.socket.dispatchEvent(new MessageEvent("message", { data: hook.lastTerminal }));
+    hook.socket.dispatchEvent(new MessageEvent("message", { data: hook.nextTurn() }));
     requestAnimationFrame(() => requestAnimationFrame(resolve));
   }));
   // Script and layout alone: the page reads the new height to restore the scroll position.
@@ -121,7 +129,7 @@ async function measureControlPage(browser, gateway) {
     const hook = window.benchHook;
     const start = performance.now();
     for (let i = 0; i < repetitions; i += 1) {
-      hook.socket.dispatchEvent(new MessageEvent("message", { data: hook.lastTerminal }));
+      hook.socket.dispatchEvent(new MessageEvent("message", { data: hook.nextTurn() }));
     }
     return (performance.now() - start) / repetitions;
   }, REPETITIONS);

@@ -32,6 +32,15 @@ const json& list(const json& object, const char* key) {
   return found != object.end() && found->is_array() ? *found : empty;
 }
 
+// A phase by its name; a missing or unknown name is `unknown`.
+SessionPhase phase_named(std::string_view name) {
+  for (int value = 0; value <= static_cast<int>(SessionPhase::unknown); ++value) {
+    const auto phase = static_cast<SessionPhase>(value);
+    if (session_phase_name(phase) == name) return phase;
+  }
+  return SessionPhase::unknown;
+}
+
 Result<std::vector<DesktopWindowState>> window_states(const json& entries) {
   std::vector<DesktopWindowState> states;
   for (const auto& entry : entries) {
@@ -39,7 +48,7 @@ Result<std::vector<DesktopWindowState>> window_states(const json& entries) {
     auto id = SessionId::parse(json_text(entry, "session_id"));
     if (!id) return Error("a window state without a session id: " + entry.dump());
     const auto text = [&entry](const char* key) { return json_text(entry, key); };
-    states.push_back({*id, SessionPhase::unknown, text("label"), text("detail"), text("display_title"),
+    states.push_back({*id, phase_named(text("phase")), text("label"), text("detail"), text("display_title"),
                       text("task_title"), text("history_entry_id")});
   }
   return states;

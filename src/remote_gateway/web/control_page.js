@@ -1,12 +1,10 @@
-const POLL_INTERVAL_MS = 800;
-const RECONNECT_DELAY_MS = 1200;
-const EDGE_DISTANCE_PX = 24;
-const FALLBACK_LINE_HEIGHT_PX = 18;
-const FALLBACK_TERMINAL_HEIGHT_PX = 360;
-const FIRST_FOCUS_DELAY_MS = 200;
-const SYNC_SCROLL_MS = 120;
-// A request for earlier lines whose reply never came would otherwise stop the session's polling.
-const HISTORY_REQUEST_TIMEOUT_MS = 5000;
+// The control page's own timings and measures.
+const CONTROL_PAGE = {
+  pollMs: 800, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
+  firstFocusDelayMs: 200, syncScrollMs: 120,
+  // A request for earlier lines whose reply never came would otherwise stop the session's polling.
+  historyRequestTimeoutMs: 5000,
+};
 
 const state = {
   socket: null,
@@ -99,7 +97,7 @@ function captureTerminalScroll(sessionId, element) {
   const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
   state.terminalScroll.set(sessionId, {
     scrollTop: element.scrollTop,
-    followBottom: distanceToBottom <= EDGE_DISTANCE_PX,
+    followBottom: distanceToBottom <= CONTROL_PAGE.edgeDistancePx,
   });
 }
 
@@ -108,24 +106,18 @@ function captureTerminalScroll(sessionId, element) {
 function restoreTerminalScroll(sessionId, element, prependArrived) {
   const pending = state.pendingPrepend.get(sessionId);
   if (prependArrived && pending) {
-    const grown = element.scrollHeight - pending.scrollHeight;
-    element.scrollTop = Math.max(0, grown - element.clientHeight);
+    element.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, element.scrollHeight,
+      controlLandingAfterOlderLines(element.clientHeight));
     state.pendingPrepend.delete(sessionId);
     captureTerminalScroll(sessionId, element);
     return;
   }
-  const recorded = state.terminalScroll.get(sessionId);
-  if (!recorded || recorded.followBottom) {
-    element.scrollTop = element.scrollHeight;
-    return;
-  }
-  const highest = Math.max(0, element.scrollHeight - element.clientHeight);
-  element.scrollTop = Math.min(highest, Math.max(0, recorded.scrollTop));
+  element.scrollTop = TerminalView.restingScrollTop(state.terminalScroll.get(sessionId), element);
 }
 
 function lineHeightOf(element) {
   const value = parseFloat(window.getComputedStyle(element).lineHeight);
-  return value > 0 ? value : FALLBACK_LINE_HEIGHT_PX;
+  return value > 0 ? value : CONTROL_PAGE.fallbackLineHeightPx;
 }
 
 function releaseHistoryMark(sessionId) {
@@ -136,7 +128,7 @@ function releaseHistoryMark(sessionId) {
 function historyRequestOutstanding(sessionId) {
   const since = state.loadingHistory.get(sessionId);
   if (since === undefined) return false;
-  if (Date.now() - since < HISTORY_REQUEST_TIMEOUT_MS) return true;
+  if (Date.now() - since < CONTROL_PAGE.historyRequestTimeoutMs) return true;
   releaseHistoryMark(sessionId);
   return false;
 }
@@ -149,8 +141,8 @@ function requestSnapshot(sessionId, earlierLines) {
   let lines;
   if (earlierLines && stored && stored.line_offset > 0) {
     const element = terminalElement(sessionId);
-    const height = element && element.clientHeight > 0 ? element.clientHeight : FALLBACK_TERMINAL_HEIGHT_PX;
-    const lineHeight = element ? lineHeightOf(element) : FALLBACK_LINE_HEIGHT_PX;
+    const height = element && element.clientHeight > 0 ? element.clientHeight : CONTROL_PAGE.fallbackTerminalHeightPx;
+    const lineHeight = element ? lineHeightOf(element) : CONTROL_PAGE.fallbackLineHeightPx;
     lines = linesWithEarlierPage(stored.line_offset, storedLines, historyPageLines(height, lineHeight));
   } else {
     const recorded = state.terminalScroll.get(sessionId);
@@ -211,10 +203,10 @@ function renderStories() {
       // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
       if (!element.isConnected) return;
       captureTerminalScroll(sessionId, element);
-      if (element.scrollTop <= EDGE_DISTANCE_PX) requestPreviousTerminalScreen(sessionId, element);
+      if (element.scrollTop <= CONTROL_PAGE.edgeDistancePx) requestPreviousTerminalScreen(sessionId, element);
     }, { passive: true });
     element.addEventListener("wheel", (event) => {
-      if (event.deltaY < 0 && element.scrollTop <= EDGE_DISTANCE_PX &&
+      if (event.deltaY < 0 && element.scrollTop <= CONTROL_PAGE.edgeDistancePx &&
           requestPreviousTerminalScreen(sessionId, element)) {
         event.preventDefault();
       }
@@ -246,7 +238,7 @@ function renderWorkspace(workspace) {
     state.syncing = true;
     story.scrollIntoView({ block: "start", behavior: "instant" });
     clearTimeout(syncingTimer);
-    syncingTimer = setTimeout(() => { state.syncing = false; }, SYNC_SCROLL_MS);
+    syncingTimer = setTimeout(() => { state.syncing = false; }, CONTROL_PAGE.syncScrollMs);
   }
   updateIndexPill();
 }
@@ -289,9 +281,10 @@ function renderTerminal(snapshot) {
   if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
   const element = terminalElement(id);
   if (element) captureTerminalScroll(id, element);
+  const redraw = TerminalView.mustRedraw(stored, snapshot, CONTROL_DRAWING);
   state.terminals.set(id, snapshot);
   state.loadingHistory.delete(id);
-  if (element) {
+  if (element && redraw) {
     element.innerHTML = renderTerminalHtml(snapshot);
     restoreTerminalScroll(id, element, true);
   }
@@ -307,22 +300,14 @@ function handleWorkspace(workspace) {
   if (state.active !== previous) requestActiveSnapshot();
 }
 
+const MESSAGE_HANDLERS = {
+  workspace: (message) => handleWorkspace(message.workspace),
+  terminal: (message) => renderTerminal(message.terminal),
+  session: () => send({ type: "workspace" }),
+};
+
 function handleMessage(event) {
-  const message = parseSocketMessage(event.data);
-  if (!message) return;
-  switch (message.type) {
-    case "workspace":
-      handleWorkspace(message.workspace);
-      break;
-    case "terminal":
-      renderTerminal(message.terminal);
-      break;
-    case "session":
-      send({ type: "workspace" });
-      break;
-    default:
-      break;
-  }
+  dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
 }
 
 function startPolling() {
@@ -330,7 +315,7 @@ function startPolling() {
   state.timer = setInterval(() => {
     send({ type: "workspace" });
     requestActiveSnapshot();
-  }, POLL_INTERVAL_MS);
+  }, CONTROL_PAGE.pollMs);
 }
 
 function connect() {
@@ -349,7 +334,7 @@ function connect() {
     socketStateEl.className = "status offline";
     clearInterval(state.timer);
     state.timer = null;
-    setTimeout(connect, RECONNECT_DELAY_MS);
+    setTimeout(connect, CONTROL_PAGE.reconnectDelayMs);
   });
   socket.addEventListener("message", handleMessage);
 }
@@ -398,4 +383,4 @@ sink.addEventListener("compositionend", (event) => {
 });
 
 connect();
-setTimeout(focusInput, FIRST_FOCUS_DELAY_MS);
+setTimeout(focusInput, CONTROL_PAGE.firstFocusDelayMs);

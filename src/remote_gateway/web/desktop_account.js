@@ -1,155 +1,167 @@
 // The game platform's sign-in gate: the application frame shows only while a user is signed in;
 // otherwise the full-window sign-in screen covers it. The page holds no credentials of its own.
-const loginModalEl = byId("velmoraLoginModal");
-const loginStatusEl = byId("velmoraLoginStatus");
+const VelmoraAccount = (() => {
+  // The signed-in user and their games; other files go through the functions returned below.
+  const account = {
+    user: null,
+    games: [],
+    status: "",
+    authMode: "login",
+  };
 
-// While the sign-in screen covers the frame, keys and pastes are the screen's, never a session's.
-function signInScreenShown() {
-  return loginModalEl.classList.contains("open");
-}
+  const loginModalEl = byId("velmoraLoginModal");
+  const loginStatusEl = byId("velmoraLoginStatus");
 
-function velmoraUserName() {
-  const user = state.velmoraUser;
-  if (!user) return "";
-  return String(user.name || user.id || "");
-}
-
-function renderVelmoraAccount() {
-  const name = velmoraUserName();
-  const nameEl = byId("velmoraLoginButton");
-  nameEl.textContent = name;
-  if (name) nameEl.title = "当前账号：" + name;
-  else nameEl.removeAttribute("title");
-  nameEl.classList.toggle("hidden", !name);
-  byId("velmoraLogoutButton").classList.toggle("hidden", !name);
-  appEl.classList.toggle("hidden", !name);
-}
-
-function setVelmoraStatus(text) {
-  state.velmoraStatus = text;
-  byId("velmoraStatus").textContent = text;
-}
-
-function setLoginStatus(text) {
-  loginStatusEl.textContent = text;
-}
-
-function renderVelmoraAuthMode() {
-  const register = state.velmoraAuthMode === "register";
-  byId("velmoraRegisterFields").classList.toggle("hidden", !register);
-  byId("velmoraLoginFields").classList.toggle("hidden", register);
-  byId("velmoraLoginTitle").textContent = tr(register ? "velmoraRegisterTitle" : "velmoraLoginTitle");
-  byId("velmoraAuthSubtitle").textContent = tr(register ? "velmoraRegisterSubtitle" : "velmoraLoginSubtitle");
-  byId("velmoraAuthPrompt").textContent = tr(register ? "velmoraHasAccount" : "velmoraNoAccount");
-  byId("velmoraAuthSwitch").textContent = tr(register ? "velmoraSignIn" : "velmoraCreateOne");
-  setLoginStatus("");
-}
-
-function openVelmoraLoginModal() {
-  if (velmoraUserName()) return;
-  appEl.classList.add("hidden");
-  loginModalEl.classList.add("open");
-  if (document.activeElement === sink) sink.blur();
-  renderVelmoraAuthMode();
-  setLoginStatus("");
-}
-
-function closeVelmoraLoginModal() {
-  if (!velmoraUserName()) return;
-  loginModalEl.classList.remove("open");
-}
-
-async function loadVelmoraGames() {
-  try {
-    const reply = await velmoraApi("list-games");
-    if (reply && "user" in reply) state.velmoraUser = reply.user || null;
-    state.velmoraGames = reply && Array.isArray(reply.games) ? reply.games : [];
-    renderVelmoraAccount();
-    renderHistoryMenu();
-  } catch (error) {
-    state.velmoraGames = [];
-    renderHistoryMenu();
-    setVelmoraStatus(error.message || "读取我的游戏失败");
+  // While the sign-in screen covers the frame, keys and pastes are the screen's, never a session's.
+  function signInScreenShown() {
+    return loginModalEl.classList.contains("open");
   }
-}
 
-async function loadVelmoraState() {
-  try {
-    const reply = await velmoraApi("state");
-    state.velmoraUser = (reply && reply.user) || null;
-    renderVelmoraAccount();
-    if (state.velmoraUser) {
-      await loadVelmoraGames();
-    } else {
-      state.velmoraGames = [];
-      renderHistoryMenu();
+  function velmoraUserName() {
+    const user = account.user;
+    if (!user) return "";
+    return String(user.name || user.id || "");
+  }
+
+  function renderVelmoraAccount() {
+    const name = velmoraUserName();
+    const nameEl = byId("velmoraLoginButton");
+    nameEl.textContent = name;
+    if (name) nameEl.title = "当前账号：" + name;
+    else nameEl.removeAttribute("title");
+    nameEl.classList.toggle("hidden", !name);
+    byId("velmoraLogoutButton").classList.toggle("hidden", !name);
+    appEl.classList.toggle("hidden", !name);
+  }
+
+  function setVelmoraStatus(text) {
+    account.status = text;
+    byId("velmoraStatus").textContent = text;
+  }
+
+  function setLoginStatus(text) {
+    loginStatusEl.textContent = text;
+  }
+
+  function renderVelmoraAuthMode() {
+    const register = account.authMode === "register";
+    byId("velmoraRegisterFields").classList.toggle("hidden", !register);
+    byId("velmoraLoginFields").classList.toggle("hidden", register);
+    byId("velmoraLoginTitle").textContent = tr(register ? "velmoraRegisterTitle" : "velmoraLoginTitle");
+    byId("velmoraAuthSubtitle").textContent = tr(register ? "velmoraRegisterSubtitle" : "velmoraLoginSubtitle");
+    byId("velmoraAuthPrompt").textContent = tr(register ? "velmoraHasAccount" : "velmoraNoAccount");
+    byId("velmoraAuthSwitch").textContent = tr(register ? "velmoraSignIn" : "velmoraCreateOne");
+    setLoginStatus("");
+  }
+
+  function openVelmoraLoginModal() {
+    if (velmoraUserName()) return;
+    appEl.classList.add("hidden");
+    loginModalEl.classList.add("open");
+    if (document.activeElement === sink) sink.blur();
+    renderVelmoraAuthMode();
+    setLoginStatus("");
+  }
+
+  function closeVelmoraLoginModal() {
+    if (!velmoraUserName()) return;
+    loginModalEl.classList.remove("open");
+  }
+
+  async function loadVelmoraGames() {
+    try {
+      const reply = await velmoraApi("list-games");
+      if (reply && "user" in reply) account.user = reply.user || null;
+      account.games = reply && Array.isArray(reply.games) ? reply.games : [];
+      renderVelmoraAccount();
+      GamesMenu.renderHistoryMenu();
+    } catch (error) {
+      account.games = [];
+      GamesMenu.renderHistoryMenu();
+      setVelmoraStatus(error.message || "读取我的游戏失败");
+    }
+  }
+
+  async function loadVelmoraState() {
+    try {
+      const reply = await velmoraApi("state");
+      account.user = (reply && reply.user) || null;
+      renderVelmoraAccount();
+      if (account.user) {
+        await loadVelmoraGames();
+      } else {
+        account.games = [];
+        GamesMenu.renderHistoryMenu();
+        openVelmoraLoginModal();
+      }
+    } catch (error) {
+      setVelmoraStatus(error.message || "Velmora state failed");
+      account.user = null;
+      renderVelmoraAccount();
       openVelmoraLoginModal();
     }
-  } catch (error) {
-    setVelmoraStatus(error.message || "Velmora state failed");
-    state.velmoraUser = null;
+  }
+
+  // Sign in and sign up differ only in their action, fields and texts.
+  async function submitVelmoraAuth(action, payload, texts) {
+    setLoginStatus(texts.busy);
+    try {
+      const reply = await velmoraApi(action, payload);
+      account.user = (reply && reply.user) || null;
+      renderVelmoraAccount();
+      setLoginStatus(texts.done);
+      await loadVelmoraGames();
+      closeVelmoraLoginModal();
+    } catch (error) {
+      setLoginStatus(error.message || texts.failed);
+    }
+  }
+
+  function velmoraLogin() {
+    return submitVelmoraAuth("login", { id: byId("velmoraUserId").value, password: byId("velmoraPassword").value },
+      { busy: "正在登录...", done: "登录成功", failed: "登录失败" });
+  }
+
+  function velmoraRegister() {
+    return submitVelmoraAuth("register", {
+      email: byId("velmoraRegisterEmail").value,
+      name: byId("velmoraRegisterName").value,
+      password: byId("velmoraRegisterPassword").value,
+    }, { busy: "正在注册...", done: "注册成功", failed: "注册失败" });
+  }
+
+  async function velmoraLogout() {
+    try {
+      await velmoraApi("logout");
+    } catch {
+      // Signed out here all the same.
+    }
+    account.user = null;
+    account.games = [];
+    GamesMenu.forgetGameOutcomes();
+    // The next user of this screen must not find the last one's password in it.
+    for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
     renderVelmoraAccount();
+    GamesMenu.renderHistoryMenu();
+    CreateGameDialog.closeVelmoraModal();
     openVelmoraLoginModal();
   }
-}
 
-// Sign in and sign up differ only in their action, fields and texts.
-async function submitVelmoraAuth(action, payload, texts) {
-  setLoginStatus(texts.busy);
-  try {
-    const reply = await velmoraApi(action, payload);
-    state.velmoraUser = (reply && reply.user) || null;
-    renderVelmoraAccount();
-    setLoginStatus(texts.done);
-    await loadVelmoraGames();
-    closeVelmoraLoginModal();
-  } catch (error) {
-    setLoginStatus(error.message || texts.failed);
+  function attachAccountHandlers() {
+    byId("velmoraLogin").addEventListener("click", velmoraLogin);
+    byId("velmoraRegister").addEventListener("click", velmoraRegister);
+    pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
+    pressOnEnter(["velmoraRegisterEmail", "velmoraRegisterName", "velmoraRegisterPassword"].map(byId), byId("velmoraRegister"));
+    byId("velmoraAuthSwitch").addEventListener("click", () => {
+      account.authMode = account.authMode === "register" ? "login" : "register";
+      renderVelmoraAuthMode();
+    });
+    byId("velmoraLoginClose").addEventListener("click", () => postWindowAction("close"));
+    loginModalEl.addEventListener("click", (event) => {
+      if (event.target === loginModalEl) closeVelmoraLoginModal();
+    });
+    byId("velmoraLogoutButton").addEventListener("click", velmoraLogout);
   }
-}
 
-function velmoraLogin() {
-  return submitVelmoraAuth("login", { id: byId("velmoraUserId").value, password: byId("velmoraPassword").value },
-    { busy: "正在登录...", done: "登录成功", failed: "登录失败" });
-}
-
-function velmoraRegister() {
-  return submitVelmoraAuth("register", {
-    email: byId("velmoraRegisterEmail").value,
-    name: byId("velmoraRegisterName").value,
-    password: byId("velmoraRegisterPassword").value,
-  }, { busy: "正在注册...", done: "注册成功", failed: "注册失败" });
-}
-
-async function velmoraLogout() {
-  try {
-    await velmoraApi("logout");
-  } catch {
-    // Signed out here all the same.
-  }
-  state.velmoraUser = null;
-  state.velmoraGames = [];
-  state.velmoraGameOutcomes.clear();
-  // The next user of this screen must not find the last one's password in it.
-  for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
-  renderVelmoraAccount();
-  renderHistoryMenu();
-  closeVelmoraModal();
-  openVelmoraLoginModal();
-}
-
-function attachAccountHandlers() {
-  byId("velmoraLogin").addEventListener("click", velmoraLogin);
-  byId("velmoraRegister").addEventListener("click", velmoraRegister);
-  pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
-  pressOnEnter(["velmoraRegisterEmail", "velmoraRegisterName", "velmoraRegisterPassword"].map(byId), byId("velmoraRegister"));
-  byId("velmoraAuthSwitch").addEventListener("click", () => {
-    state.velmoraAuthMode = state.velmoraAuthMode === "register" ? "login" : "register";
-    renderVelmoraAuthMode();
-  });
-  byId("velmoraLoginClose").addEventListener("click", () => postWindowAction("close"));
-  loginModalEl.addEventListener("click", (event) => {
-    if (event.target === loginModalEl) closeVelmoraLoginModal();
-  });
-  byId("velmoraLogoutButton").addEventListener("click", velmoraLogout);
-}
+  return { user: () => account.user, games: () => account.games, signInScreenShown, renderVelmoraAuthMode, setVelmoraStatus, openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachAccountHandlers };
+})();

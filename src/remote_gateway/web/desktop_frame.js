@@ -22,16 +22,7 @@ const state = {
   // panes
   terminals: new Map(),
   terminalScrollState: new Map(),
-  sentTerminalSizes: new Map(),
-  terminalMetrics: { cellWidth: 9, rowHeight: 18 },
-  pendingTerminalRenders: new Set(),
-  deferredTerminalRenders: new Set(),
-  terminalRenderFrame: 0,
   terminalRenderSignatures: new Map(),
-  workspaceRenderSignature: "",
-  lastFullSnapshotAt: 0,
-  syncSizeTimer: null,
-  syncSizeBurstTimer: null,
   fullscreenSessionId: null,
   fullscreenHistoryEntryId: "",
   // ended programs: the gateway's refusal of input per session, and the inputs whose replies are to come
@@ -39,44 +30,30 @@ const state = {
   endedInputSessions: [],
   // input and selection
   inputSnapshotTimers: new Map(),
-  pendingImagePrefixes: new Map(),
   terminalSelectionLocked: false,
   lastTerminalSelectionText: "",
   terminalPointerSessionId: null,
-  terminalPointerStartX: 0,
-  terminalPointerStartY: 0,
   terminalPointerSelecting: false,
-  pressFocusedSessionId: null,
   // scrolling and the transcript view
   pendingPrependState: new Map(),
   loadingHistory: new Set(),
-  lastHistoryRequestAt: new Map(),
-  lastProgramScrollInputAt: new Map(),
   sessionHistory: new Map(),
-  expandingSessionHistory: new Set(),
-  loadingSessionHistory: new Set(),
-  // game platform account
-  velmoraUser: null,
-  velmoraGames: [],
-  // game id -> the last action's progress or outcome, shown under the game in the games menu
-  velmoraGameOutcomes: new Map(),
-  velmoraStatus: "",
-  velmoraAuthMode: "login",
-  // pairing and upgrade dialogs
-  relayModalOpen: false,
-  upgradePollTimer: null,
-  upgradeWasBusy: false,
-  // recharge dialog
-  rechargeModalOpen: false,
-  rechargeBusy: false,
-  rechargeBalance: null,
-  rechargeStatus: "",
-  rechargeMethod: "wechat",
-  rechargeTab: "recharge",
-  trafficBusy: false,
-  trafficStats: null,
-  trafficStatus: "",
 };
+
+// The backend's upgrade state, or an empty one.
+function desktopUpgrade() {
+  return state.desktop && state.desktop.upgrade ? state.desktop.upgrade : {};
+}
+
+// The upgrade state changed here ahead of the backend's next word.
+function replaceDesktopUpgrade(changes) {
+  state.desktop = state.desktop || {};
+  state.desktop.upgrade = { ...desktopUpgrade(), ...changes };
+}
+
+function desktopRelay() {
+  return state.desktop && state.desktop.relay ? state.desktop.relay : null;
+}
 
 const byId = (id) => document.getElementById(id);
 
@@ -202,28 +179,18 @@ function handleWorkspaceMessage(workspace) {
   queueTerminalSizeSync(30);
 }
 
+const SOCKET_MESSAGE_HANDLERS = {
+  workspace: (message) => handleWorkspaceMessage(message.workspace),
+  terminal: (message) => acceptTerminalSnapshot(message.terminal),
+  image_stored: (message) => typeStoredImagePath(message.session_id, message.path),
+  session: () => send({ type: "workspace" }),
+  error: (message) => {
+    if (!showEndedInputError(message.message)) console.warn(message.message || "远程错误");
+  },
+};
+
 function handleSocketMessage(event) {
-  const message = parseSocketMessage(event.data);
-  if (!message) return;
-  switch (message.type) {
-    case "workspace":
-      handleWorkspaceMessage(message.workspace);
-      break;
-    case "terminal":
-      acceptTerminalSnapshot(message.terminal);
-      break;
-    case "image_stored":
-      typeStoredImagePath(message.session_id, message.path);
-      break;
-    case "session":
-      send({ type: "workspace" });
-      break;
-    case "error":
-      if (!showEndedInputError(message.message)) console.warn(message.message || "远程错误");
-      break;
-    default:
-      break;
-  }
+  dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS);
 }
 
 async function refreshDesktopState({ requestSnapshots = true } = {}) {
@@ -231,11 +198,11 @@ async function refreshDesktopState({ requestSnapshots = true } = {}) {
   state.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
   state.desktop = (reply && reply.desktop) || null;
   forgetGoneSessions();
-  renderHistoryMenu();
+  GamesMenu.renderHistoryMenu();
   renderWorkspaceSafely(false);
-  renderRelayModal();
-  renderRechargeModal();
-  renderUpgradeModal();
+  PairingDialog.render();
+  RechargeDialog.render();
+  UpgradeDialog.render();
   queueTerminalSizeSync(30);
   if (requestSnapshots && state.socket && state.socket.readyState === WebSocket.OPEN) requestVisibleSnapshots(false);
 }
@@ -307,7 +274,7 @@ function switchLocale(choice, text) {
   locale = choice;
   i18n = text;
   applyLocale();
-  renderVelmoraAuthMode();
+  VelmoraAccount.renderVelmoraAuthMode();
 }
 
 function chooseLocale(choice) {
@@ -353,11 +320,11 @@ function attachFrameHandlers() {
   byId("closeBtn").addEventListener("click", () => postWindowAction("close"));
   byId("targetMenuButton").addEventListener("click", () => {
     for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
-    openVelmoraModal();
+    CreateGameDialog.openVelmoraModal();
   });
-  byId("historyMenuButton").addEventListener("click", toggleHistoryMenu);
-  byId("rechargeBtn").addEventListener("click", openRechargeModal);
-  byId("relayBtn").addEventListener("click", openRelayModal);
+  byId("historyMenuButton").addEventListener("click", GamesMenu.toggleHistoryMenu);
+  byId("rechargeBtn").addEventListener("click", RechargeDialog.open);
+  byId("relayBtn").addEventListener("click", PairingDialog.open);
   for (const button of document.querySelectorAll("[data-locale-choice]")) {
     button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
   }
@@ -365,11 +332,11 @@ function attachFrameHandlers() {
     renderWorkspaceSafely(false);
     queueTerminalSizeSync(40);
     requestVisibleSnapshots(true);
-    fitHistoryMenuPanel();
+    GamesMenu.fitHistoryMenuPanel();
   });
   window.addEventListener("focus", () => {
     // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
-    const typingElsewhere = isEditableField(document.activeElement) || signInScreenShown();
+    const typingElsewhere = isEditableField(document.activeElement) || VelmoraAccount.signInScreenShown();
     if (state.activeSessionId && !typingElsewhere) focusSink();
     requestVisibleSnapshots(true);
   });

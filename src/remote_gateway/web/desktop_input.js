@@ -1,5 +1,18 @@
 // Keyboard, selection, copy and paste for the desktop terminals. Keys reach the active session through
 // the hidden sink; dialog fields keep what is typed or pasted into them.
+
+// The input's own records: image pastes under way and the press that began a drag.
+const inputRecords = {
+  pendingImagePrefixes: new Map(),
+  terminalPointerStartX: 0,
+  terminalPointerStartY: 0,
+  pressFocusedSessionId: null,
+};
+
+function forgetGoneInputRecords(present) {
+  dropGoneSessionEntries(inputRecords, ["pendingImagePrefixes"], present);
+}
+
 const DRAG_SELECT_PX = 3;
 const JPEG_QUALITY = 0.72;
 
@@ -60,7 +73,7 @@ function selectActiveTerminal() {
 function handleDocumentKeydown(event) {
   if (event.key === "Escape" && closeDialogOnEscape()) return;
   const id = state.activeSessionId;
-  if (!id || signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
+  if (!id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
   // Paging keys typed in a dialog field move the field's caret, not the terminal.
   if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
   if (handleTerminalScrollKey(event)) return;
@@ -99,7 +112,7 @@ function handleDocumentKeydown(event) {
 
 function handleSinkKeydown(event) {
   const id = state.activeSessionId;
-  if (!id || signInScreenShown() || event.isComposing) return;
+  if (!id || VelmoraAccount.signInScreenShown() || event.isComposing) return;
   if (handleTerminalScrollKey(event)) {
     event.stopPropagation();
     return;
@@ -121,7 +134,7 @@ function handleSinkKeydown(event) {
 
 function handleSinkBeforeInput(event) {
   const id = state.activeSessionId;
-  if (signInScreenShown()) return;
+  if (VelmoraAccount.signInScreenShown()) return;
   if (event.inputType === "insertText" && event.data) {
     sendInput(id, event.data);
   } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
@@ -157,12 +170,12 @@ function attachTerminalPointerHandlers(terminal, id) {
   terminal.addEventListener("mousedown", (event) => {
     if (event.button !== 0) return;
     state.terminalPointerSessionId = id;
-    state.terminalPointerStartX = event.clientX;
-    state.terminalPointerStartY = event.clientY;
+    inputRecords.terminalPointerStartX = event.clientX;
+    inputRecords.terminalPointerStartY = event.clientY;
     state.terminalPointerSelecting = false;
     state.terminalSelectionLocked = true;
     state.activeSessionId = id;
-    state.pressFocusedSessionId = id;
+    inputRecords.pressFocusedSessionId = id;
     send({ type: "focus", session_id: id });
     closeContextMenu();
     // The sink takes the keys when the press ends without a selection: focusing a text area now would
@@ -173,8 +186,8 @@ function attachTerminalPointerHandlers(terminal, id) {
     event.stopPropagation();
     if (state.terminalPointerSelecting || currentTerminalSelectionText()) return;
     // The press has sent this session's focus already: send it once.
-    const pressed = state.pressFocusedSessionId === id;
-    state.pressFocusedSessionId = null;
+    const pressed = inputRecords.pressFocusedSessionId === id;
+    inputRecords.pressFocusedSessionId = null;
     focusSession(id, { focusInput: true, sendFocus: !pressed });
   });
 }
@@ -269,12 +282,12 @@ async function pasteFromBrowserClipboard(id) {
 }
 
 function queueImagePrefix(id, prefix) {
-  if (!state.pendingImagePrefixes.has(id)) state.pendingImagePrefixes.set(id, []);
-  state.pendingImagePrefixes.get(id).push(prefix);
+  if (!inputRecords.pendingImagePrefixes.has(id)) inputRecords.pendingImagePrefixes.set(id, []);
+  inputRecords.pendingImagePrefixes.get(id).push(prefix);
 }
 
 function typeStoredImagePath(id, path) {
-  const queue = state.pendingImagePrefixes.get(id);
+  const queue = inputRecords.pendingImagePrefixes.get(id);
   const prefix = queue && queue.length > 0 ? queue.shift() : "";
   sendInput(id, prefix + '"' + path + '"');
 }
@@ -341,7 +354,7 @@ async function submitClipboardPayload(id, text, images) {
 function handlePaste(event) {
   const id = state.activeSessionId;
   // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
-  if (event.defaultPrevented || !id || signInScreenShown() || isCaptchaField(event.target) ||
+  if (event.defaultPrevented || !id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) ||
       isEditableField(event.target)) {
     return;
   }
@@ -377,8 +390,8 @@ function attachInputHandlers() {
   document.addEventListener("mouseup", endTerminalPress);
   document.addEventListener("mousemove", (event) => {
     if (state.terminalPointerSessionId === null || state.terminalPointerSelecting || !(event.buttons & 1)) return;
-    if (Math.abs(event.clientX - state.terminalPointerStartX) >= DRAG_SELECT_PX ||
-        Math.abs(event.clientY - state.terminalPointerStartY) >= DRAG_SELECT_PX) {
+    if (Math.abs(event.clientX - inputRecords.terminalPointerStartX) >= DRAG_SELECT_PX ||
+        Math.abs(event.clientY - inputRecords.terminalPointerStartY) >= DRAG_SELECT_PX) {
       state.terminalPointerSelecting = true;
       state.terminalSelectionLocked = true;
     }

@@ -1,119 +1,124 @@
 // The relay dialog: signs the desktop in to the relay with a captcha, then shows the QR code and the
 // link a phone pairs with. It follows every desktop-state load; its status line lasts until the next.
-const relayModalEl = byId("relayModal");
-const relayStatusEl = byId("relayStatus");
-const relayQrEl = byId("relayQr");
-const relayQrPlaceholderEl = byId("relayQrPlaceholder");
-const copyPairingEl = byId("copyPairing");
-const captchaRowEl = byId("captchaRow");
-const captchaInputEl = byId("captchaInput");
-const captchaImageEl = byId("captchaImage");
+const PairingDialog = (() => {
+  // This dialog's own state; other files go through the functions returned below.
+  const dialog = {
+    open: false,
+  };
 
-function currentRelay() {
-  return state.desktop && state.desktop.relay ? state.desktop.relay : null;
-}
+  const relayModalEl = byId("relayModal");
+  const relayStatusEl = byId("relayStatus");
+  const relayQrEl = byId("relayQr");
+  const relayQrPlaceholderEl = byId("relayQrPlaceholder");
+  const copyPairingEl = byId("copyPairing");
+  const captchaRowEl = byId("captchaRow");
+  const captchaInputEl = byId("captchaInput");
+  const captchaImageEl = byId("captchaImage");
 
-// `detail`, the relay's own words behind a text of the page's, shows as the line's tooltip.
-function setRelayStatus(text, detail = "") {
-  relayStatusEl.textContent = text;
-  if (detail) relayStatusEl.title = detail;
-  else relayStatusEl.removeAttribute("title");
-}
-
-// Why the captcha sign-in cannot go on, as a text key, or null when it can: no captcha has come, because
-// the relay is off or failed (its status then holds the failure), or not yet.
-function captchaProblem(relay) {
-  if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
-  return relay.enabled === false || relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
-}
-
-// The backend's pictures are image sources only, never markup.
-function showImage(image, source) {
-  if (source) image.src = source;
-  else image.removeAttribute("src");
-  image.classList.toggle("hidden", !source);
-}
-
-function renderRelayModal() {
-  relayModalEl.classList.toggle("open", state.relayModalOpen);
-  const relay = currentRelay();
-  if (!relay) {
-    setRelayStatus("");
-    showImage(relayQrEl, "");
-    copyPairingEl.classList.add("hidden");
-    relayQrPlaceholderEl.classList.remove("hidden");
-    relayQrPlaceholderEl.textContent = "未接入";
-    captchaRowEl.classList.remove("open");
-    return;
+  // `detail`, the relay's own words behind a text of the page's, shows as the line's tooltip.
+  function setRelayStatus(text, detail = "") {
+    relayStatusEl.textContent = text;
+    if (detail) relayStatusEl.title = detail;
+    else relayStatusEl.removeAttribute("title");
   }
-  if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
-  else setRelayStatus(relayStatusLabel(relay.status));
-  const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
-  showImage(relayQrEl, qr);
-  copyPairingEl.classList.toggle("hidden", !qr);
-  relayQrPlaceholderEl.classList.toggle("hidden", Boolean(qr));
-  relayQrPlaceholderEl.textContent = relay.auth_required === true ? "验证码通过后显示二维码" : "正在准备二维码";
-  const needsSignIn = relay.auth_required === true;
-  captchaRowEl.classList.toggle("open", needsSignIn);
-  showImage(captchaImageEl, needsSignIn && relay.captcha_image ? String(relay.captcha_image) : "");
-}
 
-async function openRelayModal() {
-  state.relayModalOpen = true;
-  renderRelayModal();
-  try {
-    await refreshDesktopState();
-    // The backend may have made the code since the first load.
-    const relay = currentRelay();
-    if (relay && relay.auth_required !== true && !relay.pairing_qr_svg) await refreshDesktopState();
-  } catch (error) {
-    setRelayStatus(error.message || "连接信息获取失败");
+  // Why the captcha sign-in cannot go on, as a text key, or null when it can: no captcha has come, because
+  // the relay is off or failed (its status then holds the failure), or not yet.
+  function captchaProblem(relay) {
+    if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
+    return relay.enabled === false || relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
   }
-}
 
-function closeRelayModal() {
-  state.relayModalOpen = false;
-  renderRelayModal();
-}
-
-async function submitCaptcha() {
-  const relay = currentRelay();
-  // Without a captcha there is nothing to answer: the relay would only be asked for one again.
-  const problem = captchaProblem(relay);
-  if (problem) {
-    setRelayStatus(tr(problem), relayStatusEl.title);
-    return;
+  // The backend's pictures are image sources only, never markup.
+  function showImage(image, source) {
+    if (source) image.src = source;
+    else image.removeAttribute("src");
+    image.classList.toggle("hidden", !source);
   }
-  try {
-    await api("/api/desktop/relay-login", {
-      method: "POST",
-      body: JSON.stringify({
-        captcha_key: relay && relay.captcha_key ? String(relay.captcha_key) : "",
-        captcha_code: captchaInputEl.value.trim(),
-      }),
-    });
-    captchaInputEl.value = "";
-    await refreshDesktopState();
-  } catch (error) {
-    setRelayStatus(error.message || "登录失败");
-  }
-}
 
-async function copyPairingLink() {
-  const relay = currentRelay();
-  const link = relay && relay.pairing_link ? String(relay.pairing_link) : "";
-  if (!link) return;
-  try {
-    await navigator.clipboard.writeText(link);
-    setRelayStatus("复制成功");
-  } catch {
-    setRelayStatus("复制失败");
+  function renderRelayModal() {
+    relayModalEl.classList.toggle("open", dialog.open);
+    const relay = desktopRelay();
+    if (!relay) {
+      setRelayStatus("");
+      showImage(relayQrEl, "");
+      copyPairingEl.classList.add("hidden");
+      relayQrPlaceholderEl.classList.remove("hidden");
+      relayQrPlaceholderEl.textContent = "未接入";
+      captchaRowEl.classList.remove("open");
+      return;
+    }
+    if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
+    else setRelayStatus(relayStatusLabel(relay.status));
+    const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
+    showImage(relayQrEl, qr);
+    copyPairingEl.classList.toggle("hidden", !qr);
+    relayQrPlaceholderEl.classList.toggle("hidden", Boolean(qr));
+    relayQrPlaceholderEl.textContent = relay.auth_required === true ? "验证码通过后显示二维码" : "正在准备二维码";
+    const needsSignIn = relay.auth_required === true;
+    captchaRowEl.classList.toggle("open", needsSignIn);
+    showImage(captchaImageEl, needsSignIn && relay.captcha_image ? String(relay.captcha_image) : "");
   }
-}
 
-function attachPairingHandlers() {
-  byId("closeRelay").addEventListener("click", closeRelayModal);
-  byId("captchaLogin").addEventListener("click", submitCaptcha);
-  pressOnEnter([captchaInputEl], byId("captchaLogin"));
-  copyPairingEl.addEventListener("click", copyPairingLink);
-}
+  async function openRelayModal() {
+    dialog.open = true;
+    renderRelayModal();
+    try {
+      await refreshDesktopState();
+      // The backend may have made the code since the first load.
+      const relay = desktopRelay();
+      if (relay && relay.auth_required !== true && !relay.pairing_qr_svg) await refreshDesktopState();
+    } catch (error) {
+      setRelayStatus(error.message || "连接信息获取失败");
+    }
+  }
+
+  function closeRelayModal() {
+    dialog.open = false;
+    renderRelayModal();
+  }
+
+  async function submitCaptcha() {
+    const relay = desktopRelay();
+    // Without a captcha there is nothing to answer: the relay would only be asked for one again.
+    const problem = captchaProblem(relay);
+    if (problem) {
+      setRelayStatus(tr(problem), relayStatusEl.title);
+      return;
+    }
+    try {
+      await api("/api/desktop/relay-login", {
+        method: "POST",
+        body: JSON.stringify({
+          captcha_key: relay && relay.captcha_key ? String(relay.captcha_key) : "",
+          captcha_code: captchaInputEl.value.trim(),
+        }),
+      });
+      captchaInputEl.value = "";
+      await refreshDesktopState();
+    } catch (error) {
+      setRelayStatus(error.message || "登录失败");
+    }
+  }
+
+  async function copyPairingLink() {
+    const relay = desktopRelay();
+    const link = relay && relay.pairing_link ? String(relay.pairing_link) : "";
+    if (!link) return;
+    try {
+      await navigator.clipboard.writeText(link);
+      setRelayStatus("复制成功");
+    } catch {
+      setRelayStatus("复制失败");
+    }
+  }
+
+  function attachPairingHandlers() {
+    byId("closeRelay").addEventListener("click", closeRelayModal);
+    byId("captchaLogin").addEventListener("click", submitCaptcha);
+    pressOnEnter([captchaInputEl], byId("captchaLogin"));
+    copyPairingEl.addEventListener("click", copyPairingLink);
+  }
+
+  return { render: renderRelayModal, open: openRelayModal, attachHandlers: attachPairingHandlers };
+})();

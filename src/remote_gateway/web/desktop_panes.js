@@ -1,15 +1,34 @@
 // The desktop page's panes: one card per workspace window, its terminal drawn from the snapshots the
 // page asks for, and the terminal size reported back to the session.
+
+// The panes' own records: sizes sent, the drawing queue and its signatures, the size-sync timers.
+const paneRecords = {
+  sentTerminalSizes: new Map(),
+  terminalMetrics: { cellWidth: 9, rowHeight: 18 },
+  pendingTerminalRenders: new Set(),
+  deferredTerminalRenders: new Set(),
+  terminalRenderFrame: 0,
+  workspaceRenderSignature: "",
+  lastFullSnapshotAt: 0,
+  syncSizeTimer: null,
+  syncSizeBurstTimer: null,
+};
+
+function forgetGonePaneRecords(present) {
+  dropGoneSessionEntries(paneRecords, ["sentTerminalSizes", "pendingTerminalRenders", "deferredTerminalRenders"], present);
+}
+
 const NEAR_BOTTOM_PX = 24;
 const POLL_SCROLLED_UP_PX = 60;
 
+// The pill's class by the window state's phase code; other phases (bootstrapping, unknown) have none.
 const PHASE_CLASSES = {
-  "自动继续": "active", "运行中": "active", "待继续": "stall", "权限": "permission", "限额": "rate_limited",
-  "注意": "attention", "断开": "disconnected", "就绪": "ready",
+  active: "active", ready: "ready", stall: "stall", permission: "permission", rate_limited: "rate_limited",
+  attention: "attention", disconnected: "disconnected",
 };
 
 function rowHeightPx() {
-  return Math.max(12, state.terminalMetrics.rowHeight || 18);
+  return Math.max(12, paneRecords.terminalMetrics.rowHeight || 18);
 }
 
 function nearBottom(element, distance = NEAR_BOTTOM_PX) {
@@ -100,7 +119,9 @@ function paneElement(entry, rect) {
   }
   const ended = sessionEnded(id);
   const label = ended ? ENDED_LABEL : (windowState && windowState.label) || "观察中";
-  line.append(element("span", "phase" + (PHASE_CLASSES[label] ? " " + PHASE_CLASSES[label] : ""), label));
+  const phase = ended ? "disconnected" : windowState && windowState.phase;
+  const phaseClass = Object.hasOwn(PHASE_CLASSES, phase) ? PHASE_CLASSES[phase] : "";
+  line.append(element("span", "phase" + (phaseClass ? " " + phaseClass : ""), label));
   const actions = element("div", "card-actions");
   const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
   const fullscreenButton = element("button", "card-btn");
@@ -134,7 +155,7 @@ function workspaceSignature(windows, layout, rects) {
       const windowState = windowStateOf(entry.session_id) || {};
       const rect = rects[index];
       return [entry.session_id, entry.title, entry.cwd, Math.round(rect.left), Math.round(rect.top),
-        Math.round(rect.width), Math.round(rect.height), windowState.label, windowState.detail,
+        Math.round(rect.width), Math.round(rect.height), windowState.phase, windowState.label, windowState.detail,
         windowState.display_title, windowState.history_entry_id, sessionEnded(entry.session_id),
         state.sessionNotices.get(entry.session_id)];
     })]);
@@ -144,9 +165,9 @@ function renderWorkspace(force) {
   const windows = workspaceWindows();
   chooseActiveAndFullscreen(windows);
   if (windows.length === 0) {
-    state.sentTerminalSizes.clear();
-    if (force || state.workspaceRenderSignature !== "empty") gridEl.replaceChildren();
-    state.workspaceRenderSignature = "empty";
+    paneRecords.sentTerminalSizes.clear();
+    if (force || paneRecords.workspaceRenderSignature !== "empty") gridEl.replaceChildren();
+    paneRecords.workspaceRenderSignature = "empty";
     return;
   }
   // A hidden frame (behind the sign-in screen) has no size to lay panes out in: the panes laid out
@@ -157,8 +178,8 @@ function renderWorkspace(force) {
   const layout = workspaceLayout(shown.length, size.width, size.height);
   const rects = workspaceRects(layout, workspaceSlots(layout, shown.length), gridEl.clientWidth, gridEl.clientHeight);
   const signature = workspaceSignature(shown, layout, rects);
-  if (!force && signature === state.workspaceRenderSignature) return;
-  state.workspaceRenderSignature = signature;
+  if (!force && signature === paneRecords.workspaceRenderSignature) return;
+  paneRecords.workspaceRenderSignature = signature;
 
   const present = new Set();
   const listed = new Set(windows.map((entry) => entry.session_id));
@@ -256,9 +277,9 @@ function requestVisibleSnapshots(full) {
   syncVisibleTerminalSizes();
   const shown = shownWindows();
   let sessions;
-  if (full || Date.now() - state.lastFullSnapshotAt >= FULL_SNAPSHOT_INTERVAL_MS) {
+  if (full || Date.now() - paneRecords.lastFullSnapshotAt >= FULL_SNAPSHOT_INTERVAL_MS) {
     sessions = shown.map((entry) => entry.session_id);
-    state.lastFullSnapshotAt = Date.now();
+    paneRecords.lastFullSnapshotAt = Date.now();
   } else {
     const active = state.activeSessionId || state.workspace.active_session_id || (shown[0] && shown[0].session_id);
     sessions = active ? [active] : [];
@@ -305,20 +326,20 @@ function acceptTerminalSnapshot(snapshot) {
 const TERMINAL_RENDER_BUDGET_MS = 4;
 
 function scheduleTerminalRender(id) {
-  state.pendingTerminalRenders.add(id);
-  if (state.terminalRenderFrame) return;
-  state.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
+  paneRecords.pendingTerminalRenders.add(id);
+  if (paneRecords.terminalRenderFrame) return;
+  paneRecords.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
 }
 
 function drawPendingTerminals() {
-  state.terminalRenderFrame = 0;
+  paneRecords.terminalRenderFrame = 0;
   const started = performance.now();
-  for (const sessionId of [...state.pendingTerminalRenders]) {
+  for (const sessionId of [...paneRecords.pendingTerminalRenders]) {
     if (performance.now() - started >= TERMINAL_RENDER_BUDGET_MS) break;
-    state.pendingTerminalRenders.delete(sessionId);
+    paneRecords.pendingTerminalRenders.delete(sessionId);
     renderTerminalSnapshot(sessionId);
   }
-  if (state.pendingTerminalRenders.size > 0) state.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
+  if (paneRecords.pendingTerminalRenders.size > 0) paneRecords.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
   queueTerminalSizeSync(30);
 }
 
@@ -345,7 +366,7 @@ function renderTerminalSnapshot(id) {
     return;
   }
   if (terminalDrawingBlocked(id, terminal)) {
-    state.deferredTerminalRenders.add(id);
+    paneRecords.deferredTerminalRenders.add(id);
     return;
   }
   const record = state.sessionHistory.get(id);
@@ -359,8 +380,8 @@ function renderTerminalSnapshot(id) {
 }
 
 function drawDeferredTerminals() {
-  const deferred = [...state.deferredTerminalRenders];
-  state.deferredTerminalRenders.clear();
+  const deferred = [...paneRecords.deferredTerminalRenders];
+  paneRecords.deferredTerminalRenders.clear();
   for (const id of deferred) scheduleTerminalRender(id);
   renderWorkspaceSafely(true);
 }
@@ -372,8 +393,8 @@ function measureTerminalMetrics(terminal) {
   const font = style.font || "16px/18px Consolas, monospace";
   const customWidth = parseFloat(style.getPropertyValue("--term-cell-width"));
   const customHeight = parseFloat(style.getPropertyValue("--term-row-height"));
-  let cellWidth = customWidth > 0 ? customWidth : state.terminalMetrics.cellWidth || 9;
-  let rowHeight = customHeight > 0 ? customHeight : parseFloat(style.lineHeight) || state.terminalMetrics.rowHeight || 18;
+  let cellWidth = customWidth > 0 ? customWidth : paneRecords.terminalMetrics.cellWidth || 9;
+  let rowHeight = customHeight > 0 ? customHeight : parseFloat(style.lineHeight) || paneRecords.terminalMetrics.rowHeight || 18;
   const context = measuringCanvas.getContext("2d");
   if (context) {
     context.font = font;
@@ -384,7 +405,7 @@ function measureTerminalMetrics(terminal) {
   }
   cellWidth = Math.min(18, Math.max(7, cellWidth));
   rowHeight = Math.min(28, Math.max(16, rowHeight));
-  state.terminalMetrics = { cellWidth, rowHeight };
+  paneRecords.terminalMetrics = { cellWidth, rowHeight };
   // A change on the root restyles every cell of every pane: written only when it is one.
   const root = document.documentElement.style;
   if (root.getPropertyValue("--measured-term-cell-width") !== cellWidth + "px") {
@@ -393,7 +414,7 @@ function measureTerminalMetrics(terminal) {
   if (root.getPropertyValue("--measured-term-row-height") !== rowHeight + "px") {
     root.setProperty("--measured-term-row-height", rowHeight + "px");
   }
-  return state.terminalMetrics;
+  return paneRecords.terminalMetrics;
 }
 
 // The terminal's margin below its last row. What is left of the pane's height below the last whole
@@ -436,26 +457,26 @@ function syncVisibleTerminalSizes() {
     present.add(id);
     const size = fitTerminalRows(terminal);
     if (!size) continue;
-    const sent = state.sentTerminalSizes.get(id);
+    const sent = paneRecords.sentTerminalSizes.get(id);
     if (sent && sent.columns === size.columns && sent.rows === size.rows) continue;
     if (send({ type: "resize", session_id: id, columns: size.columns, rows: size.rows })) {
-      state.sentTerminalSizes.set(id, { columns: size.columns, rows: size.rows });
+      paneRecords.sentTerminalSizes.set(id, { columns: size.columns, rows: size.rows });
     }
   }
-  for (const id of [...state.sentTerminalSizes.keys()]) {
-    if (!present.has(id)) state.sentTerminalSizes.delete(id);
+  for (const id of [...paneRecords.sentTerminalSizes.keys()]) {
+    if (!present.has(id)) paneRecords.sentTerminalSizes.delete(id);
   }
 }
 
 function queueTerminalSizeSync(delay = 0) {
-  clearTimeout(state.syncSizeTimer);
-  clearTimeout(state.syncSizeBurstTimer);
-  state.syncSizeTimer = setTimeout(() => {
+  clearTimeout(paneRecords.syncSizeTimer);
+  clearTimeout(paneRecords.syncSizeBurstTimer);
+  paneRecords.syncSizeTimer = setTimeout(() => {
     requestAnimationFrame(() => {
       syncVisibleTerminalSizes();
-      state.syncSizeBurstTimer = setTimeout(() => {
+      paneRecords.syncSizeBurstTimer = setTimeout(() => {
         syncVisibleTerminalSizes();
-        state.syncSizeBurstTimer = setTimeout(syncVisibleTerminalSizes, 220);
+        paneRecords.syncSizeBurstTimer = setTimeout(syncVisibleTerminalSizes, 220);
       }, 80);
     });
   }, delay);

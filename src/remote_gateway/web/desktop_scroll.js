@@ -1,6 +1,20 @@
 // Moving through a terminal's history: keeping the reader's place across redraws, fetching older
 // lines in steps near the top, the paging keys and the wheel at the ends, and the saved transcript
 // shown in place of the terminal above everything the terminal holds.
+
+// The scrolling's own records: when each session last asked for older lines or scrolled a program,
+// and the transcript loads under way.
+const scrollRecords = {
+  lastHistoryRequestAt: new Map(),
+  lastProgramScrollInputAt: new Map(),
+  expandingSessionHistory: new Set(),
+  loadingSessionHistory: new Set(),
+};
+
+function forgetGoneScrollRecords(present) {
+  dropGoneSessionEntries(scrollRecords, Object.keys(scrollRecords), present);
+}
+
 const HISTORY_REQUEST_LIFETIME_MS = 3000;
 const PROGRAM_SCROLL_THROTTLE_MS = 120;
 
@@ -26,22 +40,17 @@ function restoreTerminalScrollState(id, terminal) {
   const stored = state.terminals.get(id);
   if (pending) {
     if (snapshotNumber(stored && stored.line_offset) >= pending.previousLineOffset) {
-      terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, pending.scrollTop));
+      terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
       storeScrollState(id, terminal, false);
       return;
     }
-    const delta = terminal.scrollHeight - pending.scrollHeight;
-    terminal.scrollTop = Math.max(0, pending.scrollTop + delta - (pending.pageUp ? pageStepPx(terminal) : 0));
+    terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+      desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
     state.pendingPrependState.delete(id);
     storeScrollState(id, terminal);
     return;
   }
-  const scroll = state.terminalScrollState.get(id);
-  if (!scroll || scroll.followBottom) {
-    terminal.scrollTop = terminal.scrollHeight;
-    return;
-  }
-  terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, scroll.scrollTop));
+  terminal.scrollTop = TerminalView.restingScrollTop(state.terminalScrollState.get(id), terminal);
 }
 
 // Each terminal back at its reader's place, but for one whose earlier lines are on their way.
@@ -57,8 +66,8 @@ function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
   const stored = state.terminals.get(id);
   if (!terminal || !hasOlderLines(stored) || state.loadingHistory.has(id)) return false;
   const now = Date.now();
-  if (now - (state.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
-  state.lastHistoryRequestAt.set(id, now);
+  if (now - (scrollRecords.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
+  scrollRecords.lastHistoryRequestAt.set(id, now);
   state.loadingHistory.add(id);
   const record = {
     scrollTop: terminal.scrollTop, scrollHeight: terminal.scrollHeight,
@@ -88,8 +97,8 @@ function sendTerminalViewportKey(id, key, throttleMs = 0) {
   if (throttleMs > 0) {
     const slot = id + ":" + key;
     const now = Date.now();
-    if (now - (state.lastProgramScrollInputAt.get(slot) ?? -Infinity) < throttleMs) return;
-    state.lastProgramScrollInputAt.set(slot, now);
+    if (now - (scrollRecords.lastProgramScrollInputAt.get(slot) ?? -Infinity) < throttleMs) return;
+    scrollRecords.lastProgramScrollInputAt.set(slot, now);
   }
   sendInput(id, TERMINAL_VIEWPORT_SEQUENCES[key]);
 }
@@ -104,7 +113,7 @@ function growTranscriptAtTop(id, terminal) {
   if (!record || !record.active || terminal.scrollTop > historyGrowthBoundary(terminal) || record.fromLine <= 0) {
     return false;
   }
-  if (state.expandingSessionHistory.has(id)) return true;
+  if (scrollRecords.expandingSessionHistory.has(id)) return true;
   return expandSessionHistoryUp(id);
 }
 
@@ -258,14 +267,14 @@ function showSessionHistory(id, pageUp) {
 }
 
 async function openSessionHistory(id, { pageUp = true } = {}) {
-  if (!id || state.loadingSessionHistory.has(id)) return false;
+  if (!id || scrollRecords.loadingSessionHistory.has(id)) return false;
   const record = state.sessionHistory.get(id);
   if (record && record.active && pageUp) return expandSessionHistoryUp(id);
   if (record && (record.text || record.lines.length > 0)) {
     showSessionHistory(id, pageUp);
     return true;
   }
-  state.loadingSessionHistory.add(id);
+  scrollRecords.loadingSessionHistory.add(id);
   try {
     const reply = await api("/api/desktop/session-transcript/" + encodeURIComponent(id));
     const text = reply && typeof reply.text === "string" ? reply.text.trim() : "";
@@ -281,20 +290,20 @@ async function openSessionHistory(id, { pageUp = true } = {}) {
     console.warn(error.message || "session history unavailable");
     return false;
   } finally {
-    state.loadingSessionHistory.delete(id);
+    scrollRecords.loadingSessionHistory.delete(id);
   }
 }
 
 function expandSessionHistoryUp(id) {
   const record = state.sessionHistory.get(id);
   if (!record || !record.active || record.lines.length === 0 || record.fromLine <= 0) return false;
-  if (state.expandingSessionHistory.has(id)) return true;
+  if (scrollRecords.expandingSessionHistory.has(id)) return true;
   const terminal = terminalElement(id);
   if (terminal && terminalDrawingBlocked(id, terminal)) return false;
   const scrollTop = terminal ? terminal.scrollTop : 0;
   const scrollHeight = terminal ? terminal.scrollHeight : 0;
   record.fromLine = Math.max(0, record.fromLine - transcriptPageLines(terminalPage(id)));
-  state.expandingSessionHistory.add(id);
+  scrollRecords.expandingSessionHistory.add(id);
   renderTerminalSnapshot(id);
   requestAnimationFrame(() => {
     const current = terminalElement(id);
@@ -302,13 +311,13 @@ function expandSessionHistoryUp(id) {
       current.scrollTop = Math.min(maxScrollTop(current), Math.max(0, scrollTop + current.scrollHeight - scrollHeight));
       storeScrollState(id, current, false);
     }
-    state.expandingSessionHistory.delete(id);
+    scrollRecords.expandingSessionHistory.delete(id);
   });
   return true;
 }
 
 function closeSessionHistory(id) {
-  state.expandingSessionHistory.delete(id);
+  scrollRecords.expandingSessionHistory.delete(id);
   const record = state.sessionHistory.get(id);
   if (!record || !record.active) return;
   record.active = false;

@@ -1,15 +1,15 @@
 // The start: hooks and handlers first, then the connection and the first loads side by side.
 installWindowHooks();
 attachFrameHandlers();
-attachAccountHandlers();
-attachGamesMenuHandlers();
-attachCreateGameHandlers();
-attachPairingHandlers();
-attachUpgradeHandlers();
-attachRechargeHandlers();
+VelmoraAccount.attachAccountHandlers();
+GamesMenu.attachGamesMenuHandlers();
+CreateGameDialog.attachCreateGameHandlers();
+PairingDialog.attachHandlers();
+UpgradeDialog.attachHandlers();
+RechargeDialog.attachHandlers();
 attachInputHandlers();
 applyLocale();
 loadUiState();
 connect();
-loadVelmoraState().catch(() => {});
+VelmoraAccount.loadVelmoraState().catch(() => {});
 refreshDesktopState().catch(() => {});

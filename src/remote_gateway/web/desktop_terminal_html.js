@@ -1,13 +1,12 @@
 // A desktop terminal drawn from a snapshot: the requested window of lines between two spacers that
 // stand for the rest of the history, so the scroll bar matches the whole of it. Alike printable cells
 // share one element (one per cell is too slow for busy panes); each still spans exactly its columns.
-// Uses escapeHtml (escape_html.js) and colourByte, isWideTerminalChar, joinsRun and sameLook (cell_runs.js).
 const TERMINAL_FOREGROUND = [219, 231, 243];
 // The terminal's default background, which the pane shows as well.
 const TERMINAL_BACKGROUND = [12, 18, 24];
 
 function rgbCss(value, fallback) {
-  const parts = Array.isArray(value) && value.length >= 3 ? value.slice(0, 3).map(colourByte) : fallback;
+  const parts = Array.isArray(value) && value.length >= 3 ? value.slice(0, 3).map(TerminalView.colourByte) : fallback;
   return "rgb(" + parts.join(", ") + ")";
 }
 
@@ -24,31 +23,12 @@ function terminalCellOpen(cell, extraClass, columns) {
 // Blanks stay ordinary spaces (rows keep white space), so copied text has no no-break spaces.
 function terminalRowHtml(cells) {
   let html = '<div class="terminal-row">';
-  let runLook = null;
-  let runText = "";
-  const endRun = () => {
-    if (runLook === null) return;
-    html += terminalCellOpen(runLook, "", runText.length) + escapeHtml(runText) + "</span>";
-    runLook = null;
-    runText = "";
-  };
-  const list = Array.isArray(cells) ? cells : [];
-  for (let column = 0; column < list.length; column += 1) {
-    const cell = list[column] || {};
-    const text = typeof cell.text === "string" ? cell.text : "";
-    const wide = isWideTerminalChar(text);
-    if (wide || !joinsRun(text)) {
-      endRun();
-      html += terminalCellOpen(cell, wide ? " wide" : "", 1) + escapeHtml(text) + "</span>";
-      // The right half of a wide character is a cell of its own, not drawn.
-      if (wide) column += 1;
-      continue;
-    }
-    if (runLook !== null && !sameLook(runLook, cell)) endRun();
-    if (runLook === null) runLook = cell;
-    runText += text === "" ? " " : text;
-  }
-  endRun();
+  TerminalView.drawLine(cells, -1, (look, text) => {
+    html += terminalCellOpen(look, "", text.length) + escapeHtml(text) + "</span>";
+  }, (cell, wide) => {
+    html += terminalCellOpen(cell, wide ? " wide" : "", 1) + escapeHtml(typeof cell.text === "string" ? cell.text : "") +
+      "</span>";
+  });
   return html + "</div>";
 }
 

@@ -1,110 +1,121 @@
 // The upgrade dialog: the components that can be upgraded, the upgrade's progress and the prompt's
 // dismissal. The backend's state drives it; while an upgrade runs it polls that state every second.
-const UPGRADE_POLL_MS = 1000;
-const upgradeModalEl = byId("upgradeModal");
-const upgradeStatusEl = byId("upgradeStatus");
-const upgradeProgressEl = byId("upgradeProgress");
-const upgradeListEl = byId("upgradeList");
+const UpgradeDialog = (() => {
+  // This dialog's own state; other files go through the functions returned below.
+  const dialog = {
+    pollTimer: null,
+    wasBusy: false,
+  };
 
-function currentUpgrade() {
-  return state.desktop && state.desktop.upgrade ? state.desktop.upgrade : {};
-}
+  const UPGRADE_POLL_MS = 1000;
+  const upgradeModalEl = byId("upgradeModal");
+  const upgradeStatusEl = byId("upgradeStatus");
+  const upgradeProgressEl = byId("upgradeProgress");
+  const upgradeListEl = byId("upgradeList");
 
-function replaceUpgradeLocally(changes) {
-  state.desktop = state.desktop || {};
-  state.desktop.upgrade = { ...currentUpgrade(), ...changes };
-}
-
-function stopUpgradePoll() {
-  clearInterval(state.upgradePollTimer);
-  state.upgradePollTimer = null;
-}
-
-function startUpgradePoll() {
-  if (state.upgradePollTimer) return;
-  state.upgradePollTimer = setInterval(() => refreshDesktopState().catch(() => {}), UPGRADE_POLL_MS);
-}
-
-function upgradeItemBlock(item) {
-  const shown = (value) => (value === undefined || value === null || value === "" ? "-" : String(value));
-  const block = element("div", "upgrade-item");
-  block.append(element("div", "upgrade-name", shown(item && item.name)),
-    element("div", "upgrade-meta", "当前版本 " + shown(item && item.current_version)),
-    element("div", "upgrade-meta", "最新版本 " + shown(item && item.latest_version)));
-  return block;
-}
-
-function renderUpgradeModal() {
-  const upgrade = currentUpgrade();
-  upgradeModalEl.classList.toggle("open", upgrade.visible === true);
-  if (upgrade.visible !== true) {
-    upgradeStatusEl.textContent = "";
-    upgradeListEl.replaceChildren();
-    upgradeProgressEl.classList.remove("active");
-    stopUpgradePoll();
-    state.upgradeWasBusy = false;
-    return;
+  function stopUpgradePoll() {
+    clearInterval(dialog.pollTimer);
+    dialog.pollTimer = null;
   }
-  upgradeStatusEl.textContent = upgrade.message ? String(upgrade.message) : "";
-  const items = Array.isArray(upgrade.items) ? upgrade.items : [];
-  if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
-  else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
 
-  const view = upgradeView(upgrade);
-  upgradeProgressEl.classList.toggle("active", view.barActive);
-  upgradeProgressEl.style.setProperty("--progress", view.progress + "%");
-  upgradeProgressEl.textContent = view.progress + "%";
-  byId("upgradeConfirm").disabled = view.busy;
-  byId("upgradeCancel").disabled = !view.closable;
-  byId("upgradeClose").disabled = !view.closable;
+  function startUpgradePoll() {
+    if (dialog.pollTimer) return;
+    dialog.pollTimer = setInterval(() => refreshDesktopState().catch(() => {}), UPGRADE_POLL_MS);
+  }
 
-  const working = view.busy || !view.closable;
-  if (working) startUpgradePoll();
-  else stopUpgradePoll();
-  // The upgraded sessions have restarted: their panes need whole new snapshots.
-  if (state.upgradeWasBusy && !working) requestVisibleSnapshots(true);
-  state.upgradeWasBusy = working;
-}
+  function upgradeItemBlock(item) {
+    const shown = (value) => (value === undefined || value === null || value === "" ? "-" : String(value));
+    const block = element("div", "upgrade-item");
+    block.append(element("div", "upgrade-name", shown(item && item.name)),
+      element("div", "upgrade-meta", "当前版本 " + shown(item && item.current_version)),
+      element("div", "upgrade-meta", "最新版本 " + shown(item && item.latest_version)));
+    return block;
+  }
 
-async function upgradeConfirm() {
-  replaceUpgradeLocally({
-    visible: true, busy: true, can_close: false, message: "正在升级，请勿关闭窗口...", progress_percent: 15,
-  });
-  renderUpgradeModal();
-  try {
-    await api("/api/desktop/confirm-upgrade", { method: "POST", body: "{}" });
-    await refreshDesktopState();
-  } catch (error) {
-    replaceUpgradeLocally({ busy: false, can_close: true });
+  function renderUpgradeModal() {
+    const upgrade = desktopUpgrade();
+    upgradeModalEl.classList.toggle("open", upgrade.visible === true);
+    if (upgrade.visible !== true) {
+      upgradeStatusEl.textContent = "";
+      upgradeListEl.replaceChildren();
+      upgradeProgressEl.classList.remove("active");
+      stopUpgradePoll();
+      dialog.wasBusy = false;
+      return;
+    }
+    upgradeStatusEl.textContent = upgrade.message ? String(upgrade.message) : "";
+    const items = Array.isArray(upgrade.items) ? upgrade.items : [];
+    if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
+    else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
+
+    const view = upgradeView(upgrade);
+    upgradeProgressEl.classList.toggle("active", view.barActive);
+    upgradeProgressEl.style.setProperty("--progress", view.progress + "%");
+    upgradeProgressEl.textContent = view.progress + "%";
+    byId("upgradeConfirm").disabled = view.busy;
+    byId("upgradeCancel").disabled = !view.closable;
+    byId("upgradeClose").disabled = !view.closable;
+
+    const working = view.busy || !view.closable;
+    if (working) startUpgradePoll();
+    else stopUpgradePoll();
+    // The upgraded sessions have restarted: their panes need whole new snapshots.
+    if (dialog.wasBusy && !working) requestVisibleSnapshots(true);
+    dialog.wasBusy = working;
+  }
+
+  async function upgradeConfirm() {
+    replaceDesktopUpgrade({
+      visible: true, busy: true, can_close: false, message: "正在升级，请勿关闭窗口...", progress_percent: 15,
+    });
     renderUpgradeModal();
-    upgradeStatusEl.textContent = error.message || "升级失败";
+    try {
+      await api("/api/desktop/confirm-upgrade", { method: "POST", body: "{}" });
+      await refreshDesktopState();
+    } catch (error) {
+      replaceDesktopUpgrade({ busy: false, can_close: true });
+      renderUpgradeModal();
+      upgradeStatusEl.textContent = error.message || "升级失败";
+    }
   }
-}
 
-function upgradeBusy() {
-  return currentUpgrade().busy === true;
-}
-
-function upgradeModalOpen() {
-  return upgradeModalEl.classList.contains("open");
-}
-
-async function dismissUpgradeModal() {
-  if (upgradeBusy()) return;
-  replaceUpgradeLocally({ visible: false, busy: false, can_close: true });
-  renderUpgradeModal();
-  try {
-    await api("/api/desktop/dismiss-upgrade", { method: "POST", body: "{}" });
-  } catch (error) {
-    console.warn(error.message || "dismiss upgrade prompt failed");
+  function upgradeBusy() {
+    return desktopUpgrade().busy === true;
   }
-}
 
-function attachUpgradeHandlers() {
-  byId("upgradeConfirm").addEventListener("click", upgradeConfirm);
-  byId("upgradeCancel").addEventListener("click", dismissUpgradeModal);
-  byId("upgradeClose").addEventListener("click", dismissUpgradeModal);
-  upgradeModalEl.addEventListener("click", (event) => {
-    if (event.target === upgradeModalEl) dismissUpgradeModal();
-  });
-}
+  function upgradeModalOpen() {
+    return upgradeModalEl.classList.contains("open");
+  }
+
+  async function dismissUpgradeModal() {
+    if (upgradeBusy()) return;
+    replaceDesktopUpgrade({ visible: false, busy: false, can_close: true });
+    renderUpgradeModal();
+    try {
+      await api("/api/desktop/dismiss-upgrade", { method: "POST", body: "{}" });
+    } catch (error) {
+      console.warn(error.message || "dismiss upgrade prompt failed");
+    }
+  }
+
+  function attachUpgradeHandlers() {
+    byId("upgradeConfirm").addEventListener("click", upgradeConfirm);
+    byId("upgradeCancel").addEventListener("click", dismissUpgradeModal);
+    byId("upgradeClose").addEventListener("click", dismissUpgradeModal);
+    upgradeModalEl.addEventListener("click", (event) => {
+      if (event.target === upgradeModalEl) dismissUpgradeModal();
+    });
+  }
+
+  // Escape dismisses the prompt, but not while the upgrade runs: whether it did.
+  function dismissUnlessBusy() {
+    if (!upgradeModalOpen() || upgradeBusy()) return false;
+    dismissUpgradeModal();
+    return true;
+  }
+
+  // The timer of the poll while an upgrade runs, or null: for a check that the poll ends.
+  const pollTimer = () => dialog.pollTimer;
+
+  return { pollTimer, render: renderUpgradeModal, dismissUnlessBusy, attachHandlers: attachUpgradeHandlers };
+})();

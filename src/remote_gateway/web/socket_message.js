@@ -8,3 +8,12 @@ function parseSocketMessage(data) {
     return null;
   }
 }
+
+// Hands a socket message to the handler for its type ({type: handler(message)}); one of a type the page
+// does not know, or not a message at all, is let go.
+function dispatchSocketMessage(data, handlers) {
+  const message = parseSocketMessage(data);
+  if (message && typeof message.type === "string" && Object.hasOwn(handlers, message.type)) {
+    handlers[message.type](message);
+  }
+}

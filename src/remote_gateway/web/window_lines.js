@@ -1,19 +1,21 @@
-// Which lines of a terminal to ask for: lineCount lines from startLine on, or the newest ones when
-// startLine is null.
-const INITIAL_TERMINAL_LINES = 160;
-const MAX_TERMINAL_RENDER_LINES = 5000;
+// The control page's choices of which lines to ask for (the rule is TerminalView.windowToAsk): 160
+// lines at first, up to 5000, and a screenful and a few more at each step back.
+const CONTROL_WINDOW = { least: 160, most: 5000 };
 
 // For a reader following the output.
 function newestLines() {
-  return { startLine: null, lineCount: INITIAL_TERMINAL_LINES };
+  return TerminalView.windowToAsk(null, CONTROL_WINDOW);
 }
 
 // For a reader scrolled back: the lines shown now, from lineOffset on, stay where they are.
 function shownLines(lineOffset, shownCount) {
-  return {
-    startLine: Math.max(0, lineOffset || 0),
-    lineCount: Math.min(MAX_TERMINAL_RENDER_LINES, Math.max(shownCount, INITIAL_TERMINAL_LINES)),
-  };
+  return TerminalView.windowToAsk({ lineOffset, lineCount: shownCount }, CONTROL_WINDOW);
+}
+
+// A reader at the top who asked for older lines sees the last screen of them
+// (TerminalView.scrollTopAfterOlderLines).
+function controlLandingAfterOlderLines(clientHeight) {
+  return { stepBack: clientHeight, fromTop: true };
 }
 
 // How many earlier lines a reader at the top gets at once: a screenful and a few more.
@@ -24,7 +26,5 @@ function historyPageLines(screenHeight, lineHeight) {
 // For a reader at the top of the lines shown (from lineOffset > 0 on): those lines and a page of
 // earlier ones above them.
 function linesWithEarlierPage(lineOffset, shownCount, pageLines) {
-  const startLine = Math.max(0, lineOffset - pageLines);
-  const shown = Math.max(shownCount, INITIAL_TERMINAL_LINES);
-  return { startLine, lineCount: Math.min(MAX_TERMINAL_RENDER_LINES, shown + (lineOffset - startLine)) };
+  return TerminalView.windowToAsk({ lineOffset, lineCount: shownCount }, { ...CONTROL_WINDOW, earlierLines: pageLines });
 }

@@ -230,7 +230,7 @@ describe("desktop dialogs", () => {
     });
     await textBecomes("#upgradeStatus", "升级完成");
     assert.equal(await page.evaluate(() => window.fullSnapshotAsks), 1);
-    assert.equal(await page.evaluate(() => state.upgradePollTimer), null);
+    assert.equal(await page.evaluate(() => UpgradeDialog.pollTimer()), null);
     const dismiss = requestTo("/api/desktop/dismiss-upgrade");
     await page.mouse.click(5, 5);
     await dismiss;
@@ -409,7 +409,7 @@ describe("desktop dialogs", () => {
     await page.locator("#rechargeAmount").blur();
     assert.equal(await page.inputValue("#rechargeAmount"), "12");
     await page.fill("#rechargeAmount", "0");
-    await page.evaluate(() => submitRechargePayment());
+    await page.evaluate(() => RechargeDialog.submitPayment());
     assert.equal(await text("#rechargeStatus"), "充值金额必须在 1-100 元之间", "the routine itself refuses the amount");
 
     await page.click('[data-recharge-amount="50"]');

@@ -144,7 +144,7 @@ describe("desktop page", () => {
     const second = await gateway.createShell(HOSTILE);
     await gateway.type(first, echoCommand("first pane output"));
     await gateway.type(second, 'i=0; while [ $i -lt 30 ]; do printf "\\033[3$((i % 7 + 1))mcolour line $i\\033[0m\\n"; i=$((i+1)); done\r');
-    await gateway.setWindowStates([{ session_id: first, label: "运行中", display_title: "Game One", detail: HOSTILE }]);
+    await gateway.setWindowStates([{ session_id: first, phase: "active", label: "运行中", display_title: "Game One", detail: HOSTILE }]);
     await newDesktopPage({ ipc: true });
 
     await paneShows(first, "first pane output");
@@ -162,6 +162,10 @@ describe("desktop page", () => {
     assert.equal(await page.locator(`.card[data-session-id="${first}"] .phase`).getAttribute("class"), "phase active");
     assert.equal(await page.locator(`.card[data-session-id="${second}"] .phase`).textContent(), "观察中");
     assert.equal(await page.locator("#grid img").count(), 0);
+    // The pill's look follows the phase code, whatever words the label holds.
+    await gateway.setWindowStates([{ session_id: first, phase: "attention", label: "Game One", display_title: "Game One" }]);
+    await until(async () => (await page.locator(`.card[data-session-id="${first}"] .phase`).getAttribute("class")) ===
+      "phase attention", "the pill of the attention phase");
 
     const shot = artifactPath("desktop_page_two_panes.png");
     await page.screenshot({ path: shot });
@@ -307,8 +311,9 @@ describe("desktop page", () => {
     await paneShows(closed, "about to close");
     await focusPane(closed);
     await page.keyboard.type("x");
-    // The names of the page's per-session records that still hold the session.
-    const heldFor = (id) => page.evaluate((wanted) => Object.entries(state).filter(
+    // The names of the page's per-session records that still hold the session, whichever feature keeps them.
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...state, ...paneRecords, ...scrollRecords,
+      ...inputRecords }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
 

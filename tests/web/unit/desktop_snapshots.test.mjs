@@ -5,9 +5,10 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, terminalTextHash, visibleLineCount,
-  terminalPageLines } = loadPageScripts(["desktop_snapshots.js"], ["snapshotRequestLines", "snapshotAcceptance",
-  "terminalSnapshotSignature", "terminalTextHash", "visibleLineCount", "terminalPageLines"]);
+const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, TerminalView, visibleLineCount,
+  terminalPageLines } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"], ["snapshotRequestLines",
+  "snapshotAcceptance", "terminalSnapshotSignature", "TerminalView", "visibleLineCount", "terminalPageLines"]);
+const terminalTextHash = TerminalView.textHash;
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 const snapshot = (lineOffset, lineCount, totalLines = lineOffset + lineCount) => ({
