@@ -21,8 +21,8 @@ struct GatewayState {
   TerminalRegistry registry{"sh"};
   std::shared_ptr<const PairingManager> pairing = std::make_shared<const PairingManager>(GatewayConfig{});
   SharedWorkspaceHandle workspace = std::make_shared<SharedWorkspace>();
-  // Absent: the desktop routes answer 501.
-  DesktopIntegrationHandle desktop;
+  // A feature left out: its desktop routes answer 501.
+  DesktopIntegration desktop;
   // Made at each start; the health reply carries it.
   std::string instance_id;
 };

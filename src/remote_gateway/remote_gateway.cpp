@@ -19,7 +19,7 @@ RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe)
 Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::open(config_.listen); }
 
 GatewayHandle RemoteGateway::start(GatewayListener listener, TerminalRegistry registry,
-                                   SharedWorkspaceHandle workspace, DesktopIntegrationHandle desktop) && {
+                                   SharedWorkspaceHandle workspace, DesktopIntegration desktop) && {
   std::string instance_id = SessionId::random().to_string();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
   Router router =
@@ -29,7 +29,7 @@ GatewayHandle RemoteGateway::start(GatewayListener listener, TerminalRegistry re
 }
 
 Result<GatewayHandle> RemoteGateway::start(TerminalRegistry registry, SharedWorkspaceHandle workspace,
-                                           DesktopIntegrationHandle desktop) && {
+                                           DesktopIntegration desktop) && {
   auto listener = listen();
   if (!listener) return std::move(listener).error();
   return std::move(*this).start(std::move(*listener), std::move(registry), std::move(workspace),

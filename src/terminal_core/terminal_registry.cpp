@@ -27,7 +27,8 @@ Error unknown_session(const SessionId& id) { return Error("session " + id.to_str
 
 // The conversation the session resumes: the shell and brindaq resume none.
 std::optional<std::string> session_resume_id(const CreateSessionOptions& options) {
-  if (options.target == TerminalTarget::Shell || options.target == TerminalTarget::Brindaq) return std::nullopt;
+  if (options.target == TerminalTarget::Shell || options.target == TerminalTarget::Brindaq)
+    return std::nullopt;
   return agents::accepted_resume_id(options.resume_session_id);
 }
 

@@ -26,7 +26,7 @@ Router hello_router() {
 
 Result<GatewayHandle> start_without_desktop(GatewayConfig config) {
   return RemoteGateway(std::move(config), [] { return std::optional<std::string>(); })
-      .start(TerminalRegistry("sh"), std::make_shared<SharedWorkspace>(), nullptr);
+      .start(TerminalRegistry("sh"), std::make_shared<SharedWorkspace>(), DesktopIntegration{});
 }
 
 TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {

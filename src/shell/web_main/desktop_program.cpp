@@ -87,7 +87,8 @@ Result<int> DesktopProgram::run() {
                                                      std::vector<UpgradeCandidate>{}, std::move(services));
 
   std::optional<GatewayHandle> gateway(
-      std::move(remote_gateway).start(std::move(*listener), *registry_, workspace, std::move(backend)));
+      std::move(remote_gateway)
+          .start(std::move(*listener), *registry_, workspace, DesktopIntegration::all_of(backend)));
   append_ui_log("remote gateway started");
 
   auto address = desktop_address(config.gateway.listen);
