@@ -18,8 +18,7 @@ inline std::string json_text(const nlohmann::json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// Records the game platform actions and answers the scripted reply; with an account, keeps a
-// signed-in user and the user's games as the platform would.
+// Records the game platform actions and answers the scripted reply.
 class FakeDesktopGames final : public DesktopGames {
  public:
   // A game platform account. With one, the account actions ("state", "login", "register",
