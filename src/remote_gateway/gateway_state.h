@@ -20,8 +20,8 @@ struct GatewayState {
   GatewayConfig config;
   std::shared_ptr<const PairingManager> pairing = std::make_shared<const PairingManager>(GatewayConfig{});
   SharedWorkspaceHandle workspace = std::make_shared<SharedWorkspace>(TerminalRegistry("sh"));
-  // Absent: the desktop routes answer 501.
-  DesktopIntegrationHandle desktop;
+  // A feature left out: its desktop routes answer 501.
+  DesktopIntegration desktop;
   // Made at each start; the health reply carries it.
   std::string instance_id;
   // VELMORA_LOCALE as the program found it at start: the desktop page's texts.

@@ -20,7 +20,7 @@ RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe, Environme
 Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::open(config_.listen); }
 
 GatewayHandle RemoteGateway::start(GatewayListener listener, SharedWorkspaceHandle workspace,
-                                   DesktopIntegrationHandle desktop) && {
+                                   DesktopIntegration desktop) && {
   std::string instance_id = SessionId::random().to_string();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
   Router router = build_gateway_router(GatewayState{config_, std::move(pairing_), std::move(workspace),
@@ -29,8 +29,7 @@ GatewayHandle RemoteGateway::start(GatewayListener listener, SharedWorkspaceHand
   return serve_gateway(std::move(listener), config_, std::move(router), {}, std::move(info), settings_);
 }
 
-Result<GatewayHandle> RemoteGateway::start(SharedWorkspaceHandle workspace,
-                                           DesktopIntegrationHandle desktop) && {
+Result<GatewayHandle> RemoteGateway::start(SharedWorkspaceHandle workspace, DesktopIntegration desktop) && {
   auto listener = listen();
   if (!listener) return std::move(listener).error();
   return std::move(*this).start(std::move(*listener), std::move(workspace), std::move(desktop));

@@ -25,14 +25,13 @@ class RemoteGateway {
   // caller that must know the port is its own before it builds what is served.
   Result<GatewayListener> listen() const;
 
-  // Starts the server thread on `listener`; consumes the gateway. Without
-  // `desktop` the desktop routes answer 501. Each start makes its own random
+  // Starts the server thread on `listener`; consumes the gateway. The routes
+  // of a feature `desktop` leaves out answer 501. Each start makes its own random
   // instance id, carried by the handle's info and every health reply, so that
   // a client can tell this gateway from another process on the same address.
-  GatewayHandle start(GatewayListener listener, SharedWorkspaceHandle workspace,
-                      DesktopIntegrationHandle desktop) &&;
+  GatewayHandle start(GatewayListener listener, SharedWorkspaceHandle workspace, DesktopIntegration desktop) &&;
   // listen(), then start on it.
-  Result<GatewayHandle> start(SharedWorkspaceHandle workspace, DesktopIntegrationHandle desktop) &&;
+  Result<GatewayHandle> start(SharedWorkspaceHandle workspace, DesktopIntegration desktop) &&;
 
  private:
   GatewayConfig config_;

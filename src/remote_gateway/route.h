@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "remote_gateway/gateway_request.h"
 #include "remote_gateway/gateway_response.h"
@@ -31,5 +32,18 @@ struct Route {
   RouteHandler handler;
   RouteReady ready;  // for io_thread_when_ready
 };
+
+inline Route route(const char* method, const char* pattern, RouteHandler handler,
+                   RequestBody body = RequestBody::ignored) {
+  return {method, pattern, body, RouteExecution::io_thread, std::move(handler), nullptr};
+}
+
+// Desktop operations may hold their thread for long (folder dialog, HTTPS
+// calls, a transcript searched for on disk); a busy session's whole snapshot
+// takes milliseconds to draw and write.
+inline Route blocking_route(const char* method, const char* pattern, RouteHandler handler,
+                            RequestBody body = RequestBody::ignored) {
+  return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler), nullptr};
+}
 
 }  // namespace brovanthe

@@ -6,7 +6,6 @@
 
 #include "base/utf8_text.h"
 #include "remote_gateway/api_replies.h"
-#include "remote_gateway/command_resume_id.h"
 #include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/agents/codex_transcript.h"
 
@@ -32,13 +31,6 @@ std::variant<SessionId, GatewayResponse> session_id_parameter(const GatewayReque
   return *id;
 }
 
-std::string codex_transcript_text(const SessionInfo& session) {
-  if (session.target != TerminalTarget::Codex) return {};
-  const auto conversation = command_resume_id(session.command);
-  if (!conversation || conversation->empty()) return {};
-  return agents::read_codex_transcript(*conversation).value_or("");
-}
-
 }  // namespace
 
 GatewayResponse workspace_handler(const GatewayRequest&, const GatewayState& state) {
@@ -59,7 +51,7 @@ GatewayResponse session_transcript_handler(const GatewayRequest& request, const 
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
   const auto session = state.workspace->registry().session_info(std::get<SessionId>(id));
   if (!session) return json_response(404, TranscriptReply{});
-  std::string text = codex_transcript_text(*session);
+  std::string text = agents::session_transcript(session->target, session->resume_id).value_or("");
   const bool available = !trim_white_space(text).empty();
   return json_response(200, TranscriptReply{available, std::move(text)});
 }

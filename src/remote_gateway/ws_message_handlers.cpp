@@ -68,8 +68,8 @@ ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression p
   // Compressed however small: the cached form serves every such peer.
   rules.snapshot_form =
       peer == WsPeerCompression::deflate ? &deflated_terminal_message_text : &terminal_message_text;
-  if (state.desktop) {
-    rules.session_created = [desktop = state.desktop](const SessionInfo& session) {
+  if (state.desktop.history) {
+    rules.session_created = [desktop = state.desktop.history](const SessionInfo& session) {
       desktop->session_created(session);
     };
   }

@@ -12,6 +12,7 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "terminal_core/agents/agent_launch.h"
+#include "terminal_core/agents/resume_id.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"
 #include "terminal_core/shell_launch.h"
@@ -24,13 +25,18 @@ constexpr platform::PtySize kInitialSize{120, 32};
 
 Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
 
-LaunchSpec launch_spec_for(const CreateSessionOptions& options, std::string_view default_shell,
-                           const EnvironmentSettings& settings) {
+// The conversation the session resumes: the shell and brindaq resume none.
+std::optional<std::string> session_resume_id(const CreateSessionOptions& options) {
+  if (options.target == TerminalTarget::Shell || options.target == TerminalTarget::Brindaq)
+    return std::nullopt;
+  return agents::accepted_resume_id(options.resume_session_id);
+}
+
+LaunchSpec launch_spec_for(const CreateSessionOptions& options, const std::optional<std::string>& resume_id,
+                           std::string_view default_shell, const EnvironmentSettings& settings) {
   if (options.target == TerminalTarget::Shell) return shell_launch_spec(default_shell);
-  std::optional<std::string_view> resume;
-  if (options.target != TerminalTarget::Brindaq && options.resume_session_id)
-    resume = *options.resume_session_id;
-  return agents::agent_launch_spec(options.target, resume, agents::agent_default_flags(options.target), settings);
+  return agents::agent_launch_spec(options.target, resume_id, agents::agent_default_flags(options.target),
+                                   settings);
 }
 
 std::string session_title(const CreateSessionOptions& options) {
@@ -92,7 +98,8 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   auto folder = resolve_session_folder(options.cwd);
   if (!folder) return std::move(folder).error();
 
-  const LaunchSpec launch_spec = launch_spec_for(options, default_shell, settings);
+  const auto resume_id = session_resume_id(options);
+  const LaunchSpec launch_spec = launch_spec_for(options, resume_id, default_shell, settings);
   SessionInfo info{
       .id = SessionId::random(),
       .title = session_title(options),
@@ -102,6 +109,7 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
       .transport = SessionTransport::pty,
       .output = {},
       .connected = true,
+      .resume_id = resume_id.value_or(""),
   };
 
   // From here on a failure drops the child, which kills and reaps it.

@@ -36,7 +36,7 @@ class HeldDesktopOperationTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
-  StartedGateway gateway{desktop};
+  StartedGateway gateway{desktop->integration()};
   std::future<HttpReply> held_reply;
   bool let_go = false;
 };

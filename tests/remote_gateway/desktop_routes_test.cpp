@@ -26,7 +26,7 @@ const Headers kJson = {{"Content-Type", "application/json"}};
 class DesktopRoutesTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeDesktopIntegration> desktop = std::make_shared<FakeDesktopIntegration>();
-  StartedGateway gateway{desktop};
+  StartedGateway gateway{desktop->integration()};
   TestClient client{gateway.port()};
 
   HttpReply post(const std::string& path, const Headers& headers = {},

@@ -26,7 +26,7 @@ Router hello_router() {
 
 Result<GatewayHandle> start_without_desktop(GatewayConfig config) {
   return RemoteGateway(std::move(config), [] { return std::optional<std::string>(); })
-      .start(std::make_shared<SharedWorkspace>(TerminalRegistry("sh")), nullptr);
+      .start(std::make_shared<SharedWorkspace>(TerminalRegistry("sh")), DesktopIntegration{});
 }
 
 TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {

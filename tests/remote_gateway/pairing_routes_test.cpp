@@ -31,7 +31,7 @@ std::string pairing_request(std::optional<std::string> origin, std::string devic
 TEST(PairingRoutesTest, EveryHealthCallIssuesANewDeviceAndToken) {
   GatewayConfig config;
   config.public_base_url = "https://gw.example";
-  StartedGateway gateway(nullptr, config);
+  StartedGateway gateway({}, config);
   TestClient client(gateway.port());
 
   std::set<std::string> devices;
@@ -98,7 +98,7 @@ TEST(PairingRoutesTest, DecisionTable) {
     GatewayConfig config;
     config.cors_origins = c.rules;
     config.max_active_controllers = c.max_active_controllers;
-    StartedGateway gateway(nullptr, config);
+    StartedGateway gateway({}, config);
     TestClient client(gateway.port());
     // The same request twice gets the same answer: nothing is remembered.
     for (int i = 0; i < 2; ++i) {

@@ -18,7 +18,7 @@ class StartedGateway {
  public:
   // The probe finds no network by default: nothing here looks beyond loopback.
   explicit StartedGateway(
-      DesktopIntegrationHandle desktop = nullptr, GatewayConfig config = {},
+      DesktopIntegration desktop = {}, GatewayConfig config = {},
       LanProbe lan_probe = [] { return std::optional<std::string>(); })
       : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe))),
         port_(*handle_->bound_port_for_testing()) {}
@@ -43,7 +43,7 @@ class StartedGateway {
   }
 
  private:
-  std::optional<GatewayHandle> start(DesktopIntegrationHandle desktop, GatewayConfig config,
+  std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config,
                                      LanProbe lan_probe) {
     config.listen = "127.0.0.1:0";
     auto handle =

@@ -21,7 +21,7 @@ namespace http = test_support::http;
 // The fixture's gateway has two I/O threads and a desktop side.
 class WsBlockingWorkTest : public test_support::WsGatewayTest {
  protected:
-  WsBlockingWorkTest() : WsGatewayTest(std::make_shared<FakeDesktopIntegration>()) {}
+  WsBlockingWorkTest() : WsGatewayTest(std::make_shared<FakeDesktopIntegration>()->integration()) {}
 
   // A session whose program reads none of its input: in raw mode the
   // terminal keeps what is not read, so a large write stalls.

@@ -108,7 +108,7 @@ TEST_F(WsConnectionTest, ReleasingTheGatewaySaysGoingAwayToOpenSockets) {
 }
 
 // Records what the WebSocket session tells the desktop; nothing else is used.
-class RecordingDesktop : public DesktopIntegration {
+class RecordingDesktop : public DesktopHistory {
  public:
   std::vector<SessionInfo> created() const {
     std::lock_guard lock(mutex_);
@@ -119,19 +119,9 @@ class RecordingDesktop : public DesktopIntegration {
     std::lock_guard lock(mutex_);
     created_.push_back(session);
   }
-  DesktopState desktop_state() override { return {}; }
   Result<DesktopActionResult> open_history(DesktopOpenHistoryRequest) override { return unused(); }
   Result<DesktopActionResult> delete_history(DesktopDeleteHistoryRequest) override { return unused(); }
   Result<DesktopActionResult> pick_dir(DesktopPickRequest) override { return unused(); }
-  Result<DesktopActionResult> relay_login(DesktopRelayLoginRequest) override { return unused(); }
-  Result<DesktopActionResult> refresh_pairing() override { return unused(); }
-  Result<DesktopBalance> recharge_balance() override { return unused(); }
-  Result<DesktopBalance> recharge_activate(DesktopRechargeRequest) override { return unused(); }
-  Result<DesktopPaymentResult> recharge_payment(DesktopRechargePaymentRequest) override { return unused(); }
-  Result<DesktopUsageSummary> recharge_traffic() override { return unused(); }
-  Result<DesktopActionResult> confirm_upgrade() override { return unused(); }
-  Result<DesktopActionResult> dismiss_upgrade() override { return unused(); }
-  Result<nlohmann::json> velmora_action(std::string, nlohmann::json) override { return unused(); }
 
  private:
   static Error unused() { return Error("not used by the WebSocket session"); }
@@ -142,7 +132,7 @@ class RecordingDesktop : public DesktopIntegration {
 
 class WsDesktopTest : public test_support::WsGatewayTest {
  protected:
-  WsDesktopTest() : WsGatewayTest(desktop_) {}
+  WsDesktopTest() : WsGatewayTest(DesktopIntegration{.history = desktop_}) {}
   // Built before the fixture's base, which hands it to the gateway.
   static inline std::shared_ptr<RecordingDesktop> desktop_;
   static void SetUpTestSuite() { desktop_ = std::make_shared<RecordingDesktop>(); }

@@ -16,7 +16,7 @@ namespace brovanthe::test_support {
 // sessions; every session left open is closed at the end.
 class WsGatewayTest : public ::testing::Test {
  protected:
-  explicit WsGatewayTest(DesktopIntegrationHandle desktop = nullptr,
+  explicit WsGatewayTest(DesktopIntegration desktop = {},
                          GatewayLimits limits = RunningGateway::kTestLimits)
       : state_(with_desktop(std::move(desktop))), gateway_(build_gateway_router(state_), {}, limits) {}
   ~WsGatewayTest() override {
@@ -58,7 +58,7 @@ class WsGatewayTest : public ::testing::Test {
   GatewayState state_;
 
  private:
-  static GatewayState with_desktop(DesktopIntegrationHandle desktop) {
+  static GatewayState with_desktop(DesktopIntegration desktop) {
     GatewayState state;
     state.desktop = std::move(desktop);
     return state;

@@ -27,13 +27,13 @@ GatewayLimits limits_with(std::chrono::milliseconds peer_timeout, std::chrono::m
 // The idle limit shortened so that the tests can wait it out.
 class WsIdleTimeoutTest : public test_support::WsGatewayTest {
  protected:
-  WsIdleTimeoutTest() : WsGatewayTest(nullptr, limits_with(std::chrono::seconds(60), kIdleTimeout)) {}
+  WsIdleTimeoutTest() : WsGatewayTest({}, limits_with(std::chrono::seconds(60), kIdleTimeout)) {}
 };
 
 // The write limit shortened; pings alone would take minutes.
 class WsWriteTimeoutTest : public test_support::WsGatewayTest {
  protected:
-  WsWriteTimeoutTest() : WsGatewayTest(nullptr, limits_with(kPeerTimeout, std::chrono::minutes(2))) {}
+  WsWriteTimeoutTest() : WsGatewayTest({}, limits_with(kPeerTimeout, std::chrono::minutes(2))) {}
 };
 
 TEST_F(WsIdleTimeoutTest, APeerThatAnswersNoPingIsDropped) {

@@ -140,7 +140,7 @@ Result<void> apply_desktop_script(FakeDesktopIntegration& desktop, const std::st
   });
   if (refused) return *refused;
 
-  if (script.contains("velmora_games")) desktop.set_velmora_games(list(script, "velmora_games"));
+  if (script.contains("velmora_games")) desktop.games().set_velmora_games(list(script, "velmora_games"));
   if (const auto fail = script.find("fail"); fail != script.end() && fail->is_object()) {
     for (const auto& [operation, text] : fail->items()) {
       desktop.fail_operation(operation,

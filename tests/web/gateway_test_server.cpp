@@ -36,7 +36,7 @@ namespace {
 struct ServerOptions {
   std::uint16_t port = 0;
   bool fake_desktop = false;
-  std::optional<test_support::FakeDesktopIntegration::VelmoraAccount> velmora_account;
+  std::optional<test_support::FakeDesktopGames::VelmoraAccount> velmora_account;
   bool signed_in = false;
 };
 
@@ -138,8 +138,8 @@ int serve(const ServerOptions& options) {
   auto workspace = std::make_shared<SharedWorkspace>(registry);
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;
   if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
-  if (options.velmora_account) fake->use_velmora_account(*options.velmora_account, options.signed_in);
-  DesktopIntegrationHandle desktop = fake;
+  if (options.velmora_account) fake->games().use_velmora_account(*options.velmora_account, options.signed_in);
+  DesktopIntegration desktop = fake ? fake->integration() : DesktopIntegration{};
 
   GatewayConfig config;
   config.listen = "127.0.0.1:" + std::to_string(options.port);

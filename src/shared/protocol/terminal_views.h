@@ -24,6 +24,9 @@ struct SessionInfo {
   SessionTransport transport = SessionTransport::pty;
   std::string output;
   bool connected = false;
+  // The agent conversation the session was started to resume; empty when none. The server's
+  // own: clients are not sent it.
+  std::string resume_id;
 
   bool operator==(const SessionInfo&) const = default;
 };

@@ -28,7 +28,12 @@ namespace brovanthe {
 // nobody holds `state_mutex_` when calling open_workspace, which takes it
 // itself. The agents' conversation stores are read before `state_mutex_` is
 // taken wherever the operation allows it.
-class WebDesktopBackend final : public DesktopIntegration {
+class WebDesktopBackend final : public DesktopStatus,
+                                public DesktopHistory,
+                                public DesktopRelayControl,
+                                public DesktopAccount,
+                                public DesktopUpgrade,
+                                public DesktopGames {
  public:
   // Loads desktop-state.toml, starts the upgrade worker, works out the LAN
   // base URL and reopens the saved workspace (which may block on session

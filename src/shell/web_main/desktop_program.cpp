@@ -89,7 +89,7 @@ Result<int> DesktopProgram::run() {
                                                      std::move(services));
 
   std::optional<GatewayHandle> gateway(
-      std::move(remote_gateway).start(std::move(*listener), workspace, std::move(backend)));
+      std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log("remote gateway started");
 
   auto address = desktop_address(config.gateway.listen);

@@ -91,4 +91,9 @@ std::optional<std::string> read_codex_transcript(std::string_view conversation_i
   return transcript;
 }
 
+std::optional<std::string> session_transcript(TerminalTarget target, std::string_view resume_id) {
+  if (target != TerminalTarget::Codex) return std::nullopt;
+  return read_codex_transcript(resume_id);
+}
+
 }  // namespace brovanthe::agents

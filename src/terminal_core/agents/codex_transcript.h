@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/protocol/terminal_target.h"
+
 namespace brovanthe::agents {
 
 // The user and agent messages of a Codex conversation as one text: "› {}" for
@@ -12,5 +14,9 @@ namespace brovanthe::agents {
 // first that names the id within its first 20 lines. None for a blank id
 // (without touching the disk), when no file is found, or when it has no message.
 std::optional<std::string> read_codex_transcript(std::string_view conversation_id);
+
+// The conversation of an agent session started to resume `resume_id`: only Codex keeps one
+// that can be read; none for the other targets.
+std::optional<std::string> session_transcript(TerminalTarget target, std::string_view resume_id);
 
 }  // namespace brovanthe::agents

@@ -77,5 +77,15 @@ TEST(CodexTranscriptTest, BlankIdFindsNothing) {
   EXPECT_EQ(read_codex_transcript(""), std::nullopt);
 }
 
+TEST(CodexTranscriptTest, OnlyACodexSessionHasOne) {
+  FixtureHome home;
+  home.write(".codex/sessions/rollout-conv.jsonl", user("hello"));
+  for (const TerminalTarget target : kAllTerminalTargets) {
+    const auto expected =
+        target == TerminalTarget::Codex ? std::optional<std::string>("\xE2\x80\xBA hello") : std::nullopt;
+    EXPECT_EQ(session_transcript(target, "conv"), expected) << target_name(target);
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe::agents

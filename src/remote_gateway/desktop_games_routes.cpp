@@ -1,0 +1,42 @@
+#include "remote_gateway/desktop_games_routes.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "remote_gateway/api_replies.h"
+#include "remote_gateway/protocol_body.h"
+#include "remote_gateway/route.h"
+#include "shared/protocol/request_body_value.h"
+
+namespace brovanthe {
+namespace {
+
+// A free JSON value as a reply body. Written through the plain writer interface: nlohmann's
+// implicit conversions make the compact writer's overloads ambiguous for it.
+struct FreeJsonReply {
+  const nlohmann::json& value;
+
+  void serialize(JsonWriter& out) const { write_json(out, value); }
+};
+
+GatewayResponse velmora_action_handler(const GatewayRequest& request, const GatewayState& state) {
+  // The router has percent-decoded the segment and refused one that is not UTF-8.
+  std::string action(request.path_param("action"));
+  auto body = read_protocol_body<nlohmann::json>(request, &read_request_body_value);
+  if (auto* refusal = std::get_if<GatewayResponse>(&body)) return std::move(*refusal);
+  if (!state.desktop.games) return desktop_unavailable_response();
+  const auto outcome =
+      state.desktop.games->velmora_action(std::move(action), std::get<nlohmann::json>(std::move(body)));
+  if (!outcome) return api_error_response(400, outcome.error().message());
+  return json_response(200, FreeJsonReply{*outcome});
+}
+
+}  // namespace
+
+void add_desktop_games_routes(Router& router) {
+  router.add(blocking_route("POST", "/api/velmora/:action", velmora_action_handler, RequestBody::json));
+}
+
+}  // namespace brovanthe
