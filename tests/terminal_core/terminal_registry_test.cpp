@@ -99,10 +99,11 @@ std::size_t thread_count() {
 TEST_F(TerminalRegistryTest, ClosingEndsTheReaderEvenWhenABackgroundJobKeepsThePtyOpen) {
   const std::size_t before = thread_count();
   auto info = create();
-  ASSERT_TRUE(registry.write_input(info.id, "sleep 5 & echo bac''kground\n").ok());
+  // The job outlives the wait by far, so only the close can end the reader, however loaded the machine.
+  ASSERT_TRUE(registry.write_input(info.id, "sleep 60 & echo bac''kground\n").ok());
   ASSERT_TRUE(output_contains(info.id, "background"));
   ASSERT_TRUE(registry.close_session(info.id).ok());
-  EXPECT_TRUE(eventually([&] { return thread_count() == before; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(eventually([&] { return thread_count() == before; }, std::chrono::seconds(30)));
 }
 
 TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
