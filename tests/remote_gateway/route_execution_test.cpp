@@ -7,6 +7,7 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/session_list_reply.h"
+#include "test_support/eventually.h"
 
 namespace brovanthe {
 namespace {
@@ -51,8 +52,13 @@ TEST(RouteExecutionTest, TheSessionListIsReadyUntilTheRegistryChanges) {
   const auto session = state.workspace->registry().create_session({});
   ASSERT_TRUE(session.ok()) << session.error().chain();
   EXPECT_FALSE(list.ready(state)) << "a session was added";
-  list(request, state);
-  EXPECT_TRUE(list.ready(state));
+  // The new session's program may still change its entry (its title, its end) after a listing.
+  EXPECT_TRUE(test_support::eventually(
+      [&] {
+        list(request, state);
+        return list.ready(state);
+      },
+      std::chrono::seconds(10)));
   ASSERT_TRUE(state.workspace->registry().rename_session(session->id, "renamed").ok());
   EXPECT_FALSE(list.ready(state)) << "a session was renamed";
   ASSERT_TRUE(state.workspace->registry().close_session(session->id).ok());
