@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "shared/runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
@@ -121,13 +122,13 @@ TEST_F(TerminalRegistryTest, ClosingRepairsTheActiveId) {
   ASSERT_TRUE(registry.close_session(third.id).ok());
   EXPECT_EQ(registry.active_session(), std::nullopt);
 
-  auto stray = SessionId::random();
+  auto stray = random_session_id();
   registry.set_active_session(stray);
   EXPECT_EQ(registry.active_session(), stray);
 }
 
 TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
-  auto id = SessionId::random();
+  auto id = random_session_id();
   const std::string not_found = "session " + id.to_string() + " not found";
   EXPECT_FALSE(registry.render_tail(id, 10).has_value());
   EXPECT_FALSE(registry.render_window(id, 0, 10).has_value());
