@@ -19,8 +19,9 @@ debug: setup
 # The terminal core's threads under ThreadSanitizer (only that library: CI time is limited).
 tsan: setup
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROVANTHE_TSAN=ON
-	cmake --build build/tsan -j $(JOBS) --target terminal_emulator_tests terminal_core_tests
-	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_emulator_tests --gtest_brief=1
+	cmake --build build/tsan -j $(JOBS) --target emulator_model_tests emulator_render_tests terminal_core_tests
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/emulator_model_tests --gtest_brief=1
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/emulator_render_tests --gtest_brief=1
 	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/terminal_core_tests --gtest_brief=1
 
 # Builds the program alone and starts it, with stand-ins for what a fresh machine lacks (scripts/run).

@@ -22,6 +22,7 @@
 #include "fakes/fake_game_platform.h"
 #include "platform/text_file.h"
 #include "resident_memory.h"
+#include "shared/runtime/random_session_id.h"
 #include "shell/web_backend/game_source_archive.h"
 #include "shell/web_backend/velmora_actions.h"
 #include "test_support/temp_dir.h"
@@ -139,7 +140,7 @@ void download_and_unpack(const fs::path& folder, std::size_t mib) {
   platform.temp_root = folder / "tmp";
   fs::create_directories(platform.temp_root);
   const VelmoraContext context{platform,
-                               [](const fs::path&) -> Result<SessionId> { return SessionId::random(); }};
+                               [](const fs::path&) -> Result<SessionId> { return random_session_id(); }};
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }

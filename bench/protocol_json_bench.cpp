@@ -16,6 +16,7 @@
 #include "shared/protocol/json/document_json_writer.h"
 #include "shared/protocol/terminal_views_json.h"
 #include "shared/protocol/ws_client_message.h"
+#include "shared/runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // Each cell's style differs from its neighbour's, or runs of `style_run` cells share one.
 TerminalSnapshot make_snapshot(int style_run = 1) {
   TerminalSnapshot snapshot;
-  snapshot.id = SessionId::random();
+  snapshot.id = random_session_id();
   snapshot.title = "codex";
   snapshot.target = TerminalTarget::Codex;
   snapshot.cwd = "C:\\work\\project";
@@ -117,7 +118,7 @@ void bench_reading() {
   std::vector<std::string> messages;
   std::size_t bytes = 0;
   for (int i = 0; i < 10000; ++i) {
-    const std::string id = SessionId::random().to_string();
+    const std::string id = random_session_id().to_string();
     messages.push_back(
         i % 2 == 0 ? fmt::format(R"({{"type":"snapshot","session_id":"{}","line_count":{}}})", id, i)
                    : fmt::format(R"({{"type":"input","session_id":"{}","data":"echo {} \r"}})", id, i));

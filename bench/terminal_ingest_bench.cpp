@@ -21,7 +21,7 @@
 
 #include "platform/child_process.h"
 #include "platform/pty.h"
-#include "terminal_core/emulator/terminal_emulator.h"
+#include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"

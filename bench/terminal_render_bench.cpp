@@ -14,8 +14,8 @@
 #include <ctime>
 #include <string>
 
-#include "terminal_core/emulator/terminal_emulator.h"
-#include "terminal_core/emulator/terminal_render.h"
+#include "terminal_core/emulator_model/terminal_emulator.h"
+#include "terminal_core/emulator_render/terminal_render.h"
 #include "terminal_core/session_views.h"
 #include "terminal_output_samples.h"
 

@@ -16,3 +16,14 @@ function(brovanthe_add_tests name dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "BROVANTHE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# Stops the configure when a library links anything beyond `allowed`:
+# brovanthe_require_links_only(NAME LIBS...).
+function(brovanthe_require_links_only name)
+  get_target_property(links ${name} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(NOT link IN_LIST ARGN)
+      message(FATAL_ERROR "${name} may link only ${ARGN}, yet links ${link}")
+    endif()
+  endforeach()
+endfunction()

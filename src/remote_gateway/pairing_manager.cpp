@@ -6,6 +6,7 @@
 
 #include "remote_gateway/pairing_origin.h"
 #include "shared/protocol/session_id.h"
+#include "shared/runtime/random_session_id.h"
 
 namespace brovanthe {
 
@@ -14,7 +15,7 @@ PairingManager::PairingManager(GatewayConfig config, LanProbe lan_probe)
 
 DeviceBinding PairingManager::new_binding(std::string display_name) const {
   // Device ids share the form of session ids: a random version 4 UUID, lower-case and hyphenated.
-  return {SessionId::random().to_string(), std::move(display_name), ClientPlatform::browser};
+  return {random_session_id().to_string(), std::move(display_name), ClientPlatform::browser};
 }
 
 PairingInfo PairingManager::issue_pairing(std::string_view base_url, const DeviceBinding& binding) const {

@@ -9,6 +9,7 @@
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/pairing_manager.h"
 #include "shared/protocol/session_id.h"
+#include "shared/runtime/random_session_id.h"
 
 namespace brovanthe {
 
@@ -21,7 +22,7 @@ Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::
 
 GatewayHandle RemoteGateway::start(GatewayListener listener, SharedWorkspaceHandle workspace,
                                    DesktopIntegration desktop) && {
-  std::string instance_id = SessionId::random().to_string();
+  std::string instance_id = random_session_id().to_string();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
   Router router = build_gateway_router(GatewayState{config_, std::move(pairing_), std::move(workspace),
                                                     std::move(desktop), std::move(instance_id),

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "terminal_core/emulator/drawn_line.h"
-#include "terminal_core/emulator/terminal_render.h"
+#include "terminal_core/emulator_render/drawn_line.h"
+#include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {
 

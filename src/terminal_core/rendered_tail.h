@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "terminal_core/emulator/rendered_terminal.h"
-#include "terminal_core/emulator/tail_renderer.h"
+#include "terminal_core/emulator_render/rendered_terminal.h"
+#include "terminal_core/emulator_render/tail_renderer.h"
 
 namespace brovanthe {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "terminal_core/emulator/terminal_render.h"
+#include "terminal_core/emulator_render/terminal_render.h"
 #include "terminal_core/rendered_tail.h"
 
 namespace brovanthe {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "shared/protocol/terminal_views.h"
-#include "terminal_core/emulator/rendered_terminal.h"
-#include "terminal_core/emulator/tail_renderer.h"
-#include "terminal_core/emulator/terminal_emulator.h"
+#include "terminal_core/emulator_model/terminal_emulator.h"
+#include "terminal_core/emulator_render/rendered_terminal.h"
+#include "terminal_core/emulator_render/tail_renderer.h"
 
 namespace brovanthe {
 

@@ -11,6 +11,7 @@
 #include "base/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
+#include "shared/runtime/random_session_id.h"
 #include "terminal_core/agents/agent_launch.h"
 #include "terminal_core/agents/resume_id.h"
 #include "terminal_core/pty_reader_loop.h"
@@ -101,7 +102,7 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   const auto resume_id = session_resume_id(options);
   const LaunchSpec launch_spec = launch_spec_for(options, resume_id, default_shell, settings);
   SessionInfo info{
-      .id = SessionId::random(),
+      .id = random_session_id(),
       .title = session_title(options),
       .target = options.target,
       .cwd = path_text(*folder),

@@ -1,7 +1,7 @@
 #include "terminal_core/terminal_session.h"
 
 #include "base/logging.h"
-#include "terminal_core/emulator/terminal_size.h"
+#include "terminal_core/emulator_model/terminal_size.h"
 
 namespace brovanthe {
 

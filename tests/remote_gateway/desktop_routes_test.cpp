@@ -9,6 +9,7 @@
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
+#include "shared/runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -210,7 +211,7 @@ TEST(DesktopRoutesWithoutIntegrationTest, AnswerUnavailableAfterTheBodyIsRead) {
   }
   // The transcript route needs no integration.
   const HttpReply transcript =
-      client.send(http::verb::get, "/api/desktop/session-transcript/" + SessionId::random().to_string());
+      client.send(http::verb::get, "/api/desktop/session-transcript/" + random_session_id().to_string());
   EXPECT_EQ(transcript.result_int(), 404);
 }
 

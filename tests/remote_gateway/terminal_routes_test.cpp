@@ -9,6 +9,7 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
+#include "shared/runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
@@ -120,7 +121,7 @@ TEST_F(TerminalRoutesTest, TerminalGivesTheCachedSnapshotOr404Or400) {
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(get("/api/terminal/" + upper).result_int(), 200);
 
-  const HttpReply unknown = get("/api/terminal/" + SessionId::random().to_string());
+  const HttpReply unknown = get("/api/terminal/" + random_session_id().to_string());
   EXPECT_EQ(unknown.result_int(), 404);
   EXPECT_EQ(unknown.body(), R"({"error":"unknown session"})");
 
@@ -133,7 +134,7 @@ TEST_F(TerminalRoutesTest, TerminalGivesTheCachedSnapshotOr404Or400) {
 }
 
 TEST_F(TerminalRoutesTest, TranscriptOfUnknownAndNonCodexSessions) {
-  const HttpReply unknown = get("/api/desktop/session-transcript/" + SessionId::random().to_string());
+  const HttpReply unknown = get("/api/desktop/session-transcript/" + random_session_id().to_string());
   EXPECT_EQ(unknown.result_int(), 404);
   EXPECT_EQ(unknown.body(), R"({"available":false,"text":""})");
 

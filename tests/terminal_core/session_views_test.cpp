@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "terminal_core/emulator/terminal_render.h"
+#include "shared/runtime/random_session_id.h"
+#include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {
 namespace {
@@ -125,7 +126,7 @@ TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
 // Every snapshot served, cached or rendered, carries the session's fields as
 // they are now, however long ago its lines were drawn.
 TEST(SessionViewsTest, SnapshotsCarryTheSessionFieldsAsTheyAreNow) {
-  const SessionInfo info{.id = SessionId::random(),
+  const SessionInfo info{.id = random_session_id(),
                          .title = "build",
                          .target = TerminalTarget::Codex,
                          .cwd = "/home/user",

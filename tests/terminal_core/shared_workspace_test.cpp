@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "shared/runtime/random_session_id.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -42,7 +43,7 @@ TEST_F(SharedWorkspaceTest, ClosingRepairsTheActiveSession) {
   EXPECT_EQ(workspace.view().active_session_id, std::nullopt);
 
   // Only a shown window can be focused.
-  workspace.focus(SessionId::random());
+  workspace.focus(random_session_id());
   EXPECT_EQ(workspace.view().active_session_id, std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "shared/runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
@@ -35,13 +36,14 @@ class TerminalRegistryTest : public ::testing::Test {
     return created.ok() ? *created : SessionInfo{};
   }
 
-  bool output_contains(const SessionId& id, std::string_view text) {
+  bool output_contains(const SessionId& id, std::string_view text,
+                       std::chrono::seconds patience = kPatience) {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
           return snapshot && snapshot->plain_text.find(text) != std::string::npos;
         },
-        kPatience);
+        patience);
   }
 
   void TearDown() override {
@@ -107,7 +109,7 @@ TEST_F(TerminalRegistryTest, ClosingEndsTheReaderEvenWhenABackgroundJobKeepsTheP
 }
 
 TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
-  auto id = SessionId::random();
+  auto id = random_session_id();
   const std::string not_found = "session " + id.to_string() + " not found";
   EXPECT_EQ(registry.shared_snapshot(id, ReplyWindow{std::nullopt, 10}), nullptr);
   EXPECT_EQ(registry.shared_snapshot(id, ReplyWindow{0, 10}), nullptr);
@@ -242,7 +244,8 @@ TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHolds
                                "stty raw -echo; printf '\\033[6n%.0s' $(seq 20000); "
                                "echo fl''ooded; sleep 100\n")
                   .ok());
-  EXPECT_TRUE(output_contains(info.id, "flooded"))
+  // Twenty thousand answers take a while on a loaded machine; a held output never comes at all.
+  EXPECT_TRUE(output_contains(info.id, "flooded", std::chrono::seconds(60)))
       << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/utf8_text.h"
-#include "terminal_core/emulator/terminal_emulator.h"
-#include "terminal_core/emulator/terminal_palette.h"
+#include "terminal_core/emulator_model/terminal_emulator.h"
+#include "terminal_core/emulator_model/terminal_palette.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tmux_server.h"
 

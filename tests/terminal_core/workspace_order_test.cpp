@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "shared/runtime/random_session_id.h"
+
 namespace brovanthe {
 namespace {
 
 SessionInfo session(std::string title) {
   SessionInfo info;
-  info.id = SessionId::random();
+  info.id = random_session_id();
   info.title = std::move(title);
   info.cwd = "/work";
   info.command = "bash";
@@ -52,7 +54,7 @@ TEST_F(WorkspaceOrderTest, AddingAnExistingIdActivatesItWithoutMovingIt) {
 
 TEST_F(WorkspaceOrderTest, ActivatingAnUnknownIdChangesNothing) {
   add_all();
-  order.activate(SessionId::random());
+  order.activate(random_session_id());
   EXPECT_EQ(describe(order.view(all)), "a b c*");
   order.activate(b.id);
   EXPECT_EQ(describe(order.view(all)), "a b* c");
@@ -60,7 +62,7 @@ TEST_F(WorkspaceOrderTest, ActivatingAnUnknownIdChangesNothing) {
 
 TEST_F(WorkspaceOrderTest, RemovingRepairsTheActiveId) {
   add_all();
-  order.remove(SessionId::random());
+  order.remove(random_session_id());
   EXPECT_EQ(describe(order.view(all)), "a b c*");
   order.remove(c.id);
   EXPECT_EQ(describe(order.view(all)), "a* b");

@@ -4,20 +4,12 @@
 
 #include <cstring>
 
-#include "platform/random_bytes.h"
-
 namespace brovanthe {
 
-SessionId SessionId::random() {
-  SessionId id;
-  // One system call; libuuid makes six per id, which showed in the cost of
-  // every /api/health answer.
-  if (!platform::fill_random_bytes(id.bytes.data(), id.bytes.size())) {
-    uuid_generate_random(id.bytes.data());
-    return id;
-  }
-  id.bytes[6] = static_cast<unsigned char>((id.bytes[6] & 0x0F) | 0x40);  // version 4
-  id.bytes[8] = static_cast<unsigned char>((id.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+SessionId SessionId::from_random_bytes(const std::array<std::uint8_t, 16>& random_bytes) {
+  SessionId id{random_bytes};
+  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);  // version 4
+  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return id;
 }
 

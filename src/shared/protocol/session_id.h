@@ -13,11 +13,13 @@
 namespace brovanthe {
 
 // A session's id: a random (version 4) UUID, written on the wire in its
-// 36-character lower-case hyphenated form.
+// 36-character lower-case hyphenated form. Made where a random source is at
+// hand (random_session_id); this layer only stamps and reads ids.
 struct SessionId {
   std::array<std::uint8_t, 16> bytes{};
 
-  static SessionId random();
+  // The id of 16 random bytes, stamped as a version 4 UUID.
+  static SessionId from_random_bytes(const std::array<std::uint8_t, 16>& random_bytes);
   // Reads the 32-digit, 36-character hyphenated, braced and "urn:uuid:" forms, digits in either
   // case. On failure the error's message is the detail, e.g. "invalid group count: expected 5,
   // found 1".

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/protocol/rgb.h"
+#include "base/rgb.h"
 #include "shared/protocol/session_id.h"
 #include "shared/protocol/terminal_target.h"
 

@@ -13,6 +13,7 @@
 #include "platform/log_file.h"
 #include "platform/text_file.h"
 #include "shared/protocol/session_id.h"
+#include "shared/runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -76,7 +77,7 @@ std::string load_or_create_device_id(std::string_view device_type) {
     const std::string_view id = trim_white_space(*text);
     if (!id.empty()) return std::string(id);
   }
-  std::string id = SessionId::random().to_string();
+  std::string id = random_session_id().to_string();
   std::error_code ignored;
   create_parent_folder(path, ignored);
   (void)platform::write_file_atomically(path, id);

@@ -11,6 +11,7 @@
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "shared/protocol/session_id.h"
+#include "shared/runtime/random_session_id.h"
 #include "shell/web_backend/pallastro_registration.h"
 
 namespace brovanthe {
@@ -73,7 +74,7 @@ Result<void> set_aside(const std::filesystem::path& file, const std::string& rea
 
 Result<PallastroIdentity> register_new_machine(const PallastroAccount& account) {
   // The machine id has the form of any random (version 4) UUID, as session ids do.
-  auto identity = register_pallastro_machine(account, SessionId::random().to_string());
+  auto identity = register_pallastro_machine(account, random_session_id().to_string());
   if (!identity) return std::move(identity).error();
   auto saved = save_pallastro_identity(account.identity_file, *identity);
   if (!saved) return std::move(saved).error();

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
 #include "shared/protocol/json/compact_json_writer.h"
@@ -56,13 +57,21 @@ TEST(SessionIdTest, RefusalsNameTheFirstFault) {
   for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.detail) << c.text;
 }
 
-TEST(SessionIdTest, RandomIdsAreDistinctVersionFourUuids) {
-  std::set<std::string> seen;
-  for (int i = 0; i < 1000; ++i) {
-    const std::string text = SessionId::random().to_string();
-    EXPECT_EQ(text[14], '4') << text;
-    EXPECT_NE(std::string_view("89ab").find(text[19]), std::string_view::npos) << text;
-    EXPECT_TRUE(seen.insert(text).second) << text;
+// Whatever the bytes, the id reads as a version 4 UUID and keeps the rest of them.
+TEST(SessionIdTest, RandomBytesAreStampedVersionFour) {
+  struct Case {
+    std::uint8_t fill;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x00, "00000000-0000-4000-8000-000000000000"},
+      {0xff, "ffffffff-ffff-4fff-bfff-ffffffffffff"},
+      {0x5a, "5a5a5a5a-5a5a-4a5a-9a5a-5a5a5a5a5a5a"},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, 16> bytes;
+    bytes.fill(c.fill);
+    EXPECT_EQ(SessionId::from_random_bytes(bytes).to_string(), c.text) << int{c.fill};
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "shared/runtime/random_session_id.h"
 #include "shell/web_backend/desktop_state_toml.h"
 #include "test_support/folder_contents.h"
 #include "test_support/scoped_env.h"
@@ -110,7 +111,7 @@ TEST(DesktopStateSave, WritesTheNormalisedHistoryAndTheWorkspaceLayout) {
   });
   const PathHistory history{{"stale", "/g/tetra ", 5, TerminalTarget::Codex, ""},
                             {"x", "/g/old", 9, TerminalTarget::Shell, ""}};
-  const SessionId first = SessionId::random(), second = SessionId::random(), third = SessionId::random();
+  const SessionId first = random_session_id(), second = random_session_id(), third = random_session_id();
   WorkspaceSnapshot view{second,
                          {{first, "a", TerminalTarget::Codex, "/g/tetra", "", true, false},
                           {second, "b", TerminalTarget::Shell, "/g/tetra", "", true, true},
@@ -128,7 +129,7 @@ TEST(DesktopStateSave, WritesTheNormalisedHistoryAndTheWorkspaceLayout) {
   EXPECT_EQ(saved->workspace.active_entry_id, "quenderly:/g/tetra");
   EXPECT_EQ(saved->upgrade.last_prompt_epoch_day, 4u);
 
-  view.active_session_id = SessionId::random();  // no window has it
+  view.active_session_id = random_session_id();  // no window has it
   ASSERT_TRUE(save_desktop_state(file, history, 4, view, conversations).ok());
   EXPECT_EQ(read_desktop_state_toml(read_file(file))->workspace.active_entry_id, "");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_game_platform.h"
+#include "shared/runtime/random_session_id.h"
 #include "shell/web_backend/velmora_actions.h"
 #include "test_support/temp_dir.h"
 
@@ -45,7 +46,7 @@ class VelmoraFixture : public ::testing::Test {
   TempDir dir;
   fakes::FakeGamePlatform fake;
   VelmoraPlatform platform;
-  SessionId session = SessionId::random();
+  SessionId session = random_session_id();
   bool open_fails = false;
   std::vector<std::filesystem::path> opened;
 };

@@ -1,0 +1,301 @@
+#include "terminal_core/emulator_model/compact_line.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "base/utf8_text.h"
+
+namespace brovanthe {
+namespace {
+
+// Layout: header, runs, optional cell map, text. The header: generation (64
+// bits), text bytes (32), cell count (16), run count (16), flags (8).
+constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
+// A run: its first column (16 bits), style (16), foreground (32), background (32).
+constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
+constexpr std::uint8_t kHasCellMap = 1;
+constexpr std::uint8_t kHasWide = 2;
+
+template <typename T>
+std::uint8_t* put(std::uint8_t* out, T value) {
+  std::memcpy(out, &value, sizeof value);
+  return out + sizeof value;
+}
+
+template <typename T>
+T take(const std::uint8_t*& in) {
+  T value;
+  std::memcpy(&value, in, sizeof value);
+  in += sizeof value;
+  return value;
+}
+
+constexpr std::uint16_t pack_style(const CellAttributes& a) {
+  return static_cast<std::uint16_t>(a.inverse | a.bold << 1 | a.faint << 2 | a.italic << 3 | a.hidden << 4 |
+                                    a.strikeout << 5 | static_cast<unsigned>(a.underline) << 6);
+}
+
+CellAttributes unpack_style(std::uint16_t style) {
+  CellAttributes a;
+  a.inverse = style & 1;
+  a.bold = style & 2;
+  a.faint = style & 4;
+  a.italic = style & 8;
+  a.hidden = style & 16;
+  a.strikeout = style & 32;
+  a.underline = static_cast<UnderlineStyle>((style >> 6) & 7);
+  return a;
+}
+
+constexpr std::uint32_t pack_color(const GridColor& c) {
+  const auto form = static_cast<std::uint32_t>(c.form);
+  if (c.form == GridColor::Form::direct)
+    return form | c.rgb[0] << 8 | c.rgb[1] << 16 | std::uint32_t{c.rgb[2]} << 24;
+  return form | std::uint32_t{c.number} << 8;
+}
+
+GridColor unpack_color(std::uint32_t packed) {
+  const auto form = static_cast<GridColor::Form>(packed & 0xFF);
+  if (form == GridColor::Form::direct) {
+    return GridColor::direct({static_cast<std::uint8_t>(packed >> 8), static_cast<std::uint8_t>(packed >> 16),
+                              static_cast<std::uint8_t>(packed >> 24)});
+  }
+  return {static_cast<std::uint16_t>(packed >> 8), form, {}};
+}
+
+std::size_t utf8_sequence_length(std::uint8_t lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  return lead < 0xF0 ? 3 : 4;
+}
+
+// The bytes of `char_count` code points from `position` on. The text was
+// written by encode_utf8: each lead byte tells its sequence's length.
+std::size_t code_points_bytes(std::string_view text, std::size_t position, std::size_t char_count) {
+  std::size_t end = position;
+  for (; char_count > 0 && end < text.size(); --char_count)
+    end += utf8_sequence_length(static_cast<std::uint8_t>(text[end]));
+  return std::min(end, text.size()) - position;
+}
+
+}  // namespace
+
+void CompactLineWriter::open_run(const GridCell& cell, std::size_t column) {
+  const std::uint16_t style = pack_style(cell.attributes);
+  const std::uint32_t packed_fg = pack_color(cell.fg);
+  const std::uint32_t packed_bg = pack_color(cell.bg);
+  if (column > 0 && style == run_style_ && packed_fg == run_fg_ && packed_bg == run_bg_) return;
+  std::uint8_t run[kRunBytes];
+  std::uint8_t* out = put(run, static_cast<std::uint16_t>(column));
+  out = put(out, style);
+  out = put(out, packed_fg);
+  put(out, packed_bg);
+  runs_.insert(runs_.end(), run, run + kRunBytes);
+  run_style_ = style;
+  run_fg_ = packed_fg;
+  run_bg_ = packed_bg;
+}
+
+void CompactLineWriter::add(std::span<const GridCell> cells) {
+  constexpr std::uint32_t kBlankFg = pack_color(GridColor::named(named_color::kForeground));
+  constexpr std::uint32_t kBlankBg = pack_color(GridColor::named(named_color::kBackground));
+  constexpr std::size_t kMostBytesPerCell = kMaxCharsPerCell * 4;
+  const std::size_t count = std::min<std::size_t>(cells.size(), UINT16_MAX - cell_count_);
+  if (text_.size() < text_bytes_ + count * kMostBytesPerCell)
+    text_.resize(text_bytes_ + count * kMostBytesPerCell);
+  // The loop works on locals: a store through a byte pointer may alias any
+  // member, which would otherwise be reloaded and stored again for every cell.
+  std::uint8_t* const text = text_.data();
+  std::uint8_t* out = text + text_bytes_;
+  std::size_t cell_count = cell_count_;
+  Sizes kept = kept_;
+  bool blank_style = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const GridCell& cell = cells[i];
+    if (i == 0 || !same_style(cell, cells[i - 1])) {
+      open_run(cell, cell_count);
+      blank_style = run_style_ == 0 && run_fg_ == kBlankFg && run_bg_ == kBlankBg;
+    }
+    const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
+    const char32_t first = cell.chars[0];
+    // The cell map is kept only from the first cell that needs it on; the
+    // cells before that one each take a 1 (one code point, normal width).
+    if (char_count == 1 && cell.width == CellWidth::normal && first < 0x80) {
+      if (has_cell_map_) cell_map_.push_back(1);
+      *out++ = static_cast<std::uint8_t>(first);
+    } else {
+      if (!has_cell_map_ && (char_count != 1 || cell.width != CellWidth::normal)) {
+        cell_map_.assign(cell_count, 1);
+        has_cell_map_ = true;
+      }
+      has_wide_ = has_wide_ || cell.width == CellWidth::wide;
+      if (has_cell_map_) {
+        cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
+      }
+      for (std::size_t c = 0; c < char_count; ++c) {
+        out += encode_utf8(cell.chars[c], reinterpret_cast<char*>(out));
+      }
+    }
+    ++cell_count;
+    const bool blank = blank_style && char_count == 1 && first == U' ' && cell.width == CellWidth::normal;
+    if (!blank) kept = {cell_count, runs_.size(), static_cast<std::size_t>(out - text)};
+  }
+  cell_count_ = cell_count;
+  kept_ = kept;
+  text_bytes_ = static_cast<std::size_t>(out - text);
+}
+
+std::size_t CompactLineWriter::packed_bytes() const {
+  return kHeaderBytes + kept_.runs + (has_cell_map_ ? kept_.cells : 0) + kept_.text;
+}
+
+CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* out) {
+  std::uint8_t* const start = out;
+  const std::size_t map_bytes = has_cell_map_ ? kept_.cells : 0;
+  out = put(out, generation);
+  out = put(out, static_cast<std::uint32_t>(kept_.text));
+  out = put(out, static_cast<std::uint16_t>(kept_.cells));
+  out = put(out, static_cast<std::uint16_t>(kept_.runs / kRunBytes));
+  out = put(out, static_cast<std::uint8_t>((has_cell_map_ ? kHasCellMap : 0) | (has_wide_ ? kHasWide : 0)));
+  for (const std::span<const std::uint8_t> part : {std::span<const std::uint8_t>(runs_).first(kept_.runs),
+                                                   std::span<const std::uint8_t>(cell_map_).first(map_bytes),
+                                                   std::span<const std::uint8_t>(text_).first(kept_.text)}) {
+    if (!part.empty()) std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  }
+  clear();
+  return CompactLine(start);
+}
+
+void CompactLineWriter::clear() {
+  runs_.clear();
+  cell_map_.clear();
+  text_bytes_ = 0;
+  cell_count_ = 0;
+  has_cell_map_ = false;
+  has_wide_ = false;
+  kept_ = {};
+}
+
+void CompactLine::decode(std::size_t columns, std::vector<GridCell>& cells) const {
+  // Every field of a stored cell is written below, and only the rest are blanked.
+  cells.resize(columns);
+  const PackedRunReader reader(*this);
+  const std::size_t stored = std::min(reader.cell_count(), columns);
+  decode_cells(reader, 0, stored, cells.data());
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(stored), cells.end(), GridCell{});
+}
+
+void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, GridCell* out) {
+  PackedRun run;
+  while (reader.next(run) && run.first_cell < end) {
+    if (run.first_cell + run.cell_count <= first) continue;
+    // Cells before `first` are stepped over: a byte each in ASCII text.
+    const std::size_t start = std::max(run.first_cell, first);
+    std::size_t text_position = run.ascii ? start - run.first_cell : 0;
+    for (std::size_t cell = run.first_cell; !run.ascii && cell < start; ++cell)
+      run.cell_text(cell - run.first_cell, text_position);
+    const std::size_t run_end = std::min(run.first_cell + run.cell_count, end);
+    for (std::size_t column = start; column < run_end; ++column) {
+      const std::size_t in_run = column - run.first_cell;
+      GridCell& cell = out[column - first];
+      cell.attributes = run.attributes;
+      cell.fg = run.fg;
+      cell.bg = run.bg;
+      cell.char_count = static_cast<std::uint8_t>(run.char_count(in_run));
+      cell.width = run.width(in_run);
+      if (cell.char_count == 1 && text_position < run.text.size() &&
+          static_cast<std::uint8_t>(run.text[text_position]) < 0x80) {
+        cell.chars[0] = static_cast<char32_t>(run.text[text_position++]);
+        continue;
+      }
+      for (std::size_t i = 0; i < cell.char_count; ++i)
+        cell.chars[i] = next_code_point(run.text, text_position);
+    }
+  }
+}
+
+PackedRunReader::PackedRunReader(const CompactLine& line) {
+  const std::uint8_t* in = line.bytes_ + sizeof(std::uint64_t);
+  const auto text_bytes = take<std::uint32_t>(in);
+  cell_count_ = take<std::uint16_t>(in);
+  run_count_ = take<std::uint16_t>(in);
+  const auto flags = take<std::uint8_t>(in);
+  const bool has_cell_map = (flags & kHasCellMap) != 0;
+  has_wide_ = (flags & kHasWide) != 0;
+  runs_ = in;
+  const std::uint8_t* after_runs = runs_ + run_count_ * kRunBytes;
+  cell_map_ = has_cell_map ? after_runs : nullptr;
+  const std::uint8_t* text_start = after_runs + (has_cell_map ? cell_count_ : 0);
+  text_ = std::string_view(reinterpret_cast<const char*>(text_start), text_bytes);
+}
+
+PackedRunReader::PackedRunReader(const CompactLineWriter& writer)
+    : runs_(writer.runs_.data()),
+      cell_map_(writer.has_cell_map_ ? writer.cell_map_.data() : nullptr),
+      text_(reinterpret_cast<const char*>(writer.text_.data()), writer.kept_.text),
+      cell_count_(writer.kept_.cells),
+      run_count_(writer.kept_.runs / kRunBytes),
+      has_wide_(writer.has_wide_) {}
+
+bool PackedRunReader::next(PackedRun& run) {
+  if (next_run_ == run_count_) return false;
+  const std::uint8_t* at = runs_ + next_run_ * kRunBytes;
+  run.first_cell = take<std::uint16_t>(at);
+  run.attributes = unpack_style(take<std::uint16_t>(at));
+  run.fg = unpack_color(take<std::uint32_t>(at));
+  run.bg = unpack_color(take<std::uint32_t>(at));
+  ++next_run_;
+  std::size_t end = cell_count_;
+  if (next_run_ < run_count_) {
+    const std::uint8_t* next_start = runs_ + next_run_ * kRunBytes;
+    end = take<std::uint16_t>(next_start);
+  }
+  run.cell_count = end - run.first_cell;
+
+  // A line without a cell map holds a code point per cell: a byte each when
+  // the text is no longer than the cells.
+  run.ascii = !cell_map_ && text_.size() == cell_count_;
+  std::size_t text_bytes = run.cell_count;
+  if (cell_map_) {
+    run.cell_map = std::span(cell_map_ + run.first_cell, run.cell_count);
+    text_bytes = 0;
+    for (std::size_t cell = 0; cell < run.cell_count; ++cell)
+      text_bytes += code_points_bytes(text_, text_position_ + text_bytes, run.char_count(cell));
+  } else if (!run.ascii) {
+    text_bytes = code_points_bytes(text_, text_position_, run.cell_count);
+  }
+  run.text = text_.substr(std::min(text_position_, text_.size()), text_bytes);
+  text_position_ += text_bytes;
+  return true;
+}
+
+std::string_view PackedRun::cell_text(std::size_t cell, std::size_t& position) const {
+  const std::size_t start = std::min(position, text.size());
+  position = start + code_points_bytes(text, start, char_count(cell));
+  return text.substr(start, position - start);
+}
+
+std::uint64_t CompactLine::generation() const {
+  std::uint64_t generation;
+  std::memcpy(&generation, bytes_, sizeof generation);
+  return generation;
+}
+
+std::size_t CompactLine::packed_bytes() const {
+  const std::uint8_t* in = bytes_ + sizeof(std::uint64_t);
+  const auto text_bytes = take<std::uint32_t>(in);
+  const auto cell_count = take<std::uint16_t>(in);
+  const auto run_count = take<std::uint16_t>(in);
+  const auto flags = take<std::uint8_t>(in);
+  return kHeaderBytes + run_count * kRunBytes + ((flags & kHasCellMap) ? cell_count : 0) + text_bytes;
+}
+
+std::size_t CompactLine::cell_count() const {
+  const std::uint8_t* in = bytes_ + sizeof(std::uint64_t) + sizeof(std::uint32_t);
+  return take<std::uint16_t>(in);
+}
+
+}  // namespace brovanthe

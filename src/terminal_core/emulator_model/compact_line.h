@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "terminal_core/emulator_model/grid_cell.h"
+
+namespace brovanthe {
+
+class CompactLineWriter;
+
+// One scrollback line packed into one block of bytes: its UTF-8 text, runs of
+// (attributes, colours) and, only for lines with wide or combining characters,
+// one byte per cell telling how many code points and which width it has.
+// Trailing default blanks are not stored. A line of 80 coloured characters
+// takes about 150 bytes where 80 full cells would take over a kilobyte.
+// A CompactLine only reads the bytes; whoever wrote them keeps them.
+class CompactLine {
+ public:
+  // `bytes` as CompactLineWriter::finish wrote them.
+  explicit CompactLine(const std::uint8_t* bytes) : bytes_(bytes) {}
+
+  // Replaces `cells` with `columns` cells: the stored ones, cut or padded with
+  // default blanks, so a line stays readable after the column count changed.
+  void decode(std::size_t columns, std::vector<GridCell>& cells) const;
+  // The number of cells stored.
+  std::size_t cell_count() const;
+
+  std::uint64_t generation() const;
+  // The number of bytes the line takes.
+  std::size_t packed_bytes() const;
+  // The line's bytes, for a copy that outlives the writer's.
+  std::span<const std::uint8_t> bytes() const { return {bytes_, packed_bytes()}; }
+
+ private:
+  friend class PackedRunReader;
+
+  const std::uint8_t* bytes_;
+};
+
+// Cells of a packed line that share one style, read without unpacking them.
+struct PackedRun {
+  std::size_t first_cell = 0;
+  std::size_t cell_count = 0;
+  CellAttributes attributes;
+  GridColor fg;
+  GridColor bg;
+  // The cells' code points in UTF-8.
+  std::string_view text;
+  // Per cell: its code point count | its CellWidth << 4. Empty when every
+  // cell of the line is one code point of normal width.
+  std::span<const std::uint8_t> cell_map;
+  // True when every cell of the line is one ASCII character of normal width:
+  // a byte of text each.
+  bool ascii = false;
+
+  std::size_t char_count(std::size_t cell) const { return cell_map.empty() ? 1 : cell_map[cell] & 0x0F; }
+  CellWidth width(std::size_t cell) const {
+    return cell_map.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map[cell] >> 4);
+  }
+  // The UTF-8 of cell `cell`, which starts at `position` in `text`; moves
+  // `position` past it. Cells are read in order.
+  std::string_view cell_text(std::size_t cell, std::size_t& position) const;
+};
+
+// Reads a packed line run by run, left to right: for drawing a line a run at
+// a time, with no cells in between.
+class PackedRunReader {
+ public:
+  explicit PackedRunReader(const CompactLine& line);
+  // The line the writer holds so far, as finish would write it.
+  explicit PackedRunReader(const CompactLineWriter& writer);
+
+  // The cells the line stores; the ones after them are default blanks.
+  std::size_t cell_count() const { return cell_count_; }
+  // True when some stored cell is a wide character.
+  bool has_wide() const { return has_wide_; }
+  // The width of stored cell `cell`.
+  CellWidth width(std::size_t cell) const {
+    return cell_map_ ? static_cast<CellWidth>(cell_map_[cell] >> 4) : CellWidth::normal;
+  }
+  // Fills `run` with the next run; false after the last.
+  bool next(PackedRun& run);
+
+ private:
+  const std::uint8_t* runs_;
+  const std::uint8_t* cell_map_;
+  std::string_view text_;
+  std::size_t cell_count_;
+  std::size_t run_count_;
+  bool has_wide_ = false;
+  std::size_t next_run_ = 0;
+  std::size_t text_position_ = 0;
+};
+
+// Writes cells first … end − 1 of the line to out[0 …].
+void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, GridCell* out);
+
+// Packs lines, left to right, into scratch buffers it keeps between lines, so
+// a writer that lives as long as its emulator allocates nothing per line:
+// scrollback pushes are on the output path.
+class CompactLineWriter {
+ public:
+  friend class PackedRunReader;
+
+  // In one pass over the cells: styles are packed only where they change,
+  // and a plain ASCII cell costs a byte of text.
+  void add(std::span<const GridCell> cells);
+  // The bytes that finish will write: the cells added since the last finish,
+  // trailing default blanks left out.
+  std::size_t packed_bytes() const;
+  // Writes the line to `out` (packed_bytes() of room) and starts the next one.
+  CompactLine finish(std::uint64_t generation, std::uint8_t* out);
+  // Drops the cells added since the last finish.
+  void clear();
+  // Keeps the cells added so far, trailing blanks too: a row that wrapped
+  // goes on after them.
+  void keep_all() { kept_ = {cell_count_, runs_.size(), text_bytes_}; }
+  // The cells added since the last finish.
+  std::size_t cell_count() const { return cell_count_; }
+
+ private:
+  // Starts a run at `column` for the cell's style unless the open run has it already.
+  void open_run(const GridCell& cell, std::size_t column);
+
+  struct Sizes {
+    std::size_t cells = 0;
+    std::size_t runs = 0;
+    std::size_t text = 0;
+  };
+
+  std::vector<std::uint8_t> runs_;
+  std::vector<std::uint8_t> cell_map_;
+  std::vector<std::uint8_t> text_;  // grown, never shrunk: its first text_bytes_ are the line's
+  std::size_t text_bytes_ = 0;
+  std::size_t cell_count_ = 0;
+  std::uint16_t run_style_ = 0;  // the open run's packed style and colours
+  std::uint32_t run_fg_ = 0;
+  std::uint32_t run_bg_ = 0;
+  bool has_cell_map_ = false;
+  bool has_wide_ = false;
+  Sizes kept_;  // what remains when the cells after the last non-blank one are cut
+};
+
+}  // namespace brovanthe

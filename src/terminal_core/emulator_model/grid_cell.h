@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "terminal_core/emulator_model/grid_color.h"
+
+namespace brovanthe {
+
+// The emulator keeps at most this many code points in one cell: the character
+// and up to five combining characters.
+inline constexpr std::size_t kMaxCharsPerCell = 6;
+
+enum class UnderlineStyle : std::uint8_t { none, single, double_line, curly, dotted, dashed };
+
+// A wide character takes two columns; its right half is a spacer. A leading
+// spacer fills the last column when a wide character wrapped to the next line.
+enum class CellWidth : std::uint8_t { normal, wide, wide_spacer, leading_wide_spacer };
+
+struct CellAttributes {
+  bool inverse = false;
+  bool bold = false;
+  bool faint = false;
+  bool italic = false;
+  bool hidden = false;
+  bool strikeout = false;
+  UnderlineStyle underline = UnderlineStyle::none;
+
+  bool operator==(const CellAttributes&) const = default;
+};
+
+// One grid cell. The default value is a blank in the default colours.
+struct GridCell {
+  std::array<char32_t, kMaxCharsPerCell> chars{U' '};  // the character, then its combining characters
+  std::uint8_t char_count = 1;
+  GridColor fg = GridColor::named(named_color::kForeground);
+  GridColor bg = GridColor::named(named_color::kBackground);
+  CellAttributes attributes;
+  CellWidth width = CellWidth::normal;
+
+  // Code points past char_count are leftovers and do not count.
+  bool operator==(const GridCell& other) const {
+    return char_count == other.char_count && fg == other.fg && bg == other.bg &&
+           attributes == other.attributes && width == other.width &&
+           std::equal(chars.begin(), chars.begin() + char_count, other.chars.begin());
+  }
+};
+
+// A cell's colours and attributes lie side by side without padding, so one
+// compare of their bytes tells whether two cells share a style: this runs for
+// every cell packed into the scrollback and every cell drawn.
+inline constexpr std::size_t kCellStyleOffset = offsetof(GridCell, fg);
+inline constexpr std::size_t kCellStyleBytes = offsetof(GridCell, width) - kCellStyleOffset;
+static_assert(offsetof(GridCell, bg) == kCellStyleOffset + sizeof(GridColor) &&
+                  offsetof(GridCell, attributes) == offsetof(GridCell, bg) + sizeof(GridColor) &&
+                  kCellStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes),
+              "a cell's style is not one block of bytes");
+
+inline bool same_style(const GridCell& a, const GridCell& b) {
+  return std::memcmp(reinterpret_cast<const char*>(&a) + kCellStyleOffset,
+                     reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellStyleBytes) == 0;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,227 @@
+#include "terminal_core/emulator_model/scrollback_store.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "terminal_core/emulator_model/wrapped_rows.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// Rows of one line carry their index above the line's stamp, which counts
+// changes and stays below this.
+constexpr int kRowStampShift = 48;
+
+}  // namespace
+
+void ScrollbackStore::push_row(std::span<const GridCell> cells, std::uint64_t generation, bool wrapped) {
+  if (line_limit_ == 0) return;
+  // The placeholder a wide character left at the end of the last row is laid
+  // out again where it is needed; kept as a blank when no wide character
+  // follows it any more.
+  if (open_ && open_leading_spacer_ && (cells.empty() || cells.front().width != CellWidth::wide)) {
+    open_line_.add(std::span(&open_spacer_cell_, 1));
+    open_line_.keep_all();
+  }
+  open_leading_spacer_ = wrapped && !cells.empty() && cells.back().width == CellWidth::leading_wide_spacer;
+  if (open_leading_spacer_) {
+    open_spacer_cell_ = cells.back();
+    cells = cells.first(cells.size() - 1);
+  }
+  // An empty row ending a wrapped line would add no row to it: it is a line of its own.
+  const bool empty_end = !wrapped && cells.empty();
+  if (open_ && (empty_end || open_line_.cell_count() + cells.size() + 1 > kMostCellsPerLine)) finish_open_line();
+  if (!open_) open_generation_ = generation;
+  open_line_.add(cells);
+  if (!wrapped) {
+    finish_open_line();
+    return;
+  }
+  open_line_.keep_all();
+  open_ = true;
+  open_rows_ = wrapped_row_count(PackedRunReader(open_line_), columns_);
+}
+
+void ScrollbackStore::finish_open_line() {
+  open_ = false;
+  open_rows_ = 0;
+  const std::size_t line_bytes = open_line_.packed_bytes();
+  if (line_bytes > byte_limit_) {
+    open_line_.clear();
+    return;
+  }
+  if (lines_.size() == line_limit_) drop_oldest();
+  while (packed_bytes_ + line_bytes > byte_limit_) drop_oldest();
+  std::uint8_t* at = reserve(line_bytes);
+  const LineEntry entry = entry_of(at, open_line_);
+  open_line_.finish(open_generation_, at);
+  packed_bytes_ += line_bytes;
+  lines_.push_back(entry);
+  if (lines_.size() == 1 || (dropped_lines_ + lines_.size() - 1) % kLinesPerCheckpoint == 0)
+    checkpoints_.push_back(end_row_);
+  end_row_ += rows_of(lines_.size() - 1);
+}
+
+bool ScrollbackStore::pop_line(PoppedLine& popped) {
+  std::vector<GridCell>& cells = popped.cells;
+  popped.continues = open_;
+  popped.leading_spacer = open_ && open_leading_spacer_;
+  if (open_) {
+    const PackedRunReader reader(open_line_);
+    cells.resize(reader.cell_count());
+    decode_cells(reader, 0, cells.size(), cells.data());
+    popped.generation = open_generation_;
+    open_line_.clear();
+    open_ = false;
+    open_rows_ = 0;
+    return true;
+  }
+  if (lines_.empty()) return false;
+  const CompactLine line(address_of(lines_.back()));
+  cells.resize(line.cell_count());
+  decode_cells(PackedRunReader(line), 0, cells.size(), cells.data());
+  popped.generation = line.generation();
+  end_row_ -= rows_of(lines_.size() - 1);
+  const std::size_t line_bytes = line.packed_bytes();
+  const bool starts_checkpoint = (dropped_lines_ + lines_.size() - 1) % kLinesPerCheckpoint == 0;
+  lines_.pop_back();
+  if (lines_.empty()) {
+    checkpoints_.clear();
+  } else if (starts_checkpoint) {
+    checkpoints_.pop_back();
+  }
+  packed_bytes_ -= line_bytes;
+  // The newest line is the last one written into the newest block.
+  Block& block = blocks_.back();
+  block.used -= line_bytes;
+  if (--block.lines == 0) {
+    release(std::move(block));
+    blocks_.pop_back();
+  }
+  return true;
+}
+
+void ScrollbackStore::set_columns(std::size_t columns) {
+  if (columns == columns_) return;
+  columns_ = columns;
+  checkpoints_.clear();
+  std::uint64_t row = first_row_;
+  for (std::size_t line = 0; line < lines_.size(); ++line) {
+    if (line == 0 || (dropped_lines_ + line) % kLinesPerCheckpoint == 0) checkpoints_.push_back(row);
+    row += rows_of(line);
+  }
+  end_row_ = row;
+  open_rows_ = open_ ? wrapped_row_count(PackedRunReader(open_line_), columns_) : 0;
+}
+
+PackedRunReader ScrollbackStore::reader_of(std::size_t line) const {
+  return line == lines_.size() ? PackedRunReader(open_line_) : PackedRunReader(this->line(line));
+}
+
+ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, const CompactLineWriter& writer) {
+  const auto address = reinterpret_cast<LineEntry>(at);
+  // Linux maps user space below 2^47 unless a program asks mmap for more.
+  assert((address & ~kAddressMask) == 0);
+  const PackedRunReader line(writer);
+  return address | LineEntry{line.cell_count()} << 48 | LineEntry{line.has_wide()} << 63;
+}
+
+std::size_t ScrollbackStore::rows_of(std::size_t line) const {
+  if (line < lines_.size() && (lines_[line] >> 63) == 0) {
+    const std::size_t cells = (lines_[line] >> 48) & kMostCellsPerLine;
+    return cells == 0 ? 1 : (cells + columns_ - 1) / columns_;
+  }
+  return wrapped_row_count(reader_of(line), columns_);
+}
+
+ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
+  const std::uint64_t wanted = first_row_ + row;
+  if (wanted >= end_row_) return {lines_.size(), static_cast<std::size_t>(wanted - end_row_)};
+  const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), wanted);
+  const auto checkpoint = static_cast<std::size_t>(after - checkpoints_.begin()) - 1;
+  std::uint64_t start = checkpoints_[checkpoint];
+  std::size_t line = 0;
+  if (checkpoint > 0) {
+    const std::uint64_t first_block = dropped_lines_ / kLinesPerCheckpoint;
+    line = static_cast<std::size_t>((first_block + checkpoint) * kLinesPerCheckpoint - dropped_lines_);
+  }
+  for (;; ++line) {
+    const std::size_t rows = rows_of(line);
+    if (wanted < start + rows) return {line, static_cast<std::size_t>(wanted - start)};
+    start += rows;
+  }
+}
+
+void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) const {
+  const RowPlace place = place_of(row);
+  const PackedRunReader reader = reader_of(place.line);
+  const WrappedRow laid = wrapped_row(reader, columns_, place.row);
+  cells.resize(columns_);
+  const std::size_t used = laid.end_cell - laid.first_cell;
+  decode_cells(reader, laid.first_cell, laid.end_cell, cells.data());
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
+  const bool open_spacer = place.line == lines_.size() && place.row + 1 == open_rows_ && open_leading_spacer_;
+  if ((laid.leading_spacer || open_spacer) && used < columns_) cells[used].width = CellWidth::leading_wide_spacer;
+  // A wide character kept without its spacer from before wrapping was kept.
+  if (cells.back().width == CellWidth::wide) cells.back() = GridCell{};
+}
+
+std::uint64_t ScrollbackStore::row_generation(std::size_t row) const {
+  const RowPlace place = place_of(row);
+  const std::uint64_t stamp = place.line == lines_.size() ? open_generation_ : line(place.line).generation();
+  return stamp | static_cast<std::uint64_t>(place.row) << kRowStampShift;
+}
+
+std::optional<CompactLine> ScrollbackStore::whole_line_of_row(std::size_t row) const {
+  const RowPlace place = place_of(row);
+  if (place.line == lines_.size() || rows_of(place.line) != 1) return std::nullopt;
+  return line(place.line);
+}
+
+void ScrollbackStore::drop_oldest() {
+  const std::size_t rows = rows_of(0);
+  packed_bytes_ -= line(0).packed_bytes();
+  lines_.pop_front();
+  ++dropped_lines_;
+  first_row_ += rows;
+  if (lines_.empty()) {
+    checkpoints_.clear();
+  } else if (dropped_lines_ % kLinesPerCheckpoint == 0) {
+    checkpoints_.pop_front();
+  } else {
+    checkpoints_.front() += rows;
+  }
+  if (--blocks_.front().lines == 0) {
+    release(std::move(blocks_.front()));
+    blocks_.pop_front();
+  }
+}
+
+std::uint8_t* ScrollbackStore::reserve(std::size_t size) {
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
+    Block block;
+    if (spare_.capacity >= size) {
+      block = std::exchange(spare_, Block{});
+    } else {
+      block.capacity = std::max(kBlockBytes, size);
+      block.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(block.capacity);
+    }
+    blocks_.push_back(std::move(block));
+  }
+  Block& block = blocks_.back();
+  std::uint8_t* at = block.bytes.get() + block.used;
+  block.used += size;
+  ++block.lines;
+  return at;
+}
+
+void ScrollbackStore::release(Block block) {
+  if (block.capacity != kBlockBytes || spare_.capacity != 0) return;
+  block.used = 0;
+  block.lines = 0;
+  spare_ = std::move(block);
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,722 @@
+#include "terminal_core/emulator_model/terminal_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "terminal_core/emulator_model/code_point_width.h"
+#include "terminal_core/emulator_model/wrapped_rows.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::size_t kTabWidth = 8;
+
+// The DEC special graphics set, for 0x60–0x7E.
+constexpr std::array<char32_t, 31> kLineDrawing{
+    U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
+    U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·'};
+
+bool is_spacer(const GridCell& cell) { return cell.width == CellWidth::wide_spacer; }
+
+// A space in the cell's own colours.
+void make_space(GridCell& cell) {
+  cell.width = CellWidth::normal;
+  cell.chars[0] = U' ';
+  cell.char_count = 1;
+}
+
+// Field by field: this runs for every trailing cell of every scrolled-off row.
+bool is_default_blank(const GridCell& cell) {
+  return cell.chars[0] == U' ' && cell.char_count == 1 && cell.width == CellWidth::normal &&
+         cell.fg.form == GridColor::Form::named && cell.fg.number == named_color::kForeground &&
+         cell.bg.form == GridColor::Form::named && cell.bg.number == named_color::kBackground &&
+         cell.attributes == CellAttributes{};
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(std::size_t columns, std::size_t rows, std::size_t scrollback_limit)
+    : columns_(columns),
+      rows_(rows),
+      main_(columns, rows),
+      alternate_(columns, rows),
+      scrollback_(scrollback_limit, columns),
+      margin_bottom_(rows - 1) {
+  reset_tab_stops(0);
+  for (std::size_t row = 0; row < rows; ++row) {
+    touch(main_[row]);
+    touch(alternate_[row]);
+  }
+}
+
+GridCursor TerminalScreen::cursor() const {
+  std::size_t column = cursor_column_;
+  const ScreenRow& row = screen()[cursor_row_];
+  if (column > 0 && is_spacer(row.cells[column])) --column;
+  return GridCursor{static_cast<std::int64_t>(cursor_row_), column, !cursor_visible_};
+}
+
+std::size_t TerminalScreen::reported_row() const {
+  return cursor_row_ - (origin_mode_ ? margin_top_ : 0) + 1;
+}
+
+GridCell TerminalScreen::blank() const {
+  GridCell cell;
+  cell.bg = pen_.bg;
+  return cell;
+}
+
+void TerminalScreen::clear_row(ScreenRow& row) {
+  if (blank_is_default()) {
+    std::fill_n(row.cells.begin(), row.blank_from, GridCell{});
+    row.blank_from = 0;
+  } else {
+    std::fill(row.cells.begin(), row.cells.end(), blank());
+    row.blank_from = columns_;
+  }
+  row.wrapped = false;
+  touch(row);
+}
+
+void TerminalScreen::clear_cells(ScreenRow& row, std::size_t from, std::size_t to) {
+  to = std::min(to, columns_);
+  if (from >= to) return;
+  split_wide_edges(row, from, to);
+  std::fill(row.cells.begin() + from, row.cells.begin() + to, blank());
+  if (!blank_is_default()) {
+    mark_written(row, to);
+  } else if (to >= row.blank_from) {
+    row.blank_from = std::min(row.blank_from, from);
+  }
+  touch(row);
+}
+
+void TerminalScreen::split_wide_edges(ScreenRow& row, std::size_t from, std::size_t to) {
+  std::vector<GridCell>& cells = row.cells;
+  if (from > 0 && from < columns_ && is_spacer(cells[from])) make_space(cells[from - 1]);
+  if (to > 0 && to < columns_ && cells[to - 1].width == CellWidth::wide) make_space(cells[to]);
+}
+
+void TerminalScreen::set_pen(const Pen& pen) {
+  pen_ = pen;
+  pen_cell_ = GridCell{};
+  pen_cell_.fg = pen.fg;
+  pen_cell_.bg = pen.bg;
+  pen_cell_.attributes = pen.attributes;
+}
+
+void TerminalScreen::designate_charset(int set, bool line_drawing) { line_drawing_[set & 1] = line_drawing; }
+
+void TerminalScreen::wrap_to_next_line() {
+  wrap_pending_ = false;
+  cursor_column_ = 0;
+  cursor_row().wrapped = true;
+  advance_line();
+}
+
+void TerminalScreen::print_ascii(std::string_view run) {
+  if (line_drawing_[active_set_] || insert_mode_) {
+    for (char c : run) print(static_cast<unsigned char>(c));
+    return;
+  }
+  ScreenRow* row = &cursor_row();
+  touch(*row);
+  for (char c : run) {
+    if (wrap_pending_) {
+      wrap_to_next_line();
+      row = &cursor_row();
+      touch(*row);
+    }
+    GridCell& cell = row->cells[cursor_column_];
+    if (cell.width != CellWidth::normal) split_wide_edges(*row, cursor_column_, cursor_column_ + 1);
+    cell = pen_cell_;
+    cell.chars[0] = static_cast<unsigned char>(c);
+    mark_written(*row, cursor_column_ + 1);
+    if (cursor_column_ + 1 < columns_) {
+      ++cursor_column_;
+    } else {
+      wrap_pending_ = autowrap_;
+    }
+  }
+  last_character_ = static_cast<unsigned char>(run.back());
+  last_width_ = 1;
+}
+
+void TerminalScreen::print(char32_t code_point) {
+  if (code_point >= 0x60 && code_point <= 0x7E && line_drawing_[active_set_]) {
+    code_point = kLineDrawing[code_point - 0x60];
+  }
+  const int width = code_point_width(code_point);
+  if (width == 0) {
+    combine(code_point);
+    return;
+  }
+  put_cell(code_point, width);
+}
+
+void TerminalScreen::put_cell(char32_t code_point, int width) {
+  if (wrap_pending_) wrap_to_next_line();
+  if (width == 2 && cursor_column_ + 1 >= columns_) {
+    // No room for both halves: with auto-wrap the last column keeps a
+    // placeholder and the character goes to the next line; without, it is dropped.
+    if (!autowrap_ || columns_ < 2) return;
+    ScreenRow& row = cursor_row();
+    split_wide_edges(row, cursor_column_, cursor_column_ + 1);
+    row.cells[cursor_column_] = blank();
+    row.cells[cursor_column_].width = CellWidth::leading_wide_spacer;
+    mark_written(row, cursor_column_ + 1);
+    touch(row);
+    wrap_to_next_line();
+  }
+  ScreenRow& row = cursor_row();
+  const auto cell_count = static_cast<std::size_t>(width);
+  if (insert_mode_) insert_characters(cell_count);
+  split_wide_edges(row, cursor_column_, cursor_column_ + cell_count);
+  GridCell& cell = row.cells[cursor_column_];
+  cell = pen_cell_;
+  cell.chars[0] = code_point;
+  if (width == 2) {
+    cell.width = CellWidth::wide;
+    GridCell& spacer = row.cells[cursor_column_ + 1];
+    spacer = pen_cell_;
+    spacer.width = CellWidth::wide_spacer;
+  }
+  mark_written(row, cursor_column_ + cell_count);
+  touch(row);
+  if (cursor_column_ + cell_count < columns_) {
+    cursor_column_ += cell_count;
+  } else {
+    cursor_column_ = columns_ - 1;
+    wrap_pending_ = autowrap_;
+  }
+  last_character_ = code_point;
+  last_width_ = width;
+}
+
+void TerminalScreen::combine(char32_t code_point) {
+  // The mark joins the character the cursor passed last.
+  ScreenRow& row = cursor_row();
+  std::size_t column = cursor_column_;
+  if (!wrap_pending_) {
+    if (column == 0) return;
+    --column;
+  }
+  if (column > 0 && is_spacer(row.cells[column])) --column;
+  GridCell& cell = row.cells[column];
+  if (cell.char_count >= kMaxCharsPerCell || cell.width == CellWidth::leading_wide_spacer) return;
+  cell.chars[cell.char_count++] = code_point;
+  // A tab or a cursor move can leave the cursor past cells never written.
+  mark_written(row, column + 1);
+  touch(row);
+}
+
+void TerminalScreen::repeat_last_character(std::size_t count) {
+  if (last_character_ == 0) return;
+  count = std::min(count, columns_ * rows_);
+  for (std::size_t i = 0; i < count; ++i) put_cell(last_character_, last_width_);
+}
+
+void TerminalScreen::move_to(std::size_t row, std::size_t column) {
+  move_to_row(row);
+  move_to_column(column);
+}
+
+void TerminalScreen::move_to_row(std::size_t row) {
+  wrap_pending_ = false;
+  cursor_row_ = std::min(top_limit() + std::min(row, rows_), bottom_limit());
+}
+
+void TerminalScreen::move_to_column(std::size_t column) {
+  wrap_pending_ = false;
+  cursor_column_ = std::min(column, columns_ - 1);
+}
+
+void TerminalScreen::move_up(std::size_t count) {
+  wrap_pending_ = false;
+  const std::size_t limit = cursor_row_ >= margin_top_ ? margin_top_ : 0;
+  cursor_row_ = cursor_row_ - std::min(count, cursor_row_ - limit);
+}
+
+void TerminalScreen::move_down(std::size_t count) {
+  wrap_pending_ = false;
+  const std::size_t limit = cursor_row_ <= margin_bottom_ ? margin_bottom_ : rows_ - 1;
+  cursor_row_ = cursor_row_ + std::min(count, limit - cursor_row_);
+}
+
+void TerminalScreen::move_left(std::size_t count) {
+  wrap_pending_ = false;
+  cursor_column_ -= std::min(count, cursor_column_);
+}
+
+void TerminalScreen::move_right(std::size_t count) {
+  wrap_pending_ = false;
+  cursor_column_ += std::min(count, columns_ - 1 - cursor_column_);
+}
+
+void TerminalScreen::carriage_return() {
+  wrap_pending_ = false;
+  cursor_column_ = 0;
+}
+
+void TerminalScreen::line_feed() {
+  // A line the program ended itself no longer goes on in the next row.
+  cursor_row().wrapped = false;
+  advance_line();
+}
+
+void TerminalScreen::advance_line() {
+  wrap_pending_ = false;
+  if (cursor_row_ == margin_bottom_) {
+    scroll_region_up(margin_top_, margin_bottom_, 1);
+  } else if (cursor_row_ + 1 < rows_) {
+    ++cursor_row_;
+  }
+}
+
+void TerminalScreen::reverse_index() {
+  wrap_pending_ = false;
+  if (cursor_row_ == margin_top_) {
+    scroll_region_down(margin_top_, margin_bottom_, 1);
+  } else if (cursor_row_ > 0) {
+    --cursor_row_;
+  }
+}
+
+void TerminalScreen::tab_forward(std::size_t count) {
+  wrap_pending_ = false;
+  for (; count > 0 && cursor_column_ + 1 < columns_; --count) {
+    do {
+      ++cursor_column_;
+    } while (cursor_column_ + 1 < columns_ && !tab_stops_[cursor_column_]);
+  }
+}
+
+void TerminalScreen::tab_backward(std::size_t count) {
+  wrap_pending_ = false;
+  for (; count > 0 && cursor_column_ > 0; --count) {
+    do {
+      --cursor_column_;
+    } while (cursor_column_ > 0 && !tab_stops_[cursor_column_]);
+  }
+}
+
+void TerminalScreen::set_tab_stop() { tab_stops_[cursor_column_] = true; }
+void TerminalScreen::clear_tab_stop() { tab_stops_[cursor_column_] = false; }
+void TerminalScreen::clear_all_tab_stops() { std::fill(tab_stops_.begin(), tab_stops_.end(), false); }
+
+void TerminalScreen::reset_tab_stops(std::size_t from) {
+  tab_stops_.resize(columns_, false);
+  for (std::size_t column = from; column < columns_; ++column) tab_stops_[column] = column % kTabWidth == 0;
+}
+
+void TerminalScreen::erase_in_display(int mode) {
+  ScreenRows& screen = active();
+  switch (mode) {
+    case 0:
+      erase_in_line(0);
+      for (std::size_t row = cursor_row_ + 1; row < rows_; ++row) clear_row(screen[row]);
+      break;
+    case 1:
+      erase_in_line(1);
+      for (std::size_t row = 0; row < cursor_row_; ++row) clear_row(screen[row]);
+      break;
+    case 2:
+      for (std::size_t row = 0; row < rows_; ++row) clear_row(screen[row]);
+      break;
+    default:
+      break;  // 3 would clear the scrollback: kept, as the session's history
+  }
+}
+
+void TerminalScreen::erase_in_line(int mode) {
+  wrap_pending_ = false;
+  ScreenRow& row = cursor_row();
+  switch (mode) {
+    case 0:
+      clear_cells(row, cursor_column_, columns_);
+      break;
+    case 1:
+      clear_cells(row, 0, cursor_column_ + 1);
+      break;
+    case 2:
+      clear_cells(row, 0, columns_);
+      break;
+    default:
+      break;
+  }
+}
+
+void TerminalScreen::erase_characters(std::size_t count) {
+  wrap_pending_ = false;
+  clear_cells(cursor_row(), cursor_column_, cursor_column_ + std::min(count, columns_));
+}
+
+void TerminalScreen::insert_characters(std::size_t count) {
+  wrap_pending_ = false;
+  ScreenRow& row = cursor_row();
+  std::vector<GridCell>& cells = row.cells;
+  count = std::min(count, columns_ - cursor_column_);
+  const std::size_t kept_end = columns_ - count;  // cells from the cursor to here move right
+  // A wide character split by the cursor, or whose right half would be
+  // pushed off the line, is blanked.
+  if (cursor_column_ > 0 && is_spacer(cells[cursor_column_])) {
+    make_space(cells[cursor_column_ - 1]);
+    make_space(cells[cursor_column_]);
+  }
+  if (kept_end > cursor_column_ && cells[kept_end - 1].width == CellWidth::wide)
+    make_space(cells[kept_end - 1]);
+  auto first = cells.begin() + static_cast<std::ptrdiff_t>(cursor_column_);
+  std::move_backward(first, cells.end() - static_cast<std::ptrdiff_t>(count), cells.end());
+  std::fill(first, first + static_cast<std::ptrdiff_t>(count), blank());
+  row.blank_from = blank_is_default() ? std::min(row.blank_from + count, columns_) : columns_;
+  touch(row);
+}
+
+void TerminalScreen::delete_characters(std::size_t count) {
+  wrap_pending_ = false;
+  ScreenRow& row = cursor_row();
+  count = std::min(count, columns_ - cursor_column_);
+  split_wide_edges(row, cursor_column_, cursor_column_ + count);
+  auto first = row.cells.begin() + cursor_column_;
+  std::move(first + count, row.cells.end(), first);
+  std::fill(row.cells.end() - count, row.cells.end(), blank());
+  if (!blank_is_default()) row.blank_from = columns_;
+  touch(row);
+}
+
+void TerminalScreen::insert_lines(std::size_t count) {
+  if (!cursor_in_margins()) return;
+  scroll_region_down(cursor_row_, margin_bottom_, count);
+  carriage_return();
+}
+
+void TerminalScreen::delete_lines(std::size_t count) {
+  if (!cursor_in_margins()) return;
+  scroll_region_up(cursor_row_, margin_bottom_, count);
+  carriage_return();
+}
+
+void TerminalScreen::scroll_up(std::size_t count) { scroll_region_up(margin_top_, margin_bottom_, count); }
+
+void TerminalScreen::scroll_down(std::size_t count) {
+  scroll_region_down(margin_top_, margin_bottom_, count);
+}
+
+void TerminalScreen::scroll_region_up(std::size_t top, std::size_t bottom, std::size_t count) {
+  ScreenRows& screen = active();
+  count = std::min(count, bottom - top + 1);
+  // Only rows leaving the whole main screen are history; a region's are lost.
+  const bool to_scrollback = !alternate_active_ && top == 0 && bottom + 1 == rows_;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (to_scrollback) push_to_scrollback(screen[top]);
+    screen.rotate_up(top, bottom);
+    clear_row(screen[bottom]);
+  }
+}
+
+void TerminalScreen::scroll_region_down(std::size_t top, std::size_t bottom, std::size_t count) {
+  ScreenRows& screen = active();
+  count = std::min(count, bottom - top + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    screen.rotate_down(top, bottom);
+    clear_row(screen[top]);
+  }
+}
+
+void TerminalScreen::push_to_scrollback(const ScreenRow& row) {
+  if (scrollback_.limit() == 0) return;
+  std::size_t end = row.cells.size();
+  // A wrapped row's trailing spaces are text the next row goes on after.
+  if (!row.wrapped) {
+    end = std::min(row.blank_from, end);
+    while (end > 0 && is_default_blank(row.cells[end - 1])) --end;
+  }
+  // The line keeps the row's stamp: its cells are the same.
+  scrollback_.push_row(std::span(row.cells).first(end), row.generation, row.wrapped);
+}
+
+ScreenRow TerminalScreen::laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer,
+                                       bool wrapped) {
+  ScreenRow row{std::vector<GridCell>(columns), 0, columns, wrapped};
+  std::copy(cells.begin(), cells.end(), row.cells.begin());
+  if (leading_spacer) row.cells[cells.size()].width = CellWidth::leading_wide_spacer;
+  touch(row);
+  return row;
+}
+
+std::vector<ScreenRow> TerminalScreen::take_from_scrollback(std::size_t count) {
+  std::vector<ScreenRow> taken;  // bottom up
+  ScrollbackStore::PoppedLine line;
+  const std::size_t columns = scrollback_.columns();
+  std::vector<WrappedRow> laid;
+  while (taken.size() < count && scrollback_.pop_line(line)) {
+    laid.clear();
+    lay_out_rows(
+        line.cells.size(), columns, [&](std::size_t cell) { return line.cells[cell].width; },
+        [&](const WrappedRow& row) {
+          laid.push_back(row);
+          return true;
+        });
+    const std::size_t wanted = count - taken.size();
+    const std::size_t kept = laid.size() > wanted ? laid.size() - wanted : 0;
+    const std::span<const GridCell> cells(line.cells);
+    // The rows not wanted go back as they were, each going on in the next.
+    for (std::size_t i = 0; i < kept; ++i) {
+      ScreenRow row = laid_out_row(cells.subspan(laid[i].first_cell, laid[i].end_cell - laid[i].first_cell),
+                                   columns, laid[i].leading_spacer, true);
+      row.generation = line.generation;
+      push_to_scrollback(row);
+    }
+    for (std::size_t i = laid.size(); i-- > kept;) {
+      const bool last = i + 1 == laid.size();
+      const std::size_t used = laid[i].end_cell - laid[i].first_cell;
+      const bool spacer = laid[i].leading_spacer || (last && line.leading_spacer && used < columns);
+      taken.push_back(laid_out_row(cells.subspan(laid[i].first_cell, used), columns, spacer,
+                                   !last || line.continues));
+    }
+  }
+  std::reverse(taken.begin(), taken.end());
+  return taken;
+}
+
+void TerminalScreen::resize_rows(ScreenRows& screen, std::size_t rows, std::size_t& cursor_row,
+                                 bool keeps_scrollback) {
+  std::vector<ScreenRow> lines = screen.take_rows();
+  const std::size_t columns = screen.columns();
+  // Shorter: blank rows below the cursor go first, then rows from the top.
+  while (lines.size() > rows && lines.size() - 1 > cursor_row) {
+    const auto& cells = lines.back().cells;
+    if (!std::all_of(cells.begin(), cells.end(), is_default_blank)) break;
+    lines.pop_back();
+  }
+  const std::size_t excess = lines.size() > rows ? lines.size() - rows : 0;
+  for (std::size_t i = 0; i < excess; ++i) {
+    if (keeps_scrollback) push_to_scrollback(lines[i]);
+  }
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(excess));
+  cursor_row -= std::min(cursor_row, excess);
+  // Taller: the newest scrollback rows come back above, then blanks below.
+  if (keeps_scrollback && lines.size() < rows) {
+    std::vector<ScreenRow> taken = take_from_scrollback(rows - lines.size());
+    cursor_row += taken.size();
+    lines.insert(lines.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+  }
+  while (lines.size() < rows) {
+    ScreenRow row{std::vector<GridCell>(columns), 0};
+    touch(row);
+    lines.push_back(std::move(row));
+  }
+  screen.assign(std::move(lines), columns);
+}
+
+void TerminalScreen::rewrap_main(std::size_t columns, CursorPlace& cursor) {
+  // The screen's logical lines, the scrollback's open one going on in the top row.
+  std::vector<std::vector<GridCell>> lines;
+  ScrollbackStore::PoppedLine open;
+  std::vector<ScreenRow> old_rows = main_.take_rows();
+  if (scrollback_.newest_continues() && scrollback_.pop_line(open)) {
+    if (open.leading_spacer && old_rows[0].cells[0].width != CellWidth::wide) {
+      open.cells.emplace_back().width = CellWidth::leading_wide_spacer;
+    }
+    lines.push_back(std::move(open.cells));
+  }
+  bool line_open = !lines.empty();
+  std::size_t cursor_line = 0;
+  std::size_t cursor_offset = 0;
+  for (std::size_t index = 0; index < old_rows.size(); ++index) {
+    const ScreenRow& row = old_rows[index];
+    std::size_t end = row.cells.size();
+    if (row.wrapped) {
+      // A wide character's placeholder is laid out again where it is needed.
+      const bool wide_follows = index + 1 < old_rows.size() && old_rows[index + 1].cells[0].width == CellWidth::wide;
+      if (end > 0 && row.cells[end - 1].width == CellWidth::leading_wide_spacer && wide_follows) --end;
+    } else {
+      end = std::min(end, row.blank_from);
+      while (end > 0 && is_default_blank(row.cells[end - 1])) --end;
+    }
+    // An empty row ending a wrapped line stays a row, as the scrollback keeps it.
+    if (!line_open || (end == 0 && !row.wrapped)) lines.emplace_back();
+    std::vector<GridCell>& line = lines.back();
+    if (index == cursor.row) {
+      cursor_line = lines.size() - 1;
+      cursor_offset = line.size() + cursor.column + (cursor.wrap_pending ? 1 : 0);
+    }
+    line.insert(line.end(), row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(end));
+    line_open = row.wrapped;
+  }
+
+  // Laid out at the new width; the cursor goes to the row that holds its cell.
+  std::vector<ScreenRow> rows;
+  std::size_t cursor_row = 0;
+  CursorPlace placed;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::vector<GridCell>& line = lines[index];
+    lay_out_rows(
+        line.size(), columns, [&](std::size_t cell) { return line[cell].width; },
+        [&](const WrappedRow& laid) {
+          rows.push_back(laid_out_row(std::span(line).subspan(laid.first_cell, laid.end_cell - laid.first_cell),
+                                      columns, laid.leading_spacer, laid.end_cell < line.size()));
+          if (index == cursor_line && cursor_offset >= laid.first_cell &&
+              (cursor_offset < laid.end_cell || laid.end_cell == line.size())) {
+            const std::size_t column = cursor_offset - laid.first_cell;
+            cursor_row = rows.size() - 1;
+            placed.column = std::min(column, columns - 1);
+            // Just past a full row, the next character wraps.
+            placed.wrap_pending = column == columns;
+          }
+          return true;
+        });
+  }
+
+  // The bottom row stays at the bottom: rows above the screen go to the
+  // scrollback, and a screen left short takes its newest rows back.
+  scrollback_.set_columns(columns);
+  const std::size_t height = old_rows.size();
+  if (rows.size() > height) {
+    const std::size_t excess = rows.size() - height;
+    for (std::size_t i = 0; i < excess; ++i) push_to_scrollback(rows[i]);
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(excess));
+    cursor_row = cursor_row >= excess ? cursor_row - excess : 0;
+  } else if (rows.size() < height) {
+    std::vector<ScreenRow> taken = take_from_scrollback(height - rows.size());
+    cursor_row += taken.size();
+    rows.insert(rows.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+    while (rows.size() < height) rows.push_back(laid_out_row({}, columns, false, false));
+  }
+  main_.assign(std::move(rows), columns);
+  cursor = CursorPlace{cursor_row, placed.column, placed.wrap_pending};
+}
+
+void TerminalScreen::cut_alternate(std::size_t columns) {
+  std::vector<ScreenRow> rows = alternate_.take_rows();
+  for (ScreenRow& row : rows) {
+    row.cells.resize(columns);
+    blank_cut_wide_character(row.cells);
+    row.blank_from = std::min(row.blank_from, columns);
+    row.wrapped = false;
+    touch(row);
+  }
+  alternate_.assign(std::move(rows), columns);
+}
+
+void TerminalScreen::fill_with_e() {
+  GridCell cell;
+  cell.chars[0] = U'E';
+  for (std::size_t row = 0; row < rows_; ++row) {
+    std::fill(active()[row].cells.begin(), active()[row].cells.end(), cell);
+    active()[row].blank_from = columns_;
+    touch(active()[row]);
+  }
+  set_margins(0, rows_ - 1);
+  move_to(0, 0);
+}
+
+void TerminalScreen::set_margins(std::size_t top, std::size_t bottom) {
+  bottom = std::min(bottom, rows_ - 1);
+  if (top >= bottom) {
+    top = 0;
+    bottom = rows_ - 1;
+  }
+  margin_top_ = top;
+  margin_bottom_ = bottom;
+  move_to(0, 0);
+}
+
+void TerminalScreen::set_origin_mode(bool on) {
+  origin_mode_ = on;
+  move_to(0, 0);
+}
+
+void TerminalScreen::save_cursor() {
+  saved_[alternate_active_] = SavedCursor{cursor_row_,  cursor_column_, wrap_pending_,
+                                          origin_mode_, pen_,           {line_drawing_[0], line_drawing_[1]},
+                                          active_set_};
+}
+
+void TerminalScreen::restore_cursor() {
+  const SavedCursor& saved = saved_[alternate_active_];
+  cursor_row_ = std::min(saved.row, rows_ - 1);
+  cursor_column_ = std::min(saved.column, columns_ - 1);
+  wrap_pending_ = saved.wrap_pending && cursor_column_ + 1 == columns_;
+  origin_mode_ = saved.origin_mode;
+  set_pen(saved.pen);
+  line_drawing_[0] = saved.line_drawing[0];
+  line_drawing_[1] = saved.line_drawing[1];
+  active_set_ = saved.active_set;
+}
+
+void TerminalScreen::use_alternate_screen(bool alternate) {
+  if (alternate == alternate_active_) return;
+  alternate_active_ = alternate;
+  ScreenRows& screen = active();
+  for (std::size_t row = 0; row < rows_; ++row) touch(screen[row]);
+}
+
+void TerminalScreen::clear_screen() {
+  for (std::size_t row = 0; row < rows_; ++row) clear_row(active()[row]);
+}
+
+void TerminalScreen::resize(std::size_t columns, std::size_t rows) {
+  const std::size_t old_columns = columns_;
+  // While the alternate screen shows, the main screen's cursor is the saved one.
+  SavedCursor& saved = saved_[0];
+  CursorPlace main_cursor = alternate_active_ ? CursorPlace{saved.row, saved.column, saved.wrap_pending}
+                                              : CursorPlace{cursor_row_, cursor_column_, wrap_pending_};
+  std::size_t alternate_cursor_row = alternate_active_ ? cursor_row_ : rows_ - 1;
+  resize_rows(main_, rows, main_cursor.row, true);
+  resize_rows(alternate_, rows, alternate_cursor_row, false);
+  rows_ = rows;
+  if (columns != old_columns) {
+    rewrap_main(columns, main_cursor);
+    cut_alternate(columns);
+  }
+  columns_ = columns;
+  main_cursor.row = std::min(main_cursor.row, rows - 1);
+  main_cursor.column = std::min(main_cursor.column, columns - 1);
+  if (alternate_active_) {
+    saved.row = main_cursor.row;
+    saved.column = main_cursor.column;
+    saved.wrap_pending = main_cursor.wrap_pending;
+    cursor_row_ = std::min(alternate_cursor_row, rows - 1);
+    cursor_column_ = std::min(cursor_column_, columns - 1);
+    wrap_pending_ = false;
+  } else {
+    cursor_row_ = main_cursor.row;
+    cursor_column_ = main_cursor.column;
+    wrap_pending_ = main_cursor.wrap_pending;
+  }
+  margin_top_ = 0;
+  margin_bottom_ = rows - 1;
+  tab_stops_.resize(columns, false);
+  if (columns > old_columns) reset_tab_stops(old_columns);
+  SavedCursor& alternate_saved = saved_[1];
+  alternate_saved.row = std::min(alternate_saved.row, rows - 1);
+  alternate_saved.column = std::min(alternate_saved.column, columns - 1);
+}
+
+void TerminalScreen::soft_reset() {
+  insert_mode_ = false;
+  origin_mode_ = false;
+  autowrap_ = true;
+  cursor_visible_ = true;
+  margin_top_ = 0;
+  margin_bottom_ = rows_ - 1;
+  set_pen(Pen{});
+  line_drawing_[0] = line_drawing_[1] = false;
+  active_set_ = 0;
+  saved_[0] = saved_[1] = SavedCursor{};
+}
+
+void TerminalScreen::reset() {
+  use_alternate_screen(false);
+  soft_reset();
+  clear_screen();
+  reset_tab_stops(0);
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+  wrap_pending_ = false;
+  last_character_ = 0;
+}
+
+}  // namespace brovanthe

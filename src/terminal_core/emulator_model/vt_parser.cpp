@@ -1,0 +1,269 @@
+#include "terminal_core/emulator_model/vt_parser.h"
+
+#include <algorithm>
+
+#include "base/utf8_text.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kCan = 0x18;
+constexpr unsigned char kSub = 0x1A;
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kDel = 0x7F;
+constexpr int kLargestParam = 65535;
+constexpr std::size_t kIntermediateLimit = 4;
+
+bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < kDel; }
+bool is_intermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+void VtParser::feed(std::string_view bytes, Actions& actions) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (state_ == State::ground && continuation_bytes_ == 0) {
+      std::size_t end = i;
+      while (end < bytes.size() && is_printable_ascii(static_cast<unsigned char>(bytes[end]))) ++end;
+      if (end > i) {
+        bytes_consumed_ += end - i;
+        actions.print_ascii(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    ++bytes_consumed_;
+    step(static_cast<unsigned char>(bytes[i++]), actions);
+  }
+}
+
+void VtParser::step(unsigned char byte, Actions& actions) {
+  // CAN and SUB abort whatever is in progress; ESC starts a sequence anew,
+  // except inside a string, where it may be the first half of ST.
+  if (byte == kCan || byte == kSub) {
+    if (continuation_bytes_ > 0) actions.print(kReplacementCharacter);
+    continuation_bytes_ = 0;
+    state_ = State::ground;
+    return;
+  }
+  switch (state_) {
+    case State::ground:
+      if (byte >= 0x80 || continuation_bytes_ > 0) {
+        step_utf8(byte, actions);
+      } else if (byte == kEsc) {
+        begin_escape();
+      } else if (byte < 0x20) {
+        actions.execute(byte);
+      } else if (byte != kDel) {
+        const char c = static_cast<char>(byte);
+        actions.print_ascii(std::string_view(&c, 1));
+      }
+      return;
+    case State::escape:
+    case State::escape_intermediate:
+      escape_byte(byte, actions);
+      return;
+    case State::csi_param:
+    case State::csi_intermediate:
+    case State::csi_ignore:
+      csi_byte(byte, actions);
+      return;
+    case State::osc_string:
+    case State::dcs_string:
+    case State::ignored_string:
+      string_byte(byte, actions);
+      return;
+    case State::string_escape:
+      string_escape_byte(byte, actions);
+      return;
+  }
+}
+
+void VtParser::step_utf8(unsigned char byte, Actions& actions) {
+  const bool continuation = (byte & 0xC0) == 0x80;
+  if (continuation_bytes_ > 0) {
+    if (continuation) {
+      code_point_ = code_point_ << 6 | (byte & 0x3F);
+      if (--continuation_bytes_ == 0) {
+        const bool valid = code_point_ >= minimum_ && code_point_ <= 0x10FFFF &&
+                           !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
+        actions.print(valid ? code_point_ : kReplacementCharacter);
+      }
+      return;
+    }
+    // Cut short: the broken character shows as U+FFFD and the byte counts anew.
+    continuation_bytes_ = 0;
+    actions.print(kReplacementCharacter);
+    step(byte, actions);
+    return;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    code_point_ = byte & 0x1F;
+    continuation_bytes_ = 1;
+    minimum_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_point_ = byte & 0x0F;
+    continuation_bytes_ = 2;
+    minimum_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_point_ = byte & 0x07;
+    continuation_bytes_ = 3;
+    minimum_ = 0x10000;
+  } else {
+    actions.print(kReplacementCharacter);
+  }
+}
+
+void VtParser::begin_escape() {
+  intermediates_.clear();
+  state_ = State::escape;
+}
+
+bool VtParser::interrupts(unsigned char byte, Actions& actions) {
+  if (byte == kEsc) {
+    begin_escape();
+    return true;
+  }
+  if (byte < 0x20) {
+    actions.execute(byte);
+    return true;
+  }
+  return false;
+}
+
+void VtParser::escape_byte(unsigned char byte, Actions& actions) {
+  if (interrupts(byte, actions)) return;
+  if (is_intermediate(byte)) {
+    if (intermediates_.size() < kIntermediateLimit) intermediates_.push_back(static_cast<char>(byte));
+    state_ = State::escape_intermediate;
+    return;
+  }
+  if (state_ == State::escape && intermediates_.empty()) {
+    switch (byte) {
+      case '[':
+        begin_csi();
+        return;
+      case ']':
+        string_.clear();
+        state_ = State::osc_string;
+        return;
+      case 'P':
+        string_.clear();
+        state_ = State::dcs_string;
+        return;
+      case 'X':
+      case '^':
+      case '_':
+        state_ = State::ignored_string;
+        return;
+      default:
+        break;
+    }
+  }
+  state_ = State::ground;
+  if (byte != kDel && byte < 0x80) actions.escape(intermediates_, static_cast<char>(byte));
+}
+
+void VtParser::begin_csi() {
+  sequence_ = ControlSequence{};
+  param_open_ = false;
+  next_is_sub_ = false;
+  after_separator_ = false;
+  intermediates_.clear();
+  state_ = State::csi_param;
+}
+
+bool VtParser::open_param(int value) {
+  ControlParams& params = sequence_.params;
+  if (params.count == ControlParams::kMax) return false;
+  params.values[params.count] = value;
+  params.is_sub[params.count] = next_is_sub_;
+  ++params.count;
+  param_open_ = true;
+  return true;
+}
+
+void VtParser::add_digit(unsigned char digit) {
+  if (!param_open_ && !open_param(0)) return;
+  int& value = sequence_.params.values[sequence_.params.count - 1];
+  value = std::min(value * 10 + (digit - '0'), kLargestParam);
+}
+
+void VtParser::close_param(bool next_is_sub) {
+  // A separator closes the parameter before it, written or not.
+  if (!param_open_) open_param(ControlParams::kAbsent);
+  param_open_ = false;
+  next_is_sub_ = next_is_sub;
+  after_separator_ = true;
+}
+
+void VtParser::csi_byte(unsigned char byte, Actions& actions) {
+  if (interrupts(byte, actions)) return;
+  if (byte >= 0x80 || byte == kDel) return;
+  if (is_final(byte)) {
+    if (state_ != State::csi_ignore) {
+      if (after_separator_ && !param_open_) open_param(ControlParams::kAbsent);
+      sequence_.intermediates = intermediates_;
+      sequence_.final_byte = static_cast<char>(byte);
+      actions.control_sequence(sequence_);
+    }
+    state_ = State::ground;
+    return;
+  }
+  if (state_ == State::csi_ignore) return;
+  if (is_intermediate(byte)) {
+    if (intermediates_.size() < kIntermediateLimit) intermediates_.push_back(static_cast<char>(byte));
+    state_ = State::csi_intermediate;
+    return;
+  }
+  // Parameter bytes 0x30–0x3F after an intermediate make the sequence invalid.
+  if (state_ == State::csi_intermediate) {
+    state_ = State::csi_ignore;
+    return;
+  }
+  if (byte >= '0' && byte <= '9') {
+    add_digit(byte);
+  } else if (byte == ';' || byte == ':') {
+    close_param(byte == ':');
+  } else if (sequence_.private_marker == 0 && sequence_.params.count == 0 && !after_separator_) {
+    sequence_.private_marker = static_cast<char>(byte);
+  } else {
+    state_ = State::csi_ignore;
+  }
+}
+
+void VtParser::string_byte(unsigned char byte, Actions& actions) {
+  if (byte == kEsc) {
+    string_state_ = state_;
+    state_ = State::string_escape;
+    return;
+  }
+  if (byte == kBel) {
+    finish_string("\x07", actions);
+    return;
+  }
+  if (state_ != State::ignored_string && string_.size() < kStringLimit)
+    string_.push_back(static_cast<char>(byte));
+}
+
+void VtParser::string_escape_byte(unsigned char byte, Actions& actions) {
+  state_ = string_state_;
+  if (byte == '\\') {
+    finish_string("\x1b\\", actions);
+    return;
+  }
+  // Not ST: the string is abandoned and the ESC begins a new sequence.
+  begin_escape();
+  escape_byte(byte, actions);
+}
+
+void VtParser::finish_string(std::string_view terminator, Actions& actions) {
+  if (state_ == State::osc_string) actions.command_string(string_, terminator);
+  if (state_ == State::dcs_string) actions.device_control_string(string_);
+  string_.clear();
+  state_ = State::ground;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,46 @@
+#include "terminal_core/emulator_render/snapshot_lines.h"
+
+#include "terminal_core/emulator_model/terminal_palette.h"
+#include "terminal_core/emulator_model/wide_code_point.h"
+
+namespace brovanthe {
+
+SnapshotCell default_blank_cell() {
+  return SnapshotCell{.text = std::string(1, ' '), .fg = kDefaultForeground, .bg = kDefaultBackground};
+}
+
+std::vector<SnapshotCell> blank_line_cells(std::size_t count) {
+  return std::vector<SnapshotCell>(count, default_blank_cell());
+}
+
+std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size_t column_count) {
+  return std::vector<SnapshotLine>(line_count, SnapshotLine{blank_line_cells(column_count)});
+}
+
+std::string row_plain_text(const SnapshotLine& line) {
+  std::string text;
+  append_row_plain_text(line, text);
+  return text;
+}
+
+void append_row_plain_text(const SnapshotLine& line, std::string& text) {
+  text.reserve(text.size() + line.cells.size());
+  std::size_t i = 0;
+  while (i < line.cells.size()) {
+    const std::string& cell_text = line.cells[i].text;
+    text += cell_text.empty() ? " " : cell_text;
+    i += starts_with_wide_character(cell_text) ? 2 : 1;
+  }
+}
+
+std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text) {
+  // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
+  constexpr std::size_t kCellMembers = 96;
+  constexpr std::size_t kLineMembers = 12;  // {"cells":[]},
+  constexpr std::size_t kEscapedByte = 6;
+  std::size_t bytes = kLineMembers + kEscapedByte * (plain_text.size() + 1);  // and its line feed
+  for (const auto& cell : line.cells) bytes += kCellMembers + kEscapedByte * cell.text.size();
+  return bytes;
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,47 @@
+#include "terminal_core/emulator_render/tail_line.h"
+
+#include <span>
+
+#include "terminal_core/emulator_model/screen_rows.h"
+#include "terminal_core/emulator_model/terminal_grid.h"
+
+namespace brovanthe {
+
+void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
+                    CompactLineWriter& writer, std::vector<GridCell>& cells) {
+  cursor_column_ = cursor_column;
+  drawn_.store(false, std::memory_order_relaxed);
+  const TerminalGrid::StoredLine stored = grid.stored_line(line);
+  if (stored.packed) {
+    const std::span<const std::uint8_t> bytes = stored.packed->bytes();
+    packed_.assign(bytes.begin(), bytes.end());
+    from_cells_ = false;
+    return;
+  }
+  std::span<const GridCell> row = stored.cells;
+  if (row.empty()) {
+    grid.read_line(line, cells);
+    row = cells;
+  }
+  writer.add(row);
+  packed_.resize(writer.packed_bytes());
+  writer.finish(0, packed_.data());
+  from_cells_ = true;
+}
+
+const DrawnLine& TailLine::draw(std::size_t columns, const ColorOverrides& overrides,
+                                std::vector<GridCell>& cells) {
+  if (drawn_.load(std::memory_order_acquire)) return line_;
+  std::lock_guard lock(drawing_lock_);
+  if (drawn_.load(std::memory_order_relaxed)) return line_;
+  const CompactLine packed(packed_.data());
+  if (cursor_column_ || !draw_packed_line(packed, columns, overrides, line_)) {
+    packed.decode(columns, cells);
+    if (!from_cells_) blank_cut_wide_character(cells);
+    draw_grid_line(cells, columns, overrides, cursor_column_, line_);
+  }
+  drawn_.store(true, std::memory_order_release);
+  return line_;
+}
+
+}  // namespace brovanthe

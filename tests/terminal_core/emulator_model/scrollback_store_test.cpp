@@ -1,0 +1,209 @@
+#include "terminal_core/emulator_model/scrollback_store.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terminal_core/emulator_model/grid_reading.h"
+
+namespace brovanthe {
+namespace {
+
+// Adds a line of `width` letters to the writer; returns its packed size.
+std::size_t add_plain_line(CompactLineWriter& writer, std::size_t width) {
+  const std::vector<GridCell> cells(width, test_support::text_cell(U"x"));
+  writer.add(cells);
+  return writer.packed_bytes();
+}
+
+std::size_t plain_line_bytes(std::size_t width) {
+  CompactLineWriter writer;
+  return add_plain_line(writer, width);
+}
+
+void push_plain_line(ScrollbackStore& store, std::size_t width, std::uint64_t generation) {
+  const std::vector<GridCell> cells(width, test_support::text_cell(U"x"));
+  store.push_row(cells, generation, false);
+}
+
+std::vector<std::uint64_t> kept_generations(const ScrollbackStore& store) {
+  std::vector<std::uint64_t> generations;
+  for (std::size_t i = 0; i < store.line_count(); ++i) generations.push_back(store.line(i).generation());
+  return generations;
+}
+
+std::size_t bytes_of_kept_lines(const ScrollbackStore& store) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < store.line_count(); ++i) bytes += store.line(i).packed_bytes();
+  return bytes;
+}
+
+constexpr std::size_t kNarrow = 10;
+const std::size_t kNarrowBytes = plain_line_bytes(kNarrow);
+// One more letter is one more byte, so this line packs into three narrow lines' bytes.
+const std::size_t kWide = kNarrow + 2 * kNarrowBytes;
+
+TEST(ScrollbackStoreTest, KeepsTheNewestLinesWithinBothLimits) {
+  struct Case {
+    const char* name;
+    std::size_t line_limit;
+    std::size_t byte_limit;
+    std::vector<std::size_t> widths;  // pushed in order, stamped 1, 2, ...
+    std::vector<std::uint64_t> kept;
+  };
+  const Case cases[] = {
+      {"line limit", 3, 100 * kNarrowBytes, {kNarrow, kNarrow, kNarrow, kNarrow, kNarrow}, {3, 4, 5}},
+      {"byte limit", 100, 3 * kNarrowBytes, {kNarrow, kNarrow, kNarrow, kNarrow, kNarrow}, {3, 4, 5}},
+      {"byte limit not reached", 100, 3 * kNarrowBytes + 1, {kNarrow, kNarrow, kNarrow}, {1, 2, 3}},
+      {"a wide line drops as many old lines as it needs",
+       100,
+       4 * kNarrowBytes,
+       {kNarrow, kNarrow, kNarrow, kNarrow, kWide},
+       {4, 5}},
+      {"a line larger than the byte limit is not kept",
+       100,
+       2 * kNarrowBytes,
+       {kNarrow, kNarrow, kWide, kNarrow},
+       {2, 4}},
+      {"no scrollback", 0, 100 * kNarrowBytes, {kNarrow, kNarrow}, {}},
+  };
+  ASSERT_EQ(plain_line_bytes(kWide), 3 * kNarrowBytes);
+  for (const Case& c : cases) {
+    ScrollbackStore store(c.line_limit, 80, c.byte_limit);
+    std::uint64_t generation = 0;
+    for (std::size_t width : c.widths) {
+      push_plain_line(store, width, ++generation);
+      EXPECT_LE(store.packed_bytes(), c.byte_limit) << c.name << ", after line " << generation;
+      EXPECT_EQ(store.packed_bytes(), bytes_of_kept_lines(store)) << c.name << ", after line " << generation;
+    }
+    EXPECT_EQ(kept_generations(store), c.kept) << c.name;
+  }
+}
+
+TEST(ScrollbackStoreTest, TakingBackTheNewestLineFreesItsBytes) {
+  ScrollbackStore store(100, 80, 3 * kNarrowBytes);
+  for (std::uint64_t generation = 1; generation <= 3; ++generation)
+    push_plain_line(store, kNarrow, generation);
+
+  ScrollbackStore::PoppedLine newest;
+  ASSERT_TRUE(store.pop_line(newest));
+  EXPECT_EQ(newest.generation, 3u);
+  EXPECT_EQ(store.packed_bytes(), 2 * kNarrowBytes);
+
+  push_plain_line(store, kNarrow, 4);
+  EXPECT_EQ(kept_generations(store), (std::vector<std::uint64_t>{1, 2, 4})) << "the freed room is reused";
+  push_plain_line(store, kNarrow, 5);
+  EXPECT_EQ(kept_generations(store), (std::vector<std::uint64_t>{2, 4, 5}));
+
+  while (store.pop_line(newest)) {
+  }
+  EXPECT_EQ(store.packed_bytes(), 0u);
+}
+
+TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTakenBack) {
+  // Enough lines of varied widths to fill many blocks, one line larger than a
+  // block among them, and pushes mixed with take-backs at the newest end.
+  constexpr std::size_t kLineLimit = 3000;
+  constexpr std::size_t kHuge = 65535;
+  const auto width_of = [](std::uint64_t generation) {
+    return generation == 4000 ? kHuge : static_cast<std::size_t>(generation % 300 + 1);
+  };
+  ScrollbackStore store(kLineLimit, 80);
+  ScrollbackStore::PoppedLine popped;
+  std::vector<std::uint64_t> expected;
+  std::uint64_t generation = 0;
+  const auto push = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ++generation;
+      push_plain_line(store, width_of(generation), generation);
+      expected.push_back(generation);
+      if (expected.size() > kLineLimit) expected.erase(expected.begin());
+    }
+  };
+  push(5000);
+  for (int i = 0; i < 2500; ++i) {
+    ASSERT_TRUE(store.pop_line(popped));
+    ASSERT_EQ(popped.generation, expected.back());
+    expected.pop_back();
+  }
+  push(1000);
+  ASSERT_EQ(kept_generations(store), expected);
+  EXPECT_EQ(store.packed_bytes(), bytes_of_kept_lines(store));
+  std::vector<GridCell> cells;
+  for (std::size_t i = 0; i < store.line_count(); ++i) {
+    const std::size_t width = width_of(expected[i]);
+    store.line(i).decode(width + 1, cells);
+    ASSERT_EQ(cells[width - 1], test_support::text_cell(U"x")) << "line " << expected[i];
+    ASSERT_EQ(cells[width], GridCell{}) << "line " << expected[i];
+  }
+}
+
+// Rows read at any width are the kept lines laid out at it, through pushes of
+// wrapped and ended rows, drops of the oldest lines past many checkpoints,
+// lines taken back, and one line longer than a packed line holds.
+TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
+  constexpr std::size_t kLineLimit = 150;
+  constexpr std::size_t kPushWidth = 20;
+  ScrollbackStore store(kLineLimit, kPushWidth);
+  std::deque<std::string> kept;  // the logical lines, the open one last
+  bool open = false;
+  std::mt19937 random(5);
+  char letter = 'a';
+  const auto push = [&](std::size_t length, bool wrapped) {
+    std::string text;
+    std::vector<GridCell> cells;
+    for (std::size_t i = 0; i < length; ++i) {
+      letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+      text += letter;
+      cells.push_back(test_support::text_cell(std::u32string(1, static_cast<char32_t>(letter))));
+    }
+    store.push_row(cells, 1, wrapped);
+    // An empty row ending a line is a line of its own, as is what would not fit.
+    if (open && (wrapped || length > 0) && kept.back().size() + length < ScrollbackStore::kMostCellsPerLine) {
+      kept.back() += text;
+    } else {
+      kept.push_back(text);
+    }
+    open = wrapped;
+    if (kept.size() > kLineLimit + (open ? 1 : 0)) kept.pop_front();
+  };
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      const bool wrapped = random() % 3 == 0;
+      push(wrapped ? kPushWidth : random() % (kPushWidth + 1), wrapped);
+    }
+    if (round % 4 == 3) {
+      ScrollbackStore::PoppedLine popped;
+      ASSERT_TRUE(store.pop_line(popped));
+      kept.pop_back();
+      open = false;
+    }
+  }
+  for (int i = 0; i < 2000; ++i) push(kPushWidth, true);  // 40,000 cells
+  push(3, false);
+
+  for (const std::size_t width : {7, 20, 64, 5}) {
+    store.set_columns(width);
+    std::vector<std::string> expected;
+    for (const std::string& line : kept) {
+      for (std::size_t at = 0; at == 0 || at < line.size(); at += width) expected.push_back(line.substr(at, width));
+    }
+    ASSERT_EQ(store.row_count(), expected.size()) << "at " << width;
+    std::vector<GridCell> cells;
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      store.read_row(row, cells);
+      ASSERT_EQ(cells.size(), width);
+      std::string text;
+      for (const GridCell& cell : cells) {
+        if (cell != GridCell{}) text += static_cast<char>(cell.chars[0]);
+      }
+      ASSERT_EQ(text, expected[row]) << "row " << row << " at " << width;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe

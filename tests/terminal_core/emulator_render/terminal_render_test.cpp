@@ -1,0 +1,356 @@
+#include "terminal_core/emulator_render/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "terminal_core/emulator_model/grid_reading.h"
+#include "terminal_core/emulator_model/terminal_emulator.h"
+#include "terminal_core/emulator_model/terminal_palette.h"
+#include "terminal_core/emulator_render/snapshot_lines.h"
+
+namespace brovanthe {
+namespace {
+
+using test_support::text_cell;
+
+constexpr Rgb kRed{255, 107, 107};
+constexpr Rgb kBlue{90, 169, 255};
+
+// A grid built cell by cell, so every render rule can be reached, including
+// cells the emulator never produces.
+class FixedGrid final : public TerminalGrid {
+ public:
+  FixedGrid(std::size_t columns, std::size_t rows, std::size_t scrollback = 0)
+      : columns_(columns),
+        rows_(rows),
+        scrollback_(scrollback),
+        lines_(scrollback + rows, std::vector<GridCell>(columns)) {}
+
+  std::size_t columns() const override { return columns_; }
+  std::size_t rows() const override { return rows_; }
+  std::size_t scrollback_lines() const override { return scrollback_; }
+  void read_line(std::size_t line, std::vector<GridCell>& cells) const override { cells = lines_[line]; }
+  std::uint64_t line_generation(std::size_t line) const override { return line; }
+  GridCursor cursor() const override { return cursor_; }
+  const ColorOverrides& color_overrides() const override { return overrides_; }
+
+  GridCell& at(std::size_t line, std::size_t column) { return lines_[line][column]; }
+  void write(std::size_t line, std::u32string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) at(line, i) = text_cell(text.substr(i, 1));
+  }
+
+  GridCursor cursor_{0, 0, true};
+  ColorOverrides overrides_{};
+
+ private:
+  std::size_t columns_;
+  std::size_t rows_;
+  std::size_t scrollback_;
+  std::vector<std::vector<GridCell>> lines_;
+};
+
+SnapshotCell cell(std::string text, Rgb fg = kDefaultForeground, Rgb bg = kDefaultBackground) {
+  SnapshotCell out;
+  out.text = std::move(text);
+  out.fg = fg;
+  out.bg = bg;
+  return out;
+}
+
+RenderedTerminal render(const TerminalGrid& grid, std::optional<std::uint64_t> start = std::nullopt,
+                        std::optional<std::uint64_t> limit = std::nullopt) {
+  return render_terminal(grid, start, limit);
+}
+
+TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
+  struct Case {
+    const char* name;
+    std::size_t total;
+    std::optional<std::uint64_t> start;
+    std::optional<std::uint64_t> limit;
+    std::uint64_t offset;
+    std::size_t line_count;
+  };
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  const Case cases[] = {
+      {"neither: every line", 100, std::nullopt, std::nullopt, 0, 100},
+      {"limit above the total", 40, std::nullopt, 500, 0, 40},
+      {"limit: the last lines", 100, std::nullopt, 10, 90, 10},
+      {"start only", 100, 10, std::nullopt, 10, 90},
+      {"start and limit", 100, 95, 3, 95, 3},
+      {"limit running past the end", 100, 95, 10, 95, 5},
+      {"start beyond the end", 100, 250, std::nullopt, 100, 0},
+      {"limit of zero", 100, std::nullopt, 0, 100, 0},
+      {"start plus limit overflowing", 100, 5, kMax, 5, 95},
+  };
+  for (const Case& c : cases) {
+    FixedGrid grid(3, 4, c.total - 4);
+    for (std::size_t line = 0; line < c.total; ++line) grid.write(line, std::u32string(1, U'a' + line % 26));
+    const RenderedTerminal snapshot = render(grid, c.start, c.limit);
+    EXPECT_EQ(snapshot.line_offset, c.offset) << c.name;
+    ASSERT_EQ(snapshot.lines.size(), c.line_count) << c.name;
+    EXPECT_EQ(snapshot.total_lines, c.total) << c.name;
+    if (c.line_count > 0) {
+      EXPECT_EQ(snapshot.lines[0].cells[0].text, std::string(1, 'a' + c.offset % 26)) << c.name;
+    }
+  }
+}
+
+TEST(RenderTerminalTest, AReplyBudgetCutsTheFarEndOfTheWindow) {
+  FixedGrid grid(3, 4, 96);
+  for (std::size_t line = 0; line < 100; ++line) grid.write(line, std::u32string(1, U'a' + line % 26));
+  grid.cursor_ = {3, 0, false};  // on the last line
+  std::vector<GridCell> cells;
+  grid.read_line(0, cells);
+  const SnapshotLine one_letter = render_grid_line(cells, 3, grid.overrides_, std::nullopt);
+  const std::size_t seven_lines = 7 * reply_size_bound(one_letter, "a") + 50;
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> start;
+    std::optional<std::uint64_t> limit;
+    std::uint64_t offset;
+    bool cursor_shown;
+  };
+  const Case cases[] = {
+      {"start and limit keep their start", 10, 50, 10, false},
+      {"start only keeps its start", 60, std::nullopt, 60, false},
+      {"a tail keeps its last lines", std::nullopt, 50, 93, true},
+  };
+  for (const Case& c : cases) {
+    const RenderedTerminal cut = render_terminal(grid, c.start, c.limit, seven_lines);
+    EXPECT_EQ(cut.line_offset, c.offset) << c.name;
+    EXPECT_EQ(cut.total_lines, 100u) << c.name;
+    ASSERT_EQ(cut.lines.size(), 7u) << c.name;
+    // The kept lines are those of the whole window, cursor included.
+    const RenderedTerminal whole = render_terminal(grid, c.offset, 7);
+    EXPECT_EQ(cut.lines, whole.lines) << c.name;
+    EXPECT_EQ(cut.plain_text, whole.plain_text) << c.name;
+    EXPECT_EQ(!cut.cursor.hidden, c.cursor_shown) << c.name;
+    EXPECT_EQ(cut.cursor, whole.cursor) << c.name;
+  }
+}
+
+TEST(RenderTerminalTest, EmptyWindowHasNoTextAndHidesTheCursor) {
+  FixedGrid grid(3, 4, 96);
+  grid.cursor_ = {1, 1, false};
+  const RenderedTerminal snapshot = render(grid, 250);
+  EXPECT_EQ(snapshot.plain_text, "");
+  EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 1, true}));
+}
+
+TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
+  TerminalEmulator emulator(10, 4);
+  emulator.feed("ab");
+  const RenderedTerminal snapshot = render(emulator);
+  ASSERT_EQ(snapshot.lines.size(), 4u);
+  EXPECT_EQ(
+      snapshot.lines[0].cells,
+      (std::vector<SnapshotCell>{cell("a"), cell("b"), cell(" ", kDefaultBackground, kDefaultForeground)}));
+  for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].cells.empty()) << line;
+  EXPECT_EQ(snapshot.plain_text, "ab \n\n\n");
+  EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, false}));
+  EXPECT_EQ(snapshot.columns, 10u);
+  EXPECT_EQ(snapshot.rows, 4u);
+}
+
+TEST(RenderTerminalTest, CursorSwitchedOffByTheApplication) {
+  TerminalEmulator emulator(10, 4);
+  emulator.feed("ab\x1b[?25l");
+  const RenderedTerminal snapshot = render(emulator);
+  EXPECT_EQ(snapshot.lines[0].cells, (std::vector<SnapshotCell>{cell("a"), cell("b")}));
+  EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, true}));
+}
+
+TEST(RenderTerminalTest, WideCharacterFromTheEmulator) {
+  TerminalEmulator emulator(10, 2);
+  emulator.feed("\x1b[44m\xe4\xb8\xad\x1b[0m\x1b[?25l");
+  const RenderedTerminal snapshot = render(emulator);
+  EXPECT_EQ(snapshot.lines[0].cells,
+            (std::vector<SnapshotCell>{cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
+  EXPECT_EQ(snapshot.plain_text, "\xe4\xb8\xad\n");
+}
+
+TEST(RenderTerminalTest, CursorPlacement) {
+  struct Case {
+    const char* name;
+    GridCursor cursor;
+    std::optional<std::uint64_t> start;
+    SnapshotCursor expected;
+  };
+  const Case cases[] = {
+      {"on the screen", {1, 2, false}, std::nullopt, {3, 2, false}},
+      {"above the screen", {-3, 2, false}, std::nullopt, {2, 0, false}},
+      {"beyond the last column", {0, 9, false}, std::nullopt, {2, 3, false}},
+      {"below the last row", {7, 0, false}, std::nullopt, {5, 0, false}},
+      {"hidden", {1, 2, true}, std::nullopt, {0, 2, true}},
+      {"outside the window", {1, 2, false}, 4, {0, 2, true}},
+  };
+  for (const Case& c : cases) {
+    FixedGrid grid(4, 4, 2);
+    grid.cursor_ = c.cursor;
+    const RenderedTerminal snapshot = render(grid, c.start);
+    EXPECT_EQ(snapshot.cursor, c.expected) << c.name;
+    if (!c.expected.hidden) {
+      const std::vector<SnapshotCell>& cells = snapshot.lines[c.expected.row].cells;
+      ASSERT_EQ(cells.size(), c.expected.column + 1) << c.name;
+      EXPECT_EQ(cells.back(), cell(" ", kDefaultBackground, kDefaultForeground)) << c.name;
+    }
+  }
+}
+
+struct CellCase {
+  const char* name;
+  std::vector<GridCell> cells;
+  std::vector<SnapshotCell> expected;
+  std::string plain_text;
+};
+
+GridCell with(GridCell base, void (*apply)(GridCell&)) {
+  apply(base);
+  return base;
+}
+
+SnapshotCell flagged(SnapshotCell base, void (*apply)(SnapshotCell&)) {
+  apply(base);
+  return base;
+}
+
+TEST(RenderTerminalTest, CellRules) {
+  const GridCell wide = with(text_cell(U"\u4e2d"), [](GridCell& c) {
+    c.width = CellWidth::wide;
+    c.bg = GridColor::named(4);
+  });
+  const GridCell blue_spacer = with(GridCell{}, [](GridCell& c) {
+    c.width = CellWidth::wide_spacer;
+    c.bg = GridColor::named(4);
+  });
+  const GridCell leading_spacer = with(GridCell{}, [](GridCell& c) {
+    c.width = CellWidth::leading_wide_spacer;
+    c.bg = GridColor::named(1);
+  });
+  const CellCase cases[] = {
+      {"a spacer keeps the default blank whatever its colours",
+       {wide, blue_spacer, text_cell(U"x")},
+       {cell("\u4e2d", kDefaultForeground, kBlue), cell(" "), cell("x")},
+       "\u4e2dx"},
+      {"a leading spacer keeps the default blank",
+       {leading_spacer, text_cell(U"x")},
+       {cell(" "), cell("x")},
+       " x"},
+      {"the same wide character twice is one character",
+       {text_cell(U"\u4e2d"), text_cell(U"\u4e2d"), text_cell(U"x")},
+       {cell("\u4e2d"), cell(" "), cell("x")},
+       "\u4e2dx"},
+      {"different wide characters side by side stay",
+       {text_cell(U"\u4e2d"), text_cell(U"\u6587")},
+       {cell("\u4e2d"), cell("\u6587")},
+       "\u4e2d"},
+      {"a hidden cell shows a space in its colours",
+       {with(text_cell(U"s"),
+             [](GridCell& c) {
+               c.attributes.hidden = true;
+               c.fg = GridColor::named(1);
+               c.bg = GridColor::named(4);
+             })},
+       {cell(" ", kRed, kBlue)},
+       " "},
+      {"inverse exchanges the colours",
+       {with(text_cell(U"i"),
+             [](GridCell& c) {
+               c.attributes.inverse = true;
+               c.fg = GridColor::named(1);
+             })},
+       {cell("i", kDefaultBackground, kRed)},
+       "i"},
+      {"an inverse space of the defaults stays",
+       {with(GridCell{}, [](GridCell& c) { c.attributes.inverse = true; })},
+       {cell(" ", kDefaultBackground, kDefaultForeground)},
+       " "},
+      {"combining characters follow their character",
+       {text_cell(U"e\u0301")},
+       {cell("e\xcc\x81")},
+       "e\xcc\x81"},
+      {"bold is bold alone",
+       {with(text_cell(U"b"), [](GridCell& c) { c.attributes.bold = true; })},
+       {flagged(cell("b"), [](SnapshotCell& c) { c.bold = true; })},
+       "b"},
+      {"italic is italic alone",
+       {with(text_cell(U"i"), [](GridCell& c) { c.attributes.italic = true; })},
+       {flagged(cell("i"), [](SnapshotCell& c) { c.italic = true; })},
+       "i"},
+      {"faint and strikeout carry no flag; faint dims the default foreground",
+       {with(text_cell(U"f"), [](GridCell& c) { c.attributes.faint = c.attributes.strikeout = true; })},
+       {cell("f", {146, 157, 165}, kDefaultBackground)},
+       "f"},
+      {"a faint inverse cell dims the colour it shows in front",
+       {with(text_cell(U"d"),
+             [](GridCell& c) {
+               c.attributes.faint = c.attributes.inverse = true;
+               c.fg = GridColor::named(1);
+               c.bg = GridColor::named(4);
+             })},
+       {cell("d", {85, 102, 153}, kRed)},
+       "d"},
+      {"a dotted underline is underlined",
+       {with(text_cell(U"u"), [](GridCell& c) { c.attributes.underline = UnderlineStyle::dotted; })},
+       {flagged(cell("u"), [](SnapshotCell& c) { c.underlined = true; })},
+       "u"},
+      {"trailing spaces in colours equal to the defaults are dropped",
+       {text_cell(U"x"), with(GridCell{},
+                              [](GridCell& c) {
+                                c.fg = GridColor::direct(kDefaultForeground);
+                                c.bg = GridColor::direct(kDefaultBackground);
+                              })},
+       {cell("x")},
+       "x"},
+      {"a coloured trailing space stays",
+       {text_cell(U"x"), with(GridCell{}, [](GridCell& c) { c.bg = GridColor::named(4); })},
+       {cell("x"), cell(" ", kDefaultForeground, kBlue)},
+       "x "},
+  };
+  for (const CellCase& c : cases) {
+    FixedGrid grid(c.cells.size() + 2, 1);
+    for (std::size_t i = 0; i < c.cells.size(); ++i) grid.at(0, i) = c.cells[i];
+    const RenderedTerminal snapshot = render(grid);
+    ASSERT_EQ(snapshot.lines.size(), 1u) << c.name;
+    EXPECT_EQ(snapshot.lines[0].cells, c.expected) << c.name;
+    EXPECT_EQ(snapshot.plain_text, c.plain_text) << c.name;
+  }
+}
+
+TEST(RenderTerminalTest, InverseDefaultBlankUnderTheCursorIsDropped) {
+  FixedGrid grid(3, 1);
+  grid.write(0, U"a");
+  grid.at(0, 1).attributes.inverse = true;
+  grid.cursor_ = {0, 1, false};
+  EXPECT_EQ(render(grid).lines[0].cells, (std::vector<SnapshotCell>{cell("a")}));
+}
+
+// A window render of a long scrollback holds every line at once: each must own
+// only the cells it shows, not room for every column.
+TEST(RenderTerminalTest, LinesHoldNoRoomForTheirDroppedBlanks) {
+  FixedGrid grid(200, 3);
+  grid.write(1, U"short");
+  const RenderedTerminal snapshot = render(grid);
+  for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
+    EXPECT_EQ(snapshot.lines[i].cells.capacity(), snapshot.lines[i].cells.size()) << "line " << i;
+  }
+}
+
+TEST(RenderTerminalTest, ColourOverridesFromTheEmulatorReachTheSnapshot) {
+  TerminalEmulator emulator(10, 1);
+  emulator.feed("\x1b]4;1;#010203\x07\x1b]11;#000000\x07\x1b[31mA\x1b[38;5;1mB\x1b[38;5;196mC\x1b[?25l");
+  const std::vector<SnapshotCell> cells = render(emulator).lines[0].cells;
+  // The overridden background is no default blank, so the line keeps every cell.
+  ASSERT_EQ(cells.size(), 10u);
+  EXPECT_EQ(cells[0], cell("A", {1, 2, 3}, {0, 0, 0}));
+  EXPECT_EQ(cells[1], cell("B", {255, 107, 107}, {0, 0, 0}));  // indexed: never overridden
+  EXPECT_EQ(cells[2], cell("C", {255, 0, 0}, {0, 0, 0}));
+  EXPECT_EQ(cells[9], cell(" ", kDefaultForeground, {0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace brovanthe
