@@ -312,8 +312,9 @@ describe("desktop page", () => {
     await focusPane(closed);
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
-    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...state, ...paneRecords, ...scrollRecords,
-      ...inputRecords }).filter(
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopPanes.sessionRecords(),
+      ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
 
@@ -325,9 +326,9 @@ describe("desktop page", () => {
     assert.ok((await heldFor(kept)).includes("terminals"));
 
     await page.evaluate(() => {
-      for (const data of ["not json", "null", "42", '{"type":']) state.socket.dispatchEvent(new MessageEvent("message", { data }));
+      for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
     });
-    assert.equal(await page.evaluate(() => state.socket.readyState), 1, "the socket stays open");
+    assert.equal(await page.evaluate(() => DesktopFrame.currentSocket().readyState), 1, "the socket stays open");
     await gateway.type(kept, echoCommand("still drawn"));
     await paneShows(kept, "still drawn");
     assert.equal(await page.evaluate(() => window.brovantheFrames.sockets.length), 1, "no new connection");
