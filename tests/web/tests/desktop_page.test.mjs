@@ -58,6 +58,14 @@ async function newDesktopPage({ ipc }) {
 const windowMessages = () => page.evaluate(() => window.windowMessages.filter((message) => !/^mouse(down|move):/.test(message)));
 const paneLines = (sessionId) => page.locator(`.terminal[data-focus="${sessionId}"] .terminal-row`).evaluateAll(
   (rows) => rows.map((row) => row.textContent.trim()));
+// A PNG of 8×6 px with a transparent half, as a Blob in the page.
+const pngWithTransparency = () => page.evaluateHandle(() => {
+  const canvas = document.createElement("canvas");
+  canvas.width = 8;
+  canvas.height = 6;
+  canvas.getContext("2d").fillRect(0, 0, 4, 6);
+  return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+});
 const paneShows = (sessionId, wanted, what) =>
   until(() => paneLines(sessionId).then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
 
@@ -281,16 +289,11 @@ describe("desktop page", () => {
 
     // A PNG with transparency pasted into the focused terminal.
     await focusPane(session);
-    await page.evaluate(async () => {
-      const canvas = document.createElement("canvas");
-      canvas.width = 8;
-      canvas.height = 6;
-      canvas.getContext("2d").fillRect(0, 0, 4, 6);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    await page.evaluate((blob) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
       document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
-    });
+    }, await pngWithTransparency());
     const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
     assert.equal(stored.session_id, session);
     assert.ok(stored.path.startsWith(path.join(scratch, ".brovanthe-uploads")), stored.path);
@@ -480,14 +483,8 @@ describe("desktop page in a browser tab", () => {
     await until(async () => (await frames.inputs()) === "echo from the clipboard", "the clipboard's text typed");
 
     // An image on the clipboard is uploaded and its path typed, as one pasted with the keyboard is.
-    await page.evaluate(async () => {
-      const canvas = document.createElement("canvas");
-      canvas.width = 8;
-      canvas.height = 6;
-      canvas.getContext("2d").fillRect(0, 0, 4, 6);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-      await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
-    });
+    await page.evaluate((blob) => navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]),
+      await pngWithTransparency());
     await frames.forget();
     await page.locator(`.terminal[data-focus="${session}"]`).click({ button: "right" });
     await page.locator("#contextPaste").click();
