@@ -1,386 +1,392 @@
-// The control page's own timings and measures.
-const CONTROL_PAGE = {
-  pollMs: 800, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
-  firstFocusDelayMs: 200, syncScrollMs: 120,
-  // A request for earlier lines whose reply never came would otherwise stop the session's polling.
-  historyRequestTimeoutMs: 5000,
-};
+// The control page: one story per session to swipe through, the active one's terminal polled and
+// drawn, and what is typed sent to it. It starts itself and leaves nothing global.
+(() => {
+  // The control page's own timings and measures.
+  const CONTROL_PAGE = {
+    pollMs: 800, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
+    firstFocusDelayMs: 200, syncScrollMs: 120,
+    // A request for earlier lines whose reply never came would otherwise stop the session's polling.
+    historyRequestTimeoutMs: 5000,
+  };
 
-const state = {
-  socket: null,
-  workspace: { active_session_id: null, windows: [] },
-  active: null,
-  timer: null,
-  terminals: new Map(),
-  syncing: false,
-  terminalScroll: new Map(),
-  // session id -> time the request for earlier lines went out
-  loadingHistory: new Map(),
-  pendingPrepend: new Map(),
-};
-let scrollCheckFrame = 0;
-let syncingTimer = 0;
-let renderedStoriesKey = null;
+  const state = {
+    socket: null,
+    workspace: { active_session_id: null, windows: [] },
+    active: null,
+    timer: null,
+    terminals: new Map(),
+    syncing: false,
+    terminalScroll: new Map(),
+    // session id -> time the request for earlier lines went out
+    loadingHistory: new Map(),
+    pendingPrepend: new Map(),
+  };
+  let scrollCheckFrame = 0;
+  let syncingTimer = 0;
+  let renderedStoriesKey = null;
 
-const storiesEl = document.getElementById("stories");
-const sessionIndexEl = document.getElementById("sessionIndex");
-const socketStateEl = document.getElementById("socketState");
-const sink = document.getElementById("sink");
+  const storiesEl = document.getElementById("stories");
+  const sessionIndexEl = document.getElementById("sessionIndex");
+  const socketStateEl = document.getElementById("socketState");
+  const sink = document.getElementById("sink");
 
-function wsUrl() {
-  const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
-  return scheme + "//" + window.location.host + "/ws";
-}
-
-function send(message) {
-  if (state.socket && state.socket.readyState === WebSocket.OPEN) {
-    state.socket.send(JSON.stringify(message));
+  function wsUrl() {
+    const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
+    return scheme + "//" + window.location.host + "/ws";
   }
-}
 
-function windows() {
-  return Array.isArray(state.workspace.windows) ? state.workspace.windows : [];
-}
-
-function focusInput() {
-  sink.focus({ preventScroll: true });
-}
-
-function terminalElement(sessionId) {
-  for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
-    if (element.dataset.terminal === sessionId) return element;
-  }
-  return null;
-}
-
-function updateIndexPill() {
-  const list = windows();
-  if (list.length === 0) {
-    sessionIndexEl.textContent = "窗口 0/0";
-    return;
-  }
-  const position = list.findIndex((entry) => entry.session_id === state.active) + 1;
-  sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
-}
-
-function pick(snapshotValue, windowValue) {
-  if (snapshotValue) return snapshotValue;
-  if (windowValue) return windowValue;
-  return "-";
-}
-
-function storyHtml(entry, index, count) {
-  const id = entry.session_id;
-  const snapshot = state.terminals.get(id) || {};
-  const title = escapeHtml(pick(snapshot.title, entry.title));
-  const command = escapeHtml(pick(snapshot.command, entry.command));
-  const folder = escapeHtml(pick(snapshot.cwd, entry.cwd));
-  const isActive = id === state.active;
-  return (
-    '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + escapeHtml(id) +
-    '" data-index="' + index + '">' +
-    '<div class="story-head"><div class="story-title">' + title + '</div><div class="story-seq">' +
-    (index + 1) + "/" + count + "</div></div>" +
-    '<div class="meta">' +
-    '<div class="meta-card"><span class="meta-label">命令</span><span class="meta-value">' + command + "</span></div>" +
-    '<div class="meta-card"><span class="meta-label">标题</span><span class="meta-value">' + title + "</span></div>" +
-    '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
-    "</div>" +
-    '<div class="terminal" data-terminal="' + escapeHtml(id) + '">' + renderTerminalHtml(state.terminals.get(id)) + "</div>" +
-    '<div class="footer"><div class="hint">上滑下滑切换窗口</div><div class="hint">' +
-    (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
-    "</article>"
-  );
-}
-
-function captureTerminalScroll(sessionId, element) {
-  const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
-  state.terminalScroll.set(sessionId, {
-    scrollTop: element.scrollTop,
-    followBottom: distanceToBottom <= CONTROL_PAGE.edgeDistancePx,
-  });
-}
-
-// `prependArrived` is set only when the reply to a request for earlier lines has just been drawn;
-// a full re-render meanwhile keeps the recorded place and leaves the pending request alone.
-function restoreTerminalScroll(sessionId, element, prependArrived) {
-  const pending = state.pendingPrepend.get(sessionId);
-  if (prependArrived && pending) {
-    element.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, element.scrollHeight,
-      controlLandingAfterOlderLines(element.clientHeight));
-    state.pendingPrepend.delete(sessionId);
-    captureTerminalScroll(sessionId, element);
-    return;
-  }
-  element.scrollTop = TerminalView.restingScrollTop(state.terminalScroll.get(sessionId), element);
-}
-
-function lineHeightOf(element) {
-  const value = parseFloat(window.getComputedStyle(element).lineHeight);
-  return value > 0 ? value : CONTROL_PAGE.fallbackLineHeightPx;
-}
-
-function releaseHistoryMark(sessionId) {
-  state.loadingHistory.delete(sessionId);
-  state.pendingPrepend.delete(sessionId);
-}
-
-function historyRequestOutstanding(sessionId) {
-  const since = state.loadingHistory.get(sessionId);
-  if (since === undefined) return false;
-  if (Date.now() - since < CONTROL_PAGE.historyRequestTimeoutMs) return true;
-  releaseHistoryMark(sessionId);
-  return false;
-}
-
-function requestSnapshot(sessionId, earlierLines) {
-  if (!sessionId) return false;
-  if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
-  const stored = state.terminals.get(sessionId);
-  const storedLines = stored && Array.isArray(stored.lines) ? stored.lines.length : 0;
-  let lines;
-  if (earlierLines && stored && stored.line_offset > 0) {
-    const element = terminalElement(sessionId);
-    const height = element && element.clientHeight > 0 ? element.clientHeight : CONTROL_PAGE.fallbackTerminalHeightPx;
-    const lineHeight = element ? lineHeightOf(element) : CONTROL_PAGE.fallbackLineHeightPx;
-    lines = linesWithEarlierPage(stored.line_offset, storedLines, historyPageLines(height, lineHeight));
-  } else {
-    const recorded = state.terminalScroll.get(sessionId);
-    lines = !stored || !recorded || recorded.followBottom
-      ? newestLines()
-      : shownLines(stored.line_offset, storedLines);
-  }
-  send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
-  return true;
-}
-
-function requestPreviousTerminalScreen(sessionId, element) {
-  const stored = state.terminals.get(sessionId);
-  if (!element || !stored || !(stored.line_offset > 0)) return false;
-  if (historyRequestOutstanding(sessionId)) return false;
-  state.loadingHistory.set(sessionId, Date.now());
-  state.pendingPrepend.set(sessionId, { scrollTop: element.scrollTop, scrollHeight: element.scrollHeight });
-  if (requestSnapshot(sessionId, true)) return true;
-  releaseHistoryMark(sessionId);
-  return false;
-}
-
-function requestActiveSnapshot() {
-  if (!state.active) return;
-  send({ type: "focus", session_id: state.active });
-  requestSnapshot(state.active, false);
-}
-
-// What the stories show besides the terminals, which every terminal reply redraws in place.
-function storiesKey(list) {
-  return JSON.stringify([state.active, list.map((entry) => {
-    const snapshot = state.terminals.get(entry.session_id) || {};
-    return [entry.session_id, pick(snapshot.title, entry.title), pick(snapshot.command, entry.command),
-      pick(snapshot.cwd, entry.cwd)];
-  })]);
-}
-
-function renderStories() {
-  const list = windows();
-  // Rebuilding unchanged stories would cut short a finger scrolling a terminal, several times a second.
-  const key = storiesKey(list);
-  if (key === renderedStoriesKey) {
-    updateIndexPill();
-    return;
-  }
-  renderedStoriesKey = key;
-  if (list.length === 0) {
-    storiesEl.innerHTML = '<div class="empty">当前没有可控制的窗口</div>';
-    updateIndexPill();
-    return;
-  }
-  storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
-  for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
-    const sessionId = element.dataset.terminal;
-    element.addEventListener("click", focusInput);
-    element.addEventListener("touchstart", focusInput, { passive: true });
-    element.addEventListener("scroll", () => {
-      // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
-      if (!element.isConnected) return;
-      captureTerminalScroll(sessionId, element);
-      if (element.scrollTop <= CONTROL_PAGE.edgeDistancePx) requestPreviousTerminalScreen(sessionId, element);
-    }, { passive: true });
-    element.addEventListener("wheel", (event) => {
-      if (event.deltaY < 0 && element.scrollTop <= CONTROL_PAGE.edgeDistancePx &&
-          requestPreviousTerminalScreen(sessionId, element)) {
-        event.preventDefault();
-      }
-    }, { passive: false });
-    restoreTerminalScroll(sessionId, element, false);
-  }
-  updateIndexPill();
-}
-
-function activeStory() {
-  for (const story of storiesEl.querySelectorAll(".story")) {
-    if (story.dataset.sessionId === state.active) return story;
-  }
-  return null;
-}
-
-function renderWorkspace(workspace) {
-  state.workspace = workspace;
-  const list = windows();
-  if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
-    const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
-      ? workspace.active_session_id
-      : null;
-    state.active = preferred || (list.length > 0 ? list[0].session_id : null);
-  }
-  renderStories();
-  const story = state.active ? activeStory() : null;
-  if (story) {
-    state.syncing = true;
-    story.scrollIntoView({ block: "start", behavior: "instant" });
-    clearTimeout(syncingTimer);
-    syncingTimer = setTimeout(() => { state.syncing = false; }, CONTROL_PAGE.syncScrollMs);
-  }
-  updateIndexPill();
-}
-
-function selectSession(sessionId) {
-  state.active = sessionId;
-  updateIndexPill();
-  requestActiveSnapshot();
-  renderStories();
-}
-
-function checkActiveStory() {
-  scrollCheckFrame = 0;
-  if (state.syncing) return;
-  const stories = storiesEl.querySelectorAll(".story");
-  if (stories.length === 0) return;
-  const box = storiesEl.getBoundingClientRect();
-  const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
-  let nearest = null;
-  let nearestDistance = Infinity;
-  for (const story of stories) {
-    const rect = story.getBoundingClientRect();
-    const distance = Math.abs(rect.top + rect.height / 2 - centre);
-    if (distance < nearestDistance) {
-      nearest = story;
-      nearestDistance = distance;
+  function send(message) {
+    if (state.socket && state.socket.readyState === WebSocket.OPEN) {
+      state.socket.send(JSON.stringify(message));
     }
   }
-  if (nearest && nearest.dataset.sessionId !== state.active) selectSession(nearest.dataset.sessionId);
-}
 
-storiesEl.addEventListener("scroll", () => {
-  if (!scrollCheckFrame) scrollCheckFrame = requestAnimationFrame(checkActiveStory);
-}, { passive: true });
-
-function renderTerminal(snapshot) {
-  if (!snapshot || !snapshot.id) return;
-  const id = snapshot.id;
-  const stored = state.terminals.get(id);
-  if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
-  const element = terminalElement(id);
-  if (element) captureTerminalScroll(id, element);
-  const redraw = TerminalView.mustRedraw(stored, snapshot, CONTROL_DRAWING);
-  state.terminals.set(id, snapshot);
-  state.loadingHistory.delete(id);
-  if (element && redraw) {
-    element.innerHTML = renderTerminalHtml(snapshot);
-    restoreTerminalScroll(id, element, true);
+  function windows() {
+    return Array.isArray(state.workspace.windows) ? state.workspace.windows : [];
   }
-  if (id === state.active) updateIndexPill();
-}
 
-// Every focus is answered with a workspace message, so answering each workspace message with a focus
-// would never end. Only a change of the active session needs its screen at once: otherwise the next
-// poll brings it, and a snapshot here would redraw the terminal twice more per poll.
-function handleWorkspace(workspace) {
-  const previous = state.active;
-  renderWorkspace(workspace || { active_session_id: null, windows: [] });
-  if (state.active !== previous) requestActiveSnapshot();
-}
+  function focusInput() {
+    sink.focus({ preventScroll: true });
+  }
 
-const MESSAGE_HANDLERS = {
-  workspace: (message) => handleWorkspace(message.workspace),
-  terminal: (message) => renderTerminal(message.terminal),
-  session: () => send({ type: "workspace" }),
-};
+  function terminalElement(sessionId) {
+    for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
+      if (element.dataset.terminal === sessionId) return element;
+    }
+    return null;
+  }
 
-function handleMessage(event) {
-  dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
-}
-
-function startPolling() {
-  clearInterval(state.timer);
-  state.timer = setInterval(() => {
-    send({ type: "workspace" });
-    requestActiveSnapshot();
-  }, CONTROL_PAGE.pollMs);
-}
-
-function connect() {
-  const socket = new WebSocket(wsUrl());
-  state.socket = socket;
-  socket.addEventListener("open", () => {
-    socketStateEl.textContent = "已连接";
-    socketStateEl.className = "status";
-    // Replies to requests for earlier lines made on the old connection will never come.
-    for (const sessionId of [...state.loadingHistory.keys()]) releaseHistoryMark(sessionId);
-    send({ type: "workspace" });
-    startPolling();
-  });
-  socket.addEventListener("close", () => {
-    socketStateEl.textContent = "未连接";
-    socketStateEl.className = "status offline";
-    clearInterval(state.timer);
-    state.timer = null;
-    setTimeout(connect, CONTROL_PAGE.reconnectDelayMs);
-  });
-  socket.addEventListener("message", handleMessage);
-}
-
-function sendData(data) {
-  if (!state.active || !data) return;
-  send({ type: "input", session_id: state.active, data });
-}
-
-function emptySinkSoon() {
-  setTimeout(() => { sink.value = ""; }, 0);
-}
-
-sink.addEventListener("keydown", (event) => {
-  const bytes = keyBytes(event);
-  if (bytes === undefined) return;
-  sendData(bytes);
-  event.preventDefault();
-});
-
-sink.addEventListener("beforeinput", (event) => {
-  if (event.inputType === "insertText" && event.data) {
-    sendData(event.data);
-  } else if (event.inputType === "insertParagraph") {
-    sendData("\r");
-  } else if (event.inputType === "insertFromPaste") {
-    // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
-    // landed in the input by the next task.
-    const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
-    if (pasted) {
-      sendData(pasted);
-    } else {
-      setTimeout(() => {
-        sendData(sink.value);
-        sink.value = "";
-      }, 0);
+  function updateIndexPill() {
+    const list = windows();
+    if (list.length === 0) {
+      sessionIndexEl.textContent = "窗口 0/0";
       return;
     }
+    const position = list.findIndex((entry) => entry.session_id === state.active) + 1;
+    sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
   }
-  emptySinkSoon();
-});
 
-sink.addEventListener("compositionend", (event) => {
-  if (event.data) sendData(event.data);
-  emptySinkSoon();
-});
+  function pick(snapshotValue, windowValue) {
+    if (snapshotValue) return snapshotValue;
+    if (windowValue) return windowValue;
+    return "-";
+  }
 
-connect();
-setTimeout(focusInput, CONTROL_PAGE.firstFocusDelayMs);
+  function storyHtml(entry, index, count) {
+    const id = entry.session_id;
+    const snapshot = state.terminals.get(id) || {};
+    const title = EscapeHtml.escapeHtml(pick(snapshot.title, entry.title));
+    const command = EscapeHtml.escapeHtml(pick(snapshot.command, entry.command));
+    const folder = EscapeHtml.escapeHtml(pick(snapshot.cwd, entry.cwd));
+    const isActive = id === state.active;
+    return (
+      '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + EscapeHtml.escapeHtml(id) +
+      '" data-index="' + index + '">' +
+      '<div class="story-head"><div class="story-title">' + title + '</div><div class="story-seq">' +
+      (index + 1) + "/" + count + "</div></div>" +
+      '<div class="meta">' +
+      '<div class="meta-card"><span class="meta-label">命令</span><span class="meta-value">' + command + "</span></div>" +
+      '<div class="meta-card"><span class="meta-label">标题</span><span class="meta-value">' + title + "</span></div>" +
+      '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
+      "</div>" +
+      '<div class="terminal" data-terminal="' + EscapeHtml.escapeHtml(id) + '">' +
+      CellRuns.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
+      '<div class="footer"><div class="hint">上滑下滑切换窗口</div><div class="hint">' +
+      (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
+      "</article>"
+    );
+  }
+
+  function captureTerminalScroll(sessionId, element) {
+    const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
+    state.terminalScroll.set(sessionId, {
+      scrollTop: element.scrollTop,
+      followBottom: distanceToBottom <= CONTROL_PAGE.edgeDistancePx,
+    });
+  }
+
+  // `prependArrived` is set only when the reply to a request for earlier lines has just been drawn;
+  // a full re-render meanwhile keeps the recorded place and leaves the pending request alone.
+  function restoreTerminalScroll(sessionId, element, prependArrived) {
+    const pending = state.pendingPrepend.get(sessionId);
+    if (prependArrived && pending) {
+      element.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, element.scrollHeight,
+        WindowLines.controlLandingAfterOlderLines(element.clientHeight));
+      state.pendingPrepend.delete(sessionId);
+      captureTerminalScroll(sessionId, element);
+      return;
+    }
+    element.scrollTop = TerminalView.restingScrollTop(state.terminalScroll.get(sessionId), element);
+  }
+
+  function lineHeightOf(element) {
+    const value = parseFloat(window.getComputedStyle(element).lineHeight);
+    return value > 0 ? value : CONTROL_PAGE.fallbackLineHeightPx;
+  }
+
+  function releaseHistoryMark(sessionId) {
+    state.loadingHistory.delete(sessionId);
+    state.pendingPrepend.delete(sessionId);
+  }
+
+  function historyRequestOutstanding(sessionId) {
+    const since = state.loadingHistory.get(sessionId);
+    if (since === undefined) return false;
+    if (Date.now() - since < CONTROL_PAGE.historyRequestTimeoutMs) return true;
+    releaseHistoryMark(sessionId);
+    return false;
+  }
+
+  function requestSnapshot(sessionId, earlierLines) {
+    if (!sessionId) return false;
+    if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
+    const stored = state.terminals.get(sessionId);
+    const storedLines = stored && Array.isArray(stored.lines) ? stored.lines.length : 0;
+    let lines;
+    if (earlierLines && stored && stored.line_offset > 0) {
+      const element = terminalElement(sessionId);
+      const height = element && element.clientHeight > 0 ? element.clientHeight : CONTROL_PAGE.fallbackTerminalHeightPx;
+      const lineHeight = element ? lineHeightOf(element) : CONTROL_PAGE.fallbackLineHeightPx;
+      lines = WindowLines.linesWithEarlierPage(stored.line_offset, storedLines,
+        WindowLines.historyPageLines(height, lineHeight));
+    } else {
+      const recorded = state.terminalScroll.get(sessionId);
+      lines = !stored || !recorded || recorded.followBottom
+        ? WindowLines.newestLines()
+        : WindowLines.shownLines(stored.line_offset, storedLines);
+    }
+    send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
+    return true;
+  }
+
+  function requestPreviousTerminalScreen(sessionId, element) {
+    const stored = state.terminals.get(sessionId);
+    if (!element || !stored || !(stored.line_offset > 0)) return false;
+    if (historyRequestOutstanding(sessionId)) return false;
+    state.loadingHistory.set(sessionId, Date.now());
+    state.pendingPrepend.set(sessionId, { scrollTop: element.scrollTop, scrollHeight: element.scrollHeight });
+    if (requestSnapshot(sessionId, true)) return true;
+    releaseHistoryMark(sessionId);
+    return false;
+  }
+
+  function requestActiveSnapshot() {
+    if (!state.active) return;
+    send({ type: "focus", session_id: state.active });
+    requestSnapshot(state.active, false);
+  }
+
+  // What the stories show besides the terminals, which every terminal reply redraws in place.
+  function storiesKey(list) {
+    return JSON.stringify([state.active, list.map((entry) => {
+      const snapshot = state.terminals.get(entry.session_id) || {};
+      return [entry.session_id, pick(snapshot.title, entry.title), pick(snapshot.command, entry.command),
+        pick(snapshot.cwd, entry.cwd)];
+    })]);
+  }
+
+  function renderStories() {
+    const list = windows();
+    // Rebuilding unchanged stories would cut short a finger scrolling a terminal, several times a second.
+    const key = storiesKey(list);
+    if (key === renderedStoriesKey) {
+      updateIndexPill();
+      return;
+    }
+    renderedStoriesKey = key;
+    if (list.length === 0) {
+      storiesEl.innerHTML = '<div class="empty">当前没有可控制的窗口</div>';
+      updateIndexPill();
+      return;
+    }
+    storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
+    for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
+      const sessionId = element.dataset.terminal;
+      element.addEventListener("click", focusInput);
+      element.addEventListener("touchstart", focusInput, { passive: true });
+      element.addEventListener("scroll", () => {
+        // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
+        if (!element.isConnected) return;
+        captureTerminalScroll(sessionId, element);
+        if (element.scrollTop <= CONTROL_PAGE.edgeDistancePx) requestPreviousTerminalScreen(sessionId, element);
+      }, { passive: true });
+      element.addEventListener("wheel", (event) => {
+        if (event.deltaY < 0 && element.scrollTop <= CONTROL_PAGE.edgeDistancePx &&
+            requestPreviousTerminalScreen(sessionId, element)) {
+          event.preventDefault();
+        }
+      }, { passive: false });
+      restoreTerminalScroll(sessionId, element, false);
+    }
+    updateIndexPill();
+  }
+
+  function activeStory() {
+    for (const story of storiesEl.querySelectorAll(".story")) {
+      if (story.dataset.sessionId === state.active) return story;
+    }
+    return null;
+  }
+
+  function renderWorkspace(workspace) {
+    state.workspace = workspace;
+    const list = windows();
+    if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
+      const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
+        ? workspace.active_session_id
+        : null;
+      state.active = preferred || (list.length > 0 ? list[0].session_id : null);
+    }
+    renderStories();
+    const story = state.active ? activeStory() : null;
+    if (story) {
+      state.syncing = true;
+      story.scrollIntoView({ block: "start", behavior: "instant" });
+      clearTimeout(syncingTimer);
+      syncingTimer = setTimeout(() => { state.syncing = false; }, CONTROL_PAGE.syncScrollMs);
+    }
+    updateIndexPill();
+  }
+
+  function selectSession(sessionId) {
+    state.active = sessionId;
+    updateIndexPill();
+    requestActiveSnapshot();
+    renderStories();
+  }
+
+  function checkActiveStory() {
+    scrollCheckFrame = 0;
+    if (state.syncing) return;
+    const stories = storiesEl.querySelectorAll(".story");
+    if (stories.length === 0) return;
+    const box = storiesEl.getBoundingClientRect();
+    const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
+    let nearest = null;
+    let nearestDistance = Infinity;
+    for (const story of stories) {
+      const rect = story.getBoundingClientRect();
+      const distance = Math.abs(rect.top + rect.height / 2 - centre);
+      if (distance < nearestDistance) {
+        nearest = story;
+        nearestDistance = distance;
+      }
+    }
+    if (nearest && nearest.dataset.sessionId !== state.active) selectSession(nearest.dataset.sessionId);
+  }
+
+  storiesEl.addEventListener("scroll", () => {
+    if (!scrollCheckFrame) scrollCheckFrame = requestAnimationFrame(checkActiveStory);
+  }, { passive: true });
+
+  function renderTerminal(snapshot) {
+    if (!snapshot || !snapshot.id) return;
+    const id = snapshot.id;
+    const stored = state.terminals.get(id);
+    if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
+    const element = terminalElement(id);
+    if (element) captureTerminalScroll(id, element);
+    const redraw = TerminalView.mustRedraw(stored, snapshot, CellRuns.CONTROL_DRAWING);
+    state.terminals.set(id, snapshot);
+    state.loadingHistory.delete(id);
+    if (element && redraw) {
+      element.innerHTML = CellRuns.renderTerminalHtml(snapshot);
+      restoreTerminalScroll(id, element, true);
+    }
+    if (id === state.active) updateIndexPill();
+  }
+
+  // Every focus is answered with a workspace message, so answering each workspace message with a focus
+  // would never end. Only a change of the active session needs its screen at once: otherwise the next
+  // poll brings it, and a snapshot here would redraw the terminal twice more per poll.
+  function handleWorkspace(workspace) {
+    const previous = state.active;
+    renderWorkspace(workspace || { active_session_id: null, windows: [] });
+    if (state.active !== previous) requestActiveSnapshot();
+  }
+
+  const MESSAGE_HANDLERS = {
+    workspace: (message) => handleWorkspace(message.workspace),
+    terminal: (message) => renderTerminal(message.terminal),
+    session: () => send({ type: "workspace" }),
+  };
+
+  function handleMessage(event) {
+    SocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
+  }
+
+  function startPolling() {
+    clearInterval(state.timer);
+    state.timer = setInterval(() => {
+      send({ type: "workspace" });
+      requestActiveSnapshot();
+    }, CONTROL_PAGE.pollMs);
+  }
+
+  function connect() {
+    const socket = new WebSocket(wsUrl());
+    state.socket = socket;
+    socket.addEventListener("open", () => {
+      socketStateEl.textContent = "已连接";
+      socketStateEl.className = "status";
+      // Replies to requests for earlier lines made on the old connection will never come.
+      for (const sessionId of [...state.loadingHistory.keys()]) releaseHistoryMark(sessionId);
+      send({ type: "workspace" });
+      startPolling();
+    });
+    socket.addEventListener("close", () => {
+      socketStateEl.textContent = "未连接";
+      socketStateEl.className = "status offline";
+      clearInterval(state.timer);
+      state.timer = null;
+      setTimeout(connect, CONTROL_PAGE.reconnectDelayMs);
+    });
+    socket.addEventListener("message", handleMessage);
+  }
+
+  function sendData(data) {
+    if (!state.active || !data) return;
+    send({ type: "input", session_id: state.active, data });
+  }
+
+  function emptySinkSoon() {
+    setTimeout(() => { sink.value = ""; }, 0);
+  }
+
+  sink.addEventListener("keydown", (event) => {
+    const bytes = KeyMap.keyBytes(event);
+    if (bytes === undefined) return;
+    sendData(bytes);
+    event.preventDefault();
+  });
+
+  sink.addEventListener("beforeinput", (event) => {
+    if (event.inputType === "insertText" && event.data) {
+      sendData(event.data);
+    } else if (event.inputType === "insertParagraph") {
+      sendData("\r");
+    } else if (event.inputType === "insertFromPaste") {
+      // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
+      // landed in the input by the next task.
+      const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
+      if (pasted) {
+        sendData(pasted);
+      } else {
+        setTimeout(() => {
+          sendData(sink.value);
+          sink.value = "";
+        }, 0);
+        return;
+      }
+    }
+    emptySinkSoon();
+  });
+
+  sink.addEventListener("compositionend", (event) => {
+    if (event.data) sendData(event.data);
+    emptySinkSoon();
+  });
+
+  connect();
+  setTimeout(focusInput, CONTROL_PAGE.firstFocusDelayMs);
+})();

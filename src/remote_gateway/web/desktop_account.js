@@ -1,6 +1,8 @@
 // The game platform's sign-in gate: the application frame shows only while a user is signed in;
 // otherwise the full-window sign-in screen covers it. The page holds no credentials of its own.
 const VelmoraAccount = (() => {
+  const { byId, tr } = DesktopFrame;
+
   // The signed-in user and their games; other files go through the functions returned below.
   const account = {
     user: null,
@@ -31,7 +33,7 @@ const VelmoraAccount = (() => {
     else nameEl.removeAttribute("title");
     nameEl.classList.toggle("hidden", !name);
     byId("velmoraLogoutButton").classList.toggle("hidden", !name);
-    appEl.classList.toggle("hidden", !name);
+    DesktopFrame.appEl.classList.toggle("hidden", !name);
   }
 
   function setVelmoraStatus(text) {
@@ -56,9 +58,9 @@ const VelmoraAccount = (() => {
 
   function openVelmoraLoginModal() {
     if (velmoraUserName()) return;
-    appEl.classList.add("hidden");
+    DesktopFrame.appEl.classList.add("hidden");
     loginModalEl.classList.add("open");
-    if (document.activeElement === sink) sink.blur();
+    if (document.activeElement === DesktopFrame.sink) DesktopFrame.sink.blur();
     renderVelmoraAuthMode();
     setLoginStatus("");
   }
@@ -70,7 +72,7 @@ const VelmoraAccount = (() => {
 
   async function loadVelmoraGames() {
     try {
-      const reply = await velmoraApi("list-games");
+      const reply = await DesktopFrame.velmoraApi("list-games");
       if (reply && "user" in reply) account.user = reply.user || null;
       account.games = reply && Array.isArray(reply.games) ? reply.games : [];
       renderVelmoraAccount();
@@ -84,7 +86,7 @@ const VelmoraAccount = (() => {
 
   async function loadVelmoraState() {
     try {
-      const reply = await velmoraApi("state");
+      const reply = await DesktopFrame.velmoraApi("state");
       account.user = (reply && reply.user) || null;
       renderVelmoraAccount();
       if (account.user) {
@@ -106,7 +108,7 @@ const VelmoraAccount = (() => {
   async function submitVelmoraAuth(action, payload, texts) {
     setLoginStatus(texts.busy);
     try {
-      const reply = await velmoraApi(action, payload);
+      const reply = await DesktopFrame.velmoraApi(action, payload);
       account.user = (reply && reply.user) || null;
       renderVelmoraAccount();
       setLoginStatus(texts.done);
@@ -132,7 +134,7 @@ const VelmoraAccount = (() => {
 
   async function velmoraLogout() {
     try {
-      await velmoraApi("logout");
+      await DesktopFrame.velmoraApi("logout");
     } catch {
       // Signed out here all the same.
     }
@@ -150,13 +152,14 @@ const VelmoraAccount = (() => {
   function attachAccountHandlers() {
     byId("velmoraLogin").addEventListener("click", velmoraLogin);
     byId("velmoraRegister").addEventListener("click", velmoraRegister);
-    pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
-    pressOnEnter(["velmoraRegisterEmail", "velmoraRegisterName", "velmoraRegisterPassword"].map(byId), byId("velmoraRegister"));
+    DesktopEnterPresses.pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
+    DesktopEnterPresses.pressOnEnter(["velmoraRegisterEmail", "velmoraRegisterName", "velmoraRegisterPassword"].map(byId),
+      byId("velmoraRegister"));
     byId("velmoraAuthSwitch").addEventListener("click", () => {
       account.authMode = account.authMode === "register" ? "login" : "register";
       renderVelmoraAuthMode();
     });
-    byId("velmoraLoginClose").addEventListener("click", () => postWindowAction("close"));
+    byId("velmoraLoginClose").addEventListener("click", () => DesktopFrame.postWindowAction("close"));
     loginModalEl.addEventListener("click", (event) => {
       if (event.target === loginModalEl) closeVelmoraLoginModal();
     });

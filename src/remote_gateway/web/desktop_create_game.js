@@ -1,5 +1,7 @@
 // The create-game dialog. The new game's session arrives with the next workspace, not from here.
 const CreateGameDialog = (() => {
+  const { byId } = DesktopFrame;
+
   const velmoraModalEl = byId("velmoraModal");
 
   function openVelmoraModal() {
@@ -30,7 +32,7 @@ const CreateGameDialog = (() => {
     }
     VelmoraAccount.setVelmoraStatus("正在创建游戏...");
     try {
-      const reply = await velmoraApi("create-game", {
+      const reply = await DesktopFrame.velmoraApi("create-game", {
         englishName: byId("velmoraGameEnglishName").value,
         chineseName: byId("velmoraGameChineseName").value,
         priceCents: gamePriceCents(),
@@ -44,7 +46,8 @@ const CreateGameDialog = (() => {
 
   function attachCreateGameHandlers() {
     byId("velmoraCreate").addEventListener("click", createVelmoraGame);
-    pressOnEnter(["velmoraGameEnglishName", "velmoraGameChineseName", "velmoraGamePrice"].map(byId), byId("velmoraCreate"));
+    DesktopEnterPresses.pressOnEnter(["velmoraGameEnglishName", "velmoraGameChineseName", "velmoraGamePrice"].map(byId),
+      byId("velmoraCreate"));
     byId("velmoraClose").addEventListener("click", closeVelmoraModal);
     velmoraModalEl.addEventListener("click", (event) => {
       if (event.target === velmoraModalEl) closeVelmoraModal();

@@ -1,5 +1,11 @@
 // Escape closes the recharge dialog, else dismisses the upgrade prompt; neither while its work runs.
 // The relay dialog and the create-game dialog stay open.
-function closeDialogOnEscape() {
-  return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy();
-}
+const DesktopDialogEscape = (() => {
+  function closeDialogOnEscape() {
+    return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy();
+  }
+
+  return {
+    closeDialogOnEscape,
+  };
+})();

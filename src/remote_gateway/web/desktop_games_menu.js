@@ -2,6 +2,8 @@
 // release. An action's progress and outcome (with the game's address) show under its game, in the menu,
 // which stays open for them.
 const GamesMenu = (() => {
+  const { byId, element } = DesktopFrame;
+
   // This menu's own state; other files go through the functions returned below.
   const menu = {
     // game id -> the last action's progress or outcome, shown under the game
@@ -27,7 +29,7 @@ const GamesMenu = (() => {
   // "完成：" and the address, a link the system browser opens; any other outcome as text.
   function gameOutcomeElement(outcome) {
     const line = element("div", "history-status", outcome.text);
-    const address = outcome.url ? webAddress(outcome.url) : null;
+    const address = outcome.url ? WebAddress.webAddress(outcome.url) : null;
     if (!address) {
       if (outcome.url) line.append(String(outcome.url));
       return line;
@@ -36,7 +38,7 @@ const GamesMenu = (() => {
     link.href = address;
     link.addEventListener("click", (event) => {
       event.preventDefault();
-      openWebAddress(address);
+      WebAddress.openWebAddress(address);
     });
     line.append(link);
     return line;
@@ -104,7 +106,7 @@ const GamesMenu = (() => {
     }
     showGameOutcome(gameId, { text: GAME_ACTION_PROGRESS[action] || "" });
     try {
-      const reply = await velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
+      const reply = await DesktopFrame.velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
       showGameOutcome(gameId, reply && reply.url ? { text: "完成：", url: String(reply.url) } : { text: "完成" });
       await VelmoraAccount.loadVelmoraGames();
     } catch (error) {

@@ -1,405 +1,453 @@
 // Keyboard, selection, copy and paste for the desktop terminals. Keys reach the active session through
 // the hidden sink; dialog fields keep what is typed or pasted into them.
+const DesktopInput = (() => {
+  const { sink, contextMenuEl, contextCopyEl, contextPasteEl } = DesktopFrame;
 
-// The input's own records: image pastes under way and the press that began a drag.
-const inputRecords = {
-  pendingImagePrefixes: new Map(),
-  terminalPointerStartX: 0,
-  terminalPointerStartY: 0,
-  pressFocusedSessionId: null,
-};
+  // The input's own state: the snapshot timers after typing, the press under way and the selection it
+  // holds, image pastes under way.
+  const input = {
+    inputSnapshotTimers: new Map(),
+    // a selection in a terminal holds its drawing until it is let go
+    terminalSelectionLocked: false,
+    lastTerminalSelectionText: "",
+    terminalPointerSessionId: null,
+    terminalPointerSelecting: false,
+    terminalPointerStartX: 0,
+    terminalPointerStartY: 0,
+    pressFocusedSessionId: null,
+    pendingImagePrefixes: new Map(),
+  };
 
-function forgetGoneInputRecords(present) {
-  dropGoneSessionEntries(inputRecords, ["pendingImagePrefixes"], present);
-}
-
-const DRAG_SELECT_PX = 3;
-const JPEG_QUALITY = 0.72;
-
-function focusSink() {
-  sink.value = "";
-  sink.focus({ preventScroll: true });
-}
-
-function sendInput(id, data) {
-  if (!id || !data) return;
-  closeSessionHistory(id);
-  const terminal = terminalElement(id);
-  if (terminal) terminal.scrollTop = terminal.scrollHeight;
-  state.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
-  if (send({ type: "input", session_id: id, data })) noteInputToEndedSession(id);
-  clearTimeout(state.inputSnapshotTimers.get(id));
-  state.inputSnapshotTimers.set(id, setTimeout(() => {
-    state.inputSnapshotTimers.delete(id);
-    requestTerminalSnapshot(id, { tail: true });
-  }, INPUT_SNAPSHOT_DEBOUNCE_MS));
-}
-
-// A field of a dialog or of the sign-in screen: what is typed or pasted there stays there.
-function isEditableField(target) {
-  if (!target || target === sink || !(target instanceof Element)) return false;
-  return target.matches("input, textarea, select, [contenteditable=''], [contenteditable='true']");
-}
-
-const isCaptchaField = (target) => Boolean(target && target.id === "captchaInput");
-
-// A focused button, chip or link of a dialog or the title bar: Enter and Space press it there, and no
-// key reaches the session behind it.
-function isPressableControl(target) {
-  return target instanceof Element && target.matches("button, a[href], summary, [role='button'], [role='link']");
-}
-
-function currentTerminalSelectionText() {
-  const selection = window.getSelection();
-  if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return "";
-  const inTerminal = (node) => Boolean(node && (node.nodeType === 1 ? node : node.parentElement)?.closest(".terminal"));
-  if (!inTerminal(selection.anchorNode) && !inTerminal(selection.focusNode)) return "";
-  const text = selection.toString();
-  return text.trim() ? normalizeSelectionText(text) : "";
-}
-
-function selectActiveTerminal() {
-  const terminal = terminalElement(state.activeSessionId);
-  if (!terminal) return false;
-  const range = document.createRange();
-  range.selectNodeContents(terminal);
-  const selection = window.getSelection();
-  selection.removeAllRanges();
-  selection.addRange(range);
-  state.terminalSelectionLocked = true;
-  return true;
-}
-
-function handleDocumentKeydown(event) {
-  if (event.key === "Escape" && closeDialogOnEscape()) return;
-  const id = state.activeSessionId;
-  if (!id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
-  // Paging keys typed in a dialog field move the field's caret, not the terminal.
-  if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
-  if (handleTerminalScrollKey(event)) return;
-  const selecting = Boolean(currentTerminalSelectionText());
-  if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !selecting) {
-    event.preventDefault();
-    sendInput(id, event.key);
-    focusSink();
-    return;
+  // The records kept per session, by name.
+  function sessionRecords() {
+    return { inputSnapshotTimers: input.inputSnapshotTimers, pendingImagePrefixes: input.pendingImagePrefixes };
   }
-  const command = event.ctrlKey || event.metaKey;
-  const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
-  if (command && letter === "a") {
-    if (selectActiveTerminal()) event.preventDefault();
-    return;
-  }
-  if (command && letter === "c" && selecting) {
-    event.preventDefault();
-    copyTerminalText(currentTerminalSelectionText());
-    return;
-  }
-  if (command && letter === "v") return;
-  if (event.altKey) return;
-  const sequence = terminalControlInput(event);
-  if (sequence !== undefined) {
-    event.preventDefault();
-    sendInput(id, sequence);
-    return;
-  }
-  const control = terminalControlCharacter(event);
-  if (control !== undefined) {
-    event.preventDefault();
-    sendInput(id, control);
-  }
-}
 
-function handleSinkKeydown(event) {
-  const id = state.activeSessionId;
-  if (!id || VelmoraAccount.signInScreenShown() || event.isComposing) return;
-  if (handleTerminalScrollKey(event)) {
-    event.stopPropagation();
-    return;
-  }
-  const command = event.ctrlKey || event.metaKey;
-  const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
-  if (command && letter === "c" && currentTerminalSelectionText()) {
-    event.preventDefault();
-    copyTerminalText(currentTerminalSelectionText());
-    return;
-  }
-  if (command && letter === "v") return;
-  if (event.shiftKey && event.key === "Insert") return;
-  const bytes = terminalControlCharacter(event) ?? (event.altKey ? undefined : terminalControlInput(event));
-  if (bytes === undefined) return;
-  event.preventDefault();
-  sendInput(id, bytes);
-}
-
-function handleSinkBeforeInput(event) {
-  const id = state.activeSessionId;
-  if (VelmoraAccount.signInScreenShown()) return;
-  if (event.inputType === "insertText" && event.data) {
-    sendInput(id, event.data);
-  } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
-    sendInput(id, "\r");
-  } else {
-    return;
-  }
-  event.preventDefault();
-  sink.value = "";
-}
-
-// A press ends when the button is released anywhere; the selection it left decides the hold.
-function endTerminalPress() {
-  if (state.terminalPointerSessionId === null && !state.terminalPointerSelecting) return;
-  state.terminalPointerSessionId = null;
-  state.terminalPointerSelecting = false;
-  requestAnimationFrame(() => {
-    updateSelectionHold();
-    if (!state.terminalSelectionLocked && state.activeSessionId) focusSink();
-  });
-}
-
-function updateSelectionHold() {
-  const text = currentTerminalSelectionText();
-  if (text) state.lastTerminalSelectionText = text;
-  const held = Boolean(text);
-  const released = state.terminalSelectionLocked && !held;
-  state.terminalSelectionLocked = held;
-  if (released) drawDeferredTerminals();
-}
-
-function attachTerminalPointerHandlers(terminal, id) {
-  terminal.addEventListener("mousedown", (event) => {
-    if (event.button !== 0) return;
-    state.terminalPointerSessionId = id;
-    inputRecords.terminalPointerStartX = event.clientX;
-    inputRecords.terminalPointerStartY = event.clientY;
-    state.terminalPointerSelecting = false;
-    state.terminalSelectionLocked = true;
-    state.activeSessionId = id;
-    inputRecords.pressFocusedSessionId = id;
-    send({ type: "focus", session_id: id });
-    closeContextMenu();
-    // The sink takes the keys when the press ends without a selection: focusing a text area now would
-    // move the document's selection into it and end the drag selection this press may start.
-  });
-  terminal.addEventListener("dragstart", (event) => event.preventDefault());
-  terminal.addEventListener("click", (event) => {
-    event.stopPropagation();
-    if (state.terminalPointerSelecting || currentTerminalSelectionText()) return;
-    // The press has sent this session's focus already: send it once.
-    const pressed = inputRecords.pressFocusedSessionId === id;
-    inputRecords.pressFocusedSessionId = null;
-    focusSession(id, { focusInput: true, sendFocus: !pressed });
-  });
-}
-
-function openContextMenu(event, text) {
-  event.preventDefault();
-  const left = Math.min(event.clientX, Math.max(8, window.innerWidth - 132));
-  const top = Math.min(event.clientY, Math.max(8, window.innerHeight - 52));
-  contextMenuEl.style.left = left + "px";
-  contextMenuEl.style.top = top + "px";
-  contextCopyEl.disabled = !text;
-  contextPasteEl.disabled = false;
-  contextMenuEl.classList.add("open");
-  postWindowAction("check_clipboard:" + state.activeSessionId);
-}
-
-function closeContextMenu() {
-  contextMenuEl.classList.remove("open");
-}
-
-function handleContextMenu(event) {
-  if (isCaptchaField(event.target)) return;
-  const pane = event.target.closest && event.target.closest(".card");
-  if (!pane && !(event.target.closest && event.target.closest(".workspace"))) return;
-  const text = currentTerminalSelectionText() || state.lastTerminalSelectionText;
-  if (pane && pane.dataset.sessionId !== state.activeSessionId && !text) {
-    focusSession(pane.dataset.sessionId, { focusInput: true });
-  }
-  if (!state.activeSessionId) return;
-  openContextMenu(event, text);
-}
-
-// The sink holds the focus while text is selected in a terminal, so the browser's own copy would take
-// the sink's empty selection: the terminal's text is written here.
-let textForCopyEvent = null;
-
-async function copyTerminalText(text) {
-  try {
-    await navigator.clipboard.writeText(text);
-  } catch {
-    textForCopyEvent = text;
-    try {
-      document.execCommand("copy");
-    } finally {
-      textForCopyEvent = null;
+  function forgetGoneSessions(present) {
+    for (const [id, timer] of input.inputSnapshotTimers) {
+      if (!present.has(id)) clearTimeout(timer);
     }
+    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
-}
 
-function handleCopy(event) {
-  const text = textForCopyEvent ?? currentTerminalSelectionText();
-  if (!text || !event.clipboardData) return;
-  event.clipboardData.setData("text/plain", text);
-  event.preventDefault();
-}
-
-function copySelection() {
-  if (contextCopyEl.disabled) return;
-  const text = currentTerminalSelectionText() || state.lastTerminalSelectionText;
-  closeContextMenu();
-  copyTerminalText(text);
-}
-
-function pasteFromContextMenu() {
-  const id = state.activeSessionId;
-  if (contextPasteEl.disabled || !id) return;
-  closeContextMenu();
-  if (nativeWindow) postWindowAction("paste_clipboard:" + id);
-  else pasteFromBrowserClipboard(id);
-  focusSink();
-}
-
-// A browser tab reads the clipboard itself; the browser may ask the user first, or refuse.
-async function pasteFromBrowserClipboard(id) {
-  let text = "";
-  const images = [];
-  try {
-    if (typeof navigator.clipboard.read === "function") {
-      for (const item of await navigator.clipboard.read()) {
-        const imageType = item.types.find((type) => type.startsWith("image/"));
-        if (imageType) images.push(await item.getType(imageType));
-        else if (item.types.includes("text/plain")) text += await (await item.getType("text/plain")).text();
-      }
-    } else {
-      text = await navigator.clipboard.readText();
-    }
-  } catch (error) {
-    console.warn(error.message || "剪贴板不可读");
-    return;
+  // Whether a selection in a terminal holds the drawing.
+  function selectionHeld() {
+    return input.terminalSelectionLocked;
   }
-  if (text || images.length > 0) submitClipboardPayload(id, text, images);
-}
 
-function queueImagePrefix(id, prefix) {
-  if (!inputRecords.pendingImagePrefixes.has(id)) inputRecords.pendingImagePrefixes.set(id, []);
-  inputRecords.pendingImagePrefixes.get(id).push(prefix);
-}
-
-function typeStoredImagePath(id, path) {
-  const queue = inputRecords.pendingImagePrefixes.get(id);
-  const prefix = queue && queue.length > 0 ? queue.shift() : "";
-  sendInput(id, prefix + '"' + path + '"');
-}
-
-function loadImage(url) {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error("图片解码失败"));
-    image.src = url;
-  });
-}
-
-function blobToDataUrl(blob) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(new Error("读取图片失败"));
-    reader.readAsDataURL(blob);
-  });
-}
-
-// A pasted image as JPEG in base64, drawn over white so transparency does not turn black.
-async function imageFileToJpgBase64(file) {
-  const url = URL.createObjectURL(file);
-  try {
-    const image = await loadImage(url);
-    if (!image.naturalWidth || !image.naturalHeight) throw new Error("图片尺寸无效");
-    const canvas = document.createElement("canvas");
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext("2d", { alpha: false });
-    if (!context) throw new Error("画布初始化失败");
-    context.fillStyle = "#ffffff";
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(image, 0, 0);
-    const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
-    if (!blob) throw new Error("生成 JPG 失败");
-    const dataUrl = await blobToDataUrl(blob);
-    const marker = dataUrl.indexOf("base64,");
-    if (marker < 0) throw new Error("JPG 编码失败");
-    return dataUrl.slice(marker + "base64,".length);
-  } finally {
-    URL.revokeObjectURL(url);
+  // The session whose terminal the pointer is pressed in, or null.
+  function pressedSessionId() {
+    return input.terminalPointerSessionId;
   }
-}
 
-async function submitClipboardPayload(id, text, images) {
-  if (text) sendInput(id, text);
-  let before = Boolean(text);
-  for (const file of images) {
-    try {
-      const jpgBase64 = await imageFileToJpgBase64(file);
-      queueImagePrefix(id, before ? " " : "");
-      before = true;
-      send({ type: "upload_image", session_id: id, file_name: file.name || "image-" + Date.now() + ".jpg", jpg_base64: jpgBase64 });
-    } catch (error) {
-      console.warn(error.message || "图片粘贴失败");
-    }
+  // Whether the press under way drags a selection.
+  function dragSelecting() {
+    return input.terminalPointerSelecting;
   }
-  sink.value = "";
-}
 
-function handlePaste(event) {
-  const id = state.activeSessionId;
-  // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
-  if (event.defaultPrevented || !id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) ||
-      isEditableField(event.target)) {
-    return;
+  // A press outside the terminals lets go of the text the context menu would copy.
+  function forgetLastSelectionText() {
+    input.lastTerminalSelectionText = "";
   }
-  const data = event.clipboardData;
-  if (!data) return;
-  const images = [...data.items].filter((item) => item.kind === "file" && item.type.startsWith("image/"))
-    .map((item) => item.getAsFile()).filter(Boolean);
-  const text = data.getData("text/plain");
-  if (!text && images.length === 0) return;
-  event.preventDefault();
-  submitClipboardPayload(id, text, images);
-}
 
-function pasteFromNative(id, text, jpgBase64) {
-  const hasText = typeof text === "string" && text !== "";
-  if (hasText) sendInput(id, text);
-  if (typeof jpgBase64 === "string" && jpgBase64 !== "") {
-    queueImagePrefix(id, hasText ? " " : "");
-    send({ type: "upload_image", session_id: id, file_name: "clipboard-" + Date.now() + ".jpg", jpg_base64: jpgBase64 });
-  }
-}
+  const DRAG_SELECT_PX = 3;
+  const INPUT_SNAPSHOT_DEBOUNCE_MS = 180;
+  const JPEG_QUALITY = 0.72;
 
-function attachInputHandlers() {
-  document.addEventListener("keydown", handleDocumentKeydown);
-  sink.addEventListener("keydown", handleSinkKeydown);
-  sink.addEventListener("beforeinput", handleSinkBeforeInput);
-  sink.addEventListener("compositionend", (event) => {
-    if (event.data) sendInput(state.activeSessionId, event.data);
+  function focusSink() {
     sink.value = "";
-  });
-  document.addEventListener("paste", handlePaste);
-  document.addEventListener("copy", handleCopy);
-  document.addEventListener("mouseup", endTerminalPress);
-  document.addEventListener("mousemove", (event) => {
-    if (state.terminalPointerSessionId === null || state.terminalPointerSelecting || !(event.buttons & 1)) return;
-    if (Math.abs(event.clientX - inputRecords.terminalPointerStartX) >= DRAG_SELECT_PX ||
-        Math.abs(event.clientY - inputRecords.terminalPointerStartY) >= DRAG_SELECT_PX) {
-      state.terminalPointerSelecting = true;
-      state.terminalSelectionLocked = true;
+    sink.focus({ preventScroll: true });
+  }
+
+  function sendInput(id, data) {
+    if (!id || !data) return;
+    DesktopScroll.closeSessionHistory(id);
+    DesktopScroll.followTerminalBottom(id);
+    if (DesktopFrame.send({ type: "input", session_id: id, data })) DesktopEndedSessions.noteInputToEndedSession(id);
+    clearTimeout(input.inputSnapshotTimers.get(id));
+    input.inputSnapshotTimers.set(id, setTimeout(() => {
+      input.inputSnapshotTimers.delete(id);
+      DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+    }, INPUT_SNAPSHOT_DEBOUNCE_MS));
+  }
+
+  // A field of a dialog or of the sign-in screen: what is typed or pasted there stays there.
+  function isEditableField(target) {
+    if (!target || target === sink || !(target instanceof Element)) return false;
+    return target.matches("input, textarea, select, [contenteditable=''], [contenteditable='true']");
+  }
+
+  const isCaptchaField = (target) => Boolean(target && target.id === "captchaInput");
+
+  // A focused button, chip or link of a dialog or the title bar: Enter and Space press it there, and no
+  // key reaches the session behind it.
+  function isPressableControl(target) {
+    return target instanceof Element && target.matches("button, a[href], summary, [role='button'], [role='link']");
+  }
+
+  function currentTerminalSelectionText() {
+    const selection = window.getSelection();
+    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return "";
+    const inTerminal = (node) => Boolean(node && (node.nodeType === 1 ? node : node.parentElement)?.closest(".terminal"));
+    if (!inTerminal(selection.anchorNode) && !inTerminal(selection.focusNode)) return "";
+    const text = selection.toString();
+    return text.trim() ? TerminalSelectionText.normalizeSelectionText(text) : "";
+  }
+
+  function selectActiveTerminal() {
+    const terminal = DesktopPanes.terminalElement(DesktopPanes.activeSessionId());
+    if (!terminal) return false;
+    const range = document.createRange();
+    range.selectNodeContents(terminal);
+    const selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    input.terminalSelectionLocked = true;
+    return true;
+  }
+
+  function handleDocumentKeydown(event) {
+    if (event.key === "Escape" && DesktopDialogEscape.closeDialogOnEscape()) return;
+    const id = DesktopPanes.activeSessionId();
+    if (!id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
+    // Paging keys typed in a dialog field move the field's caret, not the terminal.
+    if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
+    if (DesktopScroll.handleTerminalScrollKey(event)) return;
+    const selecting = Boolean(currentTerminalSelectionText());
+    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !selecting) {
+      event.preventDefault();
+      sendInput(id, event.key);
+      focusSink();
+      return;
     }
-  });
-  document.addEventListener("selectionchange", () => {
-    if (state.terminalPointerSessionId === null && !state.terminalPointerSelecting) updateSelectionHold();
-  });
-  document.addEventListener("contextmenu", handleContextMenu);
-  contextCopyEl.addEventListener("click", copySelection);
-  contextPasteEl.addEventListener("click", pasteFromContextMenu);
-}
+    const command = event.ctrlKey || event.metaKey;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+    if (command && letter === "a") {
+      if (selectActiveTerminal()) event.preventDefault();
+      return;
+    }
+    if (command && letter === "c" && selecting) {
+      event.preventDefault();
+      copyTerminalText(currentTerminalSelectionText());
+      return;
+    }
+    if (command && letter === "v") return;
+    if (event.altKey) return;
+    const sequence = DesktopKeys.terminalControlInput(event);
+    if (sequence !== undefined) {
+      event.preventDefault();
+      sendInput(id, sequence);
+      return;
+    }
+    const control = DesktopKeys.terminalControlCharacter(event);
+    if (control !== undefined) {
+      event.preventDefault();
+      sendInput(id, control);
+    }
+  }
+
+  function handleSinkKeydown(event) {
+    const id = DesktopPanes.activeSessionId();
+    if (!id || VelmoraAccount.signInScreenShown() || event.isComposing) return;
+    if (DesktopScroll.handleTerminalScrollKey(event)) {
+      event.stopPropagation();
+      return;
+    }
+    const command = event.ctrlKey || event.metaKey;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+    if (command && letter === "c" && currentTerminalSelectionText()) {
+      event.preventDefault();
+      copyTerminalText(currentTerminalSelectionText());
+      return;
+    }
+    if (command && letter === "v") return;
+    if (event.shiftKey && event.key === "Insert") return;
+    const bytes =
+      DesktopKeys.terminalControlCharacter(event) ?? (event.altKey ? undefined : DesktopKeys.terminalControlInput(event));
+    if (bytes === undefined) return;
+    event.preventDefault();
+    sendInput(id, bytes);
+  }
+
+  function handleSinkBeforeInput(event) {
+    const id = DesktopPanes.activeSessionId();
+    if (VelmoraAccount.signInScreenShown()) return;
+    if (event.inputType === "insertText" && event.data) {
+      sendInput(id, event.data);
+    } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
+      sendInput(id, "\r");
+    } else {
+      return;
+    }
+    event.preventDefault();
+    sink.value = "";
+  }
+
+  // A press ends when the button is released anywhere; the selection it left decides the hold.
+  function endTerminalPress() {
+    if (input.terminalPointerSessionId === null && !input.terminalPointerSelecting) return;
+    input.terminalPointerSessionId = null;
+    input.terminalPointerSelecting = false;
+    requestAnimationFrame(() => {
+      updateSelectionHold();
+      if (!input.terminalSelectionLocked && DesktopPanes.activeSessionId()) focusSink();
+    });
+  }
+
+  function updateSelectionHold() {
+    const text = currentTerminalSelectionText();
+    if (text) input.lastTerminalSelectionText = text;
+    const held = Boolean(text);
+    const released = input.terminalSelectionLocked && !held;
+    input.terminalSelectionLocked = held;
+    if (released) DesktopPanes.drawDeferredTerminals();
+  }
+
+  function attachTerminalPointerHandlers(terminal, id) {
+    terminal.addEventListener("mousedown", (event) => {
+      if (event.button !== 0) return;
+      input.terminalPointerSessionId = id;
+      input.terminalPointerStartX = event.clientX;
+      input.terminalPointerStartY = event.clientY;
+      input.terminalPointerSelecting = false;
+      input.terminalSelectionLocked = true;
+      DesktopPanes.setActiveSessionId(id);
+      input.pressFocusedSessionId = id;
+      DesktopFrame.send({ type: "focus", session_id: id });
+      closeContextMenu();
+      // The sink takes the keys when the press ends without a selection: focusing a text area now would
+      // move the document's selection into it and end the drag selection this press may start.
+    });
+    terminal.addEventListener("dragstart", (event) => event.preventDefault());
+    terminal.addEventListener("click", (event) => {
+      event.stopPropagation();
+      if (input.terminalPointerSelecting || currentTerminalSelectionText()) return;
+      // The press has sent this session's focus already: send it once.
+      const pressed = input.pressFocusedSessionId === id;
+      input.pressFocusedSessionId = null;
+      DesktopPanes.focusSession(id, { focusInput: true, sendFocus: !pressed });
+    });
+  }
+
+  function openContextMenu(event, text) {
+    event.preventDefault();
+    const left = Math.min(event.clientX, Math.max(8, window.innerWidth - 132));
+    const top = Math.min(event.clientY, Math.max(8, window.innerHeight - 52));
+    contextMenuEl.style.left = left + "px";
+    contextMenuEl.style.top = top + "px";
+    contextCopyEl.disabled = !text;
+    contextPasteEl.disabled = false;
+    contextMenuEl.classList.add("open");
+    DesktopFrame.postWindowAction("check_clipboard:" + DesktopPanes.activeSessionId());
+  }
+
+  function closeContextMenu() {
+    contextMenuEl.classList.remove("open");
+  }
+
+  function handleContextMenu(event) {
+    if (isCaptchaField(event.target)) return;
+    const pane = event.target.closest && event.target.closest(".card");
+    if (!pane && !(event.target.closest && event.target.closest(".workspace"))) return;
+    const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
+    if (pane && pane.dataset.sessionId !== DesktopPanes.activeSessionId() && !text) {
+      DesktopPanes.focusSession(pane.dataset.sessionId, { focusInput: true });
+    }
+    if (!DesktopPanes.activeSessionId()) return;
+    openContextMenu(event, text);
+  }
+
+  // The sink holds the focus while text is selected in a terminal, so the browser's own copy would take
+  // the sink's empty selection: the terminal's text is written here.
+  let textForCopyEvent = null;
+
+  async function copyTerminalText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      textForCopyEvent = text;
+      try {
+        document.execCommand("copy");
+      } finally {
+        textForCopyEvent = null;
+      }
+    }
+  }
+
+  function handleCopy(event) {
+    const text = textForCopyEvent ?? currentTerminalSelectionText();
+    if (!text || !event.clipboardData) return;
+    event.clipboardData.setData("text/plain", text);
+    event.preventDefault();
+  }
+
+  function copySelection() {
+    if (contextCopyEl.disabled) return;
+    const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
+    closeContextMenu();
+    copyTerminalText(text);
+  }
+
+  function pasteFromContextMenu() {
+    const id = DesktopPanes.activeSessionId();
+    if (contextPasteEl.disabled || !id) return;
+    closeContextMenu();
+    if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("paste_clipboard:" + id);
+    else pasteFromBrowserClipboard(id);
+    focusSink();
+  }
+
+  // A browser tab reads the clipboard itself; the browser may ask the user first, or refuse.
+  async function pasteFromBrowserClipboard(id) {
+    let text = "";
+    const images = [];
+    try {
+      if (typeof navigator.clipboard.read === "function") {
+        for (const item of await navigator.clipboard.read()) {
+          const imageType = item.types.find((type) => type.startsWith("image/"));
+          if (imageType) images.push(await item.getType(imageType));
+          else if (item.types.includes("text/plain")) text += await (await item.getType("text/plain")).text();
+        }
+      } else {
+        text = await navigator.clipboard.readText();
+      }
+    } catch (error) {
+      console.warn(error.message || "剪贴板不可读");
+      return;
+    }
+    if (text || images.length > 0) submitClipboardPayload(id, text, images);
+  }
+
+  function queueImagePrefix(id, prefix) {
+    if (!input.pendingImagePrefixes.has(id)) input.pendingImagePrefixes.set(id, []);
+    input.pendingImagePrefixes.get(id).push(prefix);
+  }
+
+  function typeStoredImagePath(id, path) {
+    const queue = input.pendingImagePrefixes.get(id);
+    const prefix = queue && queue.length > 0 ? queue.shift() : "";
+    sendInput(id, prefix + '"' + path + '"');
+  }
+
+  function loadImage(url) {
+    return new Promise((resolve, reject) => {
+      const image = new Image();
+      image.onload = () => resolve(image);
+      image.onerror = () => reject(new Error("图片解码失败"));
+      image.src = url;
+    });
+  }
+
+  function blobToDataUrl(blob) {
+    return new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(new Error("读取图片失败"));
+      reader.readAsDataURL(blob);
+    });
+  }
+
+  // A pasted image as JPEG in base64, drawn over white so transparency does not turn black.
+  async function imageFileToJpgBase64(file) {
+    const url = URL.createObjectURL(file);
+    try {
+      const image = await loadImage(url);
+      if (!image.naturalWidth || !image.naturalHeight) throw new Error("图片尺寸无效");
+      const canvas = document.createElement("canvas");
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext("2d", { alpha: false });
+      if (!context) throw new Error("画布初始化失败");
+      context.fillStyle = "#ffffff";
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      context.drawImage(image, 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
+      if (!blob) throw new Error("生成 JPG 失败");
+      const dataUrl = await blobToDataUrl(blob);
+      const marker = dataUrl.indexOf("base64,");
+      if (marker < 0) throw new Error("JPG 编码失败");
+      return dataUrl.slice(marker + "base64,".length);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+  }
+
+  async function submitClipboardPayload(id, text, images) {
+    if (text) sendInput(id, text);
+    let before = Boolean(text);
+    for (const file of images) {
+      try {
+        const jpgBase64 = await imageFileToJpgBase64(file);
+        queueImagePrefix(id, before ? " " : "");
+        before = true;
+        DesktopFrame.send({
+          type: "upload_image", session_id: id, file_name: file.name || "image-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
+        });
+      } catch (error) {
+        console.warn(error.message || "图片粘贴失败");
+      }
+    }
+    sink.value = "";
+  }
+
+  function handlePaste(event) {
+    const id = DesktopPanes.activeSessionId();
+    // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
+    if (event.defaultPrevented || !id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) ||
+        isEditableField(event.target)) {
+      return;
+    }
+    const data = event.clipboardData;
+    if (!data) return;
+    const images = [...data.items].filter((item) => item.kind === "file" && item.type.startsWith("image/"))
+      .map((item) => item.getAsFile()).filter(Boolean);
+    const text = data.getData("text/plain");
+    if (!text && images.length === 0) return;
+    event.preventDefault();
+    submitClipboardPayload(id, text, images);
+  }
+
+  function pasteFromNative(id, text, jpgBase64) {
+    const hasText = typeof text === "string" && text !== "";
+    if (hasText) sendInput(id, text);
+    if (typeof jpgBase64 === "string" && jpgBase64 !== "") {
+      queueImagePrefix(id, hasText ? " " : "");
+      DesktopFrame.send({
+        type: "upload_image", session_id: id, file_name: "clipboard-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
+      });
+    }
+  }
+
+  function attachInputHandlers() {
+    document.addEventListener("keydown", handleDocumentKeydown);
+    sink.addEventListener("keydown", handleSinkKeydown);
+    sink.addEventListener("beforeinput", handleSinkBeforeInput);
+    sink.addEventListener("compositionend", (event) => {
+      if (event.data) sendInput(DesktopPanes.activeSessionId(), event.data);
+      sink.value = "";
+    });
+    document.addEventListener("paste", handlePaste);
+    document.addEventListener("copy", handleCopy);
+    document.addEventListener("mouseup", endTerminalPress);
+    document.addEventListener("mousemove", (event) => {
+      if (input.terminalPointerSessionId === null || input.terminalPointerSelecting || !(event.buttons & 1)) return;
+      if (Math.abs(event.clientX - input.terminalPointerStartX) >= DRAG_SELECT_PX ||
+          Math.abs(event.clientY - input.terminalPointerStartY) >= DRAG_SELECT_PX) {
+        input.terminalPointerSelecting = true;
+        input.terminalSelectionLocked = true;
+      }
+    });
+    document.addEventListener("selectionchange", () => {
+      if (input.terminalPointerSessionId === null && !input.terminalPointerSelecting) updateSelectionHold();
+    });
+    document.addEventListener("contextmenu", handleContextMenu);
+    contextCopyEl.addEventListener("click", copySelection);
+    contextPasteEl.addEventListener("click", pasteFromContextMenu);
+  }
+
+  return {
+    sessionRecords, forgetGoneSessions, selectionHeld, pressedSessionId, dragSelecting,
+    forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, endTerminalPress,
+    attachTerminalPointerHandlers, closeContextMenu, typeStoredImagePath, pasteFromNative, attachInputHandlers,
+  };
+})();

@@ -1,6 +1,8 @@
 // The relay dialog: signs the desktop in to the relay with a captcha, then shows the QR code and the
 // link a phone pairs with. It follows every desktop-state load; its status line lasts until the next.
 const PairingDialog = (() => {
+  const { byId, tr } = DesktopFrame;
+
   // This dialog's own state; other files go through the functions returned below.
   const dialog = {
     open: false,
@@ -26,7 +28,7 @@ const PairingDialog = (() => {
   // the relay is off or failed (its status then holds the failure), or not yet.
   function captchaProblem(relay) {
     if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
-    return relay.enabled === false || relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
+    return relay.enabled === false || RelayStatusLabel.relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
   }
 
   // The backend's pictures are image sources only, never markup.
@@ -38,7 +40,7 @@ const PairingDialog = (() => {
 
   function renderRelayModal() {
     relayModalEl.classList.toggle("open", dialog.open);
-    const relay = desktopRelay();
+    const relay = DesktopFrame.desktopRelay();
     if (!relay) {
       setRelayStatus("");
       showImage(relayQrEl, "");
@@ -49,7 +51,7 @@ const PairingDialog = (() => {
       return;
     }
     if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
-    else setRelayStatus(relayStatusLabel(relay.status));
+    else setRelayStatus(RelayStatusLabel.relayStatusLabel(relay.status));
     const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
     showImage(relayQrEl, qr);
     copyPairingEl.classList.toggle("hidden", !qr);
@@ -64,10 +66,10 @@ const PairingDialog = (() => {
     dialog.open = true;
     renderRelayModal();
     try {
-      await refreshDesktopState();
+      await DesktopFrame.refreshDesktopState();
       // The backend may have made the code since the first load.
-      const relay = desktopRelay();
-      if (relay && relay.auth_required !== true && !relay.pairing_qr_svg) await refreshDesktopState();
+      const relay = DesktopFrame.desktopRelay();
+      if (relay && relay.auth_required !== true && !relay.pairing_qr_svg) await DesktopFrame.refreshDesktopState();
     } catch (error) {
       setRelayStatus(error.message || "连接信息获取失败");
     }
@@ -79,7 +81,7 @@ const PairingDialog = (() => {
   }
 
   async function submitCaptcha() {
-    const relay = desktopRelay();
+    const relay = DesktopFrame.desktopRelay();
     // Without a captcha there is nothing to answer: the relay would only be asked for one again.
     const problem = captchaProblem(relay);
     if (problem) {
@@ -87,7 +89,7 @@ const PairingDialog = (() => {
       return;
     }
     try {
-      await api("/api/desktop/relay-login", {
+      await DesktopFrame.api("/api/desktop/relay-login", {
         method: "POST",
         body: JSON.stringify({
           captcha_key: relay && relay.captcha_key ? String(relay.captcha_key) : "",
@@ -95,14 +97,14 @@ const PairingDialog = (() => {
         }),
       });
       captchaInputEl.value = "";
-      await refreshDesktopState();
+      await DesktopFrame.refreshDesktopState();
     } catch (error) {
       setRelayStatus(error.message || "登录失败");
     }
   }
 
   async function copyPairingLink() {
-    const relay = desktopRelay();
+    const relay = DesktopFrame.desktopRelay();
     const link = relay && relay.pairing_link ? String(relay.pairing_link) : "";
     if (!link) return;
     try {
@@ -116,7 +118,7 @@ const PairingDialog = (() => {
   function attachPairingHandlers() {
     byId("closeRelay").addEventListener("click", closeRelayModal);
     byId("captchaLogin").addEventListener("click", submitCaptcha);
-    pressOnEnter([captchaInputEl], byId("captchaLogin"));
+    DesktopEnterPresses.pressOnEnter([captchaInputEl], byId("captchaLogin"));
     copyPairingEl.addEventListener("click", copyPairingLink);
   }
 

@@ -1,6 +1,8 @@
 // The recharge dialog of the account and credit service: balance, recharge codes, payment orders and
 // the token usage by month. One recharge request runs at a time; the figures stay for the page's life.
 const RechargeDialog = (() => {
+  const { byId, tr, element } = DesktopFrame;
+
   // This dialog's own state; other files go through the functions returned below.
   const dialog = {
     open: false,
@@ -38,9 +40,9 @@ const RechargeDialog = (() => {
     byId("rechargePaneRecharge").classList.toggle("active", dialog.tab === "recharge");
     byId("rechargePaneTraffic").classList.toggle("active", dialog.tab === "traffic");
     const balance = dialog.balance || {};
-    byId("rechargeBalance").textContent = centsToMoney(balance.balance);
-    byId("rechargeTotalRecharge").textContent = centsToMoney(balance.total_recharge);
-    byId("rechargeTotalConsume").textContent = centsToMoney(balance.total_consume);
+    byId("rechargeBalance").textContent = DesktopFormats.centsToMoney(balance.balance);
+    byId("rechargeTotalRecharge").textContent = DesktopFormats.centsToMoney(balance.total_recharge);
+    byId("rechargeTotalConsume").textContent = DesktopFormats.centsToMoney(balance.total_consume);
     const amount = rechargeAmount();
     byId("rechargeAmountPreview").textContent = amount + "¥";
     byId("rechargeStatus").textContent = dialog.tab === "recharge" ? dialog.status : "";
@@ -74,7 +76,7 @@ const RechargeDialog = (() => {
 
   function renderTrafficStats() {
     const stats = dialog.trafficStats;
-    const total = (key) => (stats ? formatNumber(stats[key], locale) : "--");
+    const total = (key) => (stats ? DesktopFormats.formatNumber(stats[key], DesktopFrame.pageLocale()) : "--");
     byId("trafficTotalCalls").textContent = total("total_calls");
     byId("trafficTotalTokens").textContent = total("total_tokens");
     byId("trafficInputTokens").textContent = total("total_input_tokens");
@@ -86,7 +88,8 @@ const RechargeDialog = (() => {
       trafficChartEl.textContent = tr(dialog.trafficBusy ? "readingTraffic" : "trafficNoData");
       return;
     }
-    trafficChartEl.replaceChildren(...usageChartColumns(months, locale).map(usageChartColumn));
+    const columns = DesktopUsageChart.usageChartColumns(months, DesktopFrame.pageLocale());
+    trafficChartEl.replaceChildren(...columns.map(usageChartColumn));
   }
 
   function setRechargeStatus(text) {
@@ -108,7 +111,8 @@ const RechargeDialog = (() => {
     }
   }
 
-  const postRecharge = (path, body) => api("/api/desktop/recharge/" + path, { method: "POST", body: JSON.stringify(body) });
+  const postRecharge = (path, body) =>
+    DesktopFrame.api("/api/desktop/recharge/" + path, { method: "POST", body: JSON.stringify(body) });
 
   function refreshRechargeBalance(progress = tr("readingBalance")) {
     return runRechargeRequest(progress, async () => {
@@ -151,7 +155,7 @@ const RechargeDialog = (() => {
     return runRechargeRequest(tr("creatingPayment"), async () => {
       const reply = await postRecharge("payment", { amount_yuan: amount, method: dialog.method });
       setRechargeStatus(reply && reply.message ? String(reply.message) : tr("paymentCreated"));
-      if (reply && reply.payment_url) openWebAddress(reply.payment_url);
+      if (reply && reply.payment_url) WebAddress.openWebAddress(reply.payment_url);
       dialog.balance = await postRecharge("balance", {});
     }, "paymentFailed");
   }
@@ -164,7 +168,7 @@ const RechargeDialog = (() => {
       renderRechargeModal();
       return;
     }
-    openWebAddress(address);
+    WebAddress.openWebAddress(address);
   }
 
   function refreshRechargeTraffic(progress = tr("readingTraffic")) {

@@ -1,332 +1,401 @@
 // Moving through a terminal's history: keeping the reader's place across redraws, fetching older
 // lines in steps near the top, the paging keys and the wheel at the ends, and the saved transcript
 // shown in place of the terminal above everything the terminal holds.
-
-// The scrolling's own records: when each session last asked for older lines or scrolled a program,
-// and the transcript loads under way.
-const scrollRecords = {
-  lastHistoryRequestAt: new Map(),
-  lastProgramScrollInputAt: new Map(),
-  expandingSessionHistory: new Set(),
-  loadingSessionHistory: new Set(),
-};
-
-function forgetGoneScrollRecords(present) {
-  dropGoneSessionEntries(scrollRecords, Object.keys(scrollRecords), present);
-}
-
-const HISTORY_REQUEST_LIFETIME_MS = 3000;
-const PROGRAM_SCROLL_THROTTLE_MS = 120;
-
-function pageStepPx(terminal) {
-  return Math.max(24, Math.floor(terminal.clientHeight * 0.85));
-}
-
-function maxScrollTop(terminal) {
-  return Math.max(0, terminal.scrollHeight - terminal.clientHeight);
-}
-
-function storeScrollState(id, terminal, followBottom = nearBottom(terminal)) {
-  state.terminalScrollState.set(id, { scrollTop: terminal.scrollTop, followBottom });
-}
-
-function transcriptShown(id) {
-  const record = state.sessionHistory.get(id);
-  return Boolean(record && record.active);
-}
-
-function restoreTerminalScrollState(id, terminal) {
-  const pending = state.pendingPrependState.get(id);
-  const stored = state.terminals.get(id);
-  if (pending) {
-    if (snapshotNumber(stored && stored.line_offset) >= pending.previousLineOffset) {
-      terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
-      storeScrollState(id, terminal, false);
-      return;
-    }
-    terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
-      desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
-    state.pendingPrependState.delete(id);
-    storeScrollState(id, terminal);
-    return;
-  }
-  terminal.scrollTop = TerminalView.restingScrollTop(state.terminalScrollState.get(id), terminal);
-}
-
-// Each terminal back at its reader's place, but for one whose earlier lines are on their way.
-function restoreShownTerminalsScrollState() {
-  for (const terminal of gridEl.querySelectorAll(".terminal")) {
-    const id = terminal.dataset.focus;
-    if (!state.pendingPrependState.has(id) && terminalShown(terminal)) restoreTerminalScrollState(id, terminal);
-  }
-}
-
-function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
-  const terminal = terminalElement(id);
-  const stored = state.terminals.get(id);
-  if (!terminal || !hasOlderLines(stored) || state.loadingHistory.has(id)) return false;
-  const now = Date.now();
-  if (now - (scrollRecords.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
-  scrollRecords.lastHistoryRequestAt.set(id, now);
-  state.loadingHistory.add(id);
-  const record = {
-    scrollTop: terminal.scrollTop, scrollHeight: terminal.scrollHeight,
-    previousLineOffset: snapshotNumber(stored.line_offset), requestedAt: now, pageUp,
+const DesktopScroll = (() => {
+  // The scrolling's own state: each reader's place, the requests for older lines under way, the
+  // transcripts, when each session last asked for older lines or scrolled a program.
+  const scrolling = {
+    terminalScrollState: new Map(),
+    // session id -> the view when older lines were asked for, until they are drawn
+    pendingPrependState: new Map(),
+    loadingHistory: new Set(),
+    sessionHistory: new Map(),
+    lastHistoryRequestAt: new Map(),
+    lastProgramScrollInputAt: new Map(),
+    expandingSessionHistory: new Set(),
+    loadingSessionHistory: new Set(),
   };
-  state.pendingPrependState.set(id, record);
-  if (!requestTerminalSnapshot(id, { expandUp: true })) {
-    state.loadingHistory.delete(id);
-    state.pendingPrependState.delete(id);
-    return false;
+
+  // The records kept per session, by name.
+  function sessionRecords() {
+    return { ...scrolling };
   }
-  setTimeout(() => {
-    if (state.pendingPrependState.get(id) !== record) return;
-    state.loadingHistory.delete(id);
-    state.pendingPrependState.delete(id);
-  }, HISTORY_REQUEST_LIFETIME_MS);
-  return true;
-}
 
-function loadBoundary(id, terminal, fallback) {
-  const stored = state.terminals.get(id);
-  if (!stored) return fallback;
-  return snapshotNumber(stored.line_offset) * rowHeightPx() + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
-}
-
-function sendTerminalViewportKey(id, key, throttleMs = 0) {
-  if (throttleMs > 0) {
-    const slot = id + ":" + key;
-    const now = Date.now();
-    if (now - (scrollRecords.lastProgramScrollInputAt.get(slot) ?? -Infinity) < throttleMs) return;
-    scrollRecords.lastProgramScrollInputAt.set(slot, now);
+  function forgetGoneSessions(present) {
+    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
-  sendInput(id, TERMINAL_VIEWPORT_SEQUENCES[key]);
-}
 
-function historyGrowthBoundary(terminal) {
-  return Math.max(8, Math.floor(terminal.clientHeight * 0.12), 2 * rowHeightPx());
-}
-
-// Grows the transcript upwards when the view is at its top; true when a growth started or is under way.
-function growTranscriptAtTop(id, terminal) {
-  const record = state.sessionHistory.get(id);
-  if (!record || !record.active || terminal.scrollTop > historyGrowthBoundary(terminal) || record.fromLine <= 0) {
-    return false;
+  // Keeps the readers' places of the terminals in `present` only.
+  function forgetScrollStatesExcept(present) {
+    for (const id of [...scrolling.terminalScrollState.keys()]) {
+      if (!present.has(id)) scrolling.terminalScrollState.delete(id);
+    }
   }
-  if (scrollRecords.expandingSessionHistory.has(id)) return true;
-  return expandSessionHistoryUp(id);
-}
 
-function attachTerminalScrollHandlers(terminal, id) {
-  terminal.addEventListener("scroll", () => {
-    if (!terminal.isConnected) return;
-    storeScrollState(id, terminal);
-    if (transcriptShown(id)) {
-      growTranscriptAtTop(id, terminal);
+  // Whether the reader of the session's terminal was last seen following its newest lines.
+  function recordedFollowBottom(id) {
+    const recorded = scrolling.terminalScrollState.get(id);
+    return Boolean(recorded && recorded.followBottom);
+  }
+
+  // Whether older lines are on their way for the session.
+  function historyLoading(id) {
+    return scrolling.loadingHistory.has(id);
+  }
+
+  // The request for older lines under way for the session, or null.
+  function historyRequestOf(id) {
+    return scrolling.loadingHistory.has(id) ? scrolling.pendingPrependState.get(id) || { requestedAt: 0 } : null;
+  }
+
+  // A reply has come; the view's place is kept until the older lines are drawn.
+  function historyReplyArrived(id) {
+    scrolling.loadingHistory.delete(id);
+  }
+
+  function dropHistoryRequest(id) {
+    scrolling.pendingPrependState.delete(id);
+    scrolling.loadingHistory.delete(id);
+  }
+
+  // The transcript shown in place of the session's terminal, or null.
+  function shownTranscript(id) {
+    const record = scrolling.sessionHistory.get(id);
+    return record && record.active ? record : null;
+  }
+
+  // Typing brings the reader back to the newest lines.
+  function followTerminalBottom(id) {
+    const terminal = DesktopPanes.terminalElement(id);
+    if (terminal) terminal.scrollTop = terminal.scrollHeight;
+    scrolling.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
+  }
+
+  const HISTORY_REQUEST_COOLDOWN_MS = 450;
+  const HISTORY_REQUEST_LIFETIME_MS = 3000;
+  const PROGRAM_SCROLL_THROTTLE_MS = 120;
+
+  function pageStepPx(terminal) {
+    return Math.max(24, Math.floor(terminal.clientHeight * 0.85));
+  }
+
+  function maxScrollTop(terminal) {
+    return Math.max(0, terminal.scrollHeight - terminal.clientHeight);
+  }
+
+  function storeScrollState(id, terminal, followBottom = DesktopPanes.nearBottom(terminal)) {
+    scrolling.terminalScrollState.set(id, { scrollTop: terminal.scrollTop, followBottom });
+  }
+
+  function transcriptShown(id) {
+    return Boolean(shownTranscript(id));
+  }
+
+  function restoreTerminalScrollState(id, terminal) {
+    const pending = scrolling.pendingPrependState.get(id);
+    const stored = DesktopPanes.snapshotOf(id);
+    if (pending) {
+      if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
+        terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
+        storeScrollState(id, terminal, false);
+        return;
+      }
+      terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
+      scrolling.pendingPrependState.delete(id);
+      storeScrollState(id, terminal);
       return;
     }
-    const stored = state.terminals.get(id);
-    if (hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
-      requestPreviousTerminalScreen(id);
-    } else if (nearBottom(terminal, 12) && hasNewerLines(stored)) {
-      requestTerminalSnapshot(id, { tail: true });
-    }
-  }, { passive: true });
-  terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
-}
+    terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
+  }
 
-function handleTerminalWheel(event, terminal, id) {
-  const up = event.deltaY < 0;
-  const down = event.deltaY > 0;
-  if (transcriptShown(id)) {
-    if (up && terminal.scrollTop <= historyGrowthBoundary(terminal)) {
-      if (growTranscriptAtTop(id, terminal)) event.preventDefault();
-    } else if (down && nearBottom(terminal, 2)) {
-      event.preventDefault();
-      closeSessionHistory(id);
-    }
-    return;
-  }
-  const stored = state.terminals.get(id);
-  const boundary = loadBoundary(id, terminal, Math.max(24, Math.floor(terminal.clientHeight * 0.22)));
-  if (up && hasOlderLines(stored) && terminal.scrollTop <= boundary) {
-    if (requestPreviousTerminalScreen(id, { pageUp: true })) event.preventDefault();
-  } else if (up && terminal.scrollTop <= 0 && !hasOlderLines(stored)) {
-    event.preventDefault();
-    openSessionHistory(id, { pageUp: true }).then((opened) => {
-      if (!opened) sendTerminalViewportKey(id, "PageUp", PROGRAM_SCROLL_THROTTLE_MS);
-    });
-  } else if (down && nearBottom(terminal, 2) && !hasNewerLines(stored)) {
-    sendTerminalViewportKey(id, "PageDown", PROGRAM_SCROLL_THROTTLE_MS);
-    event.preventDefault();
-  }
-}
-
-function scrollTerminalViewport(id, terminal, direction) {
-  const step = pageStepPx(terminal);
-  if (transcriptShown(id)) {
-    terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, terminal.scrollTop + (direction === "up" ? -step : step)));
-    storeScrollState(id, terminal);
-    return;
-  }
-  const stored = state.terminals.get(id);
-  if (direction === "up") {
-    terminal.scrollTop = Math.max(0, terminal.scrollTop - step);
-    storeScrollState(id, terminal, false);
-    if (hasOlderLines(stored) && terminal.scrollTop <= Math.max(48, Math.floor(terminal.clientHeight * 0.75))) {
-      requestPreviousTerminalScreen(id, { pageUp: true });
-    }
-  } else {
-    terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
-    storeScrollState(id, terminal);
-    if (nearBottom(terminal, 12) && hasNewerLines(stored)) requestTerminalSnapshot(id, { tail: true });
-  }
-}
-
-// PageUp, PageDown, Home and End move the view while it can move, and reach the program at the ends.
-// True when the key was handled here.
-function handleTerminalScrollKey(event) {
-  if (event.altKey || event.ctrlKey || event.metaKey) return false;
-  if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
-  const id = state.activeSessionId;
-  const terminal = id ? terminalElement(id) : null;
-  if (!terminal) return false;
-  const stored = state.terminals.get(id);
-  const transcript = transcriptShown(id);
-  const canGoUp = terminal.scrollTop > 0 || hasOlderLines(stored);
-  const canGoDown = terminal.scrollTop < terminal.scrollHeight - terminal.clientHeight - 1 || hasNewerLines(stored);
-  switch (event.key) {
-    case "PageUp":
-      event.preventDefault();
-      if (transcript) {
-        if (!growTranscriptAtTop(id, terminal)) {
-          scrollTerminalViewport(id, terminal, "up");
-          requestAnimationFrame(() => growTranscriptAtTop(id, terminal));
-        }
-      } else if (canGoUp) {
-        scrollTerminalViewport(id, terminal, "up");
-      } else {
-        openSessionHistory(id, { pageUp: true }).then((opened) => {
-          if (!opened) sendTerminalViewportKey(id, "PageUp");
-        });
+  // Each terminal back at its reader's place, but for one whose earlier lines are on their way.
+  function restoreShownTerminalsScrollState() {
+    for (const terminal of DesktopFrame.gridEl.querySelectorAll(".terminal")) {
+      const id = terminal.dataset.focus;
+      if (!scrolling.pendingPrependState.has(id) && DesktopPanes.terminalShown(terminal)) {
+        restoreTerminalScrollState(id, terminal);
       }
-      return true;
-    case "PageDown":
-      if (canGoDown) {
-        event.preventDefault();
-        scrollTerminalViewport(id, terminal, "down");
-        return true;
+    }
+  }
+
+  function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
+    const terminal = DesktopPanes.terminalElement(id);
+    const stored = DesktopPanes.snapshotOf(id);
+    if (!terminal || !TerminalView.hasOlderLines(stored) || scrolling.loadingHistory.has(id)) return false;
+    const now = Date.now();
+    if (now - (scrolling.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
+    scrolling.lastHistoryRequestAt.set(id, now);
+    scrolling.loadingHistory.add(id);
+    const record = {
+      scrollTop: terminal.scrollTop, scrollHeight: terminal.scrollHeight,
+      previousLineOffset: TerminalView.number(stored.line_offset), requestedAt: now, pageUp,
+    };
+    scrolling.pendingPrependState.set(id, record);
+    if (!DesktopPanes.requestTerminalSnapshot(id, { expandUp: true })) {
+      scrolling.loadingHistory.delete(id);
+      scrolling.pendingPrependState.delete(id);
+      return false;
+    }
+    setTimeout(() => {
+      if (scrolling.pendingPrependState.get(id) !== record) return;
+      scrolling.loadingHistory.delete(id);
+      scrolling.pendingPrependState.delete(id);
+    }, HISTORY_REQUEST_LIFETIME_MS);
+    return true;
+  }
+
+  function loadBoundary(id, terminal, fallback) {
+    const stored = DesktopPanes.snapshotOf(id);
+    if (!stored) return fallback;
+    const aboveShown = TerminalView.number(stored.line_offset) * DesktopPanes.rowHeightPx();
+    return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
+  }
+
+  function sendTerminalViewportKey(id, key, throttleMs = 0) {
+    if (throttleMs > 0) {
+      const slot = id + ":" + key;
+      const now = Date.now();
+      if (now - (scrolling.lastProgramScrollInputAt.get(slot) ?? -Infinity) < throttleMs) return;
+      scrolling.lastProgramScrollInputAt.set(slot, now);
+    }
+    DesktopInput.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key]);
+  }
+
+  function historyGrowthBoundary(terminal) {
+    return Math.max(8, Math.floor(terminal.clientHeight * 0.12), 2 * DesktopPanes.rowHeightPx());
+  }
+
+  // Grows the transcript upwards when the view is at its top; true when a growth started or is under way.
+  function growTranscriptAtTop(id, terminal) {
+    const record = scrolling.sessionHistory.get(id);
+    if (!record || !record.active || terminal.scrollTop > historyGrowthBoundary(terminal) || record.fromLine <= 0) {
+      return false;
+    }
+    if (scrolling.expandingSessionHistory.has(id)) return true;
+    return expandSessionHistoryUp(id);
+  }
+
+  function attachTerminalScrollHandlers(terminal, id) {
+    terminal.addEventListener("scroll", () => {
+      if (!terminal.isConnected) return;
+      storeScrollState(id, terminal);
+      if (transcriptShown(id)) {
+        growTranscriptAtTop(id, terminal);
+        return;
       }
-      if (transcript) {
+      const stored = DesktopPanes.snapshotOf(id);
+      if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
+        requestPreviousTerminalScreen(id);
+      } else if (DesktopPanes.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
+        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+      }
+    }, { passive: true });
+    terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
+  }
+
+  function handleTerminalWheel(event, terminal, id) {
+    const up = event.deltaY < 0;
+    const down = event.deltaY > 0;
+    if (transcriptShown(id)) {
+      if (up && terminal.scrollTop <= historyGrowthBoundary(terminal)) {
+        if (growTranscriptAtTop(id, terminal)) event.preventDefault();
+      } else if (down && DesktopPanes.nearBottom(terminal, 2)) {
         event.preventDefault();
         closeSessionHistory(id);
-        return true;
       }
-      return false;
-    case "Home":
+      return;
+    }
+    const stored = DesktopPanes.snapshotOf(id);
+    const boundary = loadBoundary(id, terminal, Math.max(24, Math.floor(terminal.clientHeight * 0.22)));
+    if (up && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= boundary) {
+      if (requestPreviousTerminalScreen(id, { pageUp: true })) event.preventDefault();
+    } else if (up && terminal.scrollTop <= 0 && !TerminalView.hasOlderLines(stored)) {
       event.preventDefault();
-      if (transcript) {
-        terminal.scrollTop = 0;
-        storeScrollState(id, terminal, false);
-        growTranscriptAtTop(id, terminal);
-      } else if (!canGoUp) {
-        openSessionHistory(id, { pageUp: false }).then((opened) => {
-          if (!opened) sendTerminalViewportKey(id, "Home");
-        });
-      } else {
-        terminal.scrollTop = 0;
-        storeScrollState(id, terminal, false);
+      openSessionHistory(id, { pageUp: true }).then((opened) => {
+        if (!opened) sendTerminalViewportKey(id, "PageUp", PROGRAM_SCROLL_THROTTLE_MS);
+      });
+    } else if (down && DesktopPanes.nearBottom(terminal, 2) && !TerminalView.hasNewerLines(stored)) {
+      sendTerminalViewportKey(id, "PageDown", PROGRAM_SCROLL_THROTTLE_MS);
+      event.preventDefault();
+    }
+  }
+
+  function scrollTerminalViewport(id, terminal, direction) {
+    const step = pageStepPx(terminal);
+    if (transcriptShown(id)) {
+      terminal.scrollTop = Math.min(maxScrollTop(terminal), Math.max(0, terminal.scrollTop + (direction === "up" ? -step : step)));
+      storeScrollState(id, terminal);
+      return;
+    }
+    const stored = DesktopPanes.snapshotOf(id);
+    if (direction === "up") {
+      terminal.scrollTop = Math.max(0, terminal.scrollTop - step);
+      storeScrollState(id, terminal, false);
+      if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= Math.max(48, Math.floor(terminal.clientHeight * 0.75))) {
         requestPreviousTerminalScreen(id, { pageUp: true });
       }
-      return true;
-    default: // End
-      if (transcript) {
-        event.preventDefault();
-        closeSessionHistory(id);
-        return true;
+    } else {
+      terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
+      storeScrollState(id, terminal);
+      if (DesktopPanes.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
+        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
       }
-      if (!canGoDown) return false;
-      event.preventDefault();
+    }
+  }
+
+  // PageUp, PageDown, Home and End move the view while it can move, and reach the program at the ends.
+  // True when the key was handled here.
+  function handleTerminalScrollKey(event) {
+    if (event.altKey || event.ctrlKey || event.metaKey) return false;
+    if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
+    const id = DesktopPanes.activeSessionId();
+    const terminal = id ? DesktopPanes.terminalElement(id) : null;
+    if (!terminal) return false;
+    const stored = DesktopPanes.snapshotOf(id);
+    const transcript = transcriptShown(id);
+    const canGoUp = terminal.scrollTop > 0 || TerminalView.hasOlderLines(stored);
+    const canGoDown = terminal.scrollTop < terminal.scrollHeight - terminal.clientHeight - 1 || TerminalView.hasNewerLines(stored);
+    switch (event.key) {
+      case "PageUp":
+        event.preventDefault();
+        if (transcript) {
+          if (!growTranscriptAtTop(id, terminal)) {
+            scrollTerminalViewport(id, terminal, "up");
+            requestAnimationFrame(() => growTranscriptAtTop(id, terminal));
+          }
+        } else if (canGoUp) {
+          scrollTerminalViewport(id, terminal, "up");
+        } else {
+          openSessionHistory(id, { pageUp: true }).then((opened) => {
+            if (!opened) sendTerminalViewportKey(id, "PageUp");
+          });
+        }
+        return true;
+      case "PageDown":
+        if (canGoDown) {
+          event.preventDefault();
+          scrollTerminalViewport(id, terminal, "down");
+          return true;
+        }
+        if (transcript) {
+          event.preventDefault();
+          closeSessionHistory(id);
+          return true;
+        }
+        return false;
+      case "Home":
+        event.preventDefault();
+        if (transcript) {
+          terminal.scrollTop = 0;
+          storeScrollState(id, terminal, false);
+          growTranscriptAtTop(id, terminal);
+        } else if (!canGoUp) {
+          openSessionHistory(id, { pageUp: false }).then((opened) => {
+            if (!opened) sendTerminalViewportKey(id, "Home");
+          });
+        } else {
+          terminal.scrollTop = 0;
+          storeScrollState(id, terminal, false);
+          requestPreviousTerminalScreen(id, { pageUp: true });
+        }
+        return true;
+      default: // End
+        if (transcript) {
+          event.preventDefault();
+          closeSessionHistory(id);
+          return true;
+        }
+        if (!canGoDown) return false;
+        event.preventDefault();
+        terminal.scrollTop = terminal.scrollHeight;
+        storeScrollState(id, terminal, true);
+        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+        return true;
+    }
+  }
+
+  function showSessionHistory(id, pageUp) {
+    const record = scrolling.sessionHistory.get(id);
+    record.active = true;
+    DesktopPanes.renderTerminalSnapshot(id);
+    requestAnimationFrame(() => {
+      const terminal = DesktopPanes.terminalElement(id);
+      if (!terminal) return;
+      terminal.scrollTop = pageUp ? 0 : terminal.scrollHeight;
+      storeScrollState(id, terminal, !pageUp);
+    });
+  }
+
+  async function openSessionHistory(id, { pageUp = true } = {}) {
+    if (!id || scrolling.loadingSessionHistory.has(id)) return false;
+    const record = scrolling.sessionHistory.get(id);
+    if (record && record.active && pageUp) return expandSessionHistoryUp(id);
+    if (record && (record.text || record.lines.length > 0)) {
+      showSessionHistory(id, pageUp);
+      return true;
+    }
+    scrolling.loadingSessionHistory.add(id);
+    try {
+      const reply = await DesktopFrame.api("/api/desktop/session-transcript/" + encodeURIComponent(id));
+      const text = reply && typeof reply.text === "string" ? reply.text.trim() : "";
+      if (!reply || reply.available === false || !text) return false;
+      const lines = SessionTranscript.splitTranscriptLines(text);
+      scrolling.sessionHistory.set(id, {
+        text, lines, toLine: lines.length, active: false,
+        fromLine: Math.max(0, lines.length - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id))),
+      });
+      showSessionHistory(id, pageUp);
+      return true;
+    } catch (error) {
+      console.warn(error.message || "session history unavailable");
+      return false;
+    } finally {
+      scrolling.loadingSessionHistory.delete(id);
+    }
+  }
+
+  function expandSessionHistoryUp(id) {
+    const record = scrolling.sessionHistory.get(id);
+    if (!record || !record.active || record.lines.length === 0 || record.fromLine <= 0) return false;
+    if (scrolling.expandingSessionHistory.has(id)) return true;
+    const terminal = DesktopPanes.terminalElement(id);
+    if (terminal && DesktopPanes.terminalDrawingBlocked(id, terminal)) return false;
+    const scrollTop = terminal ? terminal.scrollTop : 0;
+    const scrollHeight = terminal ? terminal.scrollHeight : 0;
+    record.fromLine = Math.max(0, record.fromLine - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id)));
+    scrolling.expandingSessionHistory.add(id);
+    DesktopPanes.renderTerminalSnapshot(id);
+    requestAnimationFrame(() => {
+      const current = DesktopPanes.terminalElement(id);
+      if (current) {
+        current.scrollTop = Math.min(maxScrollTop(current), Math.max(0, scrollTop + current.scrollHeight - scrollHeight));
+        storeScrollState(id, current, false);
+      }
+      scrolling.expandingSessionHistory.delete(id);
+    });
+    return true;
+  }
+
+  function closeSessionHistory(id) {
+    scrolling.expandingSessionHistory.delete(id);
+    const record = scrolling.sessionHistory.get(id);
+    if (!record || !record.active) return;
+    record.active = false;
+    DesktopPanes.forgetRenderSignature(id);
+    DesktopPanes.renderTerminalSnapshot(id);
+    requestAnimationFrame(() => {
+      const terminal = DesktopPanes.terminalElement(id);
+      if (!terminal) return;
       terminal.scrollTop = terminal.scrollHeight;
       storeScrollState(id, terminal, true);
-      requestTerminalSnapshot(id, { tail: true });
-      return true;
-  }
-}
-
-function showSessionHistory(id, pageUp) {
-  const record = state.sessionHistory.get(id);
-  record.active = true;
-  renderTerminalSnapshot(id);
-  requestAnimationFrame(() => {
-    const terminal = terminalElement(id);
-    if (!terminal) return;
-    terminal.scrollTop = pageUp ? 0 : terminal.scrollHeight;
-    storeScrollState(id, terminal, !pageUp);
-  });
-}
-
-async function openSessionHistory(id, { pageUp = true } = {}) {
-  if (!id || scrollRecords.loadingSessionHistory.has(id)) return false;
-  const record = state.sessionHistory.get(id);
-  if (record && record.active && pageUp) return expandSessionHistoryUp(id);
-  if (record && (record.text || record.lines.length > 0)) {
-    showSessionHistory(id, pageUp);
-    return true;
-  }
-  scrollRecords.loadingSessionHistory.add(id);
-  try {
-    const reply = await api("/api/desktop/session-transcript/" + encodeURIComponent(id));
-    const text = reply && typeof reply.text === "string" ? reply.text.trim() : "";
-    if (!reply || reply.available === false || !text) return false;
-    const lines = splitTranscriptLines(text);
-    state.sessionHistory.set(id, {
-      text, lines, fromLine: Math.max(0, lines.length - transcriptPageLines(terminalPage(id))), toLine: lines.length,
-      active: false,
     });
-    showSessionHistory(id, pageUp);
-    return true;
-  } catch (error) {
-    console.warn(error.message || "session history unavailable");
-    return false;
-  } finally {
-    scrollRecords.loadingSessionHistory.delete(id);
   }
-}
 
-function expandSessionHistoryUp(id) {
-  const record = state.sessionHistory.get(id);
-  if (!record || !record.active || record.lines.length === 0 || record.fromLine <= 0) return false;
-  if (scrollRecords.expandingSessionHistory.has(id)) return true;
-  const terminal = terminalElement(id);
-  if (terminal && terminalDrawingBlocked(id, terminal)) return false;
-  const scrollTop = terminal ? terminal.scrollTop : 0;
-  const scrollHeight = terminal ? terminal.scrollHeight : 0;
-  record.fromLine = Math.max(0, record.fromLine - transcriptPageLines(terminalPage(id)));
-  scrollRecords.expandingSessionHistory.add(id);
-  renderTerminalSnapshot(id);
-  requestAnimationFrame(() => {
-    const current = terminalElement(id);
-    if (current) {
-      current.scrollTop = Math.min(maxScrollTop(current), Math.max(0, scrollTop + current.scrollHeight - scrollHeight));
-      storeScrollState(id, current, false);
-    }
-    scrollRecords.expandingSessionHistory.delete(id);
-  });
-  return true;
-}
-
-function closeSessionHistory(id) {
-  scrollRecords.expandingSessionHistory.delete(id);
-  const record = state.sessionHistory.get(id);
-  if (!record || !record.active) return;
-  record.active = false;
-  state.terminalRenderSignatures.delete(id);
-  renderTerminalSnapshot(id);
-  requestAnimationFrame(() => {
-    const terminal = terminalElement(id);
-    if (!terminal) return;
-    terminal.scrollTop = terminal.scrollHeight;
-    storeScrollState(id, terminal, true);
-  });
-}
+  return {
+    sessionRecords, forgetGoneSessions, forgetScrollStatesExcept, recordedFollowBottom, historyLoading,
+    historyRequestOf, historyReplyArrived, dropHistoryRequest, shownTranscript, followTerminalBottom,
+    storeScrollState, restoreTerminalScrollState, restoreShownTerminalsScrollState, attachTerminalScrollHandlers,
+    handleTerminalScrollKey, closeSessionHistory,
+  };
+})();

@@ -1,15 +1,15 @@
 // The start: hooks and handlers first, then the connection and the first loads side by side.
-installWindowHooks();
-attachFrameHandlers();
+DesktopFrame.installWindowHooks();
+DesktopFrame.attachFrameHandlers();
 VelmoraAccount.attachAccountHandlers();
 GamesMenu.attachGamesMenuHandlers();
 CreateGameDialog.attachCreateGameHandlers();
 PairingDialog.attachHandlers();
 UpgradeDialog.attachHandlers();
 RechargeDialog.attachHandlers();
-attachInputHandlers();
-applyLocale();
-loadUiState();
-connect();
+DesktopInput.attachInputHandlers();
+DesktopFrame.applyLocale();
+DesktopPanes.loadUiState();
+DesktopFrame.connect();
 VelmoraAccount.loadVelmoraState().catch(() => {});
-refreshDesktopState().catch(() => {});
+DesktopFrame.refreshDesktopState().catch(() => {});

@@ -1,6 +1,8 @@
 // The upgrade dialog: the components that can be upgraded, the upgrade's progress and the prompt's
 // dismissal. The backend's state drives it; while an upgrade runs it polls that state every second.
 const UpgradeDialog = (() => {
+  const { byId, element } = DesktopFrame;
+
   // This dialog's own state; other files go through the functions returned below.
   const dialog = {
     pollTimer: null,
@@ -20,7 +22,7 @@ const UpgradeDialog = (() => {
 
   function startUpgradePoll() {
     if (dialog.pollTimer) return;
-    dialog.pollTimer = setInterval(() => refreshDesktopState().catch(() => {}), UPGRADE_POLL_MS);
+    dialog.pollTimer = setInterval(() => DesktopFrame.refreshDesktopState().catch(() => {}), UPGRADE_POLL_MS);
   }
 
   function upgradeItemBlock(item) {
@@ -33,7 +35,7 @@ const UpgradeDialog = (() => {
   }
 
   function renderUpgradeModal() {
-    const upgrade = desktopUpgrade();
+    const upgrade = DesktopFrame.desktopUpgrade();
     upgradeModalEl.classList.toggle("open", upgrade.visible === true);
     if (upgrade.visible !== true) {
       upgradeStatusEl.textContent = "";
@@ -48,7 +50,7 @@ const UpgradeDialog = (() => {
     if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
     else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
 
-    const view = upgradeView(upgrade);
+    const view = UpgradeView.upgradeView(upgrade);
     upgradeProgressEl.classList.toggle("active", view.barActive);
     upgradeProgressEl.style.setProperty("--progress", view.progress + "%");
     upgradeProgressEl.textContent = view.progress + "%";
@@ -60,27 +62,27 @@ const UpgradeDialog = (() => {
     if (working) startUpgradePoll();
     else stopUpgradePoll();
     // The upgraded sessions have restarted: their panes need whole new snapshots.
-    if (dialog.wasBusy && !working) requestVisibleSnapshots(true);
+    if (dialog.wasBusy && !working) DesktopPanes.requestVisibleSnapshots(true);
     dialog.wasBusy = working;
   }
 
   async function upgradeConfirm() {
-    replaceDesktopUpgrade({
+    DesktopFrame.replaceDesktopUpgrade({
       visible: true, busy: true, can_close: false, message: "正在升级，请勿关闭窗口...", progress_percent: 15,
     });
     renderUpgradeModal();
     try {
-      await api("/api/desktop/confirm-upgrade", { method: "POST", body: "{}" });
-      await refreshDesktopState();
+      await DesktopFrame.api("/api/desktop/confirm-upgrade", { method: "POST", body: "{}" });
+      await DesktopFrame.refreshDesktopState();
     } catch (error) {
-      replaceDesktopUpgrade({ busy: false, can_close: true });
+      DesktopFrame.replaceDesktopUpgrade({ busy: false, can_close: true });
       renderUpgradeModal();
       upgradeStatusEl.textContent = error.message || "升级失败";
     }
   }
 
   function upgradeBusy() {
-    return desktopUpgrade().busy === true;
+    return DesktopFrame.desktopUpgrade().busy === true;
   }
 
   function upgradeModalOpen() {
@@ -89,10 +91,10 @@ const UpgradeDialog = (() => {
 
   async function dismissUpgradeModal() {
     if (upgradeBusy()) return;
-    replaceDesktopUpgrade({ visible: false, busy: false, can_close: true });
+    DesktopFrame.replaceDesktopUpgrade({ visible: false, busy: false, can_close: true });
     renderUpgradeModal();
     try {
-      await api("/api/desktop/dismiss-upgrade", { method: "POST", body: "{}" });
+      await DesktopFrame.api("/api/desktop/dismiss-upgrade", { method: "POST", body: "{}" });
     } catch (error) {
       console.warn(error.message || "dismiss upgrade prompt failed");
     }

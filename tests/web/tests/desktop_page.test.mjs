@@ -58,6 +58,14 @@ async function newDesktopPage({ ipc }) {
 const windowMessages = () => page.evaluate(() => window.windowMessages.filter((message) => !/^mouse(down|move):/.test(message)));
 const paneLines = (sessionId) => page.locator(`.terminal[data-focus="${sessionId}"] .terminal-row`).evaluateAll(
   (rows) => rows.map((row) => row.textContent.trim()));
+// A PNG of 8×6 px with a transparent half, as a Blob in the page.
+const pngWithTransparency = () => page.evaluateHandle(() => {
+  const canvas = document.createElement("canvas");
+  canvas.width = 8;
+  canvas.height = 6;
+  canvas.getContext("2d").fillRect(0, 0, 4, 6);
+  return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+});
 const paneShows = (sessionId, wanted, what) =>
   until(() => paneLines(sessionId).then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
 
@@ -281,16 +289,11 @@ describe("desktop page", () => {
 
     // A PNG with transparency pasted into the focused terminal.
     await focusPane(session);
-    await page.evaluate(async () => {
-      const canvas = document.createElement("canvas");
-      canvas.width = 8;
-      canvas.height = 6;
-      canvas.getContext("2d").fillRect(0, 0, 4, 6);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    await page.evaluate((blob) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
       document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
-    });
+    }, await pngWithTransparency());
     const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
     assert.equal(stored.session_id, session);
     assert.ok(stored.path.startsWith(path.join(scratch, ".brovanthe-uploads")), stored.path);
@@ -312,8 +315,9 @@ describe("desktop page", () => {
     await focusPane(closed);
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
-    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...state, ...paneRecords, ...scrollRecords,
-      ...inputRecords }).filter(
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopPanes.sessionRecords(),
+      ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
 
@@ -325,9 +329,9 @@ describe("desktop page", () => {
     assert.ok((await heldFor(kept)).includes("terminals"));
 
     await page.evaluate(() => {
-      for (const data of ["not json", "null", "42", '{"type":']) state.socket.dispatchEvent(new MessageEvent("message", { data }));
+      for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
     });
-    assert.equal(await page.evaluate(() => state.socket.readyState), 1, "the socket stays open");
+    assert.equal(await page.evaluate(() => DesktopFrame.currentSocket().readyState), 1, "the socket stays open");
     await gateway.type(kept, echoCommand("still drawn"));
     await paneShows(kept, "still drawn");
     assert.equal(await page.evaluate(() => window.brovantheFrames.sockets.length), 1, "no new connection");
@@ -479,14 +483,8 @@ describe("desktop page in a browser tab", () => {
     await until(async () => (await frames.inputs()) === "echo from the clipboard", "the clipboard's text typed");
 
     // An image on the clipboard is uploaded and its path typed, as one pasted with the keyboard is.
-    await page.evaluate(async () => {
-      const canvas = document.createElement("canvas");
-      canvas.width = 8;
-      canvas.height = 6;
-      canvas.getContext("2d").fillRect(0, 0, 4, 6);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-      await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
-    });
+    await page.evaluate((blob) => navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]),
+      await pngWithTransparency());
     await frames.forget();
     await page.locator(`.terminal[data-focus="${session}"]`).click({ button: "right" });
     await page.locator("#contextPaste").click();

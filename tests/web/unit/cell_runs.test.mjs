@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { cellStyle, renderLineHtml, renderTerminalHtml } = loadPageScripts(
-  ["escape_html.js", "terminal_view.js", "cell_runs.js"], ["cellStyle", "renderLineHtml", "renderTerminalHtml"]);
+  ["escape_html.js", "terminal_view.js", "cell_runs.js"], ["CellRuns"]).CellRuns;
 
 const NBSP = "\u00a0";
 const CURSOR_OUTLINE = "outline:1px solid rgba(82,192,255,.95);outline-offset:-1px";

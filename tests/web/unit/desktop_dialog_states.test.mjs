@@ -5,9 +5,12 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { relayStatusLabel, upgradeView, webAddress } = loadPageScripts(
-  ["relay_status_label.js", "upgrade_view.js", "web_address.js"], ["relayStatusLabel", "upgradeView", "webAddress"],
+const { RelayStatusLabel, UpgradeView, WebAddress } = loadPageScripts(
+  ["relay_status_label.js", "upgrade_view.js", "web_address.js"], ["RelayStatusLabel", "UpgradeView", "WebAddress"],
   { URL });
+const { relayStatusLabel } = RelayStatusLabel;
+const { upgradeView } = UpgradeView;
+const { webAddress } = WebAddress;
 
 describe("relayStatusLabel", () => {
   const cases = [

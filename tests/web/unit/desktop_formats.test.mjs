@@ -5,9 +5,10 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { centsToMoney, formatNumber, formatCompactNumber, usageChartColumns } = loadPageScripts(
-  ["desktop_formats.js", "desktop_usage_chart.js"],
-  ["centsToMoney", "formatNumber", "formatCompactNumber", "usageChartColumns"]);
+const { DesktopFormats, DesktopUsageChart } = loadPageScripts(["desktop_formats.js", "desktop_usage_chart.js"],
+  ["DesktopFormats", "DesktopUsageChart"]);
+const { centsToMoney, formatNumber, formatCompactNumber } = DesktopFormats;
+const { usageChartColumns } = DesktopUsageChart;
 
 describe("number formats", () => {
   const cases = [

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { terminalControlInput, terminalControlCharacter } = loadPageScripts(["key_map.js", "desktop_keys.js"],
-  ["terminalControlInput", "terminalControlCharacter"]);
+  ["DesktopKeys"]).DesktopKeys;
 
 const cases = [
   { key: "Enter", bytes: "\r" },

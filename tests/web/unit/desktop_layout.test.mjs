@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { workspaceLayout, workspaceSlots, workspaceRects, chooseEvenGrid } = loadPageScripts(
-  ["desktop_layout.js"], ["workspaceLayout", "workspaceSlots", "workspaceRects", "chooseEvenGrid"]);
+  ["desktop_layout.js"], ["DesktopLayout"]).DesktopLayout;
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 

@@ -5,9 +5,10 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, TerminalView, visibleLineCount,
-  terminalPageLines } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"], ["snapshotRequestLines",
-  "snapshotAcceptance", "terminalSnapshotSignature", "TerminalView", "visibleLineCount", "terminalPageLines"]);
+const { TerminalView, DesktopSnapshots } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"],
+  ["TerminalView", "DesktopSnapshots"]);
+const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, visibleLineCount, terminalPageLines } =
+  DesktopSnapshots;
 const terminalTextHash = TerminalView.textHash;
 
 const plain = (value) => JSON.parse(JSON.stringify(value));

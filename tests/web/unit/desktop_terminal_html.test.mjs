@@ -4,9 +4,10 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { terminalRowHtml, terminalSnapshotHtml, rgbCss, TerminalView } = loadPageScripts(
+const { DesktopTerminalHtml, TerminalView } = loadPageScripts(
   ["escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
-  ["terminalRowHtml", "terminalSnapshotHtml", "rgbCss", "TerminalView"]);
+  ["DesktopTerminalHtml", "TerminalView"]);
+const { terminalRowHtml, terminalSnapshotHtml, rgbCss } = DesktopTerminalHtml;
 const isWideTerminalChar = TerminalView.isWideChar;
 
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };

@@ -4,7 +4,7 @@ import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { keyBytes } = loadPageScripts(["key_map.js"], ["keyBytes"]);
+const { keyBytes } = loadPageScripts(["key_map.js"], ["KeyMap"]).KeyMap;
 
 const cases = [
   // Keys the text area does not type.

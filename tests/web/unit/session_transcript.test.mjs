@@ -5,9 +5,10 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptPageLines, normalizeSelectionText } =
-  loadPageScripts(["escape_html.js", "session_transcript.js", "terminal_selection_text.js"],
-    ["sessionHistoryLineClass", "splitTranscriptLines", "transcriptHtml", "transcriptPageLines", "normalizeSelectionText"]);
+const { SessionTranscript, TerminalSelectionText } = loadPageScripts(
+  ["escape_html.js", "session_transcript.js", "terminal_selection_text.js"], ["SessionTranscript", "TerminalSelectionText"]);
+const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptPageLines } = SessionTranscript;
+const { normalizeSelectionText } = TerminalSelectionText;
 
 describe("sessionHistoryLineClass", () => {
   const cases = [

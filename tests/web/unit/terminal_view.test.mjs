@@ -6,12 +6,11 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const control = loadPageScripts(["escape_html.js", "terminal_view.js", "window_lines.js", "cell_runs.js"],
-  ["TerminalView", "newestLines", "shownLines", "linesWithEarlierPage", "historyPageLines", "CONTROL_DRAWING",
-    "controlLandingAfterOlderLines"]);
-const desktop = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"],
-  ["TerminalView", "snapshotRequestLines", "visibleLineCount", "terminalSnapshotSignature",
-    "desktopLandingAfterOlderLines"]);
+const controlScripts = loadPageScripts(["escape_html.js", "terminal_view.js", "window_lines.js", "cell_runs.js"],
+  ["TerminalView", "WindowLines", "CellRuns"]);
+const control = { ...controlScripts.WindowLines, ...controlScripts.CellRuns, TerminalView: controlScripts.TerminalView };
+const desktopScripts = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"], ["TerminalView", "DesktopSnapshots"]);
+const desktop = { ...desktopScripts.DesktopSnapshots, TerminalView: desktopScripts.TerminalView };
 
 const SCREEN = { clientHeight: 360, lineHeight: 18 };
 const PAGE_STEP = Math.floor(SCREEN.clientHeight * 0.85);

@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { newestLines, shownLines, historyPageLines, linesWithEarlierPage } = loadPageScripts(
-  ["terminal_view.js", "window_lines.js"], ["newestLines", "shownLines", "historyPageLines", "linesWithEarlierPage"]);
+  ["terminal_view.js", "window_lines.js"], ["WindowLines"]).WindowLines;
 
 const fields = ({ startLine, lineCount }) => ({ startLine, lineCount });
 
