@@ -88,8 +88,6 @@ int main(int argc, char** argv) {
   fs::create_directories(home / ".claude");
   std::printf("generating %d conversations per tool under %s\n", files_per_tool, home.c_str());
   generate(home, files_per_tool);
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("USERPROFILE");
 
   auto find_files = fmt::format("find '{}' -type f", home.string());
   time_command(find_files + " > /dev/null");  // warm the cache like the runs below
@@ -105,7 +103,7 @@ int main(int argc, char** argv) {
     double store_find_time =
         time_command(fmt::format("find '{}' -type f > /dev/null", (home / store).string()));
     auto start = Clock::now();
-    auto entries = brovanthe::agents::list_agent_sessions(target, kProject);
+    auto entries = brovanthe::agents::list_agent_sessions(target, kProject, home);
     double elapsed = seconds_since(start);
     std::printf("list_agent_sessions(%s): %.3f s, %zu entries; find of its store %.3f s: %.1fx\n",
                 std::string(brovanthe::target_name(target)).c_str(), elapsed, entries.size(), store_find_time,

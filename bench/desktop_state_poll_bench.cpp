@@ -74,8 +74,9 @@ struct PollTimes {
   std::size_t with_resume_id;
 };
 
-PollTimes time_polls(const fs::path& data, int entries, int polls) {
-  brovanthe::DesktopBackendServices services = brovanthe::default_desktop_backend_services(brovanthe::EnvironmentSettings{});
+PollTimes time_polls(const brovanthe::EnvironmentSettings& settings, const fs::path& data, int entries,
+                     int polls) {
+  brovanthe::DesktopBackendServices services = brovanthe::default_desktop_backend_services(settings);
   services.state_file = data / "desktop-state.toml";
   services.fallback_state_file = services.state_file;
   services.lan_probe = [] { return std::optional<std::string>("192.168.1.20"); };
@@ -104,8 +105,8 @@ PollTimes time_polls(const fs::path& data, int entries, int polls) {
 }
 
 // The median time of a read of the three stores kept between reads, as the poll keeps them.
-double time_kept_store_reads(int reads) {
-  brovanthe::agents::AgentConversationStores stores;
+double time_kept_store_reads(const fs::path& home, int reads) {
+  brovanthe::agents::AgentConversationStores stores(home);
   std::vector<double> times;
   for (int i = 0; i <= reads; ++i) {
     const auto start = Clock::now();
@@ -130,20 +131,20 @@ int main(int argc, char** argv) {
   // A user's stores were mostly written before the program started: the kept stores take a
   // folder's listing as it stands only once its entries have settled.
   std::this_thread::sleep_for(brovanthe::agents::StoreFileCache::kSettleTime);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("APPDATA", (root / "appdata").c_str(), 1);
-  ::unsetenv("USERPROFILE");
+  brovanthe::EnvironmentSettings settings;
+  settings.home = root / "home";
+  settings.data_folder = root / "appdata" / "brovanthe";
 
   const auto start = Clock::now();
   std::size_t conversations = 0;
   for (auto target : {TerminalTarget::Codex, TerminalTarget::Claude, TerminalTarget::Quenderly}) {
-    conversations += brovanthe::agents::list_agent_conversations(target).size();
+    conversations += brovanthe::agents::list_agent_conversations(target, settings.home).size();
   }
   const double stores_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const double kept_stores_ms = time_kept_store_reads(polls);
+  const double kept_stores_ms = time_kept_store_reads(root / "home", polls);
 
-  const PollTimes empty = time_polls(root / "empty", 0, polls);
-  const PollTimes full = time_polls(root / "full", kEntries, polls);
+  const PollTimes empty = time_polls(settings, root / "empty", 0, polls);
+  const PollTimes full = time_polls(settings, root / "full", kEntries, polls);
   std::printf("%zu conversations in three stores; one read of the three: %.2f ms\n", conversations,
               stores_ms);
   std::printf("one read of the three kept between reads, nothing changed: median %.2f ms\n", kept_stores_ms);

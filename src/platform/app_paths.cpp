@@ -1,7 +1,5 @@
 #include "platform/app_paths.h"
 
-#include <cstdlib>
-#include <string_view>
 #include <system_error>
 
 namespace brovanthe::platform {
@@ -9,24 +7,26 @@ namespace {
 
 constexpr std::string_view kAppFolder = "brovanthe";
 
-std::optional<std::filesystem::path> non_empty_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::filesystem::path(value);
+std::optional<std::filesystem::path> non_empty(std::optional<std::string_view> value) {
+  if (!value || value->empty()) return std::nullopt;
+  return std::filesystem::path(*value);
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> app_data_dir() {
-  if (auto appdata = non_empty_env("APPDATA")) return *appdata / kAppFolder;
-  if (auto xdg = non_empty_env("XDG_DATA_HOME"); xdg && xdg->is_absolute()) return *xdg / kAppFolder;
-  if (auto home = non_empty_env("HOME")) return *home / ".local" / "share" / kAppFolder;
+std::optional<std::filesystem::path> app_data_dir_from(std::optional<std::string_view> appdata,
+                                                       std::optional<std::string_view> xdg_data_home,
+                                                       std::optional<std::string_view> home) {
+  if (auto folder = non_empty(appdata)) return *folder / kAppFolder;
+  if (auto xdg = non_empty(xdg_data_home); xdg && xdg->is_absolute()) return *xdg / kAppFolder;
+  if (auto folder = non_empty(home)) return *folder / ".local" / "share" / kAppFolder;
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> home_dir() {
-  if (auto profile = non_empty_env("USERPROFILE")) return profile;
-  return non_empty_env("HOME");
+std::optional<std::filesystem::path> home_dir_from(std::optional<std::string_view> user_profile,
+                                                   std::optional<std::string_view> home) {
+  if (auto profile = non_empty(user_profile)) return profile;
+  return non_empty(home);
 }
 
 std::optional<std::filesystem::path> executable_dir() {

@@ -2,17 +2,22 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace brovanthe::platform {
 
-// The per-user data folder "brovanthe": under $APPDATA when set and not empty,
-// else under $XDG_DATA_HOME when that is an absolute path, else under
-// $HOME/.local/share. None when none of these applies; each caller then uses
-// its own fallback. Every reader and writer of the data folder goes through here.
-std::optional<std::filesystem::path> app_data_dir();
+// The per-user data folder "brovanthe", from the values of $APPDATA, $XDG_DATA_HOME and $HOME:
+// under $APPDATA when set and not empty, else under $XDG_DATA_HOME when that is an absolute path,
+// else under $HOME/.local/share. None when none of these applies; each caller then uses its own
+// fallback. Every reader and writer of the data folder is handed the folder made here.
+std::optional<std::filesystem::path> app_data_dir_from(std::optional<std::string_view> appdata,
+                                                       std::optional<std::string_view> xdg_data_home,
+                                                       std::optional<std::string_view> home);
 
-// The user's home folder: $USERPROFILE when set, else $HOME.
-std::optional<std::filesystem::path> home_dir();
+// The user's home folder, from the values of $USERPROFILE and $HOME: $USERPROFILE when set and not
+// empty, else $HOME when set and not empty.
+std::optional<std::filesystem::path> home_dir_from(std::optional<std::string_view> user_profile,
+                                                   std::optional<std::string_view> home);
 
 // The folder that holds the running executable.
 std::optional<std::filesystem::path> executable_dir();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct GatewayState {
   std::string instance_id;
   // VELMORA_LOCALE as the program found it at start: the desktop page's texts.
   std::optional<std::string> ui_locale;
+  // The program's data folder (uploads) and the user's home folder (the agents' transcripts), as
+  // the program found them at start.
+  std::optional<std::filesystem::path> data_folder;
+  std::optional<std::filesystem::path> home;
 };
 
 }  // namespace brovanthe

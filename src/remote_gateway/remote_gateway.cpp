@@ -24,9 +24,9 @@ GatewayHandle RemoteGateway::start(GatewayListener listener, SharedWorkspaceHand
                                    DesktopIntegration desktop) && {
   std::string instance_id = random_session_id().to_string();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
-  Router router = build_gateway_router(GatewayState{config_, std::move(pairing_), std::move(workspace),
-                                                    std::move(desktop), std::move(instance_id),
-                                                    settings_.ui_locale});
+  Router router = build_gateway_router(
+      GatewayState{config_, std::move(pairing_), std::move(workspace), std::move(desktop),
+                   std::move(instance_id), settings_.ui_locale, settings_.data_folder, settings_.home});
   return serve_gateway(std::move(listener), config_, std::move(router), {}, std::move(info), settings_);
 }
 

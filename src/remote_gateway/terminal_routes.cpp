@@ -51,7 +51,7 @@ GatewayResponse session_transcript_handler(const GatewayRequest& request, const 
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
   const auto session = state.workspace->registry().session_info(std::get<SessionId>(id));
   if (!session) return json_response(404, TranscriptReply{});
-  std::string text = agents::session_transcript(session->target, session->resume_id).value_or("");
+  std::string text = agents::session_transcript(session->target, session->resume_id, state.home).value_or("");
   const bool available = !trim_white_space(text).empty();
   return json_response(200, TranscriptReply{available, std::move(text)});
 }

@@ -73,6 +73,7 @@ ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression p
       desktop->session_created(session);
     };
   }
+  rules.data_folder = state.data_folder;
   return ClientMessageHandler(*state.workspace, std::move(rules));
 }
 

@@ -82,8 +82,8 @@ class MessageRunner {
   void operator()(Client::UploadImage& message) {
     const auto session = workspace_.registry().session_info(message.session_id);
     if (!session) return give(unknown_session(message.session_id));
-    auto stored =
-        store_uploaded_image(std::filesystem::path(session->cwd), message.file_name, message.jpg_base64);
+    auto stored = store_uploaded_image(std::filesystem::path(session->cwd), rules_.data_folder,
+                                       message.file_name, message.jpg_base64);
     if (!stored) return give(error_reply(stored.error()));
     give({Server::ImageStored{message.session_id, stored->string()}});
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "base/result.h"
@@ -32,6 +34,8 @@ struct ClientRules {
   bool resize_shows_tail = false;
   // Told of each session a client created; called outside every lock.
   std::function<void(const SessionInfo&)> session_created;
+  // The program's data folder: uploads that a session's folder cannot hold go there.
+  std::optional<std::filesystem::path> data_folder;
 };
 
 // Runs the clients' messages against the one workspace; every client of the

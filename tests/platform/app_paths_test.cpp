@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
-
-#include "test_support/scoped_env.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -27,8 +23,7 @@ TEST(AppDataDir, FollowsTheFallbackOrder) {
       {"nothing set", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    test_support::ScopedEnv env({{"APPDATA", c.appdata}, {"XDG_DATA_HOME", c.xdg_data_home}, {"HOME", c.home}});
-    auto dir = app_data_dir();
+    auto dir = app_data_dir_from(c.appdata, c.xdg_data_home, c.home);
     std::optional<std::string> actual;
     if (dir) actual = dir->string();
     EXPECT_EQ(actual, c.expected) << c.name;
@@ -36,14 +31,8 @@ TEST(AppDataDir, FollowsTheFallbackOrder) {
 }
 
 TEST(HomeDir, PrefersUserProfile) {
-  {
-    test_support::ScopedEnv env({{"USERPROFILE", "/profile"}, {"HOME", "/home/u"}});
-    EXPECT_EQ(home_dir(), std::filesystem::path("/profile"));
-  }
-  {
-    test_support::ScopedEnv env({{"USERPROFILE", std::nullopt}, {"HOME", "/home/u"}});
-    EXPECT_EQ(home_dir(), std::filesystem::path("/home/u"));
-  }
+  EXPECT_EQ(home_dir_from("/profile", "/home/u"), std::filesystem::path("/profile"));
+  EXPECT_EQ(home_dir_from(std::nullopt, "/home/u"), std::filesystem::path("/home/u"));
 }
 
 TEST(ExecutableDir, IsTheFolderOfThisTestBinary) {

@@ -13,14 +13,15 @@
 namespace brovanthe::test_support {
 
 // The whole gateway as the window host starts it, with a registry of `sh`
-// sessions, on a loopback port chosen by the system. Closes its sessions at the end.
+// sessions, on a loopback port chosen by the system, with the program's
+// environment `settings`. Closes its sessions at the end.
 class StartedGateway {
  public:
   // The probe finds no network by default: nothing here looks beyond loopback.
   explicit StartedGateway(
       DesktopIntegration desktop = {}, GatewayConfig config = {},
-      LanProbe lan_probe = [] { return std::optional<std::string>(); })
-      : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe))),
+      LanProbe lan_probe = [] { return std::optional<std::string>(); }, EnvironmentSettings settings = {})
+      : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe), std::move(settings))),
         port_(*handle_->bound_port_for_testing()) {}
   ~StartedGateway() {
     release();
@@ -43,11 +44,11 @@ class StartedGateway {
   }
 
  private:
-  std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config,
-                                     LanProbe lan_probe) {
+  std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config, LanProbe lan_probe,
+                                     EnvironmentSettings settings) {
     config.listen = "127.0.0.1:0";
-    auto handle =
-        RemoteGateway(std::move(config), std::move(lan_probe)).start(workspace_, std::move(desktop));
+    auto handle = RemoteGateway(std::move(config), std::move(lan_probe), std::move(settings))
+                      .start(workspace_, std::move(desktop));
     if (!handle) throw std::runtime_error(handle.error().chain());
     return std::move(handle).value();
   }

@@ -24,6 +24,10 @@ namespace http = test_support::http;
 
 class TerminalRoutesTest : public ::testing::Test {
  protected:
+  explicit TerminalRoutesTest(EnvironmentSettings settings = {})
+      : gateway(
+            {}, {}, [] { return std::optional<std::string>(); }, std::move(settings)) {}
+
   StartedGateway gateway;
   TestClient client{gateway.port()};
 
@@ -144,18 +148,27 @@ TEST_F(TerminalRoutesTest, TranscriptOfUnknownAndNonCodexSessions) {
   EXPECT_EQ(reply.body(), R"({"available":false,"text":""})");
 }
 
+// The home folder, made before the gateway that is given it.
+struct FakeHome {
+  test_support::TempDir home;
+
+  EnvironmentSettings settings() const {
+    EnvironmentSettings settings;
+    settings.home = home.path();
+    return settings;
+  }
+};
+
 // A Codex session started to resume a conversation whose file lies under a fake home.
-class CodexTranscriptTest : public TerminalRoutesTest {
+class CodexTranscriptTest : protected FakeHome, public TerminalRoutesTest {
  protected:
-  CodexTranscriptTest() {
+  CodexTranscriptTest() : TerminalRoutesTest(settings()) {
     const auto bin = home.path() / "bin";
     std::filesystem::create_directories(bin);
     std::ofstream(bin / "codex") << "#!/bin/sh\nexec sleep 600\n";
     std::filesystem::permissions(bin / "codex", std::filesystem::perms::owner_all);
     path_.emplace(
-        std::vector<test_support::ScopedEnv::Assignment>{{"HOME", home.path().string()},
-                                                         {"USERPROFILE", std::nullopt},
-                                                         {"PATH", bin.string() + ":" + std::getenv("PATH")}});
+        std::vector<test_support::ScopedEnv::Assignment>{{"PATH", bin.string() + ":" + std::getenv("PATH")}});
   }
 
   void write_conversation(const std::string& id, const std::string& lines) {
@@ -173,7 +186,6 @@ class CodexTranscriptTest : public TerminalRoutesTest {
     return *session;
   }
 
-  test_support::TempDir home;
   std::optional<test_support::ScopedEnv> path_;
 };
 

@@ -2,13 +2,15 @@
 
 #include <string_view>
 
+#include "platform/app_paths.h"
 #include "platform/child_environment.h"
 
 namespace brovanthe {
 
 EnvironmentSettings environment_settings_from(const std::vector<std::string>& environment) {
+  const auto view = [&](std::string_view name) { return platform::environment_value(environment, name); };
   const auto value = [&](std::string_view name) -> std::optional<std::string> {
-    if (auto found = platform::environment_value(environment, name)) return std::string(*found);
+    if (auto found = view(name)) return std::string(*found);
     return std::nullopt;
   };
   EnvironmentSettings settings;
@@ -24,6 +26,8 @@ EnvironmentSettings environment_settings_from(const std::vector<std::string>& en
   settings.velmora_api_base = value("VELMORA_API_BASE");
   settings.computer_name = value("COMPUTERNAME");
   settings.host_name = value("HOSTNAME");
+  settings.data_folder = platform::app_data_dir_from(view("APPDATA"), view("XDG_DATA_HOME"), view("HOME"));
+  settings.home = platform::home_dir_from(view("USERPROFILE"), view("HOME"));
   return settings;
 }
 

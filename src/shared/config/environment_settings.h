@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct EnvironmentSettings {
   std::optional<std::string> velmora_api_base;        // VELMORA_API_BASE
   std::optional<std::string> computer_name;           // COMPUTERNAME
   std::optional<std::string> host_name;               // HOSTNAME
+  // APPDATA, XDG_DATA_HOME, HOME: the data folder as platform::app_data_dir_from makes it; each
+  // user falls back on its own without one.
+  std::optional<std::filesystem::path> data_folder;
+  std::optional<std::filesystem::path> home;  // USERPROFILE, HOME (platform::home_dir_from)
 };
 
 // The settings in an environment of "NAME=value" entries. NO_COLOR turns colour off when it is

@@ -5,7 +5,6 @@
 
 #include "base/base64.h"
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 #include "platform/new_file_writer.h"
 #include "shared/uploads/upload_name.h"
 
@@ -33,7 +32,8 @@ bool create_folder(const std::filesystem::path& folder, std::error_code& error) 
   return !error;
 }
 
-Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem::path>& session_folder) {
+Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem::path>& session_folder,
+                                            const std::optional<std::filesystem::path>& data_folder) {
   std::error_code error;
   if (session_folder) {
     // A session folder that cannot hold the uploads (read-only, or the name taken by a file) only
@@ -41,7 +41,6 @@ Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem:
     auto inside_session = *session_folder / ".brovanthe-uploads";
     if (create_folder(inside_session, error)) return inside_session;
   }
-  const auto data_folder = platform::app_data_dir();
   auto folder = data_folder ? *data_folder / "uploads" : std::filesystem::path("uploads");
   if (!create_folder(folder, error)) {
     return system_error(error.value()).context("failed to create upload dir " + folder.string());
@@ -52,11 +51,12 @@ Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem:
 }  // namespace
 
 Result<std::filesystem::path> store_uploaded_image(const std::optional<std::filesystem::path>& session_folder,
+                                                   const std::optional<std::filesystem::path>& data_folder,
                                                    std::string_view file_name, std::string_view jpg_base64,
                                                    const UploadClock& clock) {
   auto image = decode_image(jpg_base64);
   if (!image) return std::move(image).error();
-  auto folder = upload_folder(session_folder);
+  auto folder = upload_folder(session_folder, data_folder);
   if (!folder) return std::move(folder).error();
   const std::string stem = upload_stem(file_name);
   const std::uint64_t time_stamp = upload_time_stamp(clock());

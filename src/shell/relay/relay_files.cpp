@@ -8,7 +8,6 @@
 
 #include "base/logging.h"
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/log_file.h"
 #include "platform/text_file.h"
@@ -43,15 +42,17 @@ Result<std::string> read_business_token(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path relay_file_path(std::string_view file_name) {
-  const auto data_folder = platform::app_data_dir();
+std::filesystem::path relay_file_path(const std::optional<std::filesystem::path>& data_folder,
+                                      std::string_view file_name) {
   return data_folder ? *data_folder / file_name : std::filesystem::path(file_name);
 }
 
-std::filesystem::path relay_state_path() { return relay_file_path("relay-state.toml"); }
+std::filesystem::path relay_state_path(const std::optional<std::filesystem::path>& data_folder) {
+  return relay_file_path(data_folder, "relay-state.toml");
+}
 
-std::string load_relay_state() {
-  const auto path = relay_state_path();
+std::string load_relay_state(const std::optional<std::filesystem::path>& data_folder) {
+  const auto path = relay_state_path(data_folder);
   auto token = read_business_token(path);
   if (!token) {
     // Read once at start: the user finds the relay signed out and this line says why.
@@ -61,8 +62,9 @@ std::string load_relay_state() {
   return std::move(*token);
 }
 
-Result<void> save_relay_state(std::string_view business_token) {
-  const auto path = relay_state_path();
+Result<void> save_relay_state(const std::optional<std::filesystem::path>& data_folder,
+                              std::string_view business_token) {
+  const auto path = relay_state_path(data_folder);
   std::error_code error;
   create_parent_folder(path, error);
   if (error) return system_error(error.value()).context("failed to create " + path.parent_path().string());
@@ -71,8 +73,9 @@ Result<void> save_relay_state(std::string_view business_token) {
   return platform::write_file_atomically(path, text.str(), platform::FileAccess::secret);
 }
 
-std::string load_or_create_device_id(std::string_view device_type) {
-  const auto path = relay_file_path(fmt::format("relay-{}-device-id.txt", device_type));
+std::string load_or_create_device_id(const std::optional<std::filesystem::path>& data_folder,
+                                     std::string_view device_type) {
+  const auto path = relay_file_path(data_folder, fmt::format("relay-{}-device-id.txt", device_type));
   if (const auto text = platform::read_utf8_file(path)) {
     const std::string_view id = trim_white_space(*text);
     if (!id.empty()) return std::string(id);
@@ -84,8 +87,12 @@ std::string load_or_create_device_id(std::string_view device_type) {
   return id;
 }
 
-std::filesystem::path relay_log_path() { return relay_file_path("shell-relay.log"); }
+std::filesystem::path relay_log_path(const std::optional<std::filesystem::path>& data_folder) {
+  return relay_file_path(data_folder, "shell-relay.log");
+}
 
-void append_relay_log(std::string_view message) { platform::append_log_line(relay_log_path(), message); }
+void append_relay_log(const std::optional<std::filesystem::path>& data_folder, std::string_view message) {
+  platform::append_log_line(relay_log_path(data_folder), message);
+}
 
 }  // namespace brovanthe

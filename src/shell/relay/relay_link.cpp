@@ -31,7 +31,7 @@ struct EventApplier {
   }
   void operator()(RelayEvent::LoginOk& event) {
     handle.business_token = std::move(event.login.token);
-    (void)save_relay_state(handle.business_token);
+    (void)save_relay_state(handle.data_folder, handle.business_token);
     drop_relay_session(handle);
     handle.status = "relay login ok";
   }
@@ -79,18 +79,20 @@ ChannelBound<RelayEvent> relay_event_bound() {
 }  // namespace
 
 RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
-                        RelayWorkerTiming timing) {
+                        std::optional<std::filesystem::path> data_folder, RelayWorkerTiming timing) {
   auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
   auto [event_sender, event_receiver] = make_bounded_channel<RelayEvent>(relay_event_bound());
-  std::thread(relay_thread_main, RelayWorkerInputs{std::move(event_sender), config.base_url,
-                                                   std::move(workspace), std::move(command_receiver), timing})
+  std::thread(relay_thread_main,
+              RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(workspace),
+                                std::move(command_receiver), timing, data_folder})
       .detach();
   RelayHandle handle(std::move(event_receiver), std::move(command_sender));
-  handle.business_token = load_relay_state();
+  handle.data_folder = std::move(data_folder);
+  handle.business_token = load_relay_state(handle.data_folder);
   handle.enabled = config.enabled;
   handle.username = config.username;
   handle.password = config.password;
-  handle.device_id = load_or_create_device_id(kRelayDeviceType);
+  handle.device_id = load_or_create_device_id(handle.data_folder, kRelayDeviceType);
   handle.bound_base_url = config.base_url;
   handle.status = config.enabled ? "relay starting" : "relay disabled";
   return handle;
@@ -113,7 +115,7 @@ void log_out_relay(RelayHandle& handle) {
   drop_relay_session(handle);
   handle.captcha_key.clear();
   handle.captcha_code.clear();
-  (void)save_relay_state("");
+  (void)save_relay_state(handle.data_folder, "");
   handle.commands.send({RelayCommand::Logout{}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,15 +38,18 @@ struct RelayHandle {
   std::optional<std::chrono::system_clock::time_point> last_connect_at;
   std::optional<std::chrono::system_clock::time_point> last_bind_code_at;
   bool enabled = true;
+  // Where the relay link's files are (see relay_files.h).
+  std::optional<std::filesystem::path> data_folder;
 };
 
 // Starts the relay thread (detached; it ends with the process or when `commands` is released), then
-// loads the saved business token and the device id. Starts the thread whether or not the link is
-// enabled; a disabled link only reads "relay disabled" and gets no commands from the backend's pacing.
-// The event channel stays short however fast the relay sends: a queued Status gives way to a newer
-// one, and past 64 queued events the oldest Status or Error is dropped.
+// loads the saved business token and the device id from `data_folder` (see relay_files.h). Starts
+// the thread whether or not the link is enabled; a disabled link only reads "relay disabled" and gets
+// no commands from the backend's pacing. The event channel stays short however fast the relay sends:
+// a queued Status gives way to a newer one, and past 64 queued events the oldest Status or Error is
+// dropped.
 RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
-                        RelayWorkerTiming timing = {});
+                        std::optional<std::filesystem::path> data_folder, RelayWorkerTiming timing = {});
 
 // "agent-relay://bind?base_url=…&bind_code=…[&host_device_id=…]", form-encoded; none without a bind code.
 std::optional<std::string> relay_pairing_link(const RelayHandle& handle);

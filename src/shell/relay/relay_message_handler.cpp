@@ -7,9 +7,12 @@
 
 namespace brovanthe {
 
-void handle_relay_client_message(SharedWorkspace& workspace, WsClientMessage message, RelayReplySink reply) {
+void handle_relay_client_message(SharedWorkspace& workspace,
+                                 const std::optional<std::filesystem::path>& data_folder,
+                                 WsClientMessage message, RelayReplySink reply) {
   ClientRules rules;
   rules.resize_shows_tail = true;
+  rules.data_folder = data_folder;
   // Without a snapshot form every reply is a message.
   const ClientMessageHandler handler(workspace, std::move(rules));
   handler.handle(std::move(message), [reply = std::move(reply)](ClientReply made) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "shared/protocol/ws_client_message.h"
 #include "shared/protocol/ws_server_message.h"
@@ -16,7 +18,10 @@ using RelayReplySink = std::function<void(WsServerMessage)>;
 // never on a program: input waits on the session's input queue). Never fails: a failed operation
 // answers `error` with its outermost message. Unlike the local WebSocket: snapshots are plain text,
 // default to the last 80 lines and hold at most 5000, a resize is answered with the last 80 lines,
-// and created sessions are not reported to the desktop backend.
-void handle_relay_client_message(SharedWorkspace& workspace, WsClientMessage message, RelayReplySink reply);
+// and created sessions are not reported to the desktop backend. Uploads that a session's folder
+// cannot hold go to `data_folder`.
+void handle_relay_client_message(SharedWorkspace& workspace,
+                                 const std::optional<std::filesystem::path>& data_folder,
+                                 WsClientMessage message, RelayReplySink reply);
 
 }  // namespace brovanthe

@@ -224,7 +224,7 @@ class RelayWorker {
     auto envelope = RelayEnvelope::deserialize(text);
     if (!envelope) return send({RelayEvent::Error{envelope.error().text()}});
     if (envelope->type == "registered") {
-      append_relay_log("inbound registered");
+      append_relay_log(in_.data_folder, "inbound registered");
       return send({RelayEvent::Status{"relay registered"}});
     }
     if (envelope->type != "relay") return send({RelayEvent::Status{"relay message " + envelope->type}});
@@ -237,20 +237,24 @@ class RelayWorker {
     auto request = WsClientMessage::deserialize_value(payload);
     // The error's text may quote the payload, and a payload may be what the phone's user typed.
     if (!request) {
-      return append_relay_log(fmt::format(
-          "invalid relay payload kind={} payload={}",
-          request.error().category() == JsonErrorCategory::syntax ? "syntax" : "data", payload.type_name()));
+      return append_relay_log(
+          in_.data_folder,
+          fmt::format("invalid relay payload kind={} payload={}",
+                      request.error().category() == JsonErrorCategory::syntax ? "syntax" : "data",
+                      payload.type_name()));
     }
-    append_relay_log(fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
+    append_relay_log(in_.data_folder,
+                     fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
                                  describe_client_message(request.value())));
-    handle_relay_client_message(*in_.workspace, std::move(request).value(),
+    handle_relay_client_message(*in_.workspace, in_.data_folder, std::move(request).value(),
                                 [to = from, replies = replies_](WsServerMessage reply) {
                                   replies->send({to, std::move(reply)});
                                 });
   }
 
   void send_reply(RelaySocket& socket, RelayReply reply) {
-    append_relay_log(fmt::format("outbound relay to={} {}", truncate_for_log(reply.to, kLoggedSenderLimit),
+    append_relay_log(in_.data_folder,
+                     fmt::format("outbound relay to={} {}", truncate_for_log(reply.to, kLoggedSenderLimit),
                                  describe_server_message(reply.message)));
     std::string reply_text;
     SortedJsonWriter sorted(reply_text);
@@ -258,10 +262,10 @@ class RelayWorker {
     const std::string frame =
         RelayEnvelope::serialize_with_payload("relay", std::nullopt, reply.to, reply_text);
     if (auto sent = socket.send_text(frame); !sent) {
-      append_relay_log("relay send failed " + sent.error().message());
+      append_relay_log(in_.data_folder, "relay send failed " + sent.error().message());
       return send({RelayEvent::Disconnected{sent.error().message()}});
     }
-    append_relay_log(fmt::format("sent relay bytes={}", frame.size()));
+    append_relay_log(in_.data_folder, fmt::format("sent relay bytes={}", frame.size()));
   }
 
   RelayWorkerInputs& in_;

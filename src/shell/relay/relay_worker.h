@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/relay/relay_messages.h"
@@ -26,6 +28,8 @@ struct RelayWorkerInputs {
   SharedWorkspaceHandle workspace;
   RelayCommandReceiver commands;
   RelayWorkerTiming timing;
+  // Where shell-relay.log goes (see relay_files.h).
+  std::optional<std::filesystem::path> data_folder;
 };
 
 // The relay thread's body: carries out the backend's commands one at a time, keeps the relay

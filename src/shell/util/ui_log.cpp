@@ -1,6 +1,5 @@
 #include "shell/util/ui_log.h"
 
-#include "platform/app_paths.h"
 #include "platform/log_file.h"
 
 namespace brovanthe {
@@ -10,11 +9,13 @@ constexpr std::string_view kUiLogName = "desktop-ui.log";
 
 }  // namespace
 
-std::filesystem::path ui_log_path() {
-  if (auto folder = platform::app_data_dir()) return *folder / kUiLogName;
+std::filesystem::path ui_log_path(const std::optional<std::filesystem::path>& data_folder) {
+  if (data_folder) return *data_folder / kUiLogName;
   return std::filesystem::path(kUiLogName);
 }
 
-void append_ui_log(std::string_view message) { platform::append_log_line(ui_log_path(), message); }
+void append_ui_log(const std::filesystem::path& log, std::string_view message) {
+  platform::append_log_line(log, message);
+}
 
 }  // namespace brovanthe

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shell/util/ui_log.h"
 #include "shell/web_backend/desktop_state_file.h"
 #include "shell/web_backend/ensure_pallastro_identity.h"
 #include "terminal_core/agents/agent_history.h"
@@ -18,13 +19,14 @@ DesktopBackendServices default_desktop_backend_services(const EnvironmentSetting
       },
       .velmora = installed_velmora_platform(settings),
       // Kept between polls: a poll then opens only the conversation files that changed.
-      .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>()](
+      .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>(settings.home)](
                                       TerminalTarget target) { return stores->list(target); },
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
       .lan_probe = detect_lan_ipv4,
-      .state_file = desktop_state_path(),
-      .fallback_state_file = fallback_desktop_state_path(),
-      .upgrade = default_upgrade_install_settings(),
+      .state_file = desktop_state_path(settings.data_folder),
+      .fallback_state_file = fallback_desktop_state_path(settings.data_folder),
+      .data_folder = settings.data_folder,
+      .upgrade = default_upgrade_install_settings(ui_log_path(settings.data_folder)),
       .clock = [] { return std::chrono::system_clock::now(); },
   };
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/result.h"
 #include "remote_gateway/lan_probe.h"
@@ -34,14 +35,17 @@ struct DesktopBackendServices {
   LanProbe lan_probe;
   std::filesystem::path state_file;
   std::filesystem::path fallback_state_file;
+  // The relay link's files (see relay_files.h); none: the working directory.
+  std::optional<std::filesystem::path> data_folder;
   UpgradeInstallSettings upgrade;
   // The wall clock that paces the relay link's commands.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
 
 // This installation's account service and game platform (as `settings` name them), the agents'
-// own session stores, no folder dialog, the routing table's local address, desktop-state.toml in
-// the data folder, npm into the game agent's runtime folder and the system clock.
+// own session stores under the home folder, no folder dialog, the routing table's local address,
+// desktop-state.toml and the relay link's files in the data folder, npm into the game agent's
+// runtime folder with the UI log in the data folder, and the system clock.
 DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

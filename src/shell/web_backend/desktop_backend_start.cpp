@@ -15,7 +15,7 @@ DesktopBackendStart start_desktop_backend(const AgentConfig& config, SharedWorks
   DesktopStartState loaded = desktop_start_state(
       load_desktop_state_chain(services.state_file, services.fallback_state_file), conversations);
   auto worker = spawn_upgrade_worker(services.upgrade);
-  RelayHandle relay = start_relay(config.relay, std::move(workspace));
+  RelayHandle relay = start_relay(config.relay, std::move(workspace), services.data_folder);
   return {
       .state =
           {

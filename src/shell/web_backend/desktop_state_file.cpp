@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/logging.h"
-#include "platform/app_paths.h"
 #include "platform/backed_up_file.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
@@ -56,12 +55,14 @@ WorkspacePersistedState persisted_workspace(const WorkspaceSnapshot& view) {
 
 }  // namespace
 
-std::filesystem::path desktop_state_path() {
-  if (auto folder = platform::app_data_dir()) return *folder / kStateFileName;
+std::filesystem::path desktop_state_path(const std::optional<std::filesystem::path>& data_folder) {
+  if (data_folder) return *data_folder / kStateFileName;
   return std::filesystem::path(kStateFileName);
 }
 
-std::filesystem::path fallback_desktop_state_path() { return desktop_state_path(); }
+std::filesystem::path fallback_desktop_state_path(const std::optional<std::filesystem::path>& data_folder) {
+  return desktop_state_path(data_folder);
+}
 
 std::filesystem::path desktop_state_backup_path(const std::filesystem::path& file) {
   return sibling(file, ".bak");

@@ -14,10 +14,10 @@ namespace brovanthe {
 // desktop-state.toml in the data folder, or in the working directory when
 // there is none. User data never lives beside the executable: in development
 // that is the build folder, which a clean build deletes.
-std::filesystem::path desktop_state_path();
+std::filesystem::path desktop_state_path(const std::optional<std::filesystem::path>& data_folder);
 // The copy read when the main file and its backup fail. The same file on
 // Linux; kept so that the load order reads as it always has.
-std::filesystem::path fallback_desktop_state_path();
+std::filesystem::path fallback_desktop_state_path(const std::optional<std::filesystem::path>& data_folder);
 
 // "desktop-state.toml.bak", ".tmp" and ".lock" beside the file.
 std::filesystem::path desktop_state_backup_path(const std::filesystem::path& file);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 #include "shared/runtime/pallastro_api_base.h"
 #include "shell/web_backend/machine_display_name.h"
 
@@ -34,8 +33,8 @@ PallastroAccount pallastro_account_from(const char* api_base, const char* site_k
 PallastroAccount installed_pallastro_account(const EnvironmentSettings& settings) {
   const auto text = [](const std::optional<std::string>& setting) { return setting ? setting->c_str() : nullptr; };
   PallastroAccount account = pallastro_account_from(
-      text(settings.pallastro_api_base), text(settings.pallastro_site_key), text(settings.pallastro_signing_key),
-      platform::app_data_dir().value_or("brovanthe"));
+      text(settings.pallastro_api_base), text(settings.pallastro_site_key),
+      text(settings.pallastro_signing_key), settings.data_folder.value_or("brovanthe"));
   account.machine_name = machine_display_name_from(settings.computer_name, settings.host_name);
   return account;
 }

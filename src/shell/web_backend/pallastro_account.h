@@ -36,7 +36,7 @@ struct PallastroAccount {
 PallastroAccount pallastro_account_from(const char* api_base, const char* site_key, const char* signing_key,
                                         const std::filesystem::path& data_dir);
 
-// This installation's account: the program's environment, the machine's name and app_data_dir().
+// This installation's account: the program's environment, the machine's name and its data folder.
 PallastroAccount installed_pallastro_account(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

@@ -44,7 +44,7 @@ Result<void> install_component(const UpgradeInstallSettings& settings) {
     return Error(fmt::format("failed to create {} runtime directory {}", kVelmoraGameName, folder.string()),
                  system_error(created.value()));
   }
-  append_ui_log(fmt::format("upgrade install started {}", kVelmoraGameName));
+  append_ui_log(settings.ui_log, fmt::format("upgrade install started {}", kVelmoraGameName));
   const LaunchSpec npm{"npm",
                        {"install", "--prefix", folder.string(), fmt::format("{}@latest", kGameAgentPackage)},
                        {{"NPM_CONFIG_UPDATE_NOTIFIER", "false"}, {"NPM_CONFIG_FUND", "false"}}};
@@ -53,7 +53,7 @@ Result<void> install_component(const UpgradeInstallSettings& settings) {
   if (run->exit_code != 0) {
     return Error(fmt::format("{} 升级失败: {}", kVelmoraGameName, failure_detail(*run)));
   }
-  append_ui_log(fmt::format("upgrade install finished {}", kVelmoraGameName));
+  append_ui_log(settings.ui_log, fmt::format("upgrade install finished {}", kVelmoraGameName));
   return Ok{};
 }
 
@@ -74,14 +74,14 @@ UpgradeEvent answer(const UpgradeCommand& command, const UpgradeInstallSettings&
   if (const auto* install_command = std::get_if<UpgradeCommand::Install>(&command.value)) {
     return install(install_command->components, settings);
   }
-  append_ui_log("upgrade check skipped for Velmora game shell");
+  append_ui_log(settings.ui_log, "upgrade check skipped for Velmora game shell");
   return {UpgradeEvent::CheckFinished{}};
 }
 
 }  // namespace
 
-UpgradeInstallSettings default_upgrade_install_settings() {
-  return {agent_runtime_dir(TerminalTarget::Quenderly)};
+UpgradeInstallSettings default_upgrade_install_settings(std::filesystem::path ui_log) {
+  return {.runtime_dir = agent_runtime_dir(TerminalTarget::Quenderly), .ui_log = std::move(ui_log)};
 }
 
 UpgradeWorkerChannels spawn_upgrade_worker(UpgradeInstallSettings settings) {

@@ -17,10 +17,12 @@ struct UpgradeInstallSettings {
   std::optional<std::filesystem::path> runtime_dir;
   // A hung npm would keep the upgrade dialog busy for ever.
   std::chrono::milliseconds npm_time_limit = std::chrono::minutes(15);
+  // The UI log that traces each install and check (see ui_log.h).
+  std::filesystem::path ui_log;
 };
 
-// The game agent's runtime folder and the usual time limit.
-UpgradeInstallSettings default_upgrade_install_settings();
+// The game agent's runtime folder, the usual time limit and the UI log `ui_log`.
+UpgradeInstallSettings default_upgrade_install_settings(std::filesystem::path ui_log);
 
 // The backend's ends of the worker's two channels.
 struct UpgradeWorkerChannels {
@@ -30,8 +32,7 @@ struct UpgradeWorkerChannels {
 
 // Starts the worker thread, which is never joined: it ends once the command
 // sender is released and its current command is done.
-UpgradeWorkerChannels spawn_upgrade_worker(
-    UpgradeInstallSettings settings = default_upgrade_install_settings());
+UpgradeWorkerChannels spawn_upgrade_worker(UpgradeInstallSettings settings);
 
 // The worker's body: answers each command in turn until the channel closes.
 // Installs run `npm install --prefix {runtime dir} {package}@latest` from PATH

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 
 namespace brovanthe {
 namespace {
@@ -36,7 +35,7 @@ VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesyste
 
 VelmoraPlatform installed_velmora_platform(const EnvironmentSettings& settings) {
   return velmora_platform_from(settings.velmora_api_base ? settings.velmora_api_base->c_str() : nullptr,
-                               platform::app_data_dir().value_or("brovanthe"));
+                               settings.data_folder.value_or("brovanthe"));
 }
 
 }  // namespace brovanthe

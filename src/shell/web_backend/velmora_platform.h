@@ -33,7 +33,7 @@ std::string velmora_api_base_from(const char* setting);
 // data folder (none gives the relative folder "brovanthe"), archives in the system's temporary folder.
 VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesystem::path& data_dir);
 
-// This installation's platform: VELMORA_API_BASE of the program's environment and app_data_dir().
+// This installation's platform: VELMORA_API_BASE and the data folder of the program's environment.
 VelmoraPlatform installed_velmora_platform(const EnvironmentSettings& settings);
 
 }  // namespace brovanthe

@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "base/logging.h"
-#include "platform/app_paths.h"
 
 namespace brovanthe {
 
-Result<std::optional<platform::FileLock>> lock_data_folder() {
-  const std::filesystem::path folder = platform::app_data_dir().value_or(".");
+Result<std::optional<platform::FileLock>> lock_data_folder(
+    const std::optional<std::filesystem::path>& data_folder) {
+  const std::filesystem::path folder = data_folder.value_or(".");
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   auto lock = platform::FileLock::try_acquire(folder / "brovanthe.lock");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "base/result.h"
@@ -7,12 +8,13 @@
 
 namespace brovanthe {
 
-// The lock that the program holds on its data folder (the working directory
-// without one) for its whole life: two programs on one folder would each save
+// The lock that the program holds on its data folder `data_folder` (the working
+// directory without one) for its whole life: two programs on one folder would each save
 // their own history and layout over the other's. Fails with "the data folder
 // {} is in use by another running instance" while another holds it. None when
 // the folder cannot be locked at all (a read-only folder): that is logged and
 // the start goes on, as saving there fails anyway.
-Result<std::optional<platform::FileLock>> lock_data_folder();
+Result<std::optional<platform::FileLock>> lock_data_folder(
+    const std::optional<std::filesystem::path>& data_folder);
 
 }  // namespace brovanthe

@@ -25,40 +25,42 @@
 namespace brovanthe {
 namespace {
 
-void report_upgrade_preflight() {
-  append_ui_log("upgrade check skipped for Velmora game shell");
-  append_ui_log("startup upgrade preflight finished without updates");
-  append_ui_log("startup upgrade preflight no updates");
+void report_upgrade_preflight(const std::filesystem::path& ui_log) {
+  append_ui_log(ui_log, "upgrade check skipped for Velmora game shell");
+  append_ui_log(ui_log, "startup upgrade preflight finished without updates");
+  append_ui_log(ui_log, "startup upgrade preflight no updates");
 }
 
 // Without a display the page is opened in a browser, and the program serves
 // until it is told to stop.
-int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway) {
-  append_ui_log("desktop window skipped: no display");
+int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway,
+                         const std::filesystem::path& ui_log) {
+  append_ui_log(ui_log, "desktop window skipped: no display");
   std::cout << no_display_notice(address, gateway->info()) << std::flush;
   platform::wait_for_termination_signal();
   // The window's close sequence, less the window and the web view that there are none of.
-  append_ui_log("desktop close requested");
+  append_ui_log(ui_log, "desktop close requested");
   platform::program_stop_flag().raise();
   gateway.reset();
-  append_ui_log("gateway dropped");
+  append_ui_log(ui_log, "gateway dropped");
   return 0;
 }
 
 }  // namespace
 
-DesktopProgram::DesktopProgram(EnvironmentSettings settings) : settings_(std::move(settings)) {}
+DesktopProgram::DesktopProgram(EnvironmentSettings settings)
+    : settings_(std::move(settings)), ui_log_(ui_log_path(settings_.data_folder)) {}
 
 Result<int> DesktopProgram::run() {
-  auto locked = lock_data_folder();
+  auto locked = lock_data_folder(settings_.data_folder);
   if (!locked) return std::move(locked).error();
   data_folder_lock_ = std::move(*locked);
-  report_elevation(platform::running_elevated());
+  report_elevation(platform::running_elevated(), ui_log_);
   logger_for("web_main");  // installs the structured log before anything logs
-  append_ui_log("desktop web shell startup");
+  append_ui_log(ui_log_, "desktop web shell startup");
   const AgentConfig config = load_config_or_default();
-  append_ui_log("config loaded");
-  report_upgrade_preflight();
+  append_ui_log(ui_log_, "config loaded");
+  report_upgrade_preflight(ui_log_);
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
   // end, still ends them in order. With a window the main loop takes the signal once it runs.
@@ -90,20 +92,22 @@ Result<int> DesktopProgram::run() {
 
   std::optional<GatewayHandle> gateway(
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
-  append_ui_log("remote gateway started");
+  append_ui_log(ui_log_, "remote gateway started");
 
   auto address = desktop_address(config.gateway.listen);
   if (!address) return std::move(address).error();
   run_health_check(address->health_url, gateway->info().instance_id, system_health_check_clock(),
-                   [](std::string_view line) { append_ui_log(line); });
-  append_ui_log("desktop shell url=" + address->desktop_url);
+                   [this](std::string_view line) { append_ui_log(ui_log_, line); });
+  append_ui_log(ui_log_, "desktop shell url=" + address->desktop_url);
 
-  if (!display) return serve_without_window(*address, gateway);
+  if (!display) return serve_without_window(*address, gateway, ui_log_);
   // The window shows this machine's address only: a phone on the LAN needs the other one.
   std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
-  const DesktopWindowStart start{.title = config.desktop.app_name,
-                                 .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
-                                 .gateway_origin = address->gateway_origin};
+  const DesktopWindowStart start{
+      .title = config.desktop.app_name,
+      .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
+      .gateway_origin = address->gateway_origin,
+      .ui_log = ui_log_};
   return run_desktop_window(start, gateway);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "base/result.h"
@@ -30,6 +31,8 @@ class DesktopProgram {
 
  private:
   EnvironmentSettings settings_;
+  // desktop-ui.log in the data folder of `settings_`.
+  std::filesystem::path ui_log_;
   std::optional<platform::FileLock> data_folder_lock_;
   std::optional<TerminalRegistry> registry_;
 };

@@ -62,7 +62,7 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
   });
   if (!window) return fail(std::move(window).error());
   (*window)->set_maximized(true);
-  append_ui_log("native window created");
+  append_ui_log(start.ui_log, "native window created");
 
   auto poster = std::make_shared<LoopEventPoster>();
   auto web_view = platform::WebView::create(
@@ -82,9 +82,10 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
   }
   GtkLoopOps loop_ops(loop);
   WindowEventHandler handler(std::make_unique<GtkWebViewOps>(std::move(*web_view)),
-                             std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops);
+                             std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops,
+                             start.ui_log);
   poster->attach(handler);
-  append_ui_log("webview created");
+  append_ui_log(start.ui_log, "webview created");
   return loop.run();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ struct DesktopWindowStart {
   std::string title;
   std::string page_html;
   std::string gateway_origin;
+  // Where the window traces its life (see ui_log.h).
+  std::filesystem::path ui_log;
 };
 
 // On the main thread, after open_desktop_display() succeeded: creates the window

@@ -50,11 +50,13 @@ struct WindowEventHandler::Visitor {
 
 WindowEventHandler::WindowEventHandler(std::unique_ptr<DesktopWebViewOps> web_view,
                                        std::unique_ptr<DesktopWindowOps> window,
-                                       std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop)
+                                       std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop,
+                                       std::filesystem::path ui_log)
     : window_(std::move(window)),
       web_view_(std::move(web_view)),
       gateway_(gateway),
       loop_(loop),
+      ui_log_(std::move(ui_log)),
       self_(std::make_shared<WindowEventHandler*>(this)) {}
 
 WindowEventHandler::~WindowEventHandler() = default;
@@ -67,23 +69,23 @@ void WindowEventHandler::push_window_state() {
 }
 
 void WindowEventHandler::close_sequence() {
-  append_ui_log("desktop close requested");
+  append_ui_log(ui_log_, "desktop close requested");
   // Calls to outside services and unpacks in flight give up, so the gateway's release below
   // need not wait for them.
   platform::program_stop_flag().raise();
   if (web_view_) {
     web_view_.reset();
-    append_ui_log("webview dropped");
+    append_ui_log(ui_log_, "webview dropped");
   }
   if (window_) {
     window_.reset();
-    append_ui_log("window dropped");
+    append_ui_log(ui_log_, "window dropped");
   }
   // A gateway worker blocked in a folder dialog would hold up the gateway's shutdown.
   loop_.cancel_folder_dialogs();
   if (gateway_) {
     gateway_.reset();
-    append_ui_log("gateway dropped");
+    append_ui_log(ui_log_, "gateway dropped");
   }
   loop_.exit(0);
 }

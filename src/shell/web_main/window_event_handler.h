@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -17,13 +18,14 @@ using WindowEvent = std::variant<CloseRequested, DesktopUserEvent>;
 
 // The event loop's handler. It owns the web view and the window and holds the
 // caller's gateway slot; the close sequence empties the three in that order and
-// ends the loop. After it, events find nothing to act on.
+// ends the loop, tracing each step in the UI log `ui_log`. After it, events find nothing to act on.
 //
 // Main thread only, one event at a time.
 class WindowEventHandler {
  public:
   WindowEventHandler(std::unique_ptr<DesktopWebViewOps> web_view, std::unique_ptr<DesktopWindowOps> window,
-                     std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop);
+                     std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop,
+                     std::filesystem::path ui_log);
   ~WindowEventHandler();
   WindowEventHandler(const WindowEventHandler&) = delete;
   WindowEventHandler& operator=(const WindowEventHandler&) = delete;
@@ -46,6 +48,7 @@ class WindowEventHandler {
   std::unique_ptr<DesktopWebViewOps> web_view_;
   std::optional<GatewayHandle>& gateway_;
   DesktopLoopOps& loop_;
+  const std::filesystem::path ui_log_;
   // Clipboard answers arriving after this handler is gone are dropped.
   std::shared_ptr<WindowEventHandler*> self_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace brovanthe::agents {
 // of one store run one after another, of different stores side by side.
 class AgentConversationStores {
  public:
+  // The stores under the home folder `home`; without one there are none.
+  explicit AgentConversationStores(std::optional<std::filesystem::path> home);
+
   // Every conversation in the target's store, merged (one entry per id, newest first), the same as
   // a fresh read gives. The shell has none and touches no disk.
   std::vector<AgentSessionEntry> list(TerminalTarget target);
@@ -26,19 +31,22 @@ class AgentConversationStores {
     StoreReadCache cache;
   };
 
+  const std::optional<std::filesystem::path> home_;
   Store codex_;
   Store claude_;
   Store brindaq_;
   Store quenderly_;
 };
 
-// Every conversation in the target's store, merged (one entry per id, newest first). The shell has
-// none and touches no disk. Every call reads the store afresh.
-std::vector<AgentSessionEntry> list_agent_conversations(TerminalTarget target);
+// Every conversation in the target's store under `home`, merged (one entry per id, newest first). The
+// shell has none and touches no disk. Every call reads the store afresh.
+std::vector<AgentSessionEntry> list_agent_conversations(TerminalTarget target,
+                                                        const std::optional<std::filesystem::path>& home);
 
 // The target's conversations whose folder relates to the project folder, best
 // first (see rank_agent_sessions_for_project). The shell has none and touches
 // no disk. Every call reads the stores afresh.
-std::vector<AgentSessionEntry> list_agent_sessions(TerminalTarget target, std::string_view project);
+std::vector<AgentSessionEntry> list_agent_sessions(TerminalTarget target, std::string_view project,
+                                                   const std::optional<std::filesystem::path>& home);
 
 }  // namespace brovanthe::agents

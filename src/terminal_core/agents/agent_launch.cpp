@@ -44,10 +44,11 @@ void add(LaunchSpec& launch_spec, std::string_view name, std::string_view value)
 }
 
 void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base,
-                        const std::optional<std::string>& account_api_base) {
+                        const EnvironmentSettings& settings) {
   auto runtime = *agent_runtime_dir(TerminalTarget::Quenderly, base);
   add(launch_spec, "GAME_TEMPLATES_DIR", (runtime / "templates").string());
   add(launch_spec, "GAME_DOCS_DIR", (runtime / "docs").string());
+  const auto& account_api_base = settings.pallastro_api_base;
   auto model_api = pallastro_api_base_from(account_api_base ? account_api_base->c_str() : nullptr) + "/v1";
   add(launch_spec, "OPENAI_BASE_URL", model_api);
   add(launch_spec, "OPENAI_MODEL", kGameAgentModel);
@@ -55,7 +56,7 @@ void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& ba
   add(launch_spec, "TRELLITH_REASONING_BASE_URL", model_api);
   add(launch_spec, "TRELLITH_REASONING_MODEL", kGameAgentModel);
   // Without a token the agent still starts; it asks for a key itself.
-  if (auto token = find_identity_token(base)) {
+  if (auto token = find_identity_token(base, settings.data_folder)) {
     add(launch_spec, "OPENAI_API_KEY", *token);
     add(launch_spec, "TRELLITH_REASONING_API_KEY", *token);
   }
@@ -118,7 +119,7 @@ LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_vi
     }
   }
   if (auto path = agent_path_env(target, settings.path, base)) add(launch_spec, "PATH", *path);
-  if (target == TerminalTarget::Quenderly) add_game_agent_env(launch_spec, base, settings.pallastro_api_base);
+  if (target == TerminalTarget::Quenderly) add_game_agent_env(launch_spec, base, settings);
   if (target == TerminalTarget::Brindaq) add_coding_agent_env(launch_spec, base);
   return launch_spec;
 }

@@ -21,7 +21,8 @@ std::span<const std::string_view> agent_default_flags(TerminalTarget target);
 // quenderly "--resume"; brindaq cannot resume) when the resume id is accepted
 // (see accepted_resume_id); the environment puts the runtime folders before the
 // PATH of `settings` and adds each agent's own variables (the game agent's
-// model API is the account service of `settings`). Never fails: whatever is missing
+// model API is the account service of `settings`, its token read beside `base` or in the data folder
+// of `settings`). Never fails: whatever is missing
 // only leaves something out. The shell has no profile: asking is a programming
 // error that stops the process.
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,

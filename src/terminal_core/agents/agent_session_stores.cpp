@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 #include "platform/file_version.h"
 #include "platform/line_reader.h"
 #include "platform/text_file.h"
@@ -64,9 +63,9 @@ StoreFileReader line_store_reader(const LineStore& store) {
   return [&store](OpenStoreFile file) { return read_line_store_file(store, std::move(file)); };
 }
 
-std::vector<AgentSessionEntry> discover_store(const path& relative_root, std::string_view extension,
+std::vector<AgentSessionEntry> discover_store(const std::optional<std::filesystem::path>& home,
+                                              const path& relative_root, std::string_view extension,
                                               const StoreFileReader& read, StoreReadCache& cache) {
-  auto home = platform::home_dir();
   if (!home) return {};
   auto entries = cache.files.read(*home / relative_root, extension, read);
   if (!entries) return {};
@@ -110,12 +109,13 @@ std::vector<AgentSessionEntry> read_claude_history(const path& history) {
 
 }  // namespace
 
-std::vector<AgentSessionEntry> discover_codex_sessions(StoreReadCache& cache) {
-  return discover_store(path(".codex") / "sessions", ".jsonl", line_store_reader(kCodexStore), cache);
+std::vector<AgentSessionEntry> discover_codex_sessions(const std::optional<std::filesystem::path>& home,
+                                                       StoreReadCache& cache) {
+  return discover_store(home, path(".codex") / "sessions", ".jsonl", line_store_reader(kCodexStore), cache);
 }
 
-std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache) {
-  auto home = platform::home_dir();
+std::vector<AgentSessionEntry> discover_claude_sessions(const std::optional<std::filesystem::path>& home,
+                                                        StoreReadCache& cache) {
   if (!home) return {};
   // Versioned before it is read: a change made meanwhile shows at the next read.
   const path history_file = *home / ".claude" / "history.jsonl";
@@ -138,12 +138,15 @@ std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache) {
   return merge_agent_sessions(std::move(*entries));
 }
 
-std::vector<AgentSessionEntry> discover_brindaq_sessions(StoreReadCache& cache) {
-  return discover_store(path(".deepseek") / "sessions", ".json", read_brindaq_file, cache);
+std::vector<AgentSessionEntry> discover_brindaq_sessions(const std::optional<std::filesystem::path>& home,
+                                                         StoreReadCache& cache) {
+  return discover_store(home, path(".deepseek") / "sessions", ".json", read_brindaq_file, cache);
 }
 
-std::vector<AgentSessionEntry> discover_quenderly_sessions(StoreReadCache& cache) {
-  return discover_store(path(".qwen") / "projects", ".jsonl", line_store_reader(kQuenderlyStore), cache);
+std::vector<AgentSessionEntry> discover_quenderly_sessions(const std::optional<std::filesystem::path>& home,
+                                                           StoreReadCache& cache) {
+  return discover_store(home, path(".qwen") / "projects", ".jsonl", line_store_reader(kQuenderlyStore),
+                        cache);
 }
 
 }  // namespace brovanthe::agents

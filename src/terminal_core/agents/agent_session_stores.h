@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -17,18 +18,22 @@ struct StoreReadCache {
   std::vector<AgentSessionEntry> history;
 };
 
-// Every conversation in one agent tool's store under the home folder, merged
+// Every conversation in one agent tool's store under the home folder `home`, merged
 // (one entry per id, newest first). The stores belong to the tools: they are
 // only read, and whatever cannot be read yields fewer entries, never an error.
 // A read opens only the files that changed since the last read with the same
-// cache; a fresh cache reads every file.
+// cache; a fresh cache reads every file. Without a home folder there is none.
 //   codex:     ~/.codex/sessions/**/*.jsonl
 //   claude:    ~/.claude/projects/**/*.jsonl, then ~/.claude/history.jsonl
 //   brindaq:   ~/.deepseek/sessions/**/*.json
 //   quenderly: ~/.qwen/projects/**/*.jsonl (first 200 lines of each)
-std::vector<AgentSessionEntry> discover_codex_sessions(StoreReadCache& cache);
-std::vector<AgentSessionEntry> discover_claude_sessions(StoreReadCache& cache);
-std::vector<AgentSessionEntry> discover_brindaq_sessions(StoreReadCache& cache);
-std::vector<AgentSessionEntry> discover_quenderly_sessions(StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_codex_sessions(const std::optional<std::filesystem::path>& home,
+                                                       StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_claude_sessions(const std::optional<std::filesystem::path>& home,
+                                                        StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_brindaq_sessions(const std::optional<std::filesystem::path>& home,
+                                                         StoreReadCache& cache);
+std::vector<AgentSessionEntry> discover_quenderly_sessions(const std::optional<std::filesystem::path>& home,
+                                                           StoreReadCache& cache);
 
 }  // namespace brovanthe::agents

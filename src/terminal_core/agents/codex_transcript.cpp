@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8_text.h"
-#include "platform/app_paths.h"
 #include "platform/folder_walk.h"
 #include "platform/line_reader.h"
 #include "terminal_core/agents/json_key_paths.h"
@@ -29,8 +28,7 @@ bool names_id_in_first_lines(const path& file, std::string_view id) {
   return false;
 }
 
-std::optional<path> find_session_file(std::string_view id) {
-  auto home = platform::home_dir();
+std::optional<path> find_session_file(std::string_view id, const std::optional<std::filesystem::path>& home) {
   if (!home) return std::nullopt;
   std::optional<path> content_match;
   auto folders = platform::list_files_below(*home / ".codex" / "sessions", ".jsonl");
@@ -70,10 +68,11 @@ std::string transcript_item(const nlohmann::json& line) {
 
 }  // namespace
 
-std::optional<std::string> read_codex_transcript(std::string_view conversation_id) {
+std::optional<std::string> read_codex_transcript(std::string_view conversation_id,
+                                                 const std::optional<std::filesystem::path>& home) {
   auto id = trim_white_space(conversation_id);
   if (id.empty()) return std::nullopt;
-  auto session_file = find_session_file(id);
+  auto session_file = find_session_file(id, home);
   if (!session_file) return std::nullopt;
   auto reader = platform::LineReader::open(*session_file);
   if (!reader) return std::nullopt;
@@ -91,9 +90,10 @@ std::optional<std::string> read_codex_transcript(std::string_view conversation_i
   return transcript;
 }
 
-std::optional<std::string> session_transcript(TerminalTarget target, std::string_view resume_id) {
+std::optional<std::string> session_transcript(TerminalTarget target, std::string_view resume_id,
+                                              const std::optional<std::filesystem::path>& home) {
   if (target != TerminalTarget::Codex) return std::nullopt;
-  return read_codex_transcript(resume_id);
+  return read_codex_transcript(resume_id, home);
 }
 
 }  // namespace brovanthe::agents

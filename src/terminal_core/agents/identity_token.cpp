@@ -3,9 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/app_paths.h"
-#include "terminal_core/agents/json_key_paths.h"
 #include "platform/text_file.h"
+#include "terminal_core/agents/json_key_paths.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -23,9 +22,10 @@ std::optional<std::string> token_in(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::string> find_identity_token(const std::filesystem::path& base) {
+std::optional<std::string> find_identity_token(const std::filesystem::path& base,
+                                               const std::optional<std::filesystem::path>& data_folder) {
   std::vector<std::filesystem::path> candidates{base / kIdentityFile};
-  if (auto data = platform::app_data_dir()) candidates.push_back(*data / kIdentityFile);
+  if (data_folder) candidates.push_back(*data_folder / kIdentityFile);
   for (const auto& candidate : candidates) {
     if (auto token = token_in(candidate)) return token;
   }

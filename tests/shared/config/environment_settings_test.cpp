@@ -20,6 +20,9 @@ TEST(EnvironmentSettings, EveryHonouredVariableLandsInItsField) {
       "VELMORA_API_BASE=http://127.0.0.1:8",
       "COMPUTERNAME= Workstation ",
       "HOSTNAME=build-box",
+      "APPDATA=/appdata",
+      "USERPROFILE=/profile",
+      "HOME=/home/u",
       "UNRELATED=x",
   });
   EXPECT_EQ(settings.logs.levels, "warn,remote_gateway=debug");
@@ -33,6 +36,18 @@ TEST(EnvironmentSettings, EveryHonouredVariableLandsInItsField) {
   EXPECT_EQ(settings.velmora_api_base, "http://127.0.0.1:8");
   EXPECT_EQ(settings.computer_name, " Workstation ");
   EXPECT_EQ(settings.host_name, "build-box");
+  EXPECT_EQ(settings.data_folder, std::filesystem::path("/appdata/brovanthe"));
+  EXPECT_EQ(settings.home, std::filesystem::path("/profile"));
+}
+
+// The folders follow the order the platform sets; HOME serves both when it is all there is.
+TEST(EnvironmentSettings, FoldersFromHomeAlone) {
+  const EnvironmentSettings settings = environment_settings_from({"XDG_DATA_HOME=relative", "HOME=/home/u"});
+  EXPECT_EQ(settings.data_folder, std::filesystem::path("/home/u/.local/share/brovanthe"));
+  EXPECT_EQ(settings.home, std::filesystem::path("/home/u"));
+  const EnvironmentSettings none = environment_settings_from({});
+  EXPECT_EQ(none.data_folder, std::nullopt);
+  EXPECT_EQ(none.home, std::nullopt);
 }
 
 TEST(EnvironmentSettings, UnsetAndEmptyValues) {

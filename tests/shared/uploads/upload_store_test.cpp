@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,7 +17,6 @@
 
 #include "base/base64.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -49,7 +49,7 @@ class UploadStoreTest : public ::testing::Test {
 
   test_support::TempDir root_;
   fs::path session_ = root_.path() / "session";
-  test_support::ScopedEnv env_{{{"APPDATA", (root_.path() / "appdata").string()}}};
+  std::optional<fs::path> data_folder_ = root_.path() / "appdata" / "brovanthe";
 };
 
 TEST_F(UploadStoreTest, StoresInTheSessionFolderUnderTheNamingRule) {
@@ -76,7 +76,8 @@ TEST_F(UploadStoreTest, StoresInTheSessionFolderUnderTheNamingRule) {
     std::string expected_name(c.stored);
     expected_name.replace(expected_name.find('T'), 1, std::to_string(millis));
 
-    const auto stored = store_uploaded_image(session_, c.sent, encode_base64(image), clock_at(millis));
+    const auto stored =
+        store_uploaded_image(session_, data_folder_, c.sent, encode_base64(image), clock_at(millis));
 
     ASSERT_TRUE(stored) << c.sent << ": " << stored.error().chain();
     EXPECT_EQ(*stored, session_uploads() / expected_name) << c.sent;
@@ -100,7 +101,7 @@ TEST_F(UploadStoreTest, AcceptsTheLimitsAndSurroundingWhiteSpace) {
   };
   std::uint64_t millis = kMillis;
   for (const auto& c : cases) {
-    const auto stored = store_uploaded_image(session_, "shot.jpg", c.text, clock_at(++millis));
+    const auto stored = store_uploaded_image(session_, data_folder_, "shot.jpg", c.text, clock_at(++millis));
     ASSERT_TRUE(stored) << c.what << ": " << stored.error().chain();
     EXPECT_EQ(read_file(*stored), c.image) << c.what;
   }
@@ -128,7 +129,7 @@ TEST_F(UploadStoreTest, RefusesBadImagesWithoutCreatingAnything) {
   };
   ASSERT_NE(text.find('='), std::string::npos) << "the image size must need padding";
   for (const auto& c : cases) {
-    const auto stored = store_uploaded_image(session_, "shot.jpg", c.text, clock_at(kMillis));
+    const auto stored = store_uploaded_image(session_, data_folder_, "shot.jpg", c.text, clock_at(kMillis));
     ASSERT_FALSE(stored) << c.what;
     EXPECT_EQ(stored.error().message(), c.message) << c.what;
     EXPECT_FALSE(fs::exists(session_uploads())) << c.what;
@@ -140,7 +141,8 @@ TEST_F(UploadStoreTest, FallsBackToTheDataFolderWhenTheSessionFolderCannotHoldUp
   std::ofstream(session_uploads()) << "a file where the folder should be";
   const std::string image = jpeg(10);
 
-  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(image), clock_at(kMillis));
+  const auto stored =
+      store_uploaded_image(session_, data_folder_, "shot.jpg", encode_base64(image), clock_at(kMillis));
 
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(*stored, data_uploads() / "shot-1700000000123.jpg");
@@ -149,27 +151,28 @@ TEST_F(UploadStoreTest, FallsBackToTheDataFolderWhenTheSessionFolderCannotHoldUp
 }
 
 TEST_F(UploadStoreTest, UsesTheDataFolderWithoutASessionFolder) {
-  const auto stored =
-      store_uploaded_image(std::nullopt, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
+  const auto stored = store_uploaded_image(std::nullopt, data_folder_, "shot.jpg", encode_base64(jpeg(10)),
+                                           clock_at(kMillis));
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(stored->parent_path(), data_uploads());
 }
 
 TEST_F(UploadStoreTest, CreatesAVanishedSessionFolderAgain) {
   fs::remove(session_);
-  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
+  const auto stored =
+      store_uploaded_image(session_, data_folder_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
   ASSERT_TRUE(stored) << stored.error().chain();
   EXPECT_EQ(stored->parent_path(), session_uploads());
 }
 
 TEST_F(UploadStoreTest, UsesRelativeUploadsWithoutAnyDataFolder) {
-  test_support::ScopedEnv no_data_folder(
-      {{"APPDATA", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}});
+  data_folder_.reset();
   const fs::path previous = fs::current_path();
   fs::current_path(root_.path());
   std::ofstream(session_uploads()) << "blocks the session folder";
 
-  const auto stored = store_uploaded_image(session_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
+  const auto stored =
+      store_uploaded_image(session_, data_folder_, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
 
   fs::current_path(previous);
   ASSERT_TRUE(stored) << stored.error().chain();
@@ -180,10 +183,10 @@ TEST_F(UploadStoreTest, UsesRelativeUploadsWithoutAnyDataFolder) {
 TEST_F(UploadStoreTest, ReportsAnUploadFolderThatCannotBeCreated) {
   const fs::path blocker = root_.path() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  test_support::ScopedEnv appdata_is_a_file({{"APPDATA", blocker.string()}});
+  data_folder_ = blocker / "brovanthe";
 
-  const auto stored =
-      store_uploaded_image(std::nullopt, "shot.jpg", encode_base64(jpeg(10)), clock_at(kMillis));
+  const auto stored = store_uploaded_image(std::nullopt, data_folder_, "shot.jpg", encode_base64(jpeg(10)),
+                                           clock_at(kMillis));
 
   ASSERT_FALSE(stored);
   EXPECT_EQ(stored.error().message(),
@@ -196,9 +199,9 @@ TEST_F(UploadStoreTest, KeepsBothUploadsOfTheSameNameInTheSameMillisecond) {
   const std::string second = jpeg(10, 'b');
 
   const auto stored_first =
-      store_uploaded_image(session_, "shot.jpg", encode_base64(first), clock_at(kMillis));
+      store_uploaded_image(session_, data_folder_, "shot.jpg", encode_base64(first), clock_at(kMillis));
   const auto stored_second =
-      store_uploaded_image(session_, "shot.png", encode_base64(second), clock_at(kMillis));
+      store_uploaded_image(session_, data_folder_, "shot.png", encode_base64(second), clock_at(kMillis));
 
   ASSERT_TRUE(stored_first) << stored_first.error().chain();
   ASSERT_TRUE(stored_second) << stored_second.error().chain();
@@ -216,8 +219,9 @@ TEST_F(UploadStoreTest, ConcurrentUploadsOfTheSameNameNeverReplaceEachOther) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kUploads; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = store_uploaded_image(
-          session_, "shot.jpg", encode_base64(jpeg(4096, static_cast<char>('a' + i))), clock_at(kMillis));
+      results[i] =
+          store_uploaded_image(session_, data_folder_, "shot.jpg",
+                               encode_base64(jpeg(4096, static_cast<char>('a' + i))), clock_at(kMillis));
     });
   }
   for (auto& thread : threads) thread.join();
@@ -258,7 +262,7 @@ TEST_F(UploadStoreTest, AFailedWriteLeavesNoPartialFile) {
   Result<fs::path> stored = Error("not run");
   {
     FileSizeLimit limit(1024);
-    stored = store_uploaded_image(session_, "shot.jpg", text, clock_at(kMillis));
+    stored = store_uploaded_image(session_, data_folder_, "shot.jpg", text, clock_at(kMillis));
   }
 
   ASSERT_FALSE(stored);

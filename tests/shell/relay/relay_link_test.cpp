@@ -8,13 +8,11 @@
 
 #include "shell/relay/relay_files.h"
 #include "shell/relay/relay_test_support.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
 namespace {
 
-using test_support::ScopedEnv;
 using test_support::TempDir;
 
 class RelayLinkTest : public ::testing::Test {
@@ -25,16 +23,16 @@ class RelayLinkTest : public ::testing::Test {
 
   RelayHandle& start(RelayConfig config = {}) {
     return handles_.emplace_back(
-        start_relay(config, std::make_shared<SharedWorkspace>(TerminalRegistry("/bin/sh"))));
+        start_relay(config, std::make_shared<SharedWorkspace>(TerminalRegistry("/bin/sh")), data_folder()));
   }
+  std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 
   TempDir home_;
-  ScopedEnv env_{{{"APPDATA", home_.path().string()}}};
   std::deque<RelayHandle> handles_;
 };
 
 TEST_F(RelayLinkTest, StartLoadsTheSavedTokenAndTheDeviceIdEnabledOrNot) {
-  ASSERT_TRUE(save_relay_state("  saved  "));
+  ASSERT_TRUE(save_relay_state(data_folder(), "  saved  "));
   RelayConfig config;
   config.enabled = false;
   config.base_url = "https://relay.example.com/";
@@ -82,7 +80,7 @@ TEST_F(RelayLinkTest, EventsChangeTheHandleInTheOrderSent) {
   handle.bound_host_device_id = "old-host";
   apply({RelayEvent::LoginOk{{"business"}}});
   EXPECT_EQ(handle.business_token, "business");
-  EXPECT_EQ(load_relay_state(), "business");
+  EXPECT_EQ(load_relay_state(data_folder()), "business");
   EXPECT_FALSE(handle.bind_code);
   EXPECT_FALSE(handle.captcha_image);
   EXPECT_EQ(handle.bound_host_device_id, "");

@@ -34,7 +34,7 @@ class RelayMessageHandlerTest : public ::testing::Test {
   Server ask(Message message) {
     auto made = std::make_shared<std::promise<Server>>();
     auto reply = made->get_future();
-    handle_relay_client_message(*workspace_, Client{std::move(message)},
+    handle_relay_client_message(*workspace_, std::nullopt, Client{std::move(message)},
                                 [made](Server value) { made->set_value(std::move(value)); });
     return reply.get();
   }

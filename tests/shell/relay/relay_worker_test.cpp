@@ -22,7 +22,6 @@
 #include "shell/relay/relay_test_support.h"
 #include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -30,7 +29,6 @@ namespace {
 
 using nlohmann::json;
 using test_support::FakeRelayService;
-using test_support::ScopedEnv;
 using test_support::TempDir;
 using namespace std::chrono_literals;
 
@@ -51,7 +49,7 @@ class RelayWorkerTest : public ::testing::Test {
   }
 
   void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
-    handle_.emplace(start_relay(config_, workspace_, timing));
+    handle_.emplace(start_relay(config_, workspace_, data_folder(), timing));
   }
   void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
   RelayCommand connect_command(const std::string& business_token = "business-1") {
@@ -105,10 +103,10 @@ class RelayWorkerTest : public ::testing::Test {
     const auto frames = relay_.received_frames();
     return frames.size() > before ? frames[before] : std::string();
   }
-  std::string log() const { return test_support::read_file(relay_log_path()); }
+  std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
+  std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 
   TempDir home_;
-  ScopedEnv env_{{{"APPDATA", home_.path().string()}}};
   FakeRelayService relay_;
   RelayConfig config_;
   TerminalRegistry registry_{"/bin/sh"};
@@ -308,7 +306,7 @@ TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog
   connect();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(relay_log_path());
+    std::filesystem::remove(relay_log_path(data_folder()));
     for (const auto& frame : c.frames) relay_.push_text(frame);
     EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/util/ui_log.h"
 #include "shell/web_backend/desktop_state_toml.h"
 #include "shell/web_backend/web_desktop_backend.h"
 #include "test_support/eventually.h"
@@ -35,9 +36,7 @@ class ScriptedFolderDialog final : public FolderDialog {
 // its state file and data folder in a temporary folder.
 class WebDesktopBackendTest : public ::testing::Test {
  protected:
-  WebDesktopBackendTest()
-      : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"},
-              {"APPDATA", dir_.path().string()}}) {
+  WebDesktopBackendTest() : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"}}) {
     fs::create_directories(dir_.path() / "bin");
     for (const char* agent : {"codex", "quenderly"}) {
       const fs::path program = dir_.path() / "bin" / agent;
@@ -60,7 +59,9 @@ class WebDesktopBackendTest : public ::testing::Test {
     services_.lan_probe = [] { return std::optional<std::string>("192.168.1.20"); };
     services_.state_file = dir_.path() / "data" / "desktop-state.toml";
     services_.fallback_state_file = services_.state_file;
+    services_.data_folder = data_folder();
     services_.upgrade.runtime_dir = dir_.path() / "runtime";
+    services_.upgrade.ui_log = ui_log_path(data_folder());
     // The start sweeps these for left-behind folders: the test's own, not the user's.
     services_.velmora.games_root = dir_.path() / "data" / "velmora-games";
     services_.velmora.temp_root = dir_.path() / "tmp";
@@ -73,6 +74,8 @@ class WebDesktopBackendTest : public ::testing::Test {
         test_support::eventually([&] { return workspace_.use_count() == 1; }, std::chrono::seconds(10)));
     (void)registry_.close_all_sessions();
   }
+
+  fs::path data_folder() const { return dir_.path() / "brovanthe"; }
 
   fs::path folder(const std::string& name) {
     const fs::path path = dir_.path() / name;

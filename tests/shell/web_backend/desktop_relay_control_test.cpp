@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "shell/relay/relay_files.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -47,6 +46,7 @@ class RelayControlTest : public ::testing::Test {
     handle_->password = "secret";
     handle_->device_id = "dev";
     handle_->enabled = true;
+    handle_->data_folder = data_folder();
   }
 
   std::vector<std::string> sent() {
@@ -57,8 +57,9 @@ class RelayControlTest : public ::testing::Test {
 
   void log_in(std::string token = "tok") { handle_->business_token = std::move(token); }
 
+  std::filesystem::path data_folder() const { return dir_.path() / "brovanthe"; }
+
   test_support::TempDir dir_;
-  test_support::ScopedEnv env_{{{"APPDATA", dir_.path().string()}}};
   std::optional<RelayCommandReceiver> commands_;
   std::optional<RelayEventSender> events_;
   std::optional<RelayHandle> handle_;
@@ -189,7 +190,7 @@ TEST_F(RelayControlTest, ErrorTextsMayDropTheCaptchaButNeverTheLogin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ASSERT_TRUE(save_relay_state("tok"));
+    ASSERT_TRUE(save_relay_state(data_folder(), "tok"));
     handle_->business_token = "tok";
     handle_->relay_token = RelayToken{};
     handle_->bind_code = "B";
@@ -206,7 +207,7 @@ TEST_F(RelayControlTest, ErrorTextsMayDropTheCaptchaButNeverTheLogin) {
     EXPECT_EQ(handle_->captcha_code.empty(), c.captcha_dropped);
     EXPECT_EQ(handle_->last_connect_at.has_value(), !c.captcha_dropped);
     EXPECT_EQ(handle_->business_token, "tok");
-    EXPECT_EQ(load_relay_state(), "tok");
+    EXPECT_EQ(load_relay_state(data_folder()), "tok");
     EXPECT_TRUE(handle_->relay_token.has_value());
     EXPECT_EQ(handle_->bind_code, "B");
   }
@@ -232,14 +233,14 @@ TEST_F(RelayControlTest, EventsAreAppliedInArrivalOrderAndALostLoginLogsOut) {
   events_->send({RelayEvent::Disconnected{"relay socket closed"}});
   events_->send({RelayEvent::LoginLost{"登录已过期"}});
   events_.reset();
-  ASSERT_TRUE(save_relay_state("tok"));
+  ASSERT_TRUE(save_relay_state(data_folder(), "tok"));
   handle_->bound_base_url = "https://relay.example.com";
   handle_->captcha_key = "key";
   handle_->last_bind_code_at = t0_;
   apply_waiting_relay_events(*handle_);
   EXPECT_EQ(handle_->relay_token, std::nullopt);
   EXPECT_EQ(handle_->business_token, "");
-  EXPECT_EQ(load_relay_state(), "");
+  EXPECT_EQ(load_relay_state(data_folder()), "");
   EXPECT_EQ(handle_->bind_code, std::nullopt);
   EXPECT_EQ(handle_->bound_host_device_id, "");
   EXPECT_EQ(handle_->captcha_key, "");

@@ -10,7 +10,6 @@
 #include "shared/runtime/random_session_id.h"
 #include "shell/web_backend/desktop_state_toml.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -33,10 +32,10 @@ Result<void> save_day(const fs::path& file, std::uint64_t day) {
 
 TEST(DesktopStatePaths, LiveInTheDataFolderWithTheirSiblings) {
   test_support::TempDir dir;
-  test_support::ScopedEnv env({{"APPDATA", dir.path().string()}});
   const fs::path file = dir.path() / "brovanthe" / "desktop-state.toml";
-  EXPECT_EQ(desktop_state_path(), file);
-  EXPECT_EQ(fallback_desktop_state_path(), file);
+  EXPECT_EQ(desktop_state_path(dir.path() / "brovanthe"), file);
+  EXPECT_EQ(fallback_desktop_state_path(dir.path() / "brovanthe"), file);
+  EXPECT_EQ(desktop_state_path(std::nullopt), fs::path("desktop-state.toml"));
   EXPECT_EQ(desktop_state_backup_path(file), dir.path() / "brovanthe" / "desktop-state.toml.bak");
   EXPECT_EQ(desktop_state_temporary_path(file), dir.path() / "brovanthe" / "desktop-state.toml.tmp");
 }

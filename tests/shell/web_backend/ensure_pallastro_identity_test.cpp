@@ -12,7 +12,6 @@
 #include "shell/web_backend/account_fixture.h"
 #include "terminal_core/agents/identity_token.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
 
 namespace brovanthe {
 namespace {
@@ -84,11 +83,11 @@ TEST_F(EnsurePallastroIdentityTest, FirstCallRegistersANewMachineSignedAndSavesI
 }
 
 TEST_F(EnsurePallastroIdentityTest, TheGameAgentLaunchFindsTheToken) {
-  const test_support::ScopedEnv data_folder{{{"APPDATA", data.path().string()}}};
   const auto identity = ensure_pallastro_identity(account());
   ASSERT_TRUE(identity) << identity.error().chain();
   test_support::TempDir executable_folder;
-  EXPECT_EQ(agents::find_identity_token(executable_folder.path()), identity->token);
+  EXPECT_EQ(agents::find_identity_token(executable_folder.path(), data.path() / "brovanthe"),
+            identity->token);
 }
 
 TEST_F(EnsurePallastroIdentityTest, LaterCallsRefreshTheRegistrationAndKeepItsNewTokenAndName) {

@@ -41,9 +41,10 @@ using test_support::read_file;
 // A worker thread with a fake `npm` first on PATH and the UI log in a temporary data folder.
 class UpgradeWorkerTest : public ::testing::Test {
  protected:
-  UpgradeWorkerTest() : env_({{"PATH", (dir_.path() / "bin").string()}, {"APPDATA", dir_.path().string()}}) {
+  UpgradeWorkerTest() : env_({{"PATH", (dir_.path() / "bin").string()}}) {
     fs::create_directories(dir_.path() / "bin");
     settings_.runtime_dir = dir_.path() / "runtime" / "quenderly";
+    settings_.ui_log = dir_.path() / "brovanthe" / "desktop-ui.log";
   }
   ~UpgradeWorkerTest() override { stop(); }
 

@@ -196,7 +196,7 @@ TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPol
       20s))
       << state.relay.status;
   EXPECT_TRUE(state.relay.business_token_ready);
-  EXPECT_EQ(load_relay_state(), "business-1");
+  EXPECT_EQ(load_relay_state(data_folder()), "business-1");
   EXPECT_TRUE(state.relay.pairing_link.starts_with("agent-relay://bind?base_url=http%3A%2F%2F127.0.0.1%3A"));
   EXPECT_NE(state.relay.pairing_link.find("&bind_code=B7&host_device_id="), std::string::npos);
 
@@ -210,7 +210,7 @@ TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPol
       10s))
       << state.relay.status;
   EXPECT_TRUE(state.relay.business_token_ready);
-  EXPECT_EQ(load_relay_state(), "business-1");
+  EXPECT_EQ(load_relay_state(data_folder()), "business-1");
 
   const auto refreshed = backend.refresh_pairing();
   ASSERT_TRUE(refreshed.ok()) << refreshed.error().chain();

@@ -9,7 +9,6 @@
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/pages/ui_text_catalog.h"
 #include "test_support/folder_contents.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -83,11 +82,10 @@ class FakeLoop final : public DesktopLoopOps {
 class WindowEventHandlerTest : public ::testing::Test {
  protected:
   WindowEventHandlerTest()
-      : env_({{"APPDATA", dir_.path().string()}}),
-        gateway_(std::in_place, nullptr, GatewayInfo{}),
+      : gateway_(std::in_place, nullptr, GatewayInfo{}),
         loop_(calls_, gateway_),
         handler_(std::make_unique<FakeWebView>(calls_, scripts_), std::make_unique<FakeWindow>(calls_),
-                 gateway_, loop_) {}
+                 gateway_, loop_, ui_log_file()) {}
 
   void handle(DesktopUserEvent event) { handler_.handle_window_event(WindowEvent(std::move(event))); }
   std::string paste_script(const ClipboardContent& content) {
@@ -97,7 +95,8 @@ class WindowEventHandlerTest : public ::testing::Test {
     EXPECT_EQ(scripts_.size(), 1u);
     return scripts_.empty() ? "" : scripts_.front();
   }
-  std::string ui_log() { return test_support::read_file(dir_.path() / "brovanthe" / "desktop-ui.log"); }
+  std::filesystem::path ui_log_file() const { return dir_.path() / "brovanthe" / "desktop-ui.log"; }
+  std::string ui_log() { return test_support::read_file(ui_log_file()); }
   std::vector<std::string> ui_log_messages() {
     std::vector<std::string> messages;
     const std::string log = ui_log();
@@ -112,7 +111,6 @@ class WindowEventHandlerTest : public ::testing::Test {
   }
 
   test_support::TempDir dir_;
-  test_support::ScopedEnv env_;
   Calls calls_;
   std::vector<std::string> scripts_;
   std::optional<GatewayHandle> gateway_;
@@ -221,7 +219,7 @@ TEST_F(WindowEventHandlerTest, CloseReleasesWebViewWindowAndGatewayInOrder) {
 TEST_F(WindowEventHandlerTest, AHandlerReleasedWithoutTheCloseReleasesTheWebViewFirst) {
   {
     WindowEventHandler unclosed(std::make_unique<FakeWebView>(calls_, scripts_),
-                                std::make_unique<FakeWindow>(calls_), gateway_, loop_);
+                                std::make_unique<FakeWindow>(calls_), gateway_, loop_, ui_log_file());
   }
   EXPECT_EQ(calls_, (Calls{"web view released", "window released"}));
 }

@@ -5,13 +5,11 @@
 #include <fstream>
 
 #include "shared/runtime/pallastro_api_base.h"
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::agents {
 namespace {
 
-using test_support::ScopedEnv;
 using test_support::TempDir;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
@@ -199,9 +197,9 @@ TEST_P(AgentLaunchTest, ProgramArgumentsAndEnvironment) {
   if (c.identity_in_data_folder) {
     write_file(app_data / "brovanthe" / "pallastro_identity.json", *c.identity_in_data_folder);
   }
-  ScopedEnv env({{"APPDATA", app_data.string()}});
   EnvironmentSettings settings;
   settings.path = "/usr/bin";
+  settings.data_folder = app_data / "brovanthe";
 
   std::optional<std::string_view> resume;
   if (c.resume_id) resume = *c.resume_id;

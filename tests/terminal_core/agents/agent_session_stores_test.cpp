@@ -8,7 +8,6 @@
 #include "fixture_home.h"
 #include "terminal_core/agents/agent_history.h"
 #include "terminal_core/agents/session_time.h"
-#include "test_support/scoped_env.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -58,7 +57,7 @@ TEST(AgentSessionStoresTest, CodexIdAndCwdFromTheLinesAllowed) {
                                              "\n");
   std::filesystem::create_symlink(outside, home.path() / root / "link.jsonl");
 
-  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Codex)),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Codex, home.path())),
             (std::map<std::string, std::string>{
                 {"c1", "/w/one"}, {"c2", "/w/two"}, {"c3", "/w/3"}, {"c4", "/w/4"}}));
 }
@@ -75,7 +74,7 @@ TEST(AgentSessionStoresTest, NewestFileOfAnIdWinsAndDatesTheEntry) {
   home.set_mtime_millis(".codex/sessions/b.jsonl", 3'000'000);
   home.set_mtime_millis(".codex/sessions/c.jsonl", 2'000'000);
 
-  auto entries = list_agent_conversations(TerminalTarget::Codex);
+  auto entries = list_agent_conversations(TerminalTarget::Codex, home.path());
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].cwd, "/w/new");
   EXPECT_EQ(time_key(entries[0].mtime), 3'000'000u);
@@ -106,7 +105,7 @@ TEST(AgentSessionStoresTest, ClaudeConversationsAndHistory) {
              R"({"sessionId":"no-cwd"})"
              "\n");
 
-  auto entries = list_agent_conversations(TerminalTarget::Claude);
+  auto entries = list_agent_conversations(TerminalTarget::Claude, home.path());
   EXPECT_EQ(by_id(entries), (std::map<std::string, std::string>{{"abc", "/w/a"},
                                                                 {"from-line", "/w/b"},
                                                                 {"h1", "/w/h2"},
@@ -125,7 +124,7 @@ TEST(AgentSessionStoresTest, ClaudeHistoryNeedsTheProjectsFolder) {
   FixtureHome home;
   home.write(".claude/history.jsonl", R"({"project":"/w/h","sessionId":"h1","timestamp":1000})"
                                       "\n");
-  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude, home.path()).empty());
 }
 
 TEST(AgentSessionStoresTest, BrindaqWholeFiles) {
@@ -139,7 +138,7 @@ TEST(AgentSessionStoresTest, BrindaqWholeFiles) {
   home.write(root + "no-cwd.json", R"({"id":"n1"})");
   home.write(root + "bad-utf8.json", "{\"id\":\"x1\",\"cwd\":\"/w/\xFF\"}");
 
-  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Brindaq)),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Brindaq, home.path())),
             (std::map<std::string, std::string>{{"m1", "/w/m"}, {"p1", "/w/p"}, {"stem-id", "/w/s"}}));
 }
 
@@ -153,16 +152,15 @@ TEST(AgentSessionStoresTest, QuenderlyReadsAtMost200Lines) {
   home.write(".qwen/projects/p/\xFF.jsonl", R"({"session_id":"q-line","metadata":{"cwd":"/w/q"}})"
                                             "\n");
 
-  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Quenderly)),
+  EXPECT_EQ(by_id(list_agent_conversations(TerminalTarget::Quenderly, home.path())),
             (std::map<std::string, std::string>{{"line200", "/w/200"}, {"q-line", "/w/q"}}));
 }
 
 TEST(AgentSessionStoresTest, NoHomeNoStores) {
-  test_support::ScopedEnv env({{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}});
-  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Codex).empty());
-  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude).empty());
-  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Brindaq).empty());
-  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Quenderly).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Codex, std::nullopt).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Claude, std::nullopt).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Brindaq, std::nullopt).empty());
+  EXPECT_TRUE(list_agent_conversations(TerminalTarget::Quenderly, std::nullopt).empty());
 }
 
 TEST(AgentSessionStoresTest, ListRanksTheProjectsConversations) {
@@ -177,9 +175,10 @@ TEST(AgentSessionStoresTest, ListRanksTheProjectsConversations) {
                                         "\n");
 
   std::vector<std::string> ids;
-  for (const auto& e : list_agent_sessions(TerminalTarget::Codex, "/w/game")) ids.push_back(e.id);
+  for (const auto& e : list_agent_sessions(TerminalTarget::Codex, "/w/game", home.path()))
+    ids.push_back(e.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"same", "inside", "above"}));
-  EXPECT_TRUE(list_agent_sessions(TerminalTarget::Shell, "/w/game").empty());
+  EXPECT_TRUE(list_agent_sessions(TerminalTarget::Shell, "/w/game", home.path()).empty());
 }
 
 TEST(AgentSessionStoresTest, KeptStoresSeeEachChangeAtTheNextList) {
@@ -188,7 +187,7 @@ TEST(AgentSessionStoresTest, KeptStoresSeeEachChangeAtTheNextList) {
                                         "\n");
   home.write(".claude/projects/p/c1.jsonl", R"({"cwd":"/w/c"})"
                                             "\n");
-  AgentConversationStores stores;
+  AgentConversationStores stores(home.path());
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -225,7 +224,8 @@ TEST(AgentSessionStoresTest, KeptStoresSeeEachChangeAtTheNextList) {
   for (const auto& c : cases) {
     c.change();
     for (auto target : {TerminalTarget::Codex, TerminalTarget::Claude}) {
-      EXPECT_EQ(stores.list(target), list_agent_conversations(target)) << c.name << ", " << target_name(target);
+      EXPECT_EQ(stores.list(target), list_agent_conversations(target, home.path()))
+          << c.name << ", " << target_name(target);
     }
   }
 }

@@ -28,7 +28,7 @@ TEST(CodexTranscriptTest, MessagesTrimmedLabelledAndJoined) {
                  R"({"type":"event_msg","payload":{"type":"agent_message","message":7}})"
                  "\n" +
                  "not json\n" + agent("bye"));
-  EXPECT_EQ(read_codex_transcript(" abc "),
+  EXPECT_EQ(read_codex_transcript(" abc ", home.path()),
             "\xE2\x80\xBA hello\n\n\xE2\x80\xA2 hi\nthere\n\n\xE2\x80\xA2 bye");
 }
 
@@ -41,7 +41,7 @@ TEST(CodexTranscriptTest, NameMatchBeatsContentMatch) {
                meta("id-1") + user("from content"));
     home.write(std::string(".codex/sessions/") + name_folder + "/rollout-id-1.jsonl",
                meta("other") + user("from name"));
-    EXPECT_EQ(read_codex_transcript("id-1"), "\xE2\x80\xBA from name")
+    EXPECT_EQ(read_codex_transcript("id-1", home.path()), "\xE2\x80\xBA from name")
         << "content match in " << content_folder;
   }
 }
@@ -52,29 +52,29 @@ TEST(CodexTranscriptTest, ContentMatchOnlyWithinTwentyLines) {
   for (int i = 0; i < 19; ++i) filler += "{}\n";
   home.write(".codex/sessions/line20.jsonl", filler + meta("at-20") + user("twenty"));
   home.write(".codex/sessions/line21.jsonl", filler + "{}\n" + meta("at-21") + user("twenty-one"));
-  EXPECT_EQ(read_codex_transcript("at-20"), "\xE2\x80\xBA twenty");
-  EXPECT_EQ(read_codex_transcript("at-21"), std::nullopt);
+  EXPECT_EQ(read_codex_transcript("at-20", home.path()), "\xE2\x80\xBA twenty");
+  EXPECT_EQ(read_codex_transcript("at-21", home.path()), std::nullopt);
 }
 
 TEST(CodexTranscriptTest, InvalidUtf8EndsTheTranscript) {
   FixtureHome home;
   home.write(".codex/sessions/s-1.jsonl", user("first") + "\xFF\n" + user("lost"));
-  EXPECT_EQ(read_codex_transcript("s-1"), "\xE2\x80\xBA first");
+  EXPECT_EQ(read_codex_transcript("s-1", home.path()), "\xE2\x80\xBA first");
 }
 
 TEST(CodexTranscriptTest, NothingToShow) {
   FixtureHome home;
   home.write(".codex/sessions/quiet.jsonl", meta("quiet") + user("   "));
-  EXPECT_EQ(read_codex_transcript("quiet"), std::nullopt) << "no message";
-  EXPECT_EQ(read_codex_transcript("absent"), std::nullopt) << "no file";
+  EXPECT_EQ(read_codex_transcript("quiet", home.path()), std::nullopt) << "no message";
+  EXPECT_EQ(read_codex_transcript("absent", home.path()), std::nullopt) << "no file";
 }
 
 TEST(CodexTranscriptTest, BlankIdFindsNothing) {
   FixtureHome home;
   // Every file name "contains" the empty text: a blank id must not get that far.
   home.write(".codex/sessions/a b.jsonl", user("anything"));
-  EXPECT_EQ(read_codex_transcript(" \t\xE3\x80\x80"), std::nullopt);
-  EXPECT_EQ(read_codex_transcript(""), std::nullopt);
+  EXPECT_EQ(read_codex_transcript(" \t\xE3\x80\x80", home.path()), std::nullopt);
+  EXPECT_EQ(read_codex_transcript("", home.path()), std::nullopt);
 }
 
 TEST(CodexTranscriptTest, OnlyACodexSessionHasOne) {
@@ -83,7 +83,7 @@ TEST(CodexTranscriptTest, OnlyACodexSessionHasOne) {
   for (const TerminalTarget target : kAllTerminalTargets) {
     const auto expected =
         target == TerminalTarget::Codex ? std::optional<std::string>("\xE2\x80\xBA hello") : std::nullopt;
-    EXPECT_EQ(session_transcript(target, "conv"), expected) << target_name(target);
+    EXPECT_EQ(session_transcript(target, "conv", home.path()), expected) << target_name(target);
   }
 }
 

@@ -8,16 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::agents::testing {
 
-// A home folder of the agent tools' stores, made the process's home for one test.
+// A home folder of the agent tools' stores for one test.
 class FixtureHome {
  public:
-  FixtureHome() : env_({{"USERPROFILE", std::nullopt}, {"HOME", temp_.path().string()}}) {}
-
   const std::filesystem::path& path() const { return temp_.path(); }
 
   std::filesystem::path write(const std::string& relative, const std::string& content) const {
@@ -34,7 +31,6 @@ class FixtureHome {
 
  private:
   test_support::TempDir temp_;
-  test_support::ScopedEnv env_;
 };
 
 }  // namespace brovanthe::agents::testing

@@ -156,7 +156,7 @@ HttpReply answer(const ReceivedRequest& request) {
 
 int main(int, char** argv) {
   brovanthe::test_support::TempDir data;
-  setenv("APPDATA", data.path().c_str(), 1);
+  const std::filesystem::path ui_log = data.path() / "brovanthe" / "desktop-ui.log";
   if (!brovanthe::open_desktop_display()) {
     std::puts("no display: skipped");
     return 77;
@@ -183,7 +183,7 @@ int main(int, char** argv) {
       nullptr);
 
   std::optional<brovanthe::GatewayHandle> gateway(std::in_place, nullptr, brovanthe::GatewayInfo{});
-  auto code = brovanthe::run_desktop_window({"Window check", page, server.base_url()}, gateway);
+  auto code = brovanthe::run_desktop_window({"Window check", page, server.base_url(), ui_log}, gateway);
   if (dialog_worker.joinable()) dialog_worker.join();
   expect(chosen && chosen->ok() && !chosen->value(), "the open folder dialog was not dismissed by the close");
   auto after_close = brovanthe::make_desktop_folder_dialog()->choose_folder(std::nullopt);
@@ -198,7 +198,7 @@ int main(int, char** argv) {
   expect(server.requests_for("/stayed").size() == 1, "the page's checks did not finish");
   expect(server.requests_for("/away").empty(), "the web view left the page");
 
-  const std::string log = read_text((data.path() / "brovanthe" / "desktop-ui.log").string());
+  const std::string log = read_text(ui_log.string());
   std::size_t from = 0;
   for (const char* line : {"native window created", "webview created", "desktop close requested",
                            "webview dropped", "window dropped", "gateway dropped"}) {
