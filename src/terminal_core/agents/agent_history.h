@@ -32,6 +32,9 @@ class AgentConversationStores {
   Store quenderly_;
 };
 
+// Fresh reads, no store kept: not for the program, which keeps its stores (AgentConversationStores),
+// but the reference the kept stores are checked against in tests and the cold read benches time.
+
 // Every conversation in the target's store, merged (one entry per id, newest first). The shell has
 // none and touches no disk. Every call reads the store afresh.
 std::vector<AgentSessionEntry> list_agent_conversations(TerminalTarget target);
