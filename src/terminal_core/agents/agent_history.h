@@ -13,7 +13,8 @@ namespace brovanthe::agents {
 // The agents' stores for a reader that lists them again and again (the desktop page's poll): each
 // store keeps what its last read found, so that a read lists again only the folders whose entries
 // changed, looks at each file's version and opens only the files that are new or changed since. Safe on several threads: reads
-// of one store run one after another, of different stores side by side.
+// of one store run one after another, of different stores side by side. The listings below keep
+// no store: not for the program, but the reference these are checked against and what benches time.
 class AgentConversationStores {
  public:
   // Every conversation in the target's store, merged (one entry per id, newest first), the same as
@@ -31,9 +32,6 @@ class AgentConversationStores {
   Store brindaq_;
   Store quenderly_;
 };
-
-// Fresh reads, no store kept: not for the program, which keeps its stores (AgentConversationStores),
-// but the reference the kept stores are checked against in tests and the cold read benches time.
 
 // Every conversation in the target's store, merged (one entry per id, newest first). The shell has
 // none and touches no disk. Every call reads the store afresh.
