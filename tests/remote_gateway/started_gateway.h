@@ -22,11 +22,6 @@ class StartedGateway {
       LanProbe lan_probe = [] { return std::optional<std::string>(); })
       : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe))),
         port_(*handle_->bound_port_for_testing()) {}
-  // On a workspace that another client of the process (the relay link) changes too.
-  explicit StartedGateway(SharedWorkspaceHandle workspace)
-      : workspace_(std::move(workspace)),
-        handle_(start({}, {}, [] { return std::optional<std::string>(); })),
-        port_(*handle_->bound_port_for_testing()) {}
   ~StartedGateway() {
     release();
     for (const auto& session : registry().list_sessions()) (void)registry().close_session(session.id);
@@ -37,6 +32,8 @@ class StartedGateway {
   std::uint16_t port() const { return port_; }
   TerminalRegistry& registry() { return workspace_->registry(); }
   SharedWorkspace& workspace() { return *workspace_; }
+  // For another client of the process (the relay link) to change the same workspace.
+  const SharedWorkspaceHandle& workspace_handle() const { return workspace_; }
   const GatewayHandle& handle() const { return *handle_; }
   void release() { handle_.reset(); }
 

@@ -599,9 +599,10 @@ const std::vector<WorkspaceSequence> kWorkspaceSequences = {
 // A phone through the relay and a page over /ws change one workspace in turn, and both are shown
 // the same order and active window after each step.
 TEST_F(RelayWorkerTest, TheRelayAndWsShowTheSameWorkspaceAfterEachStep) {
+  test_support::StartedGateway gateway;
+  workspace_ = gateway.workspace_handle();
   start();
   connect();
-  test_support::StartedGateway gateway(workspace_);
   test_support::WsTestClient page(gateway.port());
   ASSERT_EQ(page.read_json()["type"], "workspace");
   const std::vector<WorkspaceClient> clients = {
@@ -615,7 +616,7 @@ TEST_F(RelayWorkerTest, TheRelayAndWsShowTheSameWorkspaceAfterEachStep) {
       SCOPED_TRACE(std::string("first step through ") + clients[first].name);
       check_steps(sequence, clients, first);
       // Each run starts from an empty workspace: a view drops the ended sessions' windows.
-      ASSERT_TRUE(registry_.close_all_sessions().ok());
+      ASSERT_TRUE(gateway.registry().close_all_sessions().ok());
     }
   }
 }
