@@ -24,8 +24,8 @@ class PtyWriter {
 
   // Writes every byte unchanged, waiting while the child does not read (up to
   // the stall limit without progress; the bytes written by then stay written).
-  // A raised flag of `stops` ends the wait at once and the rest is abandoned:
-  // input for a program that is being ended is nobody's data to keep.
+  // A raised flag of `stops` ends the wait within kStopCheckPeriod and the rest
+  // is abandoned: input for a program that is being ended is nobody's data to keep.
   // Once the child side is closed the kernel either refuses the bytes (EIO),
   // drops them, or (with its queue full) the write fails at once; either way
   // no signal is raised.

@@ -12,6 +12,18 @@
 #include "shared/protocol/desktop_state_response.h"
 
 namespace brovanthe {
+namespace {
+
+// GET /api/desktop/state: the window order, then the backend's state.
+GatewayResponse desktop_state_handler(const GatewayRequest&, const GatewayState& state) {
+  if (!state.desktop.status) return desktop_unavailable_response();
+  // The workspace lock is released before the backend is called.
+  WorkspaceSnapshot workspace = state.workspace->view();
+  return json_response(200,
+                       DesktopStateResponse{std::move(workspace), state.desktop.status->desktop_state()});
+}
+
+}  // namespace
 
 void add_desktop_routes(Router& router) {
   router.add(blocking_route("GET", "/api/desktop/state", desktop_state_handler));
@@ -20,14 +32,6 @@ void add_desktop_routes(Router& router) {
   add_desktop_account_routes(router);
   add_desktop_upgrade_routes(router);
   add_desktop_games_routes(router);
-}
-
-GatewayResponse desktop_state_handler(const GatewayRequest&, const GatewayState& state) {
-  if (!state.desktop.status) return desktop_unavailable_response();
-  // The workspace lock is released before the backend is called.
-  WorkspaceSnapshot workspace = state.workspace->view();
-  return json_response(200,
-                       DesktopStateResponse{std::move(workspace), state.desktop.status->desktop_state()});
 }
 
 }  // namespace brovanthe

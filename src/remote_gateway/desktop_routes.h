@@ -1,8 +1,5 @@
 #pragma once
 
-#include "remote_gateway/gateway_request.h"
-#include "remote_gateway/gateway_response.h"
-#include "remote_gateway/gateway_state.h"
 #include "remote_gateway/router.h"
 
 namespace brovanthe {
@@ -12,8 +9,5 @@ namespace brovanthe {
 // answers 200 with its value or 400 with its error's outermost message. Some operations block
 // for long (folder dialog, HTTPS calls), so these run on the gateway's blocking pool.
 void add_desktop_routes(Router& router);
-
-// GET /api/desktop/state: the window order, then the backend's state.
-GatewayResponse desktop_state_handler(const GatewayRequest& request, const GatewayState& state);
 
 }  // namespace brovanthe

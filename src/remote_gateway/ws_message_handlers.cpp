@@ -1,5 +1,7 @@
 #include "remote_gateway/ws_message_handlers.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -85,11 +87,22 @@ WsReply ws_reply(ClientReply reply, WsPeerCompression peer) {
 }
 
 WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer) {
-  std::optional<ClientReply> made;
-  ws_message_handler(state, peer).handle(std::move(message), [&made](ClientReply value) {
-    made = std::move(value);
+  if (work_place_of(message) == WsWorkPlace::input_queue) {
+    return reply_for(peer, reply_text({Server::Error{"input is answered from its session's input queue"}}));
+  }
+  // A reply given later, from another thread, lands here and is dropped: never in a dead frame.
+  struct Made {
+    std::mutex lock;
+    std::optional<ClientReply> reply;
+  };
+  auto made = std::make_shared<Made>();
+  ws_message_handler(state, peer).handle(std::move(message), [made](ClientReply value) {
+    std::lock_guard lock(made->lock);
+    made->reply = std::move(value);
   });
-  return ws_reply(std::move(*made), peer);
+  std::lock_guard lock(made->lock);
+  if (!made->reply) return reply_for(peer, reply_text({Server::Error{"the message got no reply"}}));
+  return ws_reply(std::move(*made->reply), peer);
 }
 
 WsServerMessage unreadable_message_reply(const JsonError& error) { return {Server::Error{error.text()}}; }

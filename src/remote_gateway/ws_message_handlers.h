@@ -50,7 +50,7 @@ WsReply ws_reply(ClientReply reply, WsPeerCompression peer);
 // The one reply to one message of a /ws client but input (which waits on the
 // session's input queue, answer_queued_input): the message's result, or an
 // `error` with the failed operation's outermost message. Runs the operation on
-// the calling thread.
+// the calling thread. Input, or a message left unanswered, gets an `error`.
 WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer);
 
 // The reply to a text that is no valid client message.

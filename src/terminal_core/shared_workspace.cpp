@@ -20,10 +20,11 @@ void SharedWorkspace::focus(const SessionId& id) {
 }
 
 Result<void> SharedWorkspace::close(const SessionId& id) {
-  if (auto closed = registry_.close_session(id); !closed) return closed;
+  // Failed or not, the registry no longer lists the session: its window goes too.
+  auto closed = registry_.close_session(id);
   std::lock_guard lock(lock_);
   order_.remove(id);
-  return Ok{};
+  return closed;
 }
 
 Result<SessionInfo> SharedWorkspace::rename(const SessionId& id, std::string_view title) {

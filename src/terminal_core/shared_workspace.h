@@ -37,7 +37,8 @@ class SharedWorkspace {
   // Makes the session's window active when the row holds it; otherwise nothing.
   void focus(const SessionId& id);
   // Ends the session (blocking meanwhile, see TerminalRegistry::close_session)
-  // and drops its window; an active one passes to the first that remains.
+  // and drops its window, even when ending it failed; an active one passes
+  // to the first that remains.
   Result<void> close(const SessionId& id);
   Result<SessionInfo> rename(const SessionId& id, std::string_view title);
   // Queued behind the session's earlier input; see TerminalRegistry::submit_input.

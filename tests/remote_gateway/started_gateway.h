@@ -33,6 +33,8 @@ class StartedGateway {
   std::uint16_t port() const { return port_; }
   TerminalRegistry& registry() { return workspace_->registry(); }
   SharedWorkspace& workspace() { return *workspace_; }
+  // For another client of the process (the relay link) to change the same workspace.
+  const SharedWorkspaceHandle& workspace_handle() const { return workspace_; }
   const GatewayHandle& handle() const { return *handle_; }
   void release() { handle_.reset(); }
 

@@ -92,25 +92,30 @@ TEST_F(TerminalRoutesTest, SessionsListShowsEveryChange) {
 TEST_F(TerminalRoutesTest, WorkspacePrunesClosedSessionsForGood) {
   const SessionInfo first = gateway.open_shell();
   const SessionInfo second = gateway.open_shell();
+  const SessionInfo third = gateway.open_shell();
   auto workspace = get_json("/api/workspace");
-  EXPECT_EQ(workspace["active_session_id"], second.id.to_string());
-  ASSERT_EQ(workspace["windows"].size(), 2u);
+  EXPECT_EQ(workspace["active_session_id"], third.id.to_string());
+  ASSERT_EQ(workspace["windows"].size(), 3u);
   EXPECT_EQ(workspace["windows"][0]["session_id"], first.id.to_string());
   EXPECT_FALSE(workspace["windows"][0]["focused"].get<bool>());
-  EXPECT_TRUE(workspace["windows"][1]["focused"].get<bool>());
+  EXPECT_TRUE(workspace["windows"][2]["focused"].get<bool>());
 
   // Closed through another road: the order still names it until a snapshot prunes it.
   ASSERT_TRUE(gateway.registry().close_session(second.id).ok());
   workspace = get_json("/api/workspace");
-  EXPECT_EQ(workspace["active_session_id"], first.id.to_string());
-  ASSERT_EQ(workspace["windows"].size(), 1u);
+  EXPECT_EQ(workspace["active_session_id"], third.id.to_string());
+  ASSERT_EQ(workspace["windows"].size(), 2u);
 
-  // The pruned id stays gone: a window shown later takes its place in the row.
-  const SessionInfo third = gateway.open_shell();
+  // Pruned from the row itself, not only from that view: focusing the gone id changes nothing, where
+  // a ghost left in the row would take the active place and pass it to the first window.
+  const SessionInfo fourth = gateway.open_shell();
+  gateway.workspace().focus(second.id);
   const auto view = gateway.workspace().view();
-  ASSERT_EQ(view.windows.size(), 2u);
+  EXPECT_EQ(view.active_session_id, fourth.id);
+  ASSERT_EQ(view.windows.size(), 3u);
   EXPECT_EQ(view.windows[0].session_id, first.id);
   EXPECT_EQ(view.windows[1].session_id, third.id);
+  EXPECT_EQ(view.windows[2].session_id, fourth.id);
 }
 
 TEST_F(TerminalRoutesTest, TerminalGivesTheCachedSnapshotOr404Or400) {

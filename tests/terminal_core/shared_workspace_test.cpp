@@ -47,6 +47,23 @@ TEST_F(SharedWorkspaceTest, ClosingRepairsTheActiveSession) {
   EXPECT_EQ(workspace.view().active_session_id, std::nullopt);
 }
 
+// A close that fails once the registry has let the session go still drops its
+// window: a ghost left in the row could be focused and steal the active place.
+TEST_F(SharedWorkspaceTest, AFailedCloseStillDropsTheWindow) {
+  const auto first = show_shell();
+  const auto second = show_shell();
+  const auto third = show_shell();
+  ASSERT_TRUE(workspace.registry().close_session(second.id).ok());
+
+  EXPECT_FALSE(workspace.close(second.id).ok());
+  workspace.focus(second.id);
+  const auto view = workspace.view();
+  EXPECT_EQ(view.active_session_id, third.id);
+  ASSERT_EQ(view.windows.size(), 2u);
+  EXPECT_EQ(view.windows[0].session_id, first.id);
+  EXPECT_EQ(view.windows[1].session_id, third.id);
+}
+
 // Clients read the workspace while another creates sessions and shows them:
 // a reader that listed the sessions just before a creation must not drop the
 // new one as gone.

@@ -23,6 +23,7 @@ std::string setting_or(const char* setting, std::string_view fallback) {
 PallastroAccount pallastro_account_from(const char* api_base, const char* site_key, const char* signing_key,
                                         const std::filesystem::path& data_dir) {
   PallastroAccount account;
+  account.machine_name = machine_display_name_from(std::nullopt, std::nullopt);
   account.base_url = pallastro_api_base_from(api_base);
   account.site_key = setting_or(site_key, kDefaultSiteKey);
   account.signing_key = setting_or(signing_key, kDefaultSigningKey);

@@ -22,7 +22,8 @@ struct PallastroAccount {
   std::chrono::milliseconds request_limit = std::chrono::seconds(30);
   // pallastro_identity.json, where the game agent's launch reads the token.
   std::filesystem::path identity_file;
-  // What the registration names this machine (see machine_display_name_from).
+  // What the registration names this machine (see machine_display_name_from); never blank.
+  // pallastro_account_from gives the system's host name, or "Tavo".
   std::string machine_name;
   // Registration timestamps come from here.
   std::function<std::chrono::system_clock::time_point()> clock = [] {

@@ -29,8 +29,8 @@ class StoreFileCache {
 
   explicit StoreFileCache(std::chrono::milliseconds settle_time = kSettleTime) : settle_time_(settle_time) {}
 
-  // The same entries as read_store_files(list_files_below(root, extension), read, threads), in the
-  // same order; none when the root's own metadata cannot be read. A file that did not open is
+  // The same entries as read_each_store_file(list_files_below(root, extension), read, threads)
+  // gives, in the same order; none when the root's own metadata cannot be read. A file that did not open is
   // tried again at the next read.
   std::optional<std::vector<AgentSessionEntry>> read(const std::filesystem::path& root,
                                                      std::string_view extension, const StoreFileReader& read,

@@ -102,13 +102,4 @@ std::vector<StoreFileRead> read_each_store_file(const std::vector<platform::Fold
   return slots;
 }
 
-std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
-                                                const StoreFileReader& read, std::size_t threads) {
-  std::vector<AgentSessionEntry> entries;
-  for (auto& slot : read_each_store_file(folders, read, threads)) {
-    if (slot.entry) entries.push_back(std::move(*slot.entry));
-  }
-  return entries;
-}
-
 }  // namespace brovanthe::agents

@@ -41,9 +41,4 @@ std::vector<StoreFileRead> read_each_store_file(const std::vector<platform::Fold
                                                 const StoreFileReader& read,
                                                 std::size_t threads = store_read_threads());
 
-// The entries of read_each_store_file, in the listing's order whatever the thread count.
-std::vector<AgentSessionEntry> read_store_files(const std::vector<platform::FolderFiles>& folders,
-                                                const StoreFileReader& read,
-                                                std::size_t threads = store_read_threads());
-
 }  // namespace brovanthe::agents

@@ -512,41 +512,66 @@ struct WorkspaceSequence {
   std::vector<WorkspaceStep> steps;
 };
 
-// Gives one client message's reply payload.
-using AskClient = std::function<json(const json&)>;
+// A client of the workspace: its name in failure messages, and how it gets one message's reply
+// payload.
+struct WorkspaceClient {
+  const char* name;
+  std::function<json(const json&)> ask;
+};
 
-// Runs the steps through one client: what it was shown after each.
-std::vector<ShownWorkspace> run_steps(const WorkspaceSequence& sequence, const AskClient& ask) {
-  std::vector<std::string> created;
+// A `workspace` reply as shown, each window named by the create step that made it (-1: none).
+ShownWorkspace shown_of(const json& workspace, const std::vector<std::string>& created) {
   const auto window_of = [&](const json& id) {
     const auto found = std::find(created.begin(), created.end(), id.get<std::string>());
     return found == created.end() ? -1 : static_cast<int>(found - created.begin());
   };
-  std::vector<ShownWorkspace> shown;
-  for (const WorkspaceStep& step : sequence.steps) {
+  ShownWorkspace shown;
+  for (const json& window : workspace.at("windows")) {
+    shown.order.push_back(window_of(window.at("session_id")));
+    if (window.at("focused") == true) shown.focused = shown.order.back();
+  }
+  if (!workspace.at("active_session_id").is_null())
+    shown.active = window_of(workspace.at("active_session_id"));
+  return shown;
+}
+
+// Runs the steps taking turns between the clients, the first step through clients[first]. After
+// each, the step's reply and what every client is then shown must hold the step's order and
+// active window.
+void check_steps(const WorkspaceSequence& sequence, const std::vector<WorkspaceClient>& clients,
+                 std::size_t first) {
+  std::vector<std::string> created;
+  for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+    const WorkspaceStep& step = sequence.steps[i];
+    const WorkspaceClient& actor = clients[(first + i) % clients.size()];
+    const std::string where =
+        std::string(sequence.name) + ", step " + std::to_string(i + 1) + " through " + actor.name;
     json message = {{"type", "create_session"}, {"target", "shell"}};
     if (step.op != WorkspaceOp::create) {
       message = {{"type", step.op == WorkspaceOp::focus ? "focus" : "close_session"},
                  {"session_id", created.at(static_cast<std::size_t>(step.window))}};
     }
-    const json reply = ask(message);
+    const json reply = actor.ask(message);
     if (reply["type"] != "workspace") {
-      ADD_FAILURE() << sequence.name << ": " << message.dump() << " got " << reply.dump();
-      return shown;
+      ADD_FAILURE() << where << ": " << message.dump() << " got " << reply.dump();
+      return;
     }
     const json& workspace = reply["workspace"];
-    const bool has_active =
-        workspace.contains("active_session_id") && !workspace["active_session_id"].is_null();
-    if (step.op == WorkspaceOp::create && has_active) created.push_back(workspace["active_session_id"]);
-    ShownWorkspace now;
-    for (const json& window : workspace["windows"]) {
-      now.order.push_back(window_of(window["session_id"]));
-      if (window["focused"] == true) now.focused = now.order.back();
+    if (step.op == WorkspaceOp::create && !workspace.at("active_session_id").is_null()) {
+      created.push_back(workspace["active_session_id"]);
     }
-    if (has_active) now.active = window_of(workspace["active_session_id"]);
-    shown.push_back(std::move(now));
+    const ShownWorkspace expected{step.order, step.active, step.active};
+    EXPECT_EQ(shown_of(workspace, created), expected) << where;
+    for (const WorkspaceClient& client : clients) {
+      const json view = client.ask({{"type", "workspace"}});
+      if (view["type"] != "workspace") {
+        ADD_FAILURE() << where << ", then asked through " << client.name << ": got " << view.dump();
+        return;
+      }
+      EXPECT_EQ(shown_of(view["workspace"], created), expected)
+          << where << ", then shown through " << client.name;
+    }
   }
-  return shown;
 }
 
 using enum WorkspaceOp;
@@ -569,25 +594,28 @@ const std::vector<WorkspaceSequence> kWorkspaceSequences = {
      {{create, 0, {0}, 0}, {create, 1, {0, 1}, 1}, {close, 0, {1}, 1}, {focus, 0, {1}, 1}}},
 };
 
-// A phone through the relay and a page over /ws are shown the same workspace after each step.
+// A phone through the relay and a page over /ws change one workspace in turn, and both are shown
+// the same order and active window after each step.
 TEST_F(RelayWorkerTest, TheRelayAndWsShowTheSameWorkspaceAfterEachStep) {
+  test_support::StartedGateway gateway;
+  workspace_ = gateway.workspace_handle();
   start();
   connect();
-  test_support::StartedGateway gateway;
   test_support::WsTestClient page(gateway.port());
   ASSERT_EQ(page.read_json()["type"], "workspace");
-  const AskClient through_ws = [&](const json& message) { return page.ask(message); };
-  const AskClient through_relay = [&](const json& message) { return json::parse(ask(message))["payload"]; };
+  const std::vector<WorkspaceClient> clients = {
+      {"/ws", [&](const json& message) { return page.ask(message); }},
+      {"the relay", [&](const json& message) { return json::parse(ask(message))["payload"]; }},
+  };
 
   for (const auto& sequence : kWorkspaceSequences) {
-    std::vector<ShownWorkspace> expected;
-    for (const auto& step : sequence.steps) expected.push_back({step.order, step.active, step.active});
-    const auto shown_over_ws = run_steps(sequence, through_ws);
-    EXPECT_EQ(shown_over_ws, expected) << sequence.name;
-    EXPECT_EQ(run_steps(sequence, through_relay), shown_over_ws) << sequence.name;
-    // Each sequence starts from an empty workspace: a view drops the ended sessions' windows.
-    ASSERT_TRUE(gateway.registry().close_all_sessions().ok());
-    ASSERT_TRUE(registry_.close_all_sessions().ok());
+    // Each step once through each transport.
+    for (std::size_t first = 0; first < clients.size(); ++first) {
+      SCOPED_TRACE(std::string("first step through ") + clients[first].name);
+      check_steps(sequence, clients, first);
+      // Each run starts from an empty workspace: a view drops the ended sessions' windows.
+      ASSERT_TRUE(gateway.registry().close_all_sessions().ok());
+    }
   }
 }
 

@@ -76,5 +76,20 @@ TEST_F(PallastroRegistrationServiceTest, TheServiceChecksTheSignatureOverTheTime
   EXPECT_EQ(request.header("X-User-Name"), "tunderix-m1");
 }
 
+// An account made without a name from the environment still names the machine.
+TEST_F(PallastroRegistrationServiceTest, AnAccountFromItsSettingsNamesTheMachine) {
+  PallastroAccount account =
+      pallastro_account_from(service.base_url().c_str(), nullptr, nullptr, data.path() / "brovanthe");
+  const std::string name = machine_display_name_from(std::nullopt, std::nullopt);
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(account.machine_name, name);
+
+  ASSERT_TRUE(register_pallastro_machine(account, "m-1"));
+  const auto registrations = service.requests_for("/api/client/register");
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(registrations[0].header("X-Machine-Name"), name);
+  EXPECT_EQ(registrations[0].header("X-User-Display-Name"), "Tunderix " + name);
+}
+
 }  // namespace
 }  // namespace brovanthe

@@ -1,17 +1,20 @@
 // The program's end while its requests wait on a game platform that never answers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fakes/fake_game_platform.h"
+#include "platform/unique_fd.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "shell/web_main/program_home.h"
 #include "shell/web_main/program_process.h"
 #include "test_support/eventually.h"
+#include "test_support/folder_contents.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -75,13 +78,31 @@ TEST(ProgramShutdownTest, InputThatAProgramNeverReadsDoesNotHoldUpTheEnd) {
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(),
                          test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"));
   ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
-  // In raw mode the terminal keeps what is not read, so a large input stalls.
-  const auto id = test_support::open_shell_running(port, "stty raw -echo; sleep 300");
+  // In raw mode the terminal keeps what is not read, so a large input stalls. The shell names its
+  // terminal (in HOME, the test's folder), where the test sees the input arrive.
+  const auto id = test_support::open_shell_running(port, "stty raw -echo; tty > ~/tty; sleep 300");
   ASSERT_TRUE(id);
+  std::string tty;
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        tty = test_support::read_file(dir.path() / "tty");
+        return tty.ends_with('\n');
+      },
+      10s));
+  tty.pop_back();
   WsTestClient client(port);
   client.send_text(nlohmann::json{{"type", "input"}, {"session_id", *id}, {"data", std::string(1 << 20, 'x')}}.dump());
-  // Time for the input to fill the terminal's queue and stall.
-  std::this_thread::sleep_for(1s);
+  {
+    // Bytes waiting in the terminal: the write has begun, and far more than its queue holds is left.
+    const platform::UniqueFd terminal(::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    ASSERT_TRUE(terminal.valid()) << tty;
+    ASSERT_TRUE(test_support::eventually(
+        [&] {
+          int waiting = 0;
+          return ::ioctl(terminal.get(), FIONREAD, &waiting) == 0 && waiting > 0;
+        },
+        30s));
+  }
 
   program.signal(SIGTERM);
   // The bound the close must keep (5 s and the sessions' hang-up grace), with a second to spare:

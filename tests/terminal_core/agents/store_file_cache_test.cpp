@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "fresh_store_read.h"
 #include "platform/folder_walk.h"
 #include "platform/text_file.h"
 #include "test_support/temp_dir.h"
@@ -21,6 +22,7 @@ namespace brovanthe::agents {
 namespace {
 
 using test_support::TempDir;
+using testing::fresh_store_entries;
 
 // Reads "id cwd" from a file's text and remembers which files it opened.
 class CountingReader {
@@ -66,7 +68,7 @@ class StoreFileCacheTest : public ::testing::TestWithParam<std::chrono::millisec
     EXPECT_TRUE(kept.has_value() && folders.has_value()) << when;
     if (!kept || !folders) return {};
     CountingReader fresh;
-    EXPECT_EQ(*kept, read_store_files(*folders, fresh.reader(), 1)) << when;
+    EXPECT_EQ(*kept, fresh_store_entries(*folders, fresh.reader(), 1)) << when;
     return *kept;
   }
 

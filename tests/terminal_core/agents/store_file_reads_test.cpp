@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fresh_store_read.h"
 #include "platform/text_file.h"
 #include "terminal_core/agents/session_time.h"
 #include "test_support/temp_dir.h"
@@ -14,6 +15,7 @@ namespace brovanthe::agents {
 namespace {
 
 using test_support::TempDir;
+using testing::fresh_store_entries;
 
 // The entry a file names in its text, "id cwd".
 std::optional<AgentSessionEntry> entry_named_inside(OpenStoreFile file) {
@@ -48,10 +50,11 @@ class StoreFileReadsTest : public ::testing::Test {
 };
 
 TEST_F(StoreFileReadsTest, ThreadsGiveTheEntriesOfOneByOneInTheSameOrder) {
-  auto one_by_one = read_store_files(folders_, entry_named_inside, 1);
+  auto one_by_one = fresh_store_entries(folders_, entry_named_inside, 1);
   ASSERT_EQ(one_by_one.size(), 5u * 150 - 5 * 22 - 1);
   for (std::size_t threads : {2u, 3u, 8u, 64u}) {
-    EXPECT_EQ(read_store_files(folders_, entry_named_inside, threads), one_by_one) << threads << " threads";
+    EXPECT_EQ(fresh_store_entries(folders_, entry_named_inside, threads), one_by_one)
+        << threads << " threads";
   }
 }
 
@@ -60,7 +63,7 @@ TEST_F(StoreFileReadsTest, ReaderFailureReachesTheCallerAfterAllThreadsStop) {
     if (file.name == "s77.jsonl") throw std::runtime_error("reader failed");
     return entry_named_inside(std::move(file));
   };
-  EXPECT_THROW(read_store_files(folders_, failing, 4), std::runtime_error);
+  EXPECT_THROW(fresh_store_entries(folders_, failing, 4), std::runtime_error);
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ TEST_F(ProgramWindowTest, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   ASSERT_TRUE(test_support::open_shell_running(port_, "sleep 300"));
 
   // The page paints its frame once it has loaded and asked for the signed-in user.
-  eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s);
+  ASSERT_TRUE(eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s))
+      << frame_mismatches(ScreenShot());
   const ScreenShot shot;
   shot.keep_if_asked("PROGRAM_WINDOW_SCREENSHOT");
   EXPECT_EQ(frame_mismatches(shot), "");
@@ -242,7 +243,8 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
   ASSERT_TRUE(logged_while_running("webview created")) << program_->standard_error();
   const auto session = test_support::open_shell_running(port_, "sleep 300");
   ASSERT_TRUE(session);
-  eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s);
+  ASSERT_TRUE(eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s))
+      << frame_mismatches(ScreenShot());
   const int width = ScreenShot().width();
   const auto terminal_text = [&] {
     return TestClient(port_).send(boost::beast::http::verb::get, "/api/terminal/" + *session).body();
