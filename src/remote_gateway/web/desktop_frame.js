@@ -4,6 +4,8 @@ const DesktopFrame = (() => {
   const SNAPSHOT_POLL_MS = 1600;
   const DESKTOP_STATE_POLL_MS = 8000;
   const RECONNECT_DELAY_MS = 1200;
+  // The gateway's ack of an input; a resize or a ping is acked with other words.
+  const INPUT_ACK = "input sent";
   const DESKTOP_GATEWAY_BASE = String(window.__DESKTOP_GATEWAY_BASE ?? "").replace(/\/$/, "");
 
   const EMPTY_WORKSPACE = () => ({ windows: [], active_session_id: null });
@@ -170,6 +172,9 @@ const DesktopFrame = (() => {
     terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
     session: () => send({ type: "workspace" }),
+    ack: (message) => {
+      if (message.message === INPUT_ACK) DesktopEndedSessions.inputAcknowledged();
+    },
     error: (message) => {
       if (!DesktopEndedSessions.showEndedInputError(message.message)) console.warn(message.message || "远程错误");
     },

@@ -360,6 +360,26 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("an input the gateway still took as its program ended leaves no refusal waiting for a later error", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("ending");
+    await newDesktopPage({ ipc: false });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    // The page already shows the program as ended while the gateway still takes its input.
+    await page.evaluate((id) => {
+      const windows = DesktopFrame.workspaceWindows().map((entry) => (entry.session_id === id ? { ...entry, connected: false } : entry));
+      const workspace = { windows, active_session_id: id };
+      DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
+      DesktopInput.sendInput(id, "x");
+    }, session);
+    await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent"), "the input's ack");
+
+    await page.evaluate(() => DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", {
+      data: JSON.stringify({ type: "error", message: "unknown session elsewhere" }) })));
+    assert.equal(await page.locator(`.card[data-session-id="${session}"] .terminal-notice`).count(), 0);
+    assert.deepEqual(problems, []);
+  });
+
   test("scroll-back loads earlier windows at the reading position; the bottom follows output again", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("long");
