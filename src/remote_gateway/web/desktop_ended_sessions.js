@@ -13,7 +13,7 @@ const DesktopEndedSessions = (() => {
     awaitedReplies: [],
   };
 
-  // The records kept per session, by name.
+  // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { sessionNotices: ended.sessionNotices };
   }

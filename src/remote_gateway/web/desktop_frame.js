@@ -134,7 +134,7 @@ const DesktopFrame = (() => {
     return (window.location.protocol === "https:" ? "wss:" : "ws:") + "//" + window.location.host + "/ws";
   }
 
-  // The connection's socket, the current one across reconnections.
+  // The connection's socket, the current one across reconnections. Exported for the tests.
   function currentSocket() {
     return frame.socket;
   }

@@ -23,7 +23,7 @@ const DesktopPanes = (() => {
     syncSizeBurstTimer: null,
   };
 
-  // The panes' records kept per session.
+  // The panes' records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     const { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders } = panes;
     return { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders };

@@ -17,7 +17,7 @@ const DesktopScroll = (() => {
     loadingSessionHistory: new Set(),
   };
 
-  // The records kept per session, by name.
+  // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { ...scrolling };
   }
