@@ -90,7 +90,7 @@
       '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
       "</div>" +
       '<div class="terminal" data-terminal="' + EscapeHtml.escapeHtml(id) + '">' +
-      CellRuns.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
+      ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
       '<div class="footer"><div class="hint">上滑下滑切换窗口</div><div class="hint">' +
       (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
       "</article>"
@@ -286,11 +286,11 @@
     if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
     const element = terminalElement(id);
     if (element) captureTerminalScroll(id, element);
-    const redraw = TerminalView.mustRedraw(stored, snapshot, CellRuns.CONTROL_DRAWING);
+    const redraw = TerminalView.mustRedraw(stored, snapshot, ControlTerminalHtml.CONTROL_DRAWING);
     state.terminals.set(id, snapshot);
     state.loadingHistory.delete(id);
     if (element && redraw) {
-      element.innerHTML = CellRuns.renderTerminalHtml(snapshot);
+      element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot);
       restoreTerminalScroll(id, element, true);
     }
     if (id === state.active) updateIndexPill();

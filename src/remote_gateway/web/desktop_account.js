@@ -7,7 +7,6 @@ const VelmoraAccount = (() => {
   const account = {
     user: null,
     games: [],
-    status: "",
     authMode: "login",
   };
 
@@ -37,7 +36,6 @@ const VelmoraAccount = (() => {
   }
 
   function setVelmoraStatus(text) {
-    account.status = text;
     byId("velmoraStatus").textContent = text;
   }
 

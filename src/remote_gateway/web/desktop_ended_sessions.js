@@ -1,6 +1,8 @@
 // A session whose program has ended stays in the workspace until it is closed. Its pane says so, and
 // what is typed there still goes to the gateway, whose refusal is shown in the pane: the reply names no
-// session, so the sessions of such inputs are kept in order until their replies come.
+// session, so the sessions of such inputs are kept in order until their replies come. Each input gets
+// one reply, an `ack` or an `error`: the gateway may still take an input sent just as the program
+// ended, and its ack must take its place off the queue lest a later, unrelated error land in the pane.
 const DesktopEndedSessions = (() => {
   const ENDED_LABEL = "断开";
   const ENDED_INPUT_LIMIT = 64;
@@ -11,7 +13,7 @@ const DesktopEndedSessions = (() => {
     awaitedReplies: [],
   };
 
-  // The records kept per session, by name.
+  // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { sessionNotices: ended.sessionNotices };
   }
@@ -43,6 +45,11 @@ const DesktopEndedSessions = (() => {
     if (ended.awaitedReplies.length > ENDED_INPUT_LIMIT) ended.awaitedReplies.shift();
   }
 
+  // The gateway took an input: the oldest one awaiting its reply has had it.
+  function inputAcknowledged() {
+    ended.awaitedReplies.shift();
+  }
+
   // The gateway's `error` text, shown in the pane of the oldest input to an ended program still awaiting
   // its reply; false when no such input is waiting.
   function showEndedInputError(text) {
@@ -55,6 +62,6 @@ const DesktopEndedSessions = (() => {
 
   return {
     ENDED_LABEL, sessionRecords, forgetGoneSessions, forgetAwaitedEndedReplies, sessionNotice,
-    sessionEnded, noteInputToEndedSession, showEndedInputError,
+    sessionEnded, noteInputToEndedSession, inputAcknowledged, showEndedInputError,
   };
 })();

@@ -4,6 +4,8 @@ const DesktopFrame = (() => {
   const SNAPSHOT_POLL_MS = 1600;
   const DESKTOP_STATE_POLL_MS = 8000;
   const RECONNECT_DELAY_MS = 1200;
+  // The gateway's ack of an input; a resize or a ping is acked with other words.
+  const INPUT_ACK = "input sent";
   const DESKTOP_GATEWAY_BASE = String(window.__DESKTOP_GATEWAY_BASE ?? "").replace(/\/$/, "");
 
   const EMPTY_WORKSPACE = () => ({ windows: [], active_session_id: null });
@@ -132,7 +134,7 @@ const DesktopFrame = (() => {
     return (window.location.protocol === "https:" ? "wss:" : "ws:") + "//" + window.location.host + "/ws";
   }
 
-  // The connection's socket, the current one across reconnections.
+  // The connection's socket, the current one across reconnections. Exported for the tests.
   function currentSocket() {
     return frame.socket;
   }
@@ -170,6 +172,9 @@ const DesktopFrame = (() => {
     terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
     session: () => send({ type: "workspace" }),
+    ack: (message) => {
+      if (message.message === INPUT_ACK) DesktopEndedSessions.inputAcknowledged();
+    },
     error: (message) => {
       if (!DesktopEndedSessions.showEndedInputError(message.message)) console.warn(message.message || "远程错误");
     },

@@ -18,7 +18,7 @@ const DesktopInput = (() => {
     pendingImagePrefixes: new Map(),
   };
 
-  // The records kept per session, by name.
+  // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { inputSnapshotTimers: input.inputSnapshotTimers, pendingImagePrefixes: input.pendingImagePrefixes };
   }

@@ -23,7 +23,7 @@ const DesktopPanes = (() => {
     syncSizeBurstTimer: null,
   };
 
-  // The panes' records kept per session.
+  // The panes' records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     const { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders } = panes;
     return { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders };
@@ -459,24 +459,23 @@ const DesktopPanes = (() => {
     return panes.terminalMetrics;
   }
 
-  // The terminal's margin below its last row. What is left of the pane's height below the last whole
-  // row is added to it: at the bottom of the history the view then holds exactly the rows reported to
-  // the session, and a full-screen program's screen shows nothing of the scroll-back above it.
-  const TERMINAL_BOTTOM_MARGIN_PX = 12;
-
+  // The terminal's margin below its last row: the style sheet's least margin, and what is left of the
+  // pane's height below the last whole row: at the bottom of the history the view then holds exactly
+  // the rows reported to the session, and a full-screen program's screen shows nothing of the
+  // scroll-back above it.
   function terminalGridSize(terminal) {
-    if (!terminal) return { columns: 40, rows: 10, bottomMargin: TERMINAL_BOTTOM_MARGIN_PX };
     const metrics = measureTerminalMetrics(terminal);
     const style = window.getComputedStyle(terminal);
     const px = (value) => parseFloat(value) || 0;
+    const leastBottomMargin = px(style.getPropertyValue("--terminal-bottom-margin"));
     const width = Math.max(160, terminal.clientWidth - px(style.paddingLeft) - px(style.paddingRight));
-    const height = terminal.clientHeight - px(style.paddingTop) - TERMINAL_BOTTOM_MARGIN_PX;
+    const height = terminal.clientHeight - px(style.paddingTop) - leastBottomMargin;
     const rows = Math.max(8, Math.floor(Math.max(120, height) / metrics.rowHeight));
     return {
       // One column less than fits, so a line that fills the terminal never meets the scroll bar.
       columns: Math.max(20, Math.floor(width / metrics.cellWidth) - 1),
       rows,
-      bottomMargin: TERMINAL_BOTTOM_MARGIN_PX + Math.max(0, height - rows * metrics.rowHeight),
+      bottomMargin: leastBottomMargin + Math.max(0, height - rows * metrics.rowHeight),
     };
   }
 

@@ -226,7 +226,7 @@ const RechargeDialog = (() => {
     });
   }
 
-  // Escape closes the dialog, but not while a request runs: whether it closed.
+  // Escape closes the dialog, but not while a request runs. Returns whether it closed it.
   function closeUnlessBusy() {
     if (!dialog.open || dialog.busy) return false;
     closeRechargeModal();

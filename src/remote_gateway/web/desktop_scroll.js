@@ -11,12 +11,13 @@ const DesktopScroll = (() => {
     loadingHistory: new Set(),
     sessionHistory: new Map(),
     lastHistoryRequestAt: new Map(),
+    // session id -> key -> when it last reached the program; by session, as every record here
     lastProgramScrollInputAt: new Map(),
     expandingSessionHistory: new Set(),
     loadingSessionHistory: new Set(),
   };
 
-  // The records kept per session, by name.
+  // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { ...scrolling };
   }
@@ -154,10 +155,11 @@ const DesktopScroll = (() => {
 
   function sendTerminalViewportKey(id, key, throttleMs = 0) {
     if (throttleMs > 0) {
-      const slot = id + ":" + key;
+      if (!scrolling.lastProgramScrollInputAt.has(id)) scrolling.lastProgramScrollInputAt.set(id, new Map());
+      const sentAt = scrolling.lastProgramScrollInputAt.get(id);
       const now = Date.now();
-      if (now - (scrolling.lastProgramScrollInputAt.get(slot) ?? -Infinity) < throttleMs) return;
-      scrolling.lastProgramScrollInputAt.set(slot, now);
+      if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
+      sentAt.set(key, now);
     }
     DesktopInput.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key]);
   }

@@ -6,11 +6,9 @@ const DesktopSnapshots = (() => {
   // A scroll-back answer that has not come this long after its request no longer holds tail snapshots off.
   const HISTORY_REPLY_PATIENCE_MS = 2500;
 
-  const snapshotNumber = TerminalView.number;
-
   // Lines a terminal of `clientHeight` px shows at once, with a margin.
   function terminalPageLines(clientHeight, rowHeight) {
-    return Math.max(24, Math.ceil(snapshotNumber(clientHeight) / rowHeight) + 2);
+    return Math.max(24, Math.ceil(TerminalView.number(clientHeight) / rowHeight) + 2);
   }
 
   function visibleLineCount(clientHeight, rowHeight) {
@@ -36,14 +34,14 @@ const DesktopSnapshots = (() => {
   //   followsBottom: whether the terminal follows the newest lines
   // Gives {accept, giveUpHistory}: giveUpHistory ends a scroll-back wait that has lasted too long.
   function snapshotAcceptance({ stored, incoming, history, followsBottom, now }) {
-    const incomingOffset = snapshotNumber(incoming && incoming.line_offset);
+    const incomingOffset = TerminalView.number(incoming && incoming.line_offset);
     if (history && stored) {
-      if (incomingOffset >= snapshotNumber(stored.line_offset)) {
-        return { accept: false, giveUpHistory: now - snapshotNumber(history.requestedAt) > HISTORY_REPLY_PATIENCE_MS };
+      if (incomingOffset >= TerminalView.number(stored.line_offset)) {
+        return { accept: false, giveUpHistory: now - TerminalView.number(history.requestedAt) > HISTORY_REPLY_PATIENCE_MS };
       }
       return { accept: true, giveUpHistory: false };
     }
-    if (!history && stored && incomingOffset > snapshotNumber(stored.line_offset) && !followsBottom) {
+    if (!history && stored && incomingOffset > TerminalView.number(stored.line_offset) && !followsBottom) {
       return { accept: false, giveUpHistory: false };
     }
     return { accept: true, giveUpHistory: false };

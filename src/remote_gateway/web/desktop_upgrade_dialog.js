@@ -109,14 +109,14 @@ const UpgradeDialog = (() => {
     });
   }
 
-  // Escape dismisses the prompt, but not while the upgrade runs: whether it did.
+  // Escape dismisses the prompt, but not while the upgrade runs. Returns whether it dismissed it.
   function dismissUnlessBusy() {
     if (!upgradeModalOpen() || upgradeBusy()) return false;
     dismissUpgradeModal();
     return true;
   }
 
-  // The timer of the poll while an upgrade runs, or null: for a check that the poll ends.
+  // The timer of the poll while an upgrade runs, or null. Exported for the tests, which check that the poll ends.
   const pollTimer = () => dialog.pollTimer;
 
   return { pollTimer, render: renderUpgradeModal, dismissUnlessBusy, attachHandlers: attachUpgradeHandlers };

@@ -353,7 +353,8 @@ describe("desktop dialogs", () => {
       await page.fill("#captchaInput", "12ab");
       await page.press("#captchaInput", "Enter");
       await page.click("#captchaLogin");
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // A round trip the page makes after the presses: a sign-in they sent would have left before it.
+      await page.evaluate(() => DesktopFrame.api("/api/desktop/state"));
       assert.equal(await text("#relayStatus"), unavailable);
       assert.equal(logins.length, 0);
       await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_unavailable_${locale}.png`) });

@@ -75,6 +75,13 @@ function echoCommand(words) {
   return `echo '${words.slice(0, middle)}''${words.slice(middle)}'\r`;
 }
 
+// Waits until the page's snapshot polls (one each 1.6 s) have moved on by `polls`: whatever was under
+// way before, its timers and the replies to its requests, has had its time.
+async function pollsMoveOn(polls) {
+  const before = await frames.count("snapshot");
+  await until(async () => (await frames.count("snapshot")) >= before + polls, `${polls} more snapshot polls`);
+}
+
 async function focusPane(sessionId) {
   await page.locator(`.card[data-session-id="${sessionId}"] .card-head .label`).click();
   await until(() => page.evaluate(() => document.activeElement && document.activeElement.id === "sink"), "the sink focused");
@@ -274,7 +281,7 @@ describe("desktop page", () => {
     await gateway.type(session, echoCommand("later output"));
     const received = (await frames.received("terminal")).length;
     await until(async () => (await frames.received("terminal")).length > received + 1, "snapshots after the output");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await pollsMoveOn(1);
     assert.match(await selected(), /^select these/);
     assert.equal(await page.evaluate(() => window.getSelection().anchorNode.isConnected), true);
 
@@ -324,7 +331,7 @@ describe("desktop page", () => {
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
     // Replies and timers still under way when it closed must not bring anything back.
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await pollsMoveOn(2);
     assert.deepEqual(await heldFor(closed), []);
     assert.ok((await heldFor(kept)).includes("terminals"));
 
@@ -357,6 +364,26 @@ describe("desktop page", () => {
     await until(() => notice.count(), "the refusal in the pane");
     assert.equal(await notice.textContent(), "failed to write to pty");
     await page.screenshot({ path: artifactPath("desktop_page_ended_program.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  test("an input the gateway still took as its program ended leaves no refusal waiting for a later error", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("ending");
+    await newDesktopPage({ ipc: false });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    // The page already shows the program as ended while the gateway still takes its input.
+    await page.evaluate((id) => {
+      const windows = DesktopFrame.workspaceWindows().map((entry) => (entry.session_id === id ? { ...entry, connected: false } : entry));
+      const workspace = { windows, active_session_id: id };
+      DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
+      DesktopInput.sendInput(id, "x");
+    }, session);
+    await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent"), "the input's ack");
+
+    await page.evaluate(() => DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", {
+      data: JSON.stringify({ type: "error", message: "unknown session elsewhere" }) })));
+    assert.equal(await page.locator(`.card[data-session-id="${session}"] .terminal-notice`).count(), 0);
     assert.deepEqual(problems, []);
   });
 
@@ -624,14 +651,14 @@ describe("desktop page's panes", () => {
         await page.click("#velmoraLogoutButton");
         await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
         await page.evaluate(() => window.__velmoraApplyLocale({ locale: "en", text: window.__VELMORA_TEXTS.en }));
-        // Long enough for the polls to lay out the panes of the hidden frame.
-        await new Promise((resolve) => setTimeout(resolve, 2000));
+        // The polls lay out the panes of the hidden frame.
+        await pollsMoveOn(2);
         await page.fill("#velmoraUserId", ACCOUNT.id);
         await page.fill("#velmoraPassword", ACCOUNT.password);
         await page.click("#velmoraLogin");
         await page.locator(".app").waitFor({ state: "visible" });
         await paneShows(session, "line 59");
-        await new Promise((resolve) => setTimeout(resolve, 1000));
+        await pollsMoveOn(2);
         const sizes = (await frames.sent("resize")).slice(before);
         assert.deepEqual(sizes.filter(({ columns, rows }) => columns !== size.columns || rows !== size.rows), [],
           `the pane was ${size.columns} x ${size.rows}`);

@@ -1,7 +1,7 @@
 // The control page's terminal drawn as HTML: a div per line, alike cells of a line joined into runs
 // (TerminalView.drawLine), the cursor a cell of its own.
 // This page draws the cursor, so a cursor that moves alone is redrawn (TerminalView.mustRedraw).
-const CellRuns = (() => {
+const ControlTerminalHtml = (() => {
   const CONTROL_DRAWING = { cursor: true };
   const DEFAULT_FG = [230, 238, 247];
   // The terminal's default background, which the pane shows as well.

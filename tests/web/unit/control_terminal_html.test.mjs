@@ -1,11 +1,12 @@
-// A terminal's cells drawn as runs of alike cells (src/remote_gateway/web/cell_runs.js).
+// The control page's terminal drawn as HTML, alike cells joined into runs
+// (src/remote_gateway/web/control_terminal_html.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { cellStyle, renderLineHtml, renderTerminalHtml } = loadPageScripts(
-  ["escape_html.js", "terminal_view.js", "cell_runs.js"], ["CellRuns"]).CellRuns;
+  ["escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
 
 const NBSP = "\u00a0";
 const CURSOR_OUTLINE = "outline:1px solid rgba(82,192,255,.95);outline-offset:-1px";
