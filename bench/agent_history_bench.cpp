@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "terminal_core/agents/agent_history.h"
+#include "agents/agent_history.h"
 
 namespace {
 

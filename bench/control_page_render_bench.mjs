@@ -5,8 +5,8 @@
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 
-import { launchBrowser, PHONE, until } from "../tests/web/support/browser.mjs";
-import { GatewayServer } from "../tests/web/support/gateway_server.mjs";
+import { launchBrowser, PHONE, until } from "../tests/pages/web/support/browser.mjs";
+import { GatewayServer } from "../tests/pages/web/support/gateway_server.mjs";
 
 const PRINTED_LINES = 10000;
 const BATCH_LINES = 500;
@@ -14,7 +14,7 @@ const SNAPSHOT_LINES = 160;
 const WARM_UP = 5;
 const REPETITIONS = 40;
 const POLL_MS = 800;
-const xtermFile = (name) => fileURLToPath(new URL(`../tests/web/node_modules/@xterm/xterm/${name}`, import.meta.url));
+const xtermFile = (name) => fileURLToPath(new URL(`../tests/pages/web/node_modules/@xterm/xterm/${name}`, import.meta.url));
 
 // One line of build-log-like output with eight colour runs; the shell prints the same bytes.
 function colouredLine(i) {

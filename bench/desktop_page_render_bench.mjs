@@ -4,8 +4,8 @@
 // task, each as wall time and as the thread's own CPU time (on a busy machine a task also waits for a
 // core); and the WebSocket bytes received per second.
 // Run through page_bench.sh desktop_page_render_bench.
-import { DESKTOP, launchBrowser, until } from "../tests/web/support/browser.mjs";
-import { GatewayServer } from "../tests/web/support/gateway_server.mjs";
+import { DESKTOP, launchBrowser, until } from "../tests/pages/web/support/browser.mjs";
+import { GatewayServer } from "../tests/pages/web/support/gateway_server.mjs";
 
 const PANES = 8;
 const MEASURE_MS = 30000;

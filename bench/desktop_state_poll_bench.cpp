@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/web_backend/desktop_state_toml.h"
-#include "shell/web_backend/web_desktop_backend.h"
-#include "terminal_core/agents/agent_history.h"
-#include "terminal_core/agents/store_file_cache.h"
+#include "agents/agent_history.h"
+#include "agents/store_file_cache.h"
+#include "app/backend/web_desktop_backend.h"
+#include "app/history/desktop_state_toml.h"
 
 namespace {
 

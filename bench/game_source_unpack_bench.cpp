@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/online/games/game_source_archive.h"
+#include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/text_file.h"
 #include "resident_memory.h"
-#include "shared/runtime/random_session_id.h"
-#include "shell/web_backend/game_source_archive.h"
-#include "shell/web_backend/velmora_actions.h"
+#include "runtime/random_session_id.h"
 #include "test_support/temp_dir.h"
 
 namespace {

@@ -10,5 +10,5 @@ bench=${1:?usage: page_bench.sh BENCH [GATEWAY_SERVER]}
 [[ -f $root/bench/$bench.mjs ]] || { echo "no benchmark bench/$bench.mjs" >&2; exit 2; }
 BROVANTHE_GATEWAY_SERVER=$(realpath "${2:-$root/build/release/tests/gateway_test_server}")
 export BROVANTHE_GATEWAY_SERVER
-"$root/tests/web/install_packages.sh"
+"$root/tests/pages/web/install_packages.sh"
 exec node "$root/bench/$bench.mjs"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "shared/protocol/json/compact_json_writer.h"
-#include "shared/protocol/json/sorted_json_writer.h"
-#include "shared/protocol/json/document_json_writer.h"
-#include "shared/protocol/terminal_views_json.h"
-#include "shared/protocol/ws_client_message.h"
-#include "shared/runtime/random_session_id.h"
+#include "json/compact_json_writer.h"
+#include "json/sorted_json_writer.h"
+#include "json/document_json_writer.h"
+#include "protocol/terminal_views_json.h"
+#include "protocol/ws_client_message.h"
+#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {

@@ -1,6 +1,6 @@
 #include "remote_gateway/api_replies.h"
 
-#include "shared/protocol/api_error_body.h"
+#include "protocol/api_error_body.h"
 
 namespace brovanthe {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "base/result.h"
+#include "json/compact_json_writer.h"
+#include "protocol/serializable_json.h"
+#include "protocol/terminal_views_json.h"
 #include "remote_gateway/gateway_response.h"
-#include "shared/protocol/json/compact_json_writer.h"
-#include "shared/protocol/serializable_json.h"
-#include "shared/protocol/terminal_views_json.h"
 
 namespace brovanthe {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "config/origin_rule.h"
 #include "remote_gateway/gateway_request.h"
 #include "remote_gateway/gateway_response.h"
-#include "shared/config/origin_rule.h"
 
 namespace brovanthe {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "shared/protocol/desktop_account_replies.h"
-#include "shared/protocol/desktop_requests.h"
+#include "protocol/desktop_account_replies.h"
+#include "protocol/desktop_requests.h"
 
 namespace brovanthe {
 

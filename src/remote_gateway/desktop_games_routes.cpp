@@ -5,10 +5,10 @@
 #include <utility>
 #include <variant>
 
+#include "protocol/request_body_value.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/protocol_body.h"
 #include "remote_gateway/route.h"
-#include "shared/protocol/request_body_value.h"
 
 namespace brovanthe {
 namespace {

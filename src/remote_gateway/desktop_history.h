@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/result.h"
-#include "shared/protocol/desktop_action_result.h"
-#include "shared/protocol/desktop_requests.h"
-#include "shared/protocol/terminal_views.h"
+#include "protocol/desktop_action_result.h"
+#include "protocol/desktop_requests.h"
+#include "protocol/terminal_views.h"
 
 namespace brovanthe {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "shared/protocol/desktop_action_result.h"
-#include "shared/protocol/desktop_requests.h"
+#include "protocol/desktop_action_result.h"
+#include "protocol/desktop_requests.h"
 
 namespace brovanthe {
 

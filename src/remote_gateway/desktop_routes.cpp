@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "protocol/desktop_state_response.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/desktop_account_routes.h"
 #include "remote_gateway/desktop_games_routes.h"
@@ -9,7 +10,6 @@
 #include "remote_gateway/desktop_relay_routes.h"
 #include "remote_gateway/desktop_upgrade_routes.h"
 #include "remote_gateway/route.h"
-#include "shared/protocol/desktop_state_response.h"
 
 namespace brovanthe {
 namespace {

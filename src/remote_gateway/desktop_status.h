@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/protocol/desktop_state.h"
+#include "protocol/desktop_state.h"
 
 namespace brovanthe {
 

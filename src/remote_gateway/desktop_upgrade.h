@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "shared/protocol/desktop_action_result.h"
+#include "protocol/desktop_action_result.h"
 
 namespace brovanthe {
 

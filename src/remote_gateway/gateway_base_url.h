@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/gateway_config.h"
 #include "remote_gateway/lan_probe.h"
-#include "shared/config/gateway_config.h"
 
 namespace brovanthe {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "config/gateway_config.h"
+#include "protocol/pairing_replies.h"
 #include "remote_gateway/pairing_manager.h"
-#include "shared/config/gateway_config.h"
-#include "shared/protocol/pairing_replies.h"
 
 namespace brovanthe {
 

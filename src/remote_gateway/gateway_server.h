@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/result.h"
+#include "config/environment_settings.h"
+#include "config/gateway_config.h"
+#include "protocol/pairing_replies.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/router.h"
-#include "shared/config/environment_settings.h"
-#include "shared/config/gateway_config.h"
-#include "shared/protocol/pairing_replies.h"
 
 namespace brovanthe {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "config/gateway_config.h"
 #include "remote_gateway/desktop_integration.h"
 #include "remote_gateway/pairing_manager.h"
-#include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {

@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "protocol/session_id.h"
 #include "remote_gateway/pairing_origin.h"
-#include "shared/protocol/session_id.h"
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "config/gateway_config.h"
+#include "protocol/pairing_replies.h"
+#include "protocol/pairing_request.h"
 #include "remote_gateway/lan_probe.h"
-#include "shared/config/gateway_config.h"
-#include "shared/protocol/pairing_replies.h"
-#include "shared/protocol/pairing_request.h"
 
 namespace brovanthe {
 

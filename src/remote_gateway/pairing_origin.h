@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shared/config/origin_rule.h"
+#include "config/origin_rule.h"
 
 namespace brovanthe {
 

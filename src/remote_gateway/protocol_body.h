@@ -4,10 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "json/json_error.h"
 #include "remote_gateway/body_refusal.h"
 #include "remote_gateway/gateway_request.h"
 #include "remote_gateway/gateway_response.h"
-#include "shared/protocol/json/json_error.h"
 
 namespace brovanthe {
 

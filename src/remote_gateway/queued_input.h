@@ -5,7 +5,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "shared/protocol/ws_client_message.h"
+#include "protocol/ws_client_message.h"
 #include "terminal_core/client_message_handler.h"
 
 namespace brovanthe {

@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "protocol/session_id.h"
 #include "remote_gateway/gateway_info.h"
 #include "remote_gateway/gateway_routes.h"
 #include "remote_gateway/gateway_server.h"
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/pairing_manager.h"
-#include "shared/protocol/session_id.h"
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/result.h"
+#include "config/environment_settings.h"
+#include "config/gateway_config.h"
 #include "remote_gateway/desktop_integration.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/lan_probe.h"
-#include "shared/config/environment_settings.h"
-#include "shared/config/gateway_config.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {

@@ -1,8 +1,8 @@
 #include "remote_gateway/terminal_reply_text.h"
 
+#include "json/compact_json_writer.h"
+#include "protocol/terminal_views_json.h"
 #include "remote_gateway/message_deflate.h"
-#include "shared/protocol/json/compact_json_writer.h"
-#include "shared/protocol/terminal_views_json.h"
 
 namespace brovanthe {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 
 namespace brovanthe {
 

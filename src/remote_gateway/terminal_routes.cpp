@@ -4,10 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "agents/codex_transcript.h"
 #include "base/utf8_text.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/terminal_reply_text.h"
-#include "terminal_core/agents/codex_transcript.h"
 
 namespace brovanthe {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/result.h"
+#include "json/json_error.h"
+#include "protocol/ws_client_message.h"
+#include "protocol/ws_server_message.h"
 #include "remote_gateway/gateway_state.h"
-#include "shared/protocol/json/json_error.h"
-#include "shared/protocol/ws_client_message.h"
-#include "shared/protocol/ws_server_message.h"
 #include "terminal_core/client_message_handler.h"
 
 namespace brovanthe {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/utf8_text.h"
-#include "shared/uploads/upload_store.h"
+#include "uploads/upload_store.h"
 
 namespace brovanthe {
 namespace {

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "base/result.h"
-#include "shared/protocol/terminal_views.h"
-#include "shared/protocol/ws_client_message.h"
-#include "shared/protocol/ws_server_message.h"
+#include "protocol/terminal_views.h"
+#include "protocol/ws_client_message.h"
+#include "protocol/ws_server_message.h"
 #include "terminal_core/session_reply_cache.h"
 #include "terminal_core/shared_workspace.h"
 

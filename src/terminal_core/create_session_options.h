@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/protocol/terminal_target.h"
+#include "protocol/terminal_target.h"
 
 namespace brovanthe {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 
 namespace brovanthe {
 

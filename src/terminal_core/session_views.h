@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_render/rendered_terminal.h"
 #include "terminal_core/emulator_render/tail_renderer.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
 #include "terminal_core/session_reply_cache.h"
 #include "terminal_core/terminal_registry.h"

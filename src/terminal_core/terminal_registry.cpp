@@ -8,12 +8,12 @@
 #include <thread>
 #include <unordered_map>
 
+#include "agents/agent_launch.h"
+#include "agents/resume_id.h"
 #include "base/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
-#include "shared/runtime/random_session_id.h"
-#include "terminal_core/agents/agent_launch.h"
-#include "terminal_core/agents/resume_id.h"
+#include "runtime/random_session_id.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"
 #include "terminal_core/shell_launch.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shared/config/environment_settings.h"
-#include "shared/protocol/session_id.h"
-#include "shared/protocol/terminal_views.h"
+#include "config/environment_settings.h"
+#include "protocol/session_id.h"
+#include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
 #include "terminal_core/session_reply_cache.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "shared/protocol/session_id.h"
-#include "shared/protocol/terminal_views.h"
+#include "protocol/session_id.h"
+#include "protocol/terminal_views.h"
 
 namespace brovanthe {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/web_backend/hmac_sha256.h"
+#include "app/online/account/hmac_sha256.h"
 
 namespace brovanthe::fakes {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/online/games/starter_page.h"
 #include "fakes/zip_bytes.h"
-#include "shell/web_backend/starter_page.h"
 
 namespace brovanthe::fakes {
 namespace {

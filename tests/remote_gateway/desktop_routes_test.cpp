@@ -9,7 +9,7 @@
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shared/protocol/desktop_account_replies.h"
-#include "shared/protocol/desktop_action_result.h"
-#include "shared/protocol/desktop_state.h"
+#include "protocol/desktop_account_replies.h"
+#include "protocol/desktop_action_result.h"
+#include "protocol/desktop_state.h"
 
 namespace brovanthe::test_support {
 

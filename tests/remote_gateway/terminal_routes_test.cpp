@@ -9,7 +9,7 @@
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {

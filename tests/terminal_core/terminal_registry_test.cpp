@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 

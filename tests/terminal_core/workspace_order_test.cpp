@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared/runtime/random_session_id.h"
+#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {

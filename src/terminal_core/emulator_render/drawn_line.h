@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 #include "terminal_core/emulator_model/color_overrides.h"
 #include "terminal_core/emulator_model/grid_cell.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 
 namespace brovanthe {
 

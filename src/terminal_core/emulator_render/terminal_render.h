@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/protocol/terminal_views.h"
+#include "protocol/terminal_views.h"
 #include "terminal_core/emulator_model/terminal_grid.h"
 #include "terminal_core/emulator_render/rendered_terminal.h"
 

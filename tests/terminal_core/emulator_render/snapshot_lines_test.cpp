@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/protocol/json/compact_json_writer.h"
-#include "shared/protocol/terminal_views_json.h"
+#include "json/compact_json_writer.h"
+#include "protocol/terminal_views_json.h"
 #include "terminal_core/emulator_model/terminal_palette.h"
 
 namespace brovanthe {

@@ -1,0 +1,34 @@
+#include "app/backend/desktop_backend_services.h"
+
+#include <memory>
+
+#include "agents/agent_history.h"
+#include "app/history/desktop_state_file.h"
+#include "app/online/account/ensure_pallastro_identity.h"
+#include "app/upgrade/ui_log.h"
+
+namespace brovanthe {
+
+DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings) {
+  PallastroAccount account = installed_pallastro_account(settings);
+  return {
+      .account = account,
+      .ensure_pallastro_identity = [account]() -> Result<void> {
+        if (auto identity = ensure_pallastro_identity(account); !identity) return identity.error();
+        return Ok{};
+      },
+      .velmora = installed_velmora_platform(settings),
+      // Kept between polls: a poll then opens only the conversation files that changed.
+      .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>(settings.home)](
+                                      TerminalTarget target) { return stores->list(target); },
+      .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
+      .lan_probe = detect_lan_ipv4,
+      .state_file = desktop_state_path(settings.data_folder),
+      .fallback_state_file = fallback_desktop_state_path(settings.data_folder),
+      .data_folder = settings.data_folder,
+      .upgrade = default_upgrade_install_settings(ui_log_path(settings.data_folder)),
+      .clock = [] { return std::chrono::system_clock::now(); },
+  };
+}
+
+}  // namespace brovanthe

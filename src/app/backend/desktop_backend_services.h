@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/backend/folder_dialog.h"
+#include "app/history/agent_conversations.h"
+#include "app/online/account/pallastro_account.h"
+#include "app/online/games/velmora_platform.h"
+#include "app/upgrade/upgrade_worker.h"
+#include "base/result.h"
+#include "remote_gateway/lan_probe.h"
+
+namespace brovanthe {
+
+// Makes sure the machine's account identity and token exist (registering the
+// machine when needed) before a game-agent session starts, whose launch reads
+// that token; the identity itself is not needed.
+using PallastroIdentityPreparer = std::function<Result<void>()>;
+
+// What the desktop backend reaches outside itself. The defaults are the real
+// ones; the program's start sets the rest and tests script any of them.
+struct DesktopBackendServices {
+  // The account service of the recharge dialog.
+  PallastroAccount account;
+  // Run before a game-agent session starts.
+  PallastroIdentityPreparer ensure_pallastro_identity;
+  // The game platform of the sign-in screen and the games menu, and where the games live.
+  VelmoraPlatform velmora;
+  AgentConversationReader read_agent_conversations;
+  std::shared_ptr<FolderDialog> folder_dialog;
+  LanProbe lan_probe;
+  std::filesystem::path state_file;
+  std::filesystem::path fallback_state_file;
+  // The relay link's files (see relay_files.h); none: the working directory.
+  std::optional<std::filesystem::path> data_folder;
+  UpgradeInstallSettings upgrade;
+  // The wall clock that paces the relay link's commands.
+  std::function<std::chrono::system_clock::time_point()> clock;
+};
+
+// This installation's account service and game platform (as `settings` name them), the agents'
+// own session stores under the home folder, no folder dialog, the routing table's local address,
+// desktop-state.toml and the relay link's files in the data folder, npm into the game agent's
+// runtime folder with the UI log in the data folder, and the system clock.
+DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings);
+
+}  // namespace brovanthe

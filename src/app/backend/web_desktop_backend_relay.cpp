@@ -1,0 +1,18 @@
+#include <mutex>
+
+#include "app/backend/web_desktop_backend.h"
+#include "app/relay_control/desktop_relay_control.h"
+
+namespace brovanthe {
+
+Result<DesktopActionResult> WebDesktopBackend::relay_login(DesktopRelayLoginRequest request) {
+  std::lock_guard lock(state_mutex_);
+  return submit_relay_login(state_.relay, request);
+}
+
+Result<DesktopActionResult> WebDesktopBackend::refresh_pairing() {
+  std::lock_guard lock(state_mutex_);
+  return refresh_relay_pairing(state_.relay);
+}
+
+}  // namespace brovanthe

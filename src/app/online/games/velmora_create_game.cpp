@@ -1,0 +1,86 @@
+#include "app/online/games/velmora_create_game.h"
+
+// "create-game": a folder with a starter page under the games root, registered on the platform and
+// opened at once as a game-agent workspace. Nothing is rolled back when a later step fails.
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "app/online/games/game_folder.h"
+#include "app/online/games/starter_page.h"
+#include "app/online/games/velmora_action_inputs.h"
+#include "app/online/games/velmora_exchange.h"
+#include "base/utf8_text.h"
+#include "platform/atomic_file.h"
+
+namespace brovanthe {
+namespace {
+
+using json = nlohmann::json;
+
+std::string without_white_space(std::string_view text) {
+  std::string kept;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = next_code_point(text, position);
+    if (!is_unicode_white_space(c)) kept.append(text.substr(start, position - start));
+  }
+  return kept;
+}
+
+// A whole number from 1 up to the largest signed 64-bit one, else 0.
+std::uint64_t price_cents(const json& payload) {
+  const json* price =
+      payload.is_object() && payload.contains("priceCents") ? &payload["priceCents"] : nullptr;
+  if (price == nullptr || !price->is_number_integer()) return 0;
+  if (price->is_number_unsigned()) {
+    const auto value = price->get<std::uint64_t>();
+    return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? value : 0;
+  }
+  const auto value = price->get<std::int64_t>();
+  return value >= 1 ? static_cast<std::uint64_t>(value) : 0;
+}
+
+}  // namespace
+
+Result<json> create_velmora_game(const VelmoraContext& context, const json& payload) {
+  const VelmoraPlatform& platform = context.platform;
+  auto user = require_velmora_user(platform);
+  if (!user) return std::move(user).error();
+  auto english_name = json_trimmed_str(payload, "englishName");
+  if (!english_name) english_name = json_trimmed_str(payload, "name");
+  if (!english_name) return Error("请输入英文名称");
+  const std::string display_name = json_trimmed_str(payload, "chineseName").value_or(*english_name);
+  const std::string slug = slugify_game_name(without_white_space(*english_name));
+  const std::uint64_t price = price_cents(payload);
+
+  const std::filesystem::path folder = velmora_game_dir(platform.games_root, slug);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Error(error.message());
+  // The user's own changes to the page are kept when a game of the same slug is created again.
+  const std::filesystem::path page = folder / "index.html";
+  if (!std::filesystem::exists(std::filesystem::symlink_status(page, error))) {
+    if (auto written = platform::write_file_atomically(page, starter_page_html(display_name, slug)); !written)
+      return std::move(written).error();
+  }
+
+  auto reply = velmora_post_json(
+      platform, "/api/games",
+      {{"userId", user->user_id}, {"name", display_name}, {"slug", slug}, {"priceCents", price}});
+  if (!reply) return std::move(reply).error();
+  const json* registered = reply_member(*reply, "game");
+  json game =
+      registered != nullptr ? *registered : json{{"id", slug}, {"slug", slug}, {"name", display_name}};
+
+  auto session = context.open_game(folder);
+  if (!session) return std::move(session).error();
+  return json{{"ok", true},
+              {"game", std::move(game)},
+              {"path", folder.string()},
+              {"sessionId", session->to_string()}};
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/online/games/game_source_archive.h"
+#include "config/environment_settings.h"
+
+namespace brovanthe {
+
+// Where this installation reaches the game platform and keeps its games.
+struct VelmoraPlatform {
+  // Without a trailing slash; request paths are appended to it.
+  std::string base_url;
+  // The limit of each request, from connecting to the last byte of the reply.
+  std::chrono::milliseconds request_limit = std::chrono::seconds(30);
+  // velmora-state.json: the signed-in user.
+  std::filesystem::path state_file;
+  // Each game's folder is the games root joined with its slug.
+  std::filesystem::path games_root;
+  // Source archives are made in a private folder created here for each action.
+  std::filesystem::path temp_root;
+  // What a downloaded source archive may unpack to.
+  UnpackLimits unpack_limits;
+};
+
+// The base URL from the setting VELMORA_API_BASE: trimmed, every trailing "/" removed; unset or
+// nothing left gives the platform's own origin.
+std::string velmora_api_base_from(const char* setting);
+
+// The platform of an installation from its settings: velmora-state.json and velmora-games in the
+// data folder (none gives the relative folder "brovanthe"), archives in the system's temporary folder.
+VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesystem::path& data_dir);
+
+// This installation's platform: VELMORA_API_BASE and the data folder of the program's environment.
+VelmoraPlatform installed_velmora_platform(const EnvironmentSettings& settings);
+
+}  // namespace brovanthe

@@ -1,0 +1,24 @@
+#include "app/program/data_folder_lock.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/logging.h"
+
+namespace brovanthe {
+
+Result<std::optional<platform::FileLock>> lock_data_folder(
+    const std::optional<std::filesystem::path>& data_folder) {
+  const std::filesystem::path folder = data_folder.value_or(".");
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  auto lock = platform::FileLock::try_acquire(folder / "brovanthe.lock");
+  if (!lock) {
+    logger_for("web_main")->error("data folder not locked: {}", lock.error().chain());
+    return std::optional<platform::FileLock>();
+  }
+  if (!*lock) return Error("the data folder " + folder.string() + " is in use by another running instance");
+  return std::move(*lock);
+}
+
+}  // namespace brovanthe

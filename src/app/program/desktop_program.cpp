@@ -1,0 +1,121 @@
+#include "app/program/desktop_program.h"
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "app/backend/web_desktop_backend.h"
+#include "app/program/config_fallback.h"
+#include "app/program/data_folder_lock.h"
+#include "app/program/desktop_address.h"
+#include "app/program/elevation_report.h"
+#include "app/program/health_check.h"
+#include "app/program/no_display_notice.h"
+#include "app/program/other_devices_notice.h"
+#include "app/upgrade/ui_log.h"
+#include "app/window_host/desktop_window_run.h"
+#include "base/logging.h"
+#include "pages/desktop_page.h"
+#include "platform/elevation.h"
+#include "platform/process_end.h"
+#include "platform/stop_flag.h"
+#include "platform/termination_signal.h"
+#include "remote_gateway/remote_gateway.h"
+
+namespace brovanthe {
+namespace {
+
+void report_upgrade_preflight(const std::filesystem::path& ui_log) {
+  append_ui_log(ui_log, "upgrade check skipped for Velmora game shell");
+  append_ui_log(ui_log, "startup upgrade preflight finished without updates");
+  append_ui_log(ui_log, "startup upgrade preflight no updates");
+}
+
+// Without a display the page is opened in a browser, and the program serves
+// until it is told to stop.
+int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway,
+                         const std::filesystem::path& ui_log) {
+  append_ui_log(ui_log, "desktop window skipped: no display");
+  std::cout << no_display_notice(address, gateway->info()) << std::flush;
+  platform::wait_for_termination_signal();
+  // The window's close sequence, less the window and the web view that there are none of.
+  append_ui_log(ui_log, "desktop close requested");
+  platform::program_stop_flag().raise();
+  gateway.reset();
+  append_ui_log(ui_log, "gateway dropped");
+  return 0;
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(EnvironmentSettings settings)
+    : settings_(std::move(settings)), ui_log_(ui_log_path(settings_.data_folder)) {}
+
+Result<int> DesktopProgram::run() {
+  auto locked = lock_data_folder(settings_.data_folder);
+  if (!locked) return std::move(locked).error();
+  data_folder_lock_ = std::move(*locked);
+  report_elevation(platform::running_elevated(), ui_log_);
+  logger_for("web_main");  // installs the structured log before anything logs
+  append_ui_log(ui_log_, "desktop web shell startup");
+  const AgentConfig config = load_config_or_default();
+  append_ui_log(ui_log_, "config loaded");
+  report_upgrade_preflight(ui_log_);
+
+  // Caught before any session starts, so a stop request during the start, or while the sessions
+  // end, still ends them in order. With a window the main loop takes the signal once it runs.
+  if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
+  const bool display = open_desktop_display();
+
+  // The port is taken before the backend reopens the saved sessions: with the port in use they
+  // would run where no page can reach them.
+  RemoteGateway remote_gateway(config.gateway, detect_lan_ipv4, settings_);
+  auto listener = remote_gateway.listen();
+  if (!listener) return std::move(listener).error().context("failed to start remote gateway");
+
+  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit, settings_);
+  // A repeated stop request does not wait for a close that is held up: the sessions end, then
+  // the process.
+  if (auto watched = platform::on_repeated_termination_signal([this] {
+        end_sessions();
+        flush_logs();
+        platform::end_process_now(0);
+      });
+      !watched) {
+    return std::move(watched).error();
+  }
+  auto workspace = std::make_shared<SharedWorkspace>(*registry_);
+  DesktopBackendServices services = default_desktop_backend_services(settings_);
+  services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
+  auto backend = std::make_shared<WebDesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
+                                                     std::move(services));
+
+  std::optional<GatewayHandle> gateway(
+      std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
+  append_ui_log(ui_log_, "remote gateway started");
+
+  auto address = desktop_address(config.gateway.listen);
+  if (!address) return std::move(address).error();
+  run_health_check(address->health_url, gateway->info().instance_id, system_health_check_clock(),
+                   [this](std::string_view line) { append_ui_log(ui_log_, line); });
+  append_ui_log(ui_log_, "desktop shell url=" + address->desktop_url);
+
+  if (!display) return serve_without_window(*address, gateway, ui_log_);
+  // The window shows this machine's address only: a phone on the LAN needs the other one.
+  std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
+  const DesktopWindowStart start{
+      .title = config.desktop.app_name,
+      .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
+      .gateway_origin = address->gateway_origin,
+      .ui_log = ui_log_};
+  return run_desktop_window(start, gateway);
+}
+
+void DesktopProgram::end_sessions() {
+  if (!registry_) return;
+  if (auto closed = registry_->close_all_sessions(); !closed) {
+    logger_for("web_main")->error("failed to end every session: {}", closed.error().chain());
+  }
+}
+
+}  // namespace brovanthe

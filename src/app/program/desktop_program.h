@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "base/result.h"
+#include "config/environment_settings.h"
+#include "platform/file_lock.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The program from its start to the end of serving, on the main thread:
+// locks the data folder, takes the gateway's port, builds the backend and
+// starts the gateway, checks the gateway's health, then shows the desktop
+// window or, without a display, serves until SIGINT or SIGTERM.
+class DesktopProgram {
+ public:
+  // `settings`: the environment as the program found it at start.
+  explicit DesktopProgram(EnvironmentSettings settings);
+
+  // The exit status, or the fatal start failure (another instance on the data
+  // folder, a port that cannot be taken). The gateway is released before this
+  // returns, whichever way it ends; the data folder stays locked until the
+  // process ends.
+  Result<int> run();
+
+  // Closes every session, so that no agent outlives the program. Safe to call
+  // when run() failed before any session could exist.
+  void end_sessions();
+
+ private:
+  EnvironmentSettings settings_;
+  // desktop-ui.log in the data folder of `settings_`.
+  std::filesystem::path ui_log_;
+  std::optional<platform::FileLock> data_folder_lock_;
+  std::optional<TerminalRegistry> registry_;
+};
+
+}  // namespace brovanthe

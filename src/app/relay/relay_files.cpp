@@ -1,0 +1,98 @@
+#include "app/relay/relay_files.h"
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include <sstream>
+#include <system_error>
+
+#include "base/logging.h"
+#include "base/utf8_text.h"
+#include "platform/atomic_file.h"
+#include "platform/log_file.h"
+#include "platform/text_file.h"
+#include "protocol/session_id.h"
+#include "runtime/random_session_id.h"
+
+namespace brovanthe {
+namespace {
+
+void create_parent_folder(const std::filesystem::path& file, std::error_code& error) {
+  const auto folder = file.parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+}
+
+// The token; empty text when there is no file.
+Result<std::string> read_business_token(const std::filesystem::path& path) {
+  auto text = platform::read_utf8_file(path);
+  if (!text) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::string();
+    return std::move(text).error();
+  }
+  try {
+    const toml::table document = toml::parse(std::string_view(*text));
+    const toml::node* token = document.get("business_token");
+    if (token == nullptr || !token->is_string()) return Error("no business_token text");
+    return token->as_string()->get();
+  } catch (const toml::parse_error& error) {
+    return Error(fmt::format("not TOML: {}", error.description()));
+  }
+}
+
+}  // namespace
+
+std::filesystem::path relay_file_path(const std::optional<std::filesystem::path>& data_folder,
+                                      std::string_view file_name) {
+  return data_folder ? *data_folder / file_name : std::filesystem::path(file_name);
+}
+
+std::filesystem::path relay_state_path(const std::optional<std::filesystem::path>& data_folder) {
+  return relay_file_path(data_folder, "relay-state.toml");
+}
+
+std::string load_relay_state(const std::optional<std::filesystem::path>& data_folder) {
+  const auto path = relay_state_path(data_folder);
+  auto token = read_business_token(path);
+  if (!token) {
+    // Read once at start: the user finds the relay signed out and this line says why.
+    logger_for("relay")->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
+    return {};
+  }
+  return std::move(*token);
+}
+
+Result<void> save_relay_state(const std::optional<std::filesystem::path>& data_folder,
+                              std::string_view business_token) {
+  const auto path = relay_state_path(data_folder);
+  std::error_code error;
+  create_parent_folder(path, error);
+  if (error) return system_error(error.value()).context("failed to create " + path.parent_path().string());
+  std::ostringstream text;
+  text << toml::table{{"business_token", std::string(business_token)}} << '\n';
+  return platform::write_file_atomically(path, text.str(), platform::FileAccess::secret);
+}
+
+std::string load_or_create_device_id(const std::optional<std::filesystem::path>& data_folder,
+                                     std::string_view device_type) {
+  const auto path = relay_file_path(data_folder, fmt::format("relay-{}-device-id.txt", device_type));
+  if (const auto text = platform::read_utf8_file(path)) {
+    const std::string_view id = trim_white_space(*text);
+    if (!id.empty()) return std::string(id);
+  }
+  std::string id = random_session_id().to_string();
+  std::error_code ignored;
+  create_parent_folder(path, ignored);
+  (void)platform::write_file_atomically(path, id);
+  return id;
+}
+
+std::filesystem::path relay_log_path(const std::optional<std::filesystem::path>& data_folder) {
+  return relay_file_path(data_folder, "shell-relay.log");
+}
+
+void append_relay_log(const std::optional<std::filesystem::path>& data_folder, std::string_view message) {
+  platform::append_log_line(relay_log_path(data_folder), message);
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,21 @@
+#include "app/upgrade/ui_log.h"
+
+#include "platform/log_file.h"
+
+namespace brovanthe {
+namespace {
+
+constexpr std::string_view kUiLogName = "desktop-ui.log";
+
+}  // namespace
+
+std::filesystem::path ui_log_path(const std::optional<std::filesystem::path>& data_folder) {
+  if (data_folder) return *data_folder / kUiLogName;
+  return std::filesystem::path(kUiLogName);
+}
+
+void append_ui_log(const std::filesystem::path& log, std::string_view message) {
+  platform::append_log_line(log, message);
+}
+
+}  // namespace brovanthe

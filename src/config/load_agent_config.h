@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+#include "config/agent_config.h"
+
+namespace brovanthe {
+
+// Reads the configuration file at `path` (a relative path resolves against the
+// working directory). Fails with "failed to read config at {path}" when the file
+// cannot be read or is not UTF-8, and with "failed to parse config at {path}"
+// on a TOML syntax error or any refused value; the reason is the cause. Values
+// are kept exactly as written.
+Result<AgentConfig> load_agent_config(const std::filesystem::path& path);
+
+}  // namespace brovanthe

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/rgb.h"
+#include "protocol/session_id.h"
+#include "protocol/terminal_target.h"
+
+namespace brovanthe {
+
+// How a session's terminal reaches the system.
+enum class SessionTransport { pty, snapshot };
+
+// One session as listed.
+struct SessionInfo {
+  SessionId id;
+  std::string title;
+  TerminalTarget target = TerminalTarget::Shell;
+  std::string cwd;
+  std::string command;
+  SessionTransport transport = SessionTransport::pty;
+  std::string output;
+  bool connected = false;
+  // The agent conversation the session was started to resume; empty when none. The server's
+  // own: clients are not sent it.
+  std::string resume_id;
+
+  bool operator==(const SessionInfo&) const = default;
+};
+
+struct SnapshotCell {
+  std::string text;
+  Rgb fg{};
+  Rgb bg{};
+  bool bold = false;
+  bool italic = false;
+  bool underlined = false;
+
+  bool operator==(const SnapshotCell&) const = default;
+};
+
+struct SnapshotLine {
+  std::vector<SnapshotCell> cells;
+
+  bool operator==(const SnapshotLine&) const = default;
+};
+
+struct SnapshotCursor {
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+  bool hidden = false;
+
+  bool operator==(const SnapshotCursor&) const = default;
+};
+
+// A rendered window of one session's terminal.
+struct TerminalSnapshot {
+  SessionId id;
+  std::string title;
+  TerminalTarget target = TerminalTarget::Shell;
+  std::string cwd;
+  std::string command;
+  std::uint64_t columns = 0;
+  std::uint64_t rows = 0;
+  std::uint64_t line_offset = 0;
+  std::uint64_t total_lines = 0;
+  std::vector<SnapshotLine> lines;
+  std::string plain_text;
+  SnapshotCursor cursor;
+  bool connected = false;
+
+  bool operator==(const TerminalSnapshot&) const = default;
+};
+
+struct WorkspaceWindow {
+  SessionId session_id;
+  std::string title;
+  TerminalTarget target = TerminalTarget::Shell;
+  std::string cwd;
+  std::string command;
+  bool connected = false;
+  bool focused = false;
+
+  bool operator==(const WorkspaceWindow&) const = default;
+};
+
+// The order of the session windows with the active session.
+struct WorkspaceSnapshot {
+  std::optional<SessionId> active_session_id;
+  std::vector<WorkspaceWindow> windows;
+
+  bool operator==(const WorkspaceSnapshot&) const = default;
+};
+
+}  // namespace brovanthe

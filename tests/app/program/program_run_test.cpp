@@ -1,0 +1,142 @@
+// The program itself, run as a user runs it on a machine without a display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program/program_home.h"
+#include "app/program/program_process.h"
+#include "remote_gateway/gateway_fixture.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ProgramProcess;
+using test_support::stray_children;
+using test_support::TestClient;
+namespace http = test_support::http;
+
+// A fresh home for one run: agent.toml in the working folder, the data folder beside it, no
+// display.
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  ProgramProcess::EnvChanges environment() const {
+    // Nothing reaches an outside service: both addresses refuse connections.
+    return test_support::program_environment(dir_.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+  }
+
+  std::filesystem::path ui_log() const { return dir_.path() / "data" / "brovanthe" / "desktop-ui.log"; }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
+  test_support::write_agent_toml(dir_.path(), "bad");
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_EQ(program.wait_for_exit(30s), 1);
+  EXPECT_TRUE(
+      program.standard_error().starts_with("Error: failed to start remote gateway\n"
+                                           "\n"
+                                           "Caused by:\n"
+                                           "    0: invalid listen address bad\n"))
+      << program.standard_error();
+  EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+}
+
+// Another program holds the port: the start ends before the saved workspace is reopened, whose
+// sessions would run where no page reaches them. A reopened folder would be saved as opened now.
+TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
+  test_support::write_agent_toml(dir_.path(), listen);
+  const auto state_file = dir_.path() / "data" / "brovanthe" / "desktop-state.toml";
+  std::filesystem::create_directories(state_file.parent_path());
+  const std::string entry_id = "\"quenderly:" + dir_.path().string() + "\"";
+  const std::string saved =
+      "[[path_history]]\nentry_id = " + entry_id + "\npath = \"" + dir_.path().string() +
+      "\"\nlast_access_epoch_secs = 5\nlast_target = \"shell\"\nresume_session_id = \"\"\n" +
+      "\n[workspace]\nentry_ids = [" + entry_id + "]\nactive_entry_id = \"\"\n";
+  std::ofstream(state_file) << saved;
+
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
+  const std::string reason =
+      "Error: failed to start remote gateway\n\nCaused by:\n"
+      "    0: failed to bind remote gateway on " +
+      listen + "\n    1: Address already in use\n";
+  EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
+  EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
+  EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+}
+
+// Each would save its own history and layout over the other's.
+TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
+
+  // Another working folder and port, the same data folder.
+  test_support::TempDir elsewhere;
+  test_support::write_agent_toml(elsewhere.path(),
+                                 "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+  auto environment =
+      test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+  environment["APPDATA"] = (dir_.path() / "data").string();
+  ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
+  ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
+  EXPECT_EQ(second.standard_error(), "Error: the data folder " +
+                                         (dir_.path() / "data" / "brovanthe").string() +
+                                         " is in use by another running instance\n");
+
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
+      << "the first one serves on";
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+}
+
+TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  auto program = std::make_unique<ProgramProcess>(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(),
+                                                  environment());
+  ASSERT_TRUE(test_support::serves_without_window(*program)) << program->standard_error();
+  EXPECT_NE(program->standard_output().find("  desktop page  " + origin + "/desktop\n"), std::string::npos);
+  EXPECT_NE(program->standard_output().find("  control page  " + origin + "/control\n"), std::string::npos);
+
+  TestClient client(port);
+  EXPECT_EQ(client.send(http::verb::get, "/api/health").result_int(), 200);
+  const auto page = client.send(http::verb::get, "/desktop");
+  EXPECT_EQ(page.result_int(), 200);
+  EXPECT_NE(page.body().find("<script>window.__DESKTOP_GATEWAY_BASE = \"\";"), std::string::npos);
+
+  // A shell running a long command: ending the program must end both.
+  ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300"));
+
+  program->signal(SIGTERM);
+  ASSERT_EQ(program->wait_for_exit(30s), 0) << program->standard_error();
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+  EXPECT_THROW(TestClient{port}, boost::system::system_error) << "the port is closed";
+
+  std::vector<std::string> expected = test_support::start_lines();
+  expected.insert(
+      expected.end(),
+      {"remote gateway started", "desktop health check ok", "desktop shell url=" + origin + "/desktop",
+       "desktop window skipped: no display", "desktop close requested", "gateway dropped"});
+  std::vector<std::string> lines = test_support::ui_log_lines(ui_log());
+  std::erase_if(lines,
+                [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace brovanthe

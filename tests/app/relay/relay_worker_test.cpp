@@ -1,0 +1,623 @@
+#include "app/relay/relay_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/relay/relay_files.h"
+#include "app/relay/relay_link.h"
+#include "app/relay/relay_test_support.h"
+#include "fakes/fake_relay_service.h"
+#include "remote_gateway/started_gateway.h"
+#include "remote_gateway/ws_test_client.h"
+#include "test_support/eventually.h"
+#include "test_support/folder_contents.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using nlohmann::json;
+using test_support::FakeRelayService;
+using test_support::TempDir;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+// A relay link started against the fake relay service, with the backend's side played by the test.
+class RelayWorkerTest : public ::testing::Test {
+ protected:
+  RelayWorkerTest() {
+    config_.base_url = relay_.base_url();
+    config_.password = "config-password";
+  }
+  ~RelayWorkerTest() override {
+    if (handle_) {
+      EXPECT_TRUE(test_support::stop_relay(*handle_));
+    }
+    for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
+  }
+
+  void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
+    handle_.emplace(start_relay(config_, workspace_, data_folder(), timing));
+  }
+  void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
+  RelayCommand connect_command(const std::string& business_token = "business-1") {
+    return {RelayCommand::Connect{business_token, handle_->device_id, "host"}};
+  }
+
+  // The next event of kind E; events of other kinds on the way are kept in `passed_`.
+  template <typename E>
+  std::optional<E> next_event() {
+    std::optional<E> found;
+    test_support::eventually(
+        [&] {
+          RelayEventReceiver::State state;
+          while (auto event = handle_->events.try_receive(state)) {
+            if (auto* wanted = std::get_if<E>(&event->value)) {
+              found = std::move(*wanted);
+              return true;
+            }
+            passed_.push_back(std::move(*event));
+          }
+          return false;
+        },
+        kWait);
+    return found;
+  }
+  std::vector<std::string> passed_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& event : passed_) {
+      std::visit(
+          [&](const auto& e) {
+            if constexpr (requires { e.text; }) texts.push_back(e.text);
+          },
+          event.value);
+    }
+    return texts;
+  }
+
+  void connect() {
+    const std::size_t before = relay_.socket_count();
+    send(connect_command());
+    ASSERT_TRUE(next_event<RelayEvent::Ready>());
+    ASSERT_TRUE(relay_.wait_for_sockets(before + 1));
+  }
+  // Pushes a phone request and gives the reply frame. The wait is long: after a flood of frames the
+  // worker under a sanitizer and a loaded machine takes seconds to come to the request.
+  std::string ask(const json& payload, const std::string& from = "phone-1") {
+    const std::size_t before = relay_.received_frames().size();
+    relay_.push_text(
+        json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump());
+    EXPECT_TRUE(relay_.wait_for_frames(before + 1, std::chrono::seconds(60))) << payload.dump();
+    const auto frames = relay_.received_frames();
+    return frames.size() > before ? frames[before] : std::string();
+  }
+  std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
+  std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
+
+  TempDir home_;
+  FakeRelayService relay_;
+  RelayConfig config_;
+  TerminalRegistry registry_{"/bin/sh"};
+  SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
+  std::optional<RelayHandle> handle_;
+  std::vector<RelayEvent> passed_;
+};
+
+TEST_F(RelayWorkerTest, LoginConnectAndAnswerThePhoneInSortedKeyOrder) {
+  relay_.reply("/api/member/captcha", 200, R"({"captchaKey":"ck","captchaImage":"iVBOR"})");
+  relay_.reply("/api/member/login", 200, R"({"code":0,"data":{"token":"business-1"}})");
+  start();
+  send({RelayCommand::RequestCaptcha{}});
+  const auto captcha = next_event<RelayEvent::Captcha>();
+  ASSERT_TRUE(captcha);
+  EXPECT_EQ(captcha->captcha, (RelayCaptcha{"ck", "data:image/png;base64,iVBOR"}));
+  send({RelayCommand::Login{"brovanthe", config_.password, "ck", "1234"}});
+  const auto login = next_event<RelayEvent::LoginOk>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->login.token, "business-1");
+
+  send(connect_command());
+  const auto ready = next_event<RelayEvent::Ready>();
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->token.ws_url, relay_.ws_url());
+  EXPECT_FALSE(ready->token.expires_at);
+  ASSERT_TRUE(relay_.wait_for_sockets(1));
+  const auto handshake = relay_.socket_handshakes().at(0);
+  EXPECT_EQ(handshake.target, "/ws/host?ticket=t-1");
+  EXPECT_EQ(handshake.headers.count("User-Agent"), 0u);
+  EXPECT_EQ(handshake.headers.count("Authorization"), 0u);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").at(0).headers.at("Authorization"), "Bearer business-1");
+
+  relay_.push_text(R"({"type":"registered","extra":1})");
+  ASSERT_TRUE(next_event<RelayEvent::Status>());
+
+  const std::string created =
+      ask({{"type", "create_session"}, {"target", "shell"}, {"cwd", home_.path().string()}, {"title", "t"}});
+  const std::string prefix = R"({"type":"relay","from":null,"to":"phone-1","payload":)";
+  ASSERT_EQ(created.substr(0, prefix.size()), prefix) << created;
+  const json reply = json::parse(created)["payload"];
+  // Sorted at every depth: the text equals the library's own (sorted) writing of the same value.
+  EXPECT_EQ(created.substr(prefix.size(), created.size() - prefix.size() - 1), reply.dump());
+  ASSERT_EQ(reply["type"], "workspace");
+  const std::string id = reply["workspace"]["active_session_id"];
+
+  EXPECT_EQ(ask({{"type", "input"}, {"session_id", id}, {"data", "echo typed-$((6*7))\r"}}),
+            prefix + R"({"message":"input sent","type":"ack"}})");
+  json terminal;
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        terminal = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+        return terminal["terminal"]["plain_text"].get<std::string>().find("typed-42") != std::string::npos;
+      },
+      kWait));
+  EXPECT_EQ(terminal["type"], "terminal");
+  EXPECT_EQ(terminal["terminal"]["lines"], json::array());
+
+  const std::string text = log();
+  EXPECT_NE(text.find("inbound registered\n"), std::string::npos);
+  EXPECT_NE(text.find("] inbound relay from=phone-1 create_session target=Shell cwd="), std::string::npos);
+  EXPECT_NE(text.find("] outbound relay to=phone-1 workspace windows=1\n"), std::string::npos);
+  EXPECT_NE(text.find("] inbound relay from=phone-1 input session=" + id + " bytes=20\n"), std::string::npos);
+  EXPECT_NE(text.find("] sent relay bytes=" + std::to_string(created.size()) + "\n"), std::string::npos);
+  for (const std::string secret :
+       {"typed-$", "business-1", "relay-token", "config-password", "1234", "ticket"}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
+  start();
+  connect();
+  relay_.push_text("not json");
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "expected ident at line 1 column 2");
+  relay_.push_text(R"({"type":"Relay","from":"p","payload":{"type":"ping"}})");
+  const auto status = next_event<RelayEvent::Status>();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->text, "relay message Relay");
+  relay_.push_text(R"({"type":"relay","from":"p","payload":null})");
+  relay_.push_text(R"({"type":"relay","payload":{"type":"ping"}})");
+  relay_.push_text(R"({"type":"relay","from":"p","payload":{"type":"nope"}})");
+  relay_.push_binary(R"({"type":"relay","from":"p","payload":{"type":"ping"}})");
+  relay_.push_ping();
+  // Had any of these been answered, that reply would be the first frame.
+  EXPECT_EQ(ask({{"type", "ping"}}),
+            R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
+  EXPECT_EQ(relay_.received_frames().size(), 1u);
+  EXPECT_NE(log().find("] invalid relay payload kind=data payload=object\n"), std::string::npos);
+  EXPECT_EQ(log().find("nope"), std::string::npos);
+}
+
+// The relay thread serves every phone: input waits on its session's own queue, and its reply follows
+// whenever the write ends.
+TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
+  start();
+  connect();
+  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+  ASSERT_EQ(created["type"], "workspace") << created.dump();
+  const std::string id = created["workspace"]["active_session_id"];
+  // In raw mode the terminal keeps what is not read, so a large write stalls.
+  ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+        return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
+      },
+      kWait));
+
+  const std::size_t before = relay_.received_frames().size();
+  const auto request = [](const json& payload) {
+    return json{{"type", "relay"}, {"from", "phone-1"}, {"to", "host:d-1"}, {"payload", payload}}.dump();
+  };
+  relay_.push_text(request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
+  relay_.push_text(request({{"type", "ping"}}));
+  // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
+  ASSERT_TRUE(relay_.wait_for_frames(before + 1, 5s));
+  EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
+
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
+  ASSERT_TRUE(relay_.wait_for_frames(before + 2));
+  EXPECT_EQ(json::parse(relay_.received_frames().at(before + 1))["payload"],
+            (json{{"type", "error"}, {"message", "failed to write to pty"}}));
+}
+
+TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
+  start();
+  connect();
+  relay_.drop_socket();
+  const auto ended = next_event<RelayEvent::Disconnected>();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->text, "relay socket ended");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  relay_.close_socket();
+  const auto closed = next_event<RelayEvent::Disconnected>();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->text, "relay socket closed");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(3));
+  EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+}
+
+TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
+  start();
+  connect();
+  relay_.reply("/api/relay/token", 502, "<html>bad gateway</html>");
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(relay_.wait_for_requests("/api/relay/token", 3));
+  // Waits of 50, 100, 200, 200 ... ms: a busy loop would have asked hundreds of times.
+  std::this_thread::sleep_for(1s);
+  const std::size_t attempts = relay_.requests_for("/api/relay/token").size();
+  EXPECT_LE(attempts, 12u);
+
+  relay_.reply("/api/relay/token", 200, R"({"code":401,"message":"login expired"})");
+  const auto lost = next_event<RelayEvent::LoginLost>();
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->text, "登录已过期");
+  const std::size_t refused_at = relay_.requests_for("/api/relay/token").size();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), refused_at);
+}
+
+// Frames a hostile relay may send while nobody polls the events. After each case every frame has
+// been handled (a ping sent after them is answered); then the events waiting and the log are read.
+TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> frames;
+    // Not in the log, and no log line starts with it.
+    std::string absent;
+    // In the log, or in the last status.
+    std::string logged;
+    std::string status;
+  };
+  const std::string megabyte(1024 * 1024, 'f');
+  const auto relay_frame = [](const std::string& from, const json& payload) {
+    return json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump();
+  };
+  std::vector<std::string> unknown(10000, json{{"type", "kind-" + std::string(1000, 'k')}}.dump());
+  const std::vector<Case> cases = {
+      {"an unknown type that says expired", {R"({"type":"auth.token.expired login expired 过期"})"}, "", "",
+       "relay message auth.token.expired login expired 过期"},
+      {"a payload sent as a JSON string",
+       {relay_frame("p", json{{"type", "input"}, {"session_id", "x"}, {"data", "typed-secret"}}.dump())},
+       "typed-secret", "] invalid relay payload kind=data payload=string\n", ""},
+      {"a sender of a megabyte", {relay_frame(megabyte, {{"type", "ping"}})}, std::string(65, 'f'),
+       "] inbound relay from=" + std::string(64, 'f') + "... ping\n", ""},
+      {"a sender with a line break", {relay_frame("p\n[0] forged\r", {{"type", "ping"}})}, "\n[0] forged",
+       "] inbound relay from=p\\n[0] forged\\r ping\n", ""},
+      {"ten thousand frames of an unknown type", unknown, "", "", "relay message kind-" + std::string(281, 'k') + "..."},
+  };
+  start();
+  connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(relay_log_path(data_folder()));
+    for (const auto& frame : c.frames) relay_.push_text(frame);
+    EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+
+    std::vector<RelayEvent> events;
+    while (auto event = handle_->events.try_receive()) events.push_back(std::move(*event));
+    EXPECT_LE(events.size(), 64u);
+    std::string last_status;
+    for (const auto& event : events) {
+      EXPECT_FALSE(std::holds_alternative<RelayEvent::LoginLost>(event.value));
+      if (const auto* status = std::get_if<RelayEvent::Status>(&event.value)) last_status = status->text;
+      std::visit(
+          [](const auto& e) {
+            if constexpr (requires { e.text; }) {
+              EXPECT_LE(e.text.size(), 4 * kRelayEventTextLimit + 3);
+            }
+          },
+          event.value);
+    }
+    if (!c.status.empty()) {
+      EXPECT_EQ(last_status, c.status);
+    }
+
+    const std::string text = log();
+    if (!c.logged.empty()) {
+      EXPECT_NE(text.find(c.logged), std::string::npos) << text.substr(0, 2000);
+    }
+    if (!c.absent.empty()) {
+      EXPECT_EQ(text.find(c.absent), std::string::npos);
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 200u);
+      EXPECT_EQ(line.front(), '[') << line;
+    }
+  }
+}
+
+// However the login goes, nothing opens the relay socket again until a new Connect.
+TEST_F(RelayWorkerTest, AfterALogoutTheSocketClosesAndNothingReconnects) {
+  struct Case {
+    std::string name;
+    std::function<void()> log_out;
+  };
+  const std::vector<Case> cases = {
+      {"a Logout command", [&] { send({RelayCommand::Logout{}}); }},
+      {"a bind code refused with HTTP 401",
+       [&] {
+         relay_.reply("/api/relay/bind-code", 401, "");
+         send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+         const auto lost = next_event<RelayEvent::LoginLost>();
+         ASSERT_TRUE(lost);
+         EXPECT_TRUE(lost->text.starts_with("failed to decode relay bind code")) << lost->text;
+       }},
+      {"a bind code refused with code 401",
+       [&] {
+         relay_.reply("/api/relay/bind-code", 200, R"({"code":401,"message":"bad"})");
+         send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+         ASSERT_TRUE(next_event<RelayEvent::LoginLost>());
+       }},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t closes = relay_.close_frames_received();
+    connect();
+    c.log_out();
+    EXPECT_TRUE(test_support::eventually([&] { return relay_.close_frames_received() == closes + 1; }, kWait));
+    const std::size_t sockets = relay_.socket_count();
+    const std::size_t tokens = relay_.requests_for("/api/relay/token").size();
+    // Retries would come within 50 ms.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(relay_.socket_count(), sockets);
+    EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), tokens);
+  }
+}
+
+TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
+  relay_.close_sockets_on_open();
+  start({3s, 50ms, 400ms, 10s});
+  send(connect_command());
+  ASSERT_TRUE(relay_.wait_for_sockets(3));
+  // Waits of 100, 200, 400, 400 ms after the first two: starting over at 50 ms each time would
+  // have opened some 20 sockets in this second.
+  std::this_thread::sleep_for(1s);
+  EXPECT_LE(relay_.socket_count(), 7u);
+  // The backend's pacing asking again does not cut the wait short (one Connect may find a socket
+  // open and replace it).
+  const std::size_t before = relay_.socket_count();
+  for (int i = 0; i < 5; ++i) send(connect_command());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(relay_.socket_count(), before + 2);
+}
+
+TEST_F(RelayWorkerTest, AConnectReplacesTheOpenConnectionAndOtherCommandsLeaveItOpen) {
+  relay_.reply("/api/relay/bind-code", 200, R"({"code":0,"data":{"bind_code":"B"}})");
+  start();
+  connect();
+  send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+  const auto bind_code = next_event<RelayEvent::BindCode>();
+  ASSERT_TRUE(bind_code);
+  EXPECT_EQ(bind_code->bind_code.base_url, relay_.base_url());
+  EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
+
+  send(connect_command());
+  const auto reconnecting = next_event<RelayEvent::Status>();
+  ASSERT_TRUE(reconnecting);
+  EXPECT_EQ(reconnecting->text, "relay reconnecting");
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  EXPECT_TRUE(test_support::eventually([&] { return relay_.close_frames_received() == 1; }, kWait));
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), 2u);
+}
+
+TEST_F(RelayWorkerTest, AHandshakeThatNeverCompletesTimesOutAndTheWorkerGoesOn) {
+  relay_.stall_handshakes();
+  start({300ms, 50ms, 200ms});
+  send(connect_command());
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "relay connect timed out");
+  relay_.reply("/api/member/captcha", 200, R"({"key":"k","img":"<svg/>"})");
+  send({RelayCommand::RequestCaptcha{}});
+  EXPECT_TRUE(next_event<RelayEvent::Captcha>());
+}
+
+TEST_F(RelayWorkerTest, SocketAddressesOtherThanWssOrLoopbackWsAreRefused) {
+  struct Case {
+    std::string ws_url;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"https://relay.example.com/ws?ticket=secret", "unsupported relay ws url scheme https"},
+      {"ws://relay.example.com/ws?ticket=secret", "refusing unencrypted relay ws url"},
+      {"not a url", "invalid relay ws url"},
+      // A plain HTTP server where TLS is expected.
+      {"wss://127.0.0.1:" + std::to_string(relay_.port()) + "/ws", "relay tls handshake failed"},
+  };
+  start();
+  for (const auto& c : cases) {
+    relay_.reply("/api/relay/token", 200,
+                 json{{"code", 0},
+                      {"data",
+                       {{"token", "t"},
+                        {"member_id", "m"},
+                        {"device_id", "d"},
+                        {"device_type", "host"},
+                        {"qualified_device_id", "q"},
+                        {"ws_url", c.ws_url}}}}
+                     .dump());
+    send(connect_command());
+    const auto error = next_event<RelayEvent::Error>();
+    ASSERT_TRUE(error) << c.ws_url;
+    EXPECT_EQ(error->text.substr(0, c.error.size()), c.error);
+    EXPECT_EQ(error->text.find("ticket"), std::string::npos);
+  }
+}
+
+TEST_F(RelayWorkerTest, AnEmptyBaseUrlEndsTheWorkerWithOneError) {
+  config_.base_url = " / ";
+  start();
+  const auto error = next_event<RelayEvent::Error>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text, "relay base url is empty");
+  send({RelayCommand::RequestCaptcha{}});
+  send(connect_command());
+  // The worker has ended: its end of the event channel is gone and nothing more arrives.
+  RelayEventReceiver::State state = RelayEventReceiver::State::empty;
+  EXPECT_TRUE(test_support::eventually(
+      [&] { return !handle_->events.try_receive(state) && state == RelayEventReceiver::State::closed; },
+      kWait));
+  EXPECT_TRUE(relay_.requests().empty());
+}
+
+// The workspace as a client is shown it, each window named by the create step that made it:
+// sessions differ from run to run, the order and the active window must not.
+struct ShownWorkspace {
+  std::vector<int> order;
+  std::optional<int> active;
+  std::optional<int> focused;
+
+  bool operator==(const ShownWorkspace&) const = default;
+};
+
+void PrintTo(const ShownWorkspace& shown, std::ostream* out) {
+  *out << "order [";
+  for (const int window : shown.order) *out << ' ' << window;
+  *out << " ] active " << (shown.active ? std::to_string(*shown.active) : "none") << " focused "
+       << (shown.focused ? std::to_string(*shown.focused) : "none");
+}
+
+enum class WorkspaceOp { create, focus, close };
+
+struct WorkspaceStep {
+  WorkspaceOp op;
+  // The window a focus or close is for; the window a create makes.
+  int window;
+  std::vector<int> order;
+  std::optional<int> active;
+};
+
+struct WorkspaceSequence {
+  const char* name;
+  std::vector<WorkspaceStep> steps;
+};
+
+// A client of the workspace: its name in failure messages, and how it gets one message's reply
+// payload.
+struct WorkspaceClient {
+  const char* name;
+  std::function<json(const json&)> ask;
+};
+
+// A `workspace` reply as shown, each window named by the create step that made it (-1: none).
+ShownWorkspace shown_of(const json& workspace, const std::vector<std::string>& created) {
+  const auto window_of = [&](const json& id) {
+    const auto found = std::find(created.begin(), created.end(), id.get<std::string>());
+    return found == created.end() ? -1 : static_cast<int>(found - created.begin());
+  };
+  ShownWorkspace shown;
+  for (const json& window : workspace.at("windows")) {
+    shown.order.push_back(window_of(window.at("session_id")));
+    if (window.at("focused") == true) shown.focused = shown.order.back();
+  }
+  if (!workspace.at("active_session_id").is_null())
+    shown.active = window_of(workspace.at("active_session_id"));
+  return shown;
+}
+
+// Runs the steps taking turns between the clients, the first step through clients[first]. After
+// each, the step's reply and what every client is then shown must hold the step's order and
+// active window.
+void check_steps(const WorkspaceSequence& sequence, const std::vector<WorkspaceClient>& clients,
+                 std::size_t first) {
+  std::vector<std::string> created;
+  for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+    const WorkspaceStep& step = sequence.steps[i];
+    const WorkspaceClient& actor = clients[(first + i) % clients.size()];
+    const std::string where =
+        std::string(sequence.name) + ", step " + std::to_string(i + 1) + " through " + actor.name;
+    json message = {{"type", "create_session"}, {"target", "shell"}};
+    if (step.op != WorkspaceOp::create) {
+      message = {{"type", step.op == WorkspaceOp::focus ? "focus" : "close_session"},
+                 {"session_id", created.at(static_cast<std::size_t>(step.window))}};
+    }
+    const json reply = actor.ask(message);
+    if (reply["type"] != "workspace") {
+      ADD_FAILURE() << where << ": " << message.dump() << " got " << reply.dump();
+      return;
+    }
+    const json& workspace = reply["workspace"];
+    if (step.op == WorkspaceOp::create && !workspace.at("active_session_id").is_null()) {
+      created.push_back(workspace["active_session_id"]);
+    }
+    const ShownWorkspace expected{step.order, step.active, step.active};
+    EXPECT_EQ(shown_of(workspace, created), expected) << where;
+    for (const WorkspaceClient& client : clients) {
+      const json view = client.ask({{"type", "workspace"}});
+      if (view["type"] != "workspace") {
+        ADD_FAILURE() << where << ", then asked through " << client.name << ": got " << view.dump();
+        return;
+      }
+      EXPECT_EQ(shown_of(view["workspace"], created), expected)
+          << where << ", then shown through " << client.name;
+    }
+  }
+}
+
+using enum WorkspaceOp;
+
+const std::vector<WorkspaceSequence> kWorkspaceSequences = {
+    {"create, create, focus, close the active one, close the last",
+     {{create, 0, {0}, 0},
+      {create, 1, {0, 1}, 1},
+      {focus, 0, {0, 1}, 0},
+      {close, 0, {1}, 1},
+      {close, 1, {}, std::nullopt}}},
+    {"a closed active window passes to the first that remains",
+     {{create, 0, {0}, 0},
+      {create, 1, {0, 1}, 1},
+      {create, 2, {0, 1, 2}, 2},
+      {focus, 1, {0, 1, 2}, 1},
+      {close, 1, {0, 2}, 0},
+      {close, 0, {2}, 2}}},
+    {"closing another window keeps the active one; a closed window is no longer focused",
+     {{create, 0, {0}, 0}, {create, 1, {0, 1}, 1}, {close, 0, {1}, 1}, {focus, 0, {1}, 1}}},
+};
+
+// A phone through the relay and a page over /ws change one workspace in turn, and both are shown
+// the same order and active window after each step.
+TEST_F(RelayWorkerTest, TheRelayAndWsShowTheSameWorkspaceAfterEachStep) {
+  test_support::StartedGateway gateway;
+  workspace_ = gateway.workspace_handle();
+  start();
+  connect();
+  test_support::WsTestClient page(gateway.port());
+  ASSERT_EQ(page.read_json()["type"], "workspace");
+  const std::vector<WorkspaceClient> clients = {
+      {"/ws", [&](const json& message) { return page.ask(message); }},
+      {"the relay", [&](const json& message) { return json::parse(ask(message))["payload"]; }},
+  };
+
+  for (const auto& sequence : kWorkspaceSequences) {
+    // Each step once through each transport.
+    for (std::size_t first = 0; first < clients.size(); ++first) {
+      SCOPED_TRACE(std::string("first step through ") + clients[first].name);
+      check_steps(sequence, clients, first);
+      // Each run starts from an empty workspace: a view drops the ended sessions' windows.
+      ASSERT_TRUE(gateway.registry().close_all_sessions().ok());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe

@@ -1,0 +1,333 @@
+#include "config/load_agent_config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "config/config_printer.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using Adjust = void (*)(AgentConfig&);
+// The expectation of a snippet that the loading refuses as a whole.
+constexpr Adjust kRefused = nullptr;
+
+struct Case {
+  std::string_view name;
+  std::string_view toml;
+  Adjust expected;  // applied to the defaults; kRefused when the whole load fails
+};
+
+const Case kCases[] = {
+    // Files that leave everything to the defaults.
+    {"empty file", "", [](AgentConfig&) {}},
+    {"comments only", "# nothing set\n\n# here either\n", [](AgentConfig&) {}},
+    {"unknown keys and tables of every kind are skipped",
+     "colour = 1\n[extra]\nnested = [[1], {a = 2}]\n[desktop]\nunknown = {x = 1979-05-27}\n"
+     "[[things]]\na = 1\n[gateway.cors_origins_extra]\nkind = 1\n",
+     [](AgentConfig&) {}},
+    {"a table name differing in case is unknown", "[Desktop]\napp_name = \"X\"\n", [](AgentConfig&) {}},
+    {"a key differing in case is unknown", "[desktop]\nApp_name = \"X\"\napp = \"Y\"\n", [](AgentConfig&) {}},
+    {"an empty table takes its default", "[mobile]\n[relay]\n", [](AgentConfig&) {}},
+
+    // The forms of a table.
+    {"table header sets only its keys", "[gateway]\nlisten = \"127.0.0.1:9000\"\n",
+     [](AgentConfig& c) { c.gateway.listen = "127.0.0.1:9000"; }},
+    {"inline table", "desktop = { default_shell = \"zsh\", restore_last_layout = false }\n",
+     [](AgentConfig& c) {
+       c.desktop.default_shell = "zsh";
+       c.desktop.restore_last_layout = false;
+     }},
+    {"dotted keys at the root", "relay.username = \"alice\"\nrelay.enabled = false\n",
+     [](AgentConfig& c) {
+       c.relay.username = "alice";
+       c.relay.enabled = false;
+     }},
+    {"key order makes no difference",
+     "[mobile]\nrequire_device_binding = false\nios_bundle_id = \"i\"\nandroid_application_id = \"a\"\n",
+     [](AgentConfig& c) {
+       c.mobile = {"i", "a", false};
+     }},
+    {"positional form fills fields in declared order", "desktop = [\"A\", \"B\"]\n",
+     [](AgentConfig& c) {
+       c.desktop.app_name = "A";
+       c.desktop.default_shell = "B";
+     }},
+    {"positional form does not read surplus elements", "desktop = [\"A\", \"B\", false, 42]\n",
+     [](AgentConfig& c) {
+       c.desktop = {"A", "B", false};
+     }},
+    {"positional form as an empty array", "desktop = []\n", [](AgentConfig&) {}},
+    {"positional gateway with every field",
+     "gateway = [\"l\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
+     [](AgentConfig& c) {
+       c.gateway = {"l", "u", false, false, false, 1, 2, 3, {}, RemoteExposure::disabled};
+     }},
+    {"positional gateway of one element leaves the base URL unset", "gateway = [\"l\"]\n",
+     [](AgentConfig& c) { c.gateway.listen = "l"; }},
+    {"a date-time as a table gives its default", "desktop = 1979-05-27T07:32:00Z\nrelay = 1979-05-27\n",
+     [](AgentConfig&) {}},
+    {"a table as a string", "desktop = \"x\"\n", kRefused},
+    {"a table as an integer", "mobile = 1\n", kRefused},
+    {"a table as a float", "relay = 1.5\n", kRefused},
+    {"a table as a boolean", "gateway = true\n", kRefused},
+    {"a table as an array of tables", "[[desktop]]\napp_name = \"A\"\n", kRefused},
+    {"positional element of the wrong type", "relay = [\"yes\"]\n", kRefused},
+
+    // Text and optional text.
+    {"text is kept exactly as written",
+     "[desktop]\napp_name = \"  N\\u00f6rvik\\t\"\ndefault_shell = 'C:\\x'\n",
+     [](AgentConfig& c) {
+       c.desktop.app_name = "  N\xc3\xb6rvik\t";
+       c.desktop.default_shell = "C:\\x";
+     }},
+    {"multi-line text", "[relay]\npassword = \"\"\"\ntwo\nlines\"\"\"\n",
+     [](AgentConfig& c) { c.relay.password = "two\nlines"; }},
+    {"empty text", "[relay]\nbase_url = \"\"\n", [](AgentConfig& c) { c.relay.base_url.clear(); }},
+    {"text as an integer", "[desktop]\napp_name = 1\n", kRefused},
+    {"text as a boolean", "[relay]\nemail = true\n", kRefused},
+    {"text as a date-time", "[gateway]\nlisten = 07:32:00\n", kRefused},
+    {"text as an array of one string", "[mobile]\nios_bundle_id = [\"x\"]\n", kRefused},
+    {"text as a table", "[desktop]\ndefault_shell = { program = \"bash\" }\n", kRefused},
+    {"optional text set to an empty string is set", "[gateway]\npublic_base_url = \"\"\n",
+     [](AgentConfig& c) { c.gateway.public_base_url = ""; }},
+    {"optional text as an integer", "[gateway]\npublic_base_url = 0\n", kRefused},
+
+    // Flags.
+    {"flag as a boolean", "[relay]\nenabled = false\n", [](AgentConfig& c) { c.relay.enabled = false; }},
+    {"flag as the string true", "[relay]\nenabled = \"true\"\n", kRefused},
+    {"flag as the integer 1", "[relay]\nenabled = 1\n", kRefused},
+    {"flag as the integer 0", "[gateway]\nallow_remote = 0\n", kRefused},
+    {"flag in a table that nothing reads", "[mobile]\nrequire_device_binding = \"no\"\n", kRefused},
+
+    // Counts.
+    {"counts from zero to the largest TOML integer",
+     "[gateway]\npairing_ttl_secs = 0\nsession_ttl_secs = 9223372036854775807\nmax_active_controllers = 5\n",
+     [](AgentConfig& c) {
+       c.gateway.pairing_ttl_secs = 0;
+       c.gateway.session_ttl_secs = 9223372036854775807u;
+       c.gateway.max_active_controllers = 5;
+     }},
+    {"count as a negative integer", "[gateway]\npairing_ttl_secs = -1\n", kRefused},
+    {"count as a float", "[gateway]\npairing_ttl_secs = 1.0\n", kRefused},
+    {"count as a string", "[gateway]\nsession_ttl_secs = \"120\"\n", kRefused},
+    {"count as a date-time", "[gateway]\nmax_active_controllers = 1979-05-27\n", kRefused},
+    {"count as a boolean", "[gateway]\nmax_active_controllers = true\n", kRefused},
+
+    // The exposure.
+    {"exposure by name", "[gateway]\nexposure = \"public_gateway\"\n",
+     [](AgentConfig& c) { c.gateway.exposure = RemoteExposure::public_gateway; }},
+    {"exposure as a one-key inline table", "[gateway]\nexposure = { public_gateway = {} }\n",
+     [](AgentConfig& c) { c.gateway.exposure = RemoteExposure::public_gateway; }},
+    {"exposure as its own table holding an empty array", "[gateway.exposure]\ndisabled = []\n",
+     [](AgentConfig& c) { c.gateway.exposure = RemoteExposure::disabled; }},
+    {"exposure as a table holding an empty table header", "[gateway.exposure.disabled]\n",
+     [](AgentConfig& c) { c.gateway.exposure = RemoteExposure::disabled; }},
+    {"exposure name in capitals", "[gateway]\nexposure = \"LAN_ONLY\"\n", kRefused},
+    {"exposure one key holding an integer", "[gateway]\nexposure = { lan_only = 1 }\n", kRefused},
+    {"exposure one key holding an array of an integer", "[gateway]\nexposure = { lan_only = [1] }\n",
+     kRefused},
+    {"exposure one key holding a non-empty table", "[gateway]\nexposure = { lan_only = { a = 1 } }\n",
+     kRefused},
+    {"exposure one key holding an array of tables", "[[gateway.exposure.lan_only]]\n", kRefused},
+    {"exposure one unknown key", "[gateway]\nexposure = { open = {} }\n", kRefused},
+    {"exposure as an empty inline table", "[gateway]\nexposure = {}\n", kRefused},
+    {"exposure as a table of two names", "[gateway]\nexposure = { lan_only = {}, disabled = {} }\n",
+     kRefused},
+    {"exposure as an integer", "[gateway]\nexposure = 2\n", kRefused},
+    {"exposure as an array of its name", "[gateway]\nexposure = [\"lan_only\"]\n", kRefused},
+    {"exposure as a date-time", "[gateway]\nexposure = 1979-05-27\n", kRefused},
+
+    // Origin lists.
+    {"origin list as an empty array replaces the defaults", "[gateway]\ncors_origins = []\n",
+     [](AgentConfig& c) { c.gateway.cors_origins.clear(); }},
+    {"origin list mixing the forms keeps element order",
+     "[gateway]\ncors_origins = [{ kind = \"exact\", value = \"o1\" }, { kind = \"any\" }, [\"exact\", "
+     "\"o2\"]]\n",
+     [](AgentConfig& c) {
+       c.gateway.cors_origins = {OriginRule::exact("o1"), OriginRule::any(), OriginRule::exact("o2")};
+     }},
+    {"origin list as an array of tables",
+     "[[gateway.cors_origins]]\nkind = \"exact\"\nvalue = \"a\"\n[[gateway.cors_origins]]\nkind = \"any\"\n",
+     [](AgentConfig& c) {
+       c.gateway.cors_origins = {OriginRule::exact("a"), OriginRule::any()};
+     }},
+    {"origin list of a bare origin string", "[gateway]\ncors_origins = [\"http://a\"]\n", kRefused},
+    {"origin list as one rule table", "[gateway]\ncors_origins = { kind = \"any\" }\n", kRefused},
+    {"origin list as a string", "[gateway]\ncors_origins = \"http://a\"\n", kRefused},
+
+    // Origin rules in table form.
+    {"origin rule value before kind", "[gateway]\ncors_origins = [{ value = \"v\", kind = \"exact\" }]\n",
+     [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
+    {"origin rule extra key is skipped",
+     "[gateway]\ncors_origins = [{ kind = \"exact\", value = \"v\", note = [1, {}] }]\n",
+     [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
+    {"origin rule kind as a one-key table",
+     "[gateway]\ncors_origins = [{ kind = { exact = {} }, value = \"v\" }]\n",
+     [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
+    {"origin rule any with a value", "[gateway]\ncors_origins = [{ kind = \"any\", value = \"v\" }]\n",
+     kRefused},
+    {"origin rule exact without a value", "[gateway]\ncors_origins = [{ kind = \"exact\" }]\n", kRefused},
+    {"origin rule without kind", "[gateway]\ncors_origins = [{ value = \"v\" }]\n", kRefused},
+    {"origin rule kind in capitals", "[gateway]\ncors_origins = [{ kind = \"Exact\", value = \"v\" }]\n",
+     kRefused},
+    {"origin rule value as an integer", "[gateway]\ncors_origins = [{ kind = \"exact\", value = 1 }]\n",
+     kRefused},
+
+    // Origin rules in positional form and other kinds.
+    {"positional origin rule does not read a third element",
+     "[gateway]\ncors_origins = [[\"exact\", \"o1\", \"o2\"]]\n",
+     [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("o1")}; }},
+    {"positional origin rule any alone", "[gateway]\ncors_origins = [[\"any\"]]\n", kRefused},
+    {"positional origin rule any with a value", "[gateway]\ncors_origins = [[\"any\", \"v\"]]\n", kRefused},
+    {"positional origin rule exact alone", "[gateway]\ncors_origins = [[\"exact\"]]\n", kRefused},
+    {"positional origin rule empty", "[gateway]\ncors_origins = [[]]\n", kRefused},
+    {"positional origin rule kind as a table", "[gateway]\ncors_origins = [[{ exact = {} }, \"v\"]]\n",
+     kRefused},
+    {"positional origin rule value as an integer", "[gateway]\ncors_origins = [[\"exact\", 1]]\n", kRefused},
+    {"origin rule as a date-time", "[gateway]\ncors_origins = [1979-05-27]\n", kRefused},
+    {"origin rule as an integer", "[gateway]\ncors_origins = [1]\n", kRefused},
+
+    // One refused value discards everything else in the file.
+    {"a refusal discards the valid tables too",
+     "[desktop]\napp_name = \"Studio\"\n[gateway]\npairing_ttl_secs = -1\n", kRefused},
+};
+
+class LoadAgentConfigTest : public ::testing::Test {
+ protected:
+  std::filesystem::path write(std::string_view contents) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << contents;
+    return path_;
+  }
+
+  test_support::TempDir dir_;
+  std::filesystem::path path_ = dir_.path() / "agent.toml";
+};
+
+TEST_F(LoadAgentConfigTest, ValueFormsAndRefusals) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write(c.toml));
+    if (c.expected == kRefused) {
+      ASSERT_FALSE(loaded.ok());
+      EXPECT_EQ(loaded.error().message(), "failed to parse config at " + path_.string());
+      // A value refusal names its key; a syntax error in the snippet would not.
+      ASSERT_NE(loaded.error().cause(), nullptr);
+      EXPECT_NE(loaded.error().cause()->message().find("for key `"), std::string::npos)
+          << loaded.error().chain();
+      continue;
+    }
+    ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
+    AgentConfig expected;
+    c.expected(expected);
+    EXPECT_EQ(*loaded, expected);
+  }
+}
+
+TEST_F(LoadAgentConfigTest, RefusalCauseNamesTheKeyPathAndPosition) {
+  auto loaded =
+      load_agent_config(write("[gateway]\ncors_origins = [{ kind = \"any\" }, { kind = \"some\" }]\n"));
+  ASSERT_FALSE(loaded.ok());
+  const std::string chain = loaded.error().chain();
+  EXPECT_NE(chain.find("gateway.cors_origins[1].kind"), std::string::npos) << chain;
+  EXPECT_NE(chain.find("line 2"), std::string::npos) << chain;
+}
+
+TEST_F(LoadAgentConfigTest, VariantRefusalsSayWhatWasExpected) {
+  const struct {
+    std::string_view name;
+    std::string_view toml;
+    std::string_view cause;
+  } refusals[] = {
+      {"unknown name", "[gateway]\nexposure = \"LAN_ONLY\"\n",
+       "unknown variant `LAN_ONLY`, expected one of `disabled`, `lan_only`, `public_gateway` for key "
+       "`gateway.exposure` at line 2, column 12"},
+      {"unknown name as the table's key", "[gateway]\ncors_origins = [{ kind = { some = [] } }]\n",
+       "unknown variant `some`, expected one of `any`, `exact` for key `gateway.cors_origins[0].kind` at "
+       "line 2, column 26"},
+      {"neither a name nor a table", "[gateway]\nexposure = 2\n",
+       "invalid type: integer, expected a variant name for key `gateway.exposure` at line 2, column 12"},
+      {"a table of no name", "[gateway]\nexposure = {}\n",
+       "expected a table of exactly one variant name for key `gateway.exposure` at line 2, column 12"},
+      {"a value under the name", "[gateway]\nexposure = { lan_only = 1 }\n",
+       "expected an empty table or array under a variant name for key `gateway.exposure.lan_only` at line 2, "
+       "column 25"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write(c.toml));
+    ASSERT_FALSE(loaded.ok());
+    ASSERT_NE(loaded.error().cause(), nullptr);
+    EXPECT_EQ(loaded.error().cause()->message(), c.cause);
+  }
+}
+
+TEST_F(LoadAgentConfigTest, SyntaxErrorsAreParseFailures) {
+  const struct {
+    std::string_view name;
+    std::string_view toml;
+  } syntax_errors[] = {
+      {"unclosed string", "[desktop]\napp_name = \"Norvik\n"},
+      {"repeated key", "[gateway]\nlisten = \"a:1\"\nlisten = \"b:2\"\n"},
+      {"table defined twice", "[desktop]\n[desktop]\n"},
+      {"dotted keys then a header for the same table", "relay.username = \"a\"\n[relay]\nemail = \"b\"\n"},
+      {"integer beyond 64 bits", "[gateway]\npairing_ttl_secs = 9223372036854775808\n"},
+  };
+  for (const auto& c : syntax_errors) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write(c.toml));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().message(), "failed to parse config at " + path_.string());
+    ASSERT_NE(loaded.error().cause(), nullptr);
+    EXPECT_NE(loaded.error().cause()->message().find("line"), std::string::npos) << loaded.error().chain();
+  }
+}
+
+TEST_F(LoadAgentConfigTest, UnreadableFilesAreReadFailures) {
+  auto missing = load_agent_config(path_);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(), "failed to read config at " + path_.string());
+  ASSERT_NE(missing.error().cause(), nullptr);
+  EXPECT_EQ(missing.error().cause()->message(), "No such file or directory");
+
+  auto folder = load_agent_config(dir_.path());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().message(), "failed to read config at " + dir_.path().string());
+  EXPECT_NE(folder.error().cause(), nullptr);
+}
+
+TEST_F(LoadAgentConfigTest, TextMustBeWellFormedUtf8) {
+  const struct {
+    std::string_view name;
+    std::string_view bytes;
+    bool valid;
+  } cases[] = {
+      {"two, three and four byte sequences", "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", true},
+      {"legacy code page letter before ASCII", "Caf\xe9 x", false},
+      {"lone continuation byte", "\x80", false},
+      {"overlong encoding of NUL", "\xc0\x80", false},
+      {"overlong three byte form", "\xe0\x80\xaf", false},
+      {"UTF-16 surrogate", "\xed\xa0\x80", false},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"sequence cut short", "\xe6\x97", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write("[desktop]\napp_name = \"" + std::string(c.bytes) + "\"\n"));
+    if (c.valid) {
+      ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
+      EXPECT_EQ(loaded->desktop.app_name, c.bytes);
+    } else {
+      ASSERT_FALSE(loaded.ok());
+      EXPECT_EQ(loaded.error().message(), "failed to read config at " + path_.string());
+      EXPECT_NE(loaded.error().cause(), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brovanthe

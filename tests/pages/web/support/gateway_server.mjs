@@ -1,0 +1,102 @@
+// The real gateway (the gateway_test_server program) started and stopped by a test, with `sh`
+// sessions made through its own /ws, as a phone or the desktop would make them.
+import { spawn } from "node:child_process";
+import os from "node:os";
+import readline from "node:readline";
+
+import { GatewayClient } from "./gateway_client.mjs";
+
+// The page and the tests use one host name throughout: the gateway admits its own origin only.
+const HOST = "127.0.0.1";
+
+function serverProgram() {
+  const program = process.env.BROVANTHE_GATEWAY_SERVER;
+  if (!program) throw new Error("BROVANTHE_GATEWAY_SERVER is not set (run the tests through run.sh)");
+  return program;
+}
+
+export class GatewayServer {
+  // Starts a gateway on `port` (0: one the system picks) and waits until it listens. `velmoraAccount`
+  // ({id, password, name}) gives the fake desktop a game platform account, `signedIn` signs it in;
+  // `locale` is the desktop page's.
+  static async start({ port = 0, fakeDesktop = false, velmoraAccount = null, signedIn = false, locale = "zh" } = {}) {
+    const args = ["--port", String(port)];
+    if (fakeDesktop) args.push("--fake-desktop");
+    if (velmoraAccount) args.push("--velmora-account", velmoraAccount.id, velmoraAccount.password, velmoraAccount.name);
+    if (signedIn) args.push("--signed-in");
+    // The sessions' shells start in the server's folder: a scratch one, not the source tree. The
+    // desktop page's texts are those of the chosen locale, whatever the caller's environment says.
+    const env = { ...process.env, VELMORA_LOCALE: locale };
+    const child = spawn(serverProgram(), args, { cwd: os.tmpdir(), env, stdio: ["pipe", "pipe", "inherit"] });
+    const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+    const lines = readline.createInterface({ input: child.stdout });
+    const scripted = [];
+    const bound = await new Promise((resolve, reject) => {
+      lines.on("line", (line) => {
+        // The port comes first; then the answers to script lines, in order, within the gateway's log.
+        if (/^\d+$/.test(line)) resolve(Number(line));
+        else if (line === "desktop scripted") scripted.shift()?.resolve();
+        else if (line.startsWith("desktop script refused: ")) scripted.shift()?.reject(new Error(line));
+        else process.stderr.write(`gateway: ${line}\n`);
+      });
+      exited.then(({ code, signal }) => reject(new Error(`the gateway ended before listening (${code ?? signal})`)));
+      child.once("error", reject);
+    });
+    return new GatewayServer(child, exited, bound, scripted);
+  }
+
+  constructor(child, exited, port, scripted) {
+    this.child = child;
+    this.exited = exited;
+    this.port = port;
+    this.scripted = scripted;
+    this.control = null;
+  }
+
+  url(path = "/") {
+    return `http://${HOST}:${this.port}${path}`;
+  }
+
+  // Sends one message over the tests' own /ws connection and gives its reply.
+  async request(message) {
+    this.control ??= await GatewayClient.open(`ws://${HOST}:${this.port}/ws`);
+    return this.control.request(message);
+  }
+
+  // A new `sh` session (in `cwd`, else the server's folder), which becomes the workspace's active one;
+  // gives its id.
+  async createShell(title, cwd) {
+    const reply = await this.request({ type: "create_session", target: "shell", title, ...(cwd ? { cwd } : {}) });
+    if (reply.type !== "workspace") throw new Error(`create_session answered ${JSON.stringify(reply)}`);
+    return reply.workspace.active_session_id;
+  }
+
+  // Sends bytes to a session as its terminal's keyboard.
+  async type(sessionId, data) {
+    const reply = await this.request({ type: "input", session_id: sessionId, data });
+    if (reply.type !== "ack") throw new Error(`input answered ${JSON.stringify(reply)}`);
+  }
+
+  // Changes what the fake desktop answers from now on (members as in tests/pages/web/desktop_script.h);
+  // resolves once the gateway holds the change.
+  script(changes) {
+    return new Promise((resolve, reject) => {
+      this.scripted.push({ resolve, reject });
+      this.child.stdin.write(JSON.stringify(changes) + "\n");
+    });
+  }
+
+  // The window states the fake desktop reports from now on (`DesktopWindowState` objects).
+  setWindowStates(windowStates) {
+    return this.script({ window_states: windowStates });
+  }
+
+  // Ends the gateway as the tests' harness would (closing its standard input) and waits for it.
+  async stop() {
+    this.control?.close();
+    this.control = null;
+    this.child.stdin.end();
+    const { code, signal } = await this.exited;
+    if (code !== 0) throw new Error(`the gateway ended with ${code ?? signal}`);
+  }
+}

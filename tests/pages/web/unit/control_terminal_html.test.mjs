@@ -1,0 +1,174 @@
+// The control page's terminal drawn as HTML, alike cells joined into runs
+// (src/pages/web/control_terminal_html.js).
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { loadPageScripts } from "./page_scripts.mjs";
+
+const { cellStyle, renderLineHtml, renderTerminalHtml } = loadPageScripts(
+  ["escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
+
+const NBSP = "\u00a0";
+const CURSOR_OUTLINE = "outline:1px solid rgba(82,192,255,.95);outline-offset:-1px";
+const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
+const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
+
+// A line's HTML as its spans, "run:TEXT" or "cell:TEXT"; fails on anything else in the line.
+function spansOf(lineHtml) {
+  const line = /^<div class="line">(.*)<\/div>$/s.exec(lineHtml);
+  assert.ok(line, lineHtml);
+  const spans = [...line[1].matchAll(/<span class="(run|cell|cell wide)" style="[^"]*">([^<]*)<\/span>/g)];
+  assert.equal(spans.map((span) => span[0]).join(""), line[1], "only spans in the line");
+  return spans.map(([, kind, text]) => `${kind.replace(" ", "-")}:${text}`);
+}
+
+describe("renderLineHtml", () => {
+  const cases = [
+    {
+      name: "alike printable cells make one run, blanks as no-break spaces",
+      cells: [cell("l"), cell("s"), cell(" "), cell("-")],
+      spans: [`run:ls${NBSP}-`],
+    },
+    {
+      name: "colours of the same values join, whatever arrays carry them",
+      cells: [{ text: "a", fg: [1, 2, 3], bg: [4, 5, 6] }, { text: "b", fg: [1, 2, 3], bg: [4, 5, 6] }],
+      spans: ["run:ab"],
+    },
+    {
+      name: "an absent flag looks like a false one",
+      cells: [cell("a"), cell("b", { bold: false, italic: 0, underlined: null })],
+      spans: ["run:ab"],
+    },
+    {
+      name: "every change of look starts a run",
+      cells: [cell("a"), cell("b", { fg: [9, 9, 9] }), cell("c", { bg: [9, 9, 9] }),
+        cell("d", { bold: true }), cell("e", { italic: true }), cell("f", { underlined: true })],
+      spans: ["run:a", "run:b", "run:c", "run:d", "run:e", "run:f"],
+    },
+    {
+      name: "empty and missing text take a column as a no-break space",
+      cells: [cell("a"), cell(""), { ...LOOK }, cell("b")],
+      spans: [`run:a${NBSP}${NBSP}b`],
+    },
+    {
+      name: "holes in the line are blank cells of the default look",
+      cells: [null, undefined, cell("x")],
+      spans: [`run:${NBSP}${NBSP}`, "run:x"],
+    },
+    {
+      name: "text other than one printable ASCII character keeps a cell of its own",
+      cells: [cell("a"), cell("界"), cell(" "), cell("b"), cell("e\u0301"), cell("😀"), cell("\x7f"), cell("\t"),
+        cell("c")],
+      spans: ["run:a", "cell-wide:界", "run:b", "cell:e\u0301", "cell:😀", "cell:\x7f", "cell:\t", "run:c"],
+    },
+    {
+      name: "the cell after a wide character is its right half and is not drawn, whatever it holds",
+      cells: [cell("中"), cell(" "), cell("文"), cell(""), cell("│"), cell("ｘ"), cell("y"), cell("z")],
+      spans: ["cell-wide:中", "cell-wide:文", "cell:│", "cell-wide:ｘ", "run:z"],
+    },
+    {
+      name: "a wide character under the cursor still takes its right half",
+      cells: [cell("a"), cell("界"), cell(" "), cell("b")],
+      cursor: 1,
+      spans: ["run:a", "cell-wide:界", "run:b"],
+    },
+    {
+      name: "the cursor's cell stands alone, splitting the run",
+      cells: [cell("a"), cell("b"), cell("c")],
+      cursor: 1,
+      spans: ["run:a", "cell:b", "run:c"],
+    },
+    {
+      name: "the cursor on a blank shows a space",
+      cells: [cell(" "), cell("a")],
+      cursor: 0,
+      spans: ["cell:&nbsp;", "run:a"],
+    },
+    {
+      name: "the cursor on an empty cell shows a space",
+      cells: [cell("a"), cell("")],
+      cursor: 1,
+      spans: ["run:a", `cell:${NBSP}`],
+    },
+    {
+      name: "markup characters are escaped in runs and in cells",
+      cells: [cell("<"), cell("&"), cell('"'), cell(">")],
+      cursor: 3,
+      spans: ["run:&lt;&amp;&quot;", "cell:&gt;"],
+    },
+    { name: "a line without cells is an empty line", cells: [], spans: [] },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      assert.deepEqual(spansOf(renderLineHtml(c.cells, c.cursor ?? -1)), c.spans);
+    });
+  }
+
+  test("only the cursor's cell is outlined", () => {
+    const html = renderLineHtml([cell("a"), cell("b"), cell("界"), cell(" "), cell("c")], 1);
+    const styles = [...html.matchAll(/style="([^"]*)"/g)].map((match) => match[1]);
+    assert.deepEqual(styles.map((style) => style.endsWith(CURSOR_OUTLINE)), [false, true, false, false]);
+  });
+});
+
+describe("cellStyle", () => {
+  const cases = [
+    {
+      name: "colours are clamped to bytes and cut to whole numbers",
+      cell: { fg: [300, -4, 12.9], bg: ["7", null, Number.NaN] },
+      style: "color:rgb(255,0,12);background:rgb(7,0,0)",
+    },
+    {
+      name: "missing or malformed colours fall back to the page's",
+      cell: { fg: [1, 2], bg: "red" },
+      style: "color:rgb(230,238,247);background:rgb(12,18,24)",
+    },
+    {
+      name: "attributes and the cursor add to the colours in a fixed order",
+      cell: { ...LOOK, underlined: true, italic: true, bold: true },
+      cursor: true,
+      style: "color:rgb(1,2,3);background:rgb(4,5,6);font-weight:700;font-style:italic;" +
+        "text-decoration:underline;" + CURSOR_OUTLINE,
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      assert.equal(cellStyle(c.cell, c.cursor ?? false), c.style);
+    });
+  }
+});
+
+describe("renderTerminalHtml", () => {
+  const lines = [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }];
+  const spansOfTerminal = (snapshot) =>
+    renderTerminalHtml(snapshot).split(/(?<=<\/div>)/).map((line) => spansOf(line).join(" "));
+
+  test("a snapshot without lines says there is no output", () => {
+    for (const snapshot of [undefined, null, {}, { lines: [] }, { lines: "ab" }]) {
+      assert.equal(renderTerminalHtml(snapshot), "暂无输出", JSON.stringify(snapshot));
+    }
+  });
+
+  const cases = [
+    {
+      name: "the cursor is drawn on its row only",
+      cursor: { row: 1, column: 0 },
+      lines: ["run:ab", "cell:c run:d"],
+    },
+    {
+      name: "a hidden cursor is not drawn",
+      cursor: { row: 1, column: 0, hidden: true },
+      lines: ["run:ab", "run:cd"],
+    },
+    { name: "without a cursor no cell is singled out", cursor: undefined, lines: ["run:ab", "run:cd"] },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      assert.deepEqual(spansOfTerminal({ lines, cursor: c.cursor }), c.lines);
+    });
+  }
+
+  test("a line without a cell list is drawn empty", () => {
+    assert.deepEqual(spansOfTerminal({ lines: [null, { cells: "ab" }, lines[0]] }), ["", "", "run:ab"]);
+  });
+});

@@ -1,0 +1,143 @@
+// Which lines the desktop page asks for and which answers it keeps
+// (src/pages/web/desktop_snapshots.js).
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { loadPageScripts } from "./page_scripts.mjs";
+
+const { TerminalView, DesktopSnapshots } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"],
+  ["TerminalView", "DesktopSnapshots"]);
+const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, visibleLineCount, terminalPageLines } =
+  DesktopSnapshots;
+const terminalTextHash = TerminalView.textHash;
+
+const plain = (value) => JSON.parse(JSON.stringify(value));
+const snapshot = (lineOffset, lineCount, totalLines = lineOffset + lineCount) => ({
+  line_offset: lineOffset, total_lines: totalLines, lines: Array.from({ length: lineCount }, () => ({ cells: [] })),
+});
+
+describe("line counts of a terminal", () => {
+  const cases = [
+    { name: "no element counts as height 0", height: 0, page: 24, visible: 32 },
+    { name: "a small terminal still asks for 32 lines", height: 360, page: 24, visible: 32 },
+    { name: "a tall terminal asks for its page and 4 more", height: 900, page: 52, visible: 56 },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      assert.equal(terminalPageLines(c.height, 18), c.page);
+      assert.equal(visibleLineCount(c.height, 18), c.visible);
+    });
+  }
+});
+
+describe("snapshotRequestLines", () => {
+  const cases = [
+    { name: "no snapshot yet follows the bottom", stored: undefined, options: {}, lines: { start_line: null, line_count: 40 } },
+    { name: "following the bottom asks for the newest lines", stored: snapshot(500, 60), options: { follow: true },
+      lines: { start_line: null, line_count: 40 } },
+    { name: "a reader scrolled back keeps the drawn window", stored: snapshot(500, 60), options: {},
+      lines: { start_line: 500, line_count: 60 } },
+    { name: "the kept window is at least the visible count", stored: snapshot(500, 10), options: {},
+      lines: { start_line: 500, line_count: 40 } },
+    { name: "the kept window is capped at 960 lines", stored: snapshot(5000, 2000), options: {},
+      lines: { start_line: 5000, line_count: 960 } },
+    { name: "a step up with 2 older lines asks from line 0 and 2 more", stored: snapshot(2, 50),
+      options: { expandUp: true }, lines: { start_line: 0, line_count: 52 } },
+    { name: "a step up prepends at most 96 lines of a long window", stored: snapshot(1000, 200),
+      options: { expandUp: true }, lines: { start_line: 904, line_count: 296 } },
+    { name: "a step up prepends at least the visible count", stored: snapshot(1000, 20),
+      options: { expandUp: true }, lines: { start_line: 960, line_count: 80 } },
+    { name: "a step up is capped at 960 lines", stored: snapshot(5000, 900), options: { expandUp: true },
+      lines: { start_line: 4904, line_count: 960 } },
+    { name: "a step up without older lines is an ordinary request", stored: snapshot(0, 50),
+      options: { expandUp: true }, lines: { start_line: 0, line_count: 50 } },
+  ];
+  for (const c of cases) {
+    test(c.name, () => assert.deepEqual(plain(snapshotRequestLines(c.stored, 40, c.options)), c.lines));
+  }
+});
+
+describe("snapshotAcceptance", () => {
+  const now = 10000;
+  const cases = [
+    { name: "the first snapshot is taken", stored: undefined, incoming: snapshot(100, 40),
+      verdict: { accept: true, giveUpHistory: false } },
+    { name: "a tail snapshot during a scroll-back is dropped", stored: snapshot(100, 40), incoming: snapshot(120, 40),
+      history: { requestedAt: now - 100 }, verdict: { accept: false, giveUpHistory: false } },
+    { name: "a snapshot at the same offset during a scroll-back is dropped", stored: snapshot(100, 40),
+      incoming: snapshot(100, 40), history: { requestedAt: now - 100 }, verdict: { accept: false, giveUpHistory: false } },
+    { name: "such a snapshot 2500 ms after the request ends the wait", stored: snapshot(100, 40),
+      incoming: snapshot(120, 40), history: { requestedAt: now - 2501 }, verdict: { accept: false, giveUpHistory: true } },
+    { name: "the older lines arrive", stored: snapshot(100, 40), incoming: snapshot(4, 136),
+      history: { requestedAt: now - 100 }, verdict: { accept: true, giveUpHistory: false } },
+    { name: "a newer window does not pull down a reader of older lines", stored: snapshot(100, 40),
+      incoming: snapshot(120, 40), followsBottom: false, verdict: { accept: false, giveUpHistory: false } },
+    { name: "a newer window is followed at the bottom", stored: snapshot(100, 40), incoming: snapshot(120, 40),
+      followsBottom: true, verdict: { accept: true, giveUpHistory: false } },
+    { name: "the same window is redrawn for a reader of older lines", stored: snapshot(100, 40),
+      incoming: snapshot(100, 40), followsBottom: false, verdict: { accept: true, giveUpHistory: false } },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      const verdict = snapshotAcceptance({ stored: c.stored, incoming: c.incoming, history: c.history ?? null,
+        followsBottom: c.followsBottom ?? true, now });
+      assert.deepEqual(plain(verdict), c.verdict);
+    });
+  }
+});
+
+describe("terminalSnapshotSignature", () => {
+  const cell = (text, look = {}) => ({ text, fg: [225, 232, 240], bg: [12, 18, 24], ...look });
+  const base = { line_offset: 3, total_lines: 10, columns: 80, rows: 24, plain_text: "ab\ncd",
+    lines: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }] };
+  const withCells = (first, second = base.lines[1].cells) => ({ ...base, lines: [{ cells: first }, { cells: second }] });
+
+  test("FNV-1a of the text's UTF-16 units", () => {
+    assert.equal(terminalTextHash(""), 2166136261);
+    assert.equal(terminalTextHash("a"), 0xe40c292c);
+    assert.equal(terminalTextHash("foobar"), 0xbf9cf968);
+  });
+
+  test("starts with the window, the size and the text; no snapshot has none", () => {
+    assert.ok(terminalSnapshotSignature(base).startsWith(`3:10:80:24:2:5:${terminalTextHash("ab\ncd")}:`));
+    assert.equal(terminalSnapshotSignature(null), "");
+  });
+
+  // Each changed snapshot against `base`.
+  const redraws = [
+    { name: "text", changed: { ...base, plain_text: "ab\ncx", lines: withCells(base.lines[0].cells, [cell("c"), cell("x")]).lines } },
+    { name: "a cell's text alone", changed: withCells([cell("a"), cell("x")]) },
+    { name: "a foreground colour", changed: withCells([cell("a", { fg: [0, 0, 0] }), cell("b")]) },
+    { name: "a background colour (a moving highlight)", changed: withCells([cell("a"), cell("b")], [cell("c", { bg: [60, 90, 140] }), cell("d")]) },
+    { name: "the highlight on the other line", changed: withCells([cell("a", { bg: [60, 90, 140] }), cell("b", { bg: [60, 90, 140] })]) },
+    { name: "inverse colours (the cursor) moved", changed: withCells([cell("a"), cell("b", { fg: [12, 18, 24], bg: [225, 232, 240] })]) },
+    { name: "bold", changed: withCells([cell("a", { bold: true }), cell("b")]) },
+    { name: "italic", changed: withCells([cell("a"), cell("b", { italic: true })]) },
+    { name: "underlined", changed: withCells([cell("a", { underlined: 1 }), cell("b")]) },
+    { name: "a colour dropped", changed: withCells([cell("a", { bg: undefined }), cell("b")]) },
+    { name: "a cell more on a line", changed: withCells([cell("a"), cell("b"), cell(" ")]) },
+    { name: "a cell moved to the next line", changed: withCells([cell("a")], [cell("b"), cell("c"), cell("d")]) },
+    { name: "the columns", changed: { ...base, columns: 81 } },
+    { name: "the rows", changed: { ...base, rows: 25 } },
+    { name: "the offset", changed: { ...base, line_offset: 4 } },
+    { name: "the total", changed: { ...base, total_lines: 11 } },
+  ];
+  for (const c of redraws) {
+    test(`redraws for ${c.name}`, () => {
+      assert.notEqual(terminalSnapshotSignature(c.changed), terminalSnapshotSignature(base));
+    });
+  }
+
+  // Snapshots that draw exactly as `base` does.
+  const keeps = [
+    { name: "an equal copy", same: plain(base) },
+    { name: "colours in other arrays of the same values", same: withCells([cell("a", { fg: [225, 232, 240.4] }), cell("b")]) },
+    { name: "absent flags and false ones", same: withCells([cell("a", { bold: false, italic: 0, underlined: null }), cell("b")]) },
+    { name: "fields the terminal does not draw", same: { ...base, title: "t", cwd: "/x", cursor: { row: 1, column: 1 } } },
+  ];
+  for (const c of keeps) {
+    test(`keeps the drawing for ${c.name}`, () => {
+      assert.equal(terminalSnapshotSignature(c.same), terminalSnapshotSignature(base));
+    });
+  }
+});

@@ -1,0 +1,96 @@
+// A desktop terminal drawn from a snapshot (src/pages/web/desktop_terminal_html.js).
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { loadPageScripts } from "./page_scripts.mjs";
+
+const { DesktopTerminalHtml, TerminalView } = loadPageScripts(
+  ["escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
+  ["DesktopTerminalHtml", "TerminalView"]);
+const { terminalRowHtml, terminalSnapshotHtml, rgbCss } = DesktopTerminalHtml;
+const isWideTerminalChar = TerminalView.isWideChar;
+
+const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
+const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
+
+// A row's spans as [classes, columns, text]; fails on anything else in the row.
+function spansOf(rowHtml) {
+  const row = /^<div class="terminal-row">(.*)<\/div>$/s.exec(rowHtml);
+  assert.ok(row, rowHtml);
+  const spans = [...row[1].matchAll(/<span class="([^"]*)" style="([^"]*)">([^<]*)<\/span>/g)];
+  assert.equal(spans.map((span) => span[0]).join(""), row[1], "only spans in the row");
+  return spans.map(([, classes, style, text]) => {
+    const width = /width:calc\(var\(--measured-term-cell-width\) \* (\d+)\)/.exec(style);
+    return [classes, width ? Number(width[1]) : 1, text];
+  });
+}
+
+describe("terminalRowHtml", () => {
+  const cases = [
+    { name: "alike printable cells share one element spanning their columns", cells: [cell("l"), cell("s"), cell(" "), cell("-")],
+      spans: [["terminal-cell", 4, "ls -"]] },
+    { name: "empty text is a blank column", cells: [cell("a"), cell(""), {}, cell("b")],
+      spans: [["terminal-cell", 2, "a "], ["terminal-cell", 1, " "], ["terminal-cell", 1, "b"]] },
+    { name: "every change of look starts an element with its flags", cells: [cell("a"), cell("b", { bold: true }),
+      cell("c", { italic: true, underlined: true }), cell("d", { fg: [9, 9, 9] })],
+      spans: [["terminal-cell", 1, "a"], ["terminal-cell bold", 1, "b"], ["terminal-cell italic underlined", 1, "c"],
+        ["terminal-cell", 1, "d"]] },
+    { name: "a wide character takes two columns and its right half is not drawn",
+      cells: [cell("a"), cell("中"), cell(" "), cell("b")],
+      spans: [["terminal-cell", 1, "a"], ["terminal-cell wide", 1, "中"], ["terminal-cell", 1, "b"]] },
+    { name: "other non-ASCII text keeps a cell of its own", cells: [cell("a"), cell("é"), cell("b")],
+      spans: [["terminal-cell", 1, "a"], ["terminal-cell", 1, "é"], ["terminal-cell", 1, "b"]] },
+    { name: "markup in cells is text", cells: [cell("<"), cell("&"), cell('"')],
+      spans: [["terminal-cell", 3, "&lt;&amp;&quot;"]] },
+  ];
+  for (const c of cases) test(c.name, () => assert.deepEqual(spansOf(terminalRowHtml(c.cells)), c.spans));
+
+  test("colours are forced to integers 0 to 255 before they reach a style", () => {
+    const html = terminalRowHtml([{ text: "x", fg: ["255);background:url(x)", 300, -1], bg: [1.9, null, "7"] }]);
+    assert.match(html, /color:rgb\(0, 255, 0\);background-color:rgb\(1, 0, 7\)/);
+    assert.doesNotMatch(html, /url/);
+  });
+});
+
+describe("rgbCss", () => {
+  const fallback = [219, 231, 243];
+  const cases = [
+    { value: [1, 2, 3], css: "rgb(1, 2, 3)" },
+    { value: [1, 2, 3, 4], css: "rgb(1, 2, 3)" },
+    { value: [1, 2], css: "rgb(219, 231, 243)" },
+    { value: "red", css: "rgb(219, 231, 243)" },
+    { value: undefined, css: "rgb(219, 231, 243)" },
+  ];
+  for (const c of cases) test(JSON.stringify(c.value) ?? "undefined", () => assert.equal(rgbCss(c.value, fallback), c.css));
+});
+
+test("isWideTerminalChar follows the wide ranges", () => {
+  const wide = ["\u1100", "\u2329", "\u2e80", "中", "\uac00", "\uff01", "\uffe6"];
+  const narrow = ["a", "é", "\u303f", "\u1160", "", " "];
+  for (const text of wide) assert.ok(isWideTerminalChar(text), `U+${text.codePointAt(0).toString(16)}`);
+  for (const text of narrow) assert.ok(!isWideTerminalChar(text), JSON.stringify(text));
+});
+
+describe("terminalSnapshotHtml", () => {
+  const spacers = (html) => [...html.matchAll(/class="terminal-spacer" style="height:calc\(var\(--measured-term-row-height\) \* (\d+)\)"/g)]
+    .map((match) => Number(match[1]));
+
+  test("a snapshot without lines waits for output", () => {
+    for (const snapshot of [undefined, {}, { lines: [] }]) {
+      assert.equal(terminalSnapshotHtml(snapshot), '<pre class="terminal-plain">等待输出...</pre>');
+    }
+  });
+
+  test("spacers stand for the lines above and below the window", () => {
+    const lines = Array.from({ length: 50 }, () => ({ cells: [cell("x")] }));
+    const html = terminalSnapshotHtml({ line_offset: 100, total_lines: 200, lines });
+    assert.deepEqual(spacers(html), [100, 50]);
+    assert.equal(html.match(/class="terminal-row"/g).length, 50);
+  });
+
+  test("the tail of a history has no spacer below; a short total counts the drawn lines", () => {
+    const lines = [{ cells: [cell("x")] }, { cells: [cell("y")] }];
+    assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 8, total_lines: 10, lines })), [8]);
+    assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 0, total_lines: 1, lines })), []);
+  });
+});

@@ -1,0 +1,55 @@
+// The transcript view's lines and the copied selection
+// (src/pages/web/session_transcript.js, terminal_selection_text.js).
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { loadPageScripts } from "./page_scripts.mjs";
+
+const { SessionTranscript, TerminalSelectionText } = loadPageScripts(
+  ["escape_html.js", "session_transcript.js", "terminal_selection_text.js"], ["SessionTranscript", "TerminalSelectionText"]);
+const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptPageLines } = SessionTranscript;
+const { normalizeSelectionText } = TerminalSelectionText;
+
+describe("sessionHistoryLineClass", () => {
+  const cases = [
+    ["", "dim"], ["   ", "dim"], ["> fix the build", "user"], ["  > indented", "user"], ["< reply", "agent"],
+    ["$ make", "command"], ["PS C:\\src> ls", "command"], ["PS >", ""], ["cmd> dir", "command"],
+    ["CMD.EXE> dir", "command"], ["```js", "code"], ["| a | b |", "code"], ["---", "code"], ["+~-+", "code"],
+    ["--", ""], ["Error: missing file", "error"], ["FAILED tests", "error"], ["errors found", ""],
+    ["失败了", "error"], ["错误", "error"], ["ok", "ok"], ["Done.", "ok"], ["passed 3", "ok"], ["完成", "ok"],
+    ["okay then", ""], ["plain words", ""],
+  ];
+  for (const [line, expected] of cases) {
+    test(`${JSON.stringify(line)} is ${JSON.stringify(expected)}`, () => assert.equal(sessionHistoryLineClass(line), expected));
+  }
+});
+
+describe("transcript pages", () => {
+  test("lines split at CRLF, CR and LF", () => {
+    assert.deepEqual([...splitTranscriptLines("a\r\nb\rc\nd")], ["a", "b", "c", "d"]);
+  });
+
+  test("a page is at least 28 lines, else the terminal's page and 4", () => {
+    assert.equal(transcriptPageLines(10), 28);
+    assert.equal(transcriptPageLines(30), 34);
+  });
+
+  test("the shown slice is drawn as escaped rows with their classes", () => {
+    const html = transcriptHtml({ lines: ["skip", "$ ls", "", "<b>"], fromLine: 1, toLine: 4 });
+    assert.equal(html, '<div class="terminal-text terminal-history-text">' +
+      '<div class="terminal-row terminal-history-row command"><span class="terminal-history-line">$ ls</span></div>' +
+      '<div class="terminal-row terminal-history-row dim"><span class="terminal-history-line">\u00a0</span></div>' +
+      '<div class="terminal-row terminal-history-row agent"><span class="terminal-history-line">&lt;b&gt;</span></div>' +
+      "</div>");
+  });
+});
+
+describe("normalizeSelectionText", () => {
+  const cases = [
+    { name: "line ends become LF", text: "a\r\nb\rc", copied: "a\nb\nc" },
+    { name: "a column of four single characters is one word", text: "w\r\no\n r \n\nd", copied: "word" },
+    { name: "three single characters stay lines", text: "a\nb\nc", copied: "a\nb\nc" },
+    { name: "a longer line keeps the lines", text: "a\nb\nc\nde", copied: "a\nb\nc\nde" },
+  ];
+  for (const c of cases) test(c.name, () => assert.equal(normalizeSelectionText(c.text), c.copied));
+});

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "json/compact_json_writer.h"
+#include "json/document_json_writer.h"
+#include "json/json_writer.h"
+
+namespace brovanthe {
+
+// A value written to each output: the gateway's compact text through the statically bound writer
+// and through the JsonWriter interface (the two must agree byte for byte), and the relay link's
+// document written out as text.
+struct JsonForms {
+  std::string compact;
+  std::string compact_through_interface;
+  std::string relay;
+};
+
+template <typename T>
+JsonForms json_forms(const T& value) {
+  JsonForms forms;
+  CompactJsonWriter compact(forms.compact);
+  write_json(compact, value);
+  CompactJsonWriter through_interface(forms.compact_through_interface);
+  write_json(static_cast<JsonWriter&>(through_interface), value);
+  DocumentJsonWriter document;
+  write_json(static_cast<JsonWriter&>(document), value);
+  forms.relay = to_compact_text(document.take_document());
+  return forms;
+}
+
+// One golden case: what was written, and the bytes each form must hold.
+struct GoldenCase {
+  std::string name;
+  JsonForms written;
+  std::string compact;
+  std::string relay;
+};
+
+inline void expect_golden(const GoldenCase& c) {
+  EXPECT_EQ(c.written.compact, c.compact) << c.name;
+  EXPECT_EQ(c.written.compact_through_interface, c.compact) << c.name;
+  EXPECT_EQ(c.written.relay, c.relay) << c.name;
+}
+
+}  // namespace brovanthe

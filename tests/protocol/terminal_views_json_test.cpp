@@ -1,0 +1,167 @@
+#include "protocol/terminal_views_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json_forms.h"
+
+namespace brovanthe {
+namespace {
+
+#define ID "67e55044-10b1-426f-9247-bb680e5fe0c8"
+#define OTHER_ID "00000000-0000-4000-8000-00000000000a"
+
+// Read in upper case: the writers must bring it back to the lower-case hyphenated form.
+const SessionId kId = *SessionId::parse("67E55044-10B1-426F-9247-BB680E5FE0C8");
+const SessionId kOtherId = *SessionId::parse(OTHER_ID);
+
+const SnapshotCell kBlankCell{" ", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
+const std::string kBlankCellText =
+    R"({"text":" ","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false})";
+const std::string kBlankCellRelay =
+    R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":" ","underlined":false})";
+
+TerminalSnapshot relay_snapshot() {
+  TerminalSnapshot snapshot;
+  snapshot.id = kId;
+  snapshot.title = "codex";
+  snapshot.target = TerminalTarget::Codex;
+  snapshot.cwd = "C:\\work";
+  snapshot.command = "codex";
+  snapshot.columns = 120;
+  snapshot.rows = 30;
+  snapshot.line_offset = 18446744073709551615ULL;
+  snapshot.total_lines = 9007199254740993ULL;
+  snapshot.plain_text = "$ ls\n";
+  snapshot.cursor = {1, 2, true};
+  snapshot.connected = true;
+  return snapshot;
+}
+
+TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
+  SnapshotCell styled{"中", Rgb{0, 255, 9}, Rgb{10, 100, 200}, true, true, true};
+  TerminalSnapshot window = relay_snapshot();
+  window.lines = {SnapshotLine{}, SnapshotLine{{kBlankCell, styled}}};
+  window.cursor = {0, 2, false};
+  window.connected = false;
+
+  const GoldenCase cases[] = {
+      {"empty workspace", json_forms(WorkspaceSnapshot{}), R"({"active_session_id":null,"windows":[]})",
+       R"({"active_session_id":null,"windows":[]})"},
+      {"workspace with windows",
+       json_forms(WorkspaceSnapshot{
+           kOtherId,
+           {WorkspaceWindow{kId, "one", TerminalTarget::Shell, "/home", "bash", true, false},
+            WorkspaceWindow{kOtherId, "two", TerminalTarget::Quenderly, "", "", false, true}}}),
+       R"({"active_session_id":")" OTHER_ID R"(","windows":[)"
+       R"({"session_id":")" ID
+       R"(","title":"one","target":"shell","cwd":"/home","command":"bash","connected":true,"focused":false},)"
+       R"({"session_id":")" OTHER_ID
+       R"(","title":"two","target":"quenderly","cwd":"","command":"","connected":false,"focused":true}]})",
+       R"({"active_session_id":")" OTHER_ID R"(","windows":[)"
+       R"({"command":"bash","connected":true,"cwd":"/home","focused":false,"session_id":")" ID
+       R"(","target":"shell","title":"one"},)"
+       R"({"command":"","connected":false,"cwd":"","focused":true,"session_id":")" OTHER_ID
+       R"(","target":"quenderly","title":"two"}]})"},
+      {"line without cells", json_forms(SnapshotLine{}), R"({"cells":[]})", R"({"cells":[]})"},
+      {"default blank cell", json_forms(kBlankCell), kBlankCellText, kBlankCellRelay},
+      {"styled wide cell", json_forms(styled),
+       R"({"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true})",
+       R"({"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true})"},
+      {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
+       R"({"column":2,"hidden":false,"row":0})"},
+      {"pty session with escaped texts",
+       json_forms(SessionInfo{kId, "say \"hi\"", TerminalTarget::Claude, "C:\\work\\app", "claude --resume",
+                              SessionTransport::pty, "\x1b[0m终端\r\n\x7f/", true}),
+       R"({"id":")" ID
+       R"(","title":"say \"hi\"","target":"claude","cwd":"C:\\work\\app","command":"claude --resume",)"
+       R"("transport":"pty","output":"\u001b[0m终端\r\n)"
+       "\x7f"
+       R"(/","connected":true})",
+       R"({"command":"claude --resume","connected":true,"cwd":"C:\\work\\app","id":")" ID
+       R"(","output":"\u001b[0m终端\r\n)"
+       "\x7f"
+       R"(/","target":"claude","title":"say \"hi\"","transport":"pty"})"},
+      {"snapshot-transport session",
+       json_forms(
+           SessionInfo{kOtherId, "", TerminalTarget::Brindaq, "", "", SessionTransport::snapshot, "", false}),
+       R"({"id":")" OTHER_ID
+       R"(","title":"","target":"brindaq","cwd":"","command":"","transport":"snapshot","output":"","connected":false})",
+       R"({"command":"","connected":false,"cwd":"","id":")" OTHER_ID
+       R"(","output":"","target":"brindaq","title":"","transport":"snapshot"})"},
+      {"terminal without lines, numbers above 2^53", json_forms(relay_snapshot()),
+       R"({"id":")" ID
+       R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[],"plain_text":"$ ls\n",)"
+       R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true})",
+       R"({"columns":120,"command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
+       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[],"plain_text":"$ ls\n","rows":30,)"
+       R"("target":"codex","title":"codex","total_lines":9007199254740993})"},
+      {"terminal window with lines", json_forms(window),
+       R"({"id":")" ID
+       R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"cells":[]},{"cells":[)" +
+           kBlankCellText +
+           R"(,{"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true}]}],)"
+           R"("plain_text":"$ ls\n","cursor":{"row":0,"column":2,"hidden":false},"connected":false})",
+       R"({"columns":120,"command":"codex","connected":false,"cursor":{"column":2,"hidden":false,"row":0},"cwd":"C:\\work",)"
+       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[{"cells":[]},{"cells":[)" +
+           kBlankCellRelay +
+           R"(,{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]}],)"
+           R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
+      {"transport name", json_forms(SessionTransport::snapshot), R"("snapshot")", R"("snapshot")"},
+  };
+  for (const GoldenCase& c : cases) expect_golden(c);
+}
+
+TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
+  const std::vector<SessionInfo> empty;
+  const std::vector<SessionInfo> two = {
+      SessionInfo{kId, "a", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true},
+      SessionInfo{kOtherId, "b", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true}};
+  const GoldenCase cases[] = {
+      {"empty list", json_forms(empty), "[]", "[]"},
+      {"two sessions", json_forms(two),
+       R"([{"id":")" ID
+       R"(","title":"a","target":"shell","cwd":"","command":"","transport":"pty","output":"","connected":true},)"
+       R"({"id":")" OTHER_ID
+       R"(","title":"b","target":"shell","cwd":"","command":"","transport":"pty","output":"","connected":true}])",
+       R"([{"command":"","connected":true,"cwd":"","id":")" ID
+       R"(","output":"","target":"shell","title":"a","transport":"pty"},)"
+       R"({"command":"","connected":true,"cwd":"","id":")" OTHER_ID
+       R"(","output":"","target":"shell","title":"b","transport":"pty"}])"},
+  };
+  for (const GoldenCase& c : cases) expect_golden(c);
+}
+
+// The compact text writes cells in pieces kept per style; the interface
+// writes them member by member. Both must give the same bytes.
+TEST(TerminalViewsJsonTest, LinesWrittenInPiecesEqualLinesWrittenMemberByMember) {
+  const SnapshotCell bold{"b", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, false, false};
+  const SnapshotCell escaped{"\"\\\x01", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, false, false};
+  const SnapshotCell other_background{"x", Rgb{1, 2, 3}, Rgb{4, 5, 7}, true, false, false};
+  const SnapshotCell italic{"é", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, true, false};
+  const SnapshotCell underlined{"", Rgb{1, 2, 3}, Rgb{4, 5, 6}, true, true, true};
+  const std::vector<std::vector<SnapshotCell>> lines = {
+      {},
+      {kBlankCell},
+      {kBlankCell, kBlankCell, kBlankCell},
+      {bold, escaped, other_background, bold, italic, underlined, kBlankCell},
+      {underlined, italic, italic, bold},
+  };
+  for (const auto& cells : lines) {
+    const JsonForms forms = json_forms(SnapshotLine{cells});
+    EXPECT_EQ(forms.compact, forms.compact_through_interface);
+  }
+}
+
+TEST(TerminalViewsJsonTest, AppendsToWhatTheBufferAlreadyHolds) {
+  std::string body = "prefix:";
+  CompactJsonWriter out(body);
+  write_json(out, SnapshotCursor{3, 4, false});
+  EXPECT_EQ(body, R"(prefix:{"row":3,"column":4,"hidden":false})");
+}
+
+}  // namespace
+}  // namespace brovanthe
