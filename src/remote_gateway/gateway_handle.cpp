@@ -6,7 +6,7 @@
 
 namespace brovanthe {
 
-GatewayHandle::GatewayHandle(std::unique_ptr<Running> running, GatewayInfo info)
+GatewayHandle::GatewayHandle(std::unique_ptr<GatewayRunning> running, GatewayInfo info)
     : running_(std::move(running)), info_(std::move(info)) {}
 GatewayHandle::GatewayHandle(GatewayHandle&&) noexcept = default;
 GatewayHandle& GatewayHandle::operator=(GatewayHandle&&) noexcept = default;

@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "shared/protocol/pairing_replies.h"
+#include "protocol/pairing_replies.h"
 
 namespace brovanthe {
+
+struct GatewayRunning;
 
 // The running gateway, owned by the window host. Releasing it (destruction)
 // stops the server gracefully and joins the gateway thread: no new
@@ -16,9 +18,7 @@ namespace brovanthe {
 // waited for.
 class GatewayHandle {
  public:
-  struct Running;
-
-  GatewayHandle(std::unique_ptr<Running> running, GatewayInfo info);
+  GatewayHandle(std::unique_ptr<GatewayRunning> running, GatewayInfo info);
   GatewayHandle(GatewayHandle&&) noexcept;
   GatewayHandle& operator=(GatewayHandle&&) noexcept;
   ~GatewayHandle();
@@ -31,7 +31,7 @@ class GatewayHandle {
   std::optional<std::uint16_t> bound_port_for_testing() const;
 
  private:
-  std::unique_ptr<Running> running_;
+  std::unique_ptr<GatewayRunning> running_;
   GatewayInfo info_;
 };
 

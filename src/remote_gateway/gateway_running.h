@@ -8,7 +8,6 @@
 #include <thread>
 #include <variant>
 
-#include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/one_shot.h"
 
 namespace brovanthe {
@@ -17,13 +16,13 @@ using ShutdownChannel = OneShot<std::monostate>;
 // The bound port once served, or nullopt when the gateway thread could not serve.
 using BindChannel = OneShot<std::optional<std::uint16_t>>;
 
-struct GatewayHandle::Running {
+struct GatewayRunning {
   std::shared_ptr<ShutdownChannel> shutdown = std::make_shared<ShutdownChannel>();
   std::shared_ptr<BindChannel> bound = std::make_shared<BindChannel>();
   std::thread thread;
 
   // A send after the thread has ended (no runtime) is simply never received.
-  ~Running() {
+  ~GatewayRunning() {
     shutdown->send({});
     if (thread.joinable()) thread.join();
   }

@@ -155,7 +155,7 @@ GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& confi
   RequestPipeline pipeline(std::move(router),
                            CorsPolicy::from_setting(settings.desktop_cors_any, config.cors_origins),
                            OriginGuard(config));
-  auto running = std::make_unique<GatewayHandle::Running>();
+  auto running = std::make_unique<GatewayRunning>();
   running->thread = std::thread(gateway_thread_main, std::move(listener), std::move(pipeline), limits,
                                 running->shutdown, running->bound);
   return GatewayHandle(std::move(running), std::move(info));
