@@ -43,7 +43,8 @@ std::size_t open_descriptors() {
 double health_milliseconds(std::uint16_t port) {
   const auto start = Clock::now();
   TestClient client(port);
-  if (client.send(http::verb::get, "/api/health").result_int() != 200) throw std::runtime_error("health failed");
+  if (client.send(http::verb::get, "/api/health").result_int() != 200)
+    throw std::runtime_error("health failed");
   return milliseconds_since(start);
 }
 
@@ -54,8 +55,9 @@ std::string wide_coloured_session(WsTestClient& client) {
   client.ask({{"type", "resize"}, {"session_id", id}, {"columns", 1000}, {"rows", 50}});
   client.ask({{"type", "input"},
               {"session_id", id},
-              {"data", "i=0; while [ $i -lt 6000 ]; do printf '\\033[4%dm%01000d\\033[0m\\n' $((i % 8)) $i; "
-                       "i=$((i+1)); done; echo do''ne\r"}});
+              {"data",
+               "i=0; while [ $i -lt 6000 ]; do printf '\\033[4%dm%01000d\\033[0m\\n' $((i % 8)) $i; "
+               "i=$((i+1)); done; echo do''ne\r"}});
   while (client.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 60}})["terminal"]["plain_text"]
              .get<std::string>()
              .find("\ndone") == std::string::npos) {
@@ -70,7 +72,8 @@ void largest_window(std::uint16_t port) {
   const std::string id = wide_coloured_session(client);
   const auto start = Clock::now();
   client.send_text(
-      nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"start_line", 0}, {"line_count", 5000}}.dump());
+      nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"start_line", 0}, {"line_count", 5000}}
+          .dump());
   const std::string reply = client.read_text();
   fmt::print("largest window: {:.1f} MiB in {:.0f} ms ({} lines of {} asked)\n", reply.size() / 1048576.0,
              milliseconds_since(start), nlohmann::json::parse(reply)["terminal"]["lines"].size(), 5000);
@@ -100,8 +103,9 @@ void idle_websockets(std::uint16_t port) {
   const std::size_t before = open_descriptors();
   std::vector<std::unique_ptr<WsTestClient>> idle;
   for (int i = 0; i < 1014; ++i) idle.push_back(std::make_unique<WsTestClient>(port));
-  fmt::print("1,014 idle WebSockets: {} descriptors more in this process (both ends), /api/health {:.1f} ms\n",
-             open_descriptors() - before, health_milliseconds(port));
+  fmt::print(
+      "1,014 idle WebSockets: {} descriptors more in this process (both ends), /api/health {:.1f} ms\n",
+      open_descriptors() - before, health_milliseconds(port));
 }
 
 void clients_that_never_read(std::uint16_t port) {
@@ -109,8 +113,11 @@ void clients_that_never_read(std::uint16_t port) {
   WsTestClient setup(port);
   setup.read_json();
   const std::string id = wide_coloured_session(setup);
-  const std::string request =
-      nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"start_line", 0}, {"line_count", 5000}}.dump();
+  const std::string request = nlohmann::json{
+      {"type", "snapshot"},
+      {"session_id", id},
+      {"start_line", 0},
+      {"line_count", 5000}}.dump();
   std::vector<std::unique_ptr<WsTestClient>> silent;
   for (int i = 0; i < 20; ++i) {
     silent.push_back(std::make_unique<WsTestClient>(port));

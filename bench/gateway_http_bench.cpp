@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
     }
     GatewayConfig config;
     config.listen = "127.0.0.1:0";
-    auto handle =
-        RemoteGateway(config, [] { return std::optional<std::string>(); }).start(workspace, DesktopIntegration{});
+    auto handle = RemoteGateway(config, [] {
+                    return std::optional<std::string>();
+                  }).start(workspace, DesktopIntegration{});
     if (!handle) throw std::runtime_error(handle.error().chain());
     const auto gateway_port = handle->bound_port_for_testing();
     if (!gateway_port) throw std::runtime_error("the gateway could not bind");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "json/compact_json_writer.h"
-#include "json/sorted_json_writer.h"
 #include "json/document_json_writer.h"
+#include "json/sorted_json_writer.h"
 #include "protocol/terminal_views_json.h"
 #include "protocol/ws_client_message.h"
 #include "runtime/random_session_id.h"

@@ -119,18 +119,21 @@ int main() {
   while (registry.session_info(info->id)->output.find(kEndMarker) == std::string::npos) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  fmt::print("session: {} lines at 120 columns\n", registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
+  fmt::print("session: {} lines at 120 columns\n",
+             registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
   for (const std::size_t columns : {60, 120}) {
     const SessionResize resize = time_session_resize(registry, info->id, columns);
-    fmt::print("session  to {:3} columns: next snapshot after {:7.2f} ms, longest snapshot wait {:6.2f} ms "
-               "({} lines)\n",
-               columns, resize.until_snapshot_ms, resize.longest_wait_ms,
-               registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
+    fmt::print(
+        "session  to {:3} columns: next snapshot after {:7.2f} ms, longest snapshot wait {:6.2f} ms "
+        "({} lines)\n",
+        columns, resize.until_snapshot_ms, resize.longest_wait_ms,
+        registry.shared_snapshot(info->id, ReplyWindow{std::nullopt, 0})->total_lines);
   }
   (void)registry.close_session(info->id);
 
   test_support::TmuxServer tmux;
-  if (!tmux.new_session("tmux wait-for fill; stty -opost; cat " + test_support::shell_quoted(stream.string()) +
+  if (!tmux.new_session("tmux wait-for fill; stty -opost; cat " +
+                        test_support::shell_quoted(stream.string()) +
                         "; tmux wait-for -S filled; exec sleep 100000") ||
       !tmux.run("wait-for -S fill") || !tmux.run("wait-for filled")) {
     fail("tmux failed");
@@ -138,9 +141,12 @@ int main() {
   fmt::print("tmux: {} history lines at 120 columns\n", tmux.display("#{history_size}"));
   const double capture = time_tmux(tmux, "capture-pane -p");
   for (const std::size_t columns : {60, 120}) {
-    const double resize = time_tmux(tmux, fmt::format("resize-window -x {} -y 32 \\; capture-pane -p", columns));
-    fmt::print("tmux     to {:3} columns: resize and capture {:7.2f} ms (capture alone {:.2f} ms, {} history lines)\n",
-               columns, resize, capture, tmux.display("#{history_size}"));
+    const double resize =
+        time_tmux(tmux, fmt::format("resize-window -x {} -y 32 \\; capture-pane -p", columns));
+    fmt::print(
+        "tmux     to {:3} columns: resize and capture {:7.2f} ms (capture alone {:.2f} ms, {} history "
+        "lines)\n",
+        columns, resize, capture, tmux.display("#{history_size}"));
   }
   return 0;
 }

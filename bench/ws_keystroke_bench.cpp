@@ -98,8 +98,11 @@ class WsCat {
     type("exec cat\r");
     // Only cat answers a line with the same line; until it runs, the shell
     // would take the typed line as a command.
-    while (!poll_until([](const std::string& text) { return last_two_lines(text) == std::pair{kReady, kReady}; },
-                       std::chrono::seconds(2))) {
+    while (!poll_until(
+        [](const std::string& text) {
+          return last_two_lines(text) == std::pair{kReady, kReady};
+        },
+        std::chrono::seconds(2))) {
       type(kReady + "\r");
     }
   }
@@ -126,7 +129,9 @@ class WsCat {
   // of the next line lands inside cat's copy.
   void end_line(const std::string& typed) {
     type("\r");
-    if (!poll_until([&](const std::string& text) { return last_two_lines(text) == std::pair{typed, typed}; })) {
+    if (!poll_until([&](const std::string& text) {
+          return last_two_lines(text) == std::pair{typed, typed};
+        })) {
       throw std::runtime_error("line never echoed: " + typed);
     }
   }

@@ -14,9 +14,10 @@ namespace brovanthe::agents {
 
 // The agents' stores for a reader that lists them again and again (the desktop page's poll): each
 // store keeps what its last read found, so that a read lists again only the folders whose entries
-// changed, looks at each file's version and opens only the files that are new or changed since. Safe on several threads: reads
-// of one store run one after another, of different stores side by side. The listings below keep
-// no store: not for the program, but the reference these are checked against and what benches time.
+// changed, looks at each file's version and opens only the files that are new or changed since. Safe on
+// several threads: reads of one store run one after another, of different stores side by side. The listings
+// below keep no store: not for the program, but the reference these are checked against and what benches
+// time.
 class AgentConversationStores {
  public:
   // The stores under the home folder `home`; without one there are none.

@@ -44,7 +44,8 @@ std::optional<std::vector<AgentSessionEntry>> StoreFileCache::read(const std::fi
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
-    const platform::FolderEntries* entries = entries_of(*root_fd, folder, extension, listed_at_ns, folders_now);
+    const platform::FolderEntries* entries =
+        entries_of(*root_fd, folder, extension, listed_at_ns, folders_now);
     if (!entries) continue;
     platform::FolderFiles changed_here{folder.empty() ? root : root / folder, {}};
     for (const auto& name : entries->file_names) {
@@ -85,7 +86,8 @@ std::optional<std::vector<AgentSessionEntry>> StoreFileCache::read(const std::fi
 }
 
 const platform::FolderEntries* StoreFileCache::entries_of(const platform::UniqueFd& root,
-                                                          const std::string& folder, std::string_view extension,
+                                                          const std::string& folder,
+                                                          std::string_view extension,
                                                           std::int64_t listed_at_ns, Folders& now) {
   auto known = folders_.find(folder);
   if (known != folders_.end() && known->second.settled &&
@@ -101,8 +103,10 @@ const platform::FolderEntries* StoreFileCache::entries_of(const platform::Unique
   if (!entries) return nullptr;
   const std::int64_t last_change_ns = std::max(version->modified_ns, version->changed_ns);
   const bool settled =
-      last_change_ns < listed_at_ns - std::chrono::duration_cast<std::chrono::nanoseconds>(settle_time_).count();
-  return &now.insert_or_assign(folder, KnownFolder{*version, settled, std::move(*entries)}).first->second.entries;
+      last_change_ns <
+      listed_at_ns - std::chrono::duration_cast<std::chrono::nanoseconds>(settle_time_).count();
+  return &now.insert_or_assign(folder, KnownFolder{*version, settled, std::move(*entries)})
+              .first->second.entries;
 }
 
 }  // namespace brovanthe::agents

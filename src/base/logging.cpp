@@ -1,13 +1,13 @@
 #include "base/logging.h"
 
-#include <mutex>
-#include <string>
-
 #include <spdlog/cfg/helpers.h>
 #include <spdlog/details/registry.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <mutex>
+#include <string>
 
 namespace brovanthe {
 namespace {

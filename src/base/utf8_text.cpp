@@ -68,7 +68,8 @@ char32_t next_code_point(std::string_view text, std::size_t& position) {
 }
 
 std::size_t encode_utf8(char32_t code_point, char* out) {
-  if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) code_point = kReplacementCharacter;
+  if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
+    code_point = kReplacementCharacter;
   if (code_point < 0x80) {
     out[0] = static_cast<char>(code_point);
     return 1;

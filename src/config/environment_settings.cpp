@@ -14,7 +14,8 @@ EnvironmentSettings environment_settings_from(const std::vector<std::string>& en
     return std::nullopt;
   };
   EnvironmentSettings settings;
-  if (auto levels = value("SPDLOG_LEVEL"); levels && !levels->empty()) settings.logs.levels = std::move(levels);
+  if (auto levels = value("SPDLOG_LEVEL"); levels && !levels->empty())
+    settings.logs.levels = std::move(levels);
   const auto no_color = value("NO_COLOR");
   settings.logs.colour = !no_color || no_color->empty();
   settings.desktop_cors_any = value("VELMORA_DESKTOP_CORS_ANY");

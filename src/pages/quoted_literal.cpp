@@ -9,7 +9,6 @@ namespace brovanthe::pages {
 
 namespace {
 
-
 // Controls, format characters, separators other than the space, private use and noncharacters.
 bool is_printable(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;

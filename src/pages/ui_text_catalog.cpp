@@ -90,7 +90,8 @@ constexpr UiText kUiTexts[] = {
     {"velmoraCreateOne", "Create one", "立即注册"},
     {"velmoraSignIn", "Sign in", "去登录"},
     // Relay dialog.
-    {"relayUnavailable", "The relay service cannot be reached: no captcha came", "无法连接中继服务，未能获取验证码"},
+    {"relayUnavailable", "The relay service cannot be reached: no captcha came",
+     "无法连接中继服务，未能获取验证码"},
     {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
 };
 

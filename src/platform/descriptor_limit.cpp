@@ -27,7 +27,8 @@ void raise_descriptor_limit() {
 std::size_t descriptor_limit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(limit.rlim_cur);
+  return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(-1)
+                                         : static_cast<std::size_t>(limit.rlim_cur);
 }
 
 void restore_child_descriptor_limit() {

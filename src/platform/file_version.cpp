@@ -26,8 +26,8 @@ std::optional<FileVersion> file_version_in(const UniqueFd& folder, const std::st
 }
 
 std::optional<FileVersion> folder_version_in(const UniqueFd& folder, const std::string& relative) {
-  return version_at(folder.get(), relative.c_str(), AT_SYMLINK_NOFOLLOW | (relative.empty() ? AT_EMPTY_PATH : 0),
-                    S_IFDIR);
+  return version_at(folder.get(), relative.c_str(),
+                    AT_SYMLINK_NOFOLLOW | (relative.empty() ? AT_EMPTY_PATH : 0), S_IFDIR);
 }
 
 std::optional<FileVersion> file_version(const std::filesystem::path& path) {

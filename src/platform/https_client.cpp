@@ -178,9 +178,9 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   curl_easy_reset(curl);
   if (code != CURLE_OK) {
     std::string reason = code == CURLE_ABORTED_BY_CALLBACK ? kStoppedText
-                         : sink.failure                  ? *sink.failure
-                         : error_text[0] != '\0'        ? error_text
-                                                        : curl_easy_strerror(code);
+                         : sink.failure                    ? *sink.failure
+                         : error_text[0] != '\0'           ? error_text
+                                                           : curl_easy_strerror(code);
     // Once the status line has arrived, a failure is one of reading the body.
     if (status == 0) return Error(std::move(reason));
     response.body_error = std::move(reason);

@@ -57,8 +57,8 @@ struct HttpsClientOptions {
 };
 
 // A blocking HTTP client over libcurl: certificates verified, redirects not followed, HTTP and HTTPS
-// only, every request limited in total to the client's time limit and ended by its stop flag. Requests through one client
-// may reuse its connections. Not to be shared between threads.
+// only, every request limited in total to the client's time limit and ended by its stop flag. Requests
+// through one client may reuse its connections. Not to be shared between threads.
 class HttpsClient {
  public:
   explicit HttpsClient(HttpsClientOptions options);

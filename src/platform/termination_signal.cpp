@@ -86,7 +86,8 @@ int wait_for_termination_signal() {
 
 Result<void> on_repeated_termination_signal(std::function<void()> handler) {
   int repeat_pipe[2] = {-1, -1};
-  if (::pipe2(repeat_pipe, O_CLOEXEC) != 0) return Error("failed to make the signal pipe", system_error(errno));
+  if (::pipe2(repeat_pipe, O_CLOEXEC) != 0)
+    return Error("failed to make the signal pipe", system_error(errno));
   UniqueFd output(repeat_pipe[0]);
   UniqueFd input(repeat_pipe[1]);
   ::fcntl(input.get(), F_SETFL, O_NONBLOCK);

@@ -32,7 +32,8 @@ Result<std::string> read_file_bytes(const UniqueFd& fd) {
   struct stat status {};
   std::string text;
   // The size is only a first guess: the file may grow while it is read.
-  if (::fstat(fd.get(), &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+  if (::fstat(fd.get(), &status) == 0 && status.st_size > 0)
+    text.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[8192];
   while (true) {
     const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);

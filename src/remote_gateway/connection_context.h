@@ -2,8 +2,8 @@
 
 // Internal to the gateway: includes Asio, so only the server's sources use it.
 
-#include <boost/asio/thread_pool.hpp>
 #include <atomic>
+#include <boost/asio/thread_pool.hpp>
 #include <cstddef>
 
 #include "remote_gateway/connection_tracker.h"

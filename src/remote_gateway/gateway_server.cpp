@@ -120,8 +120,8 @@ class GatewayServer {
       ++open_connections_;
       const auto executor = socket.get_executor();
       asio::co_spawn(executor,
-                     serve_http_connection(std::move(socket),
-                                           {pipeline_, tracker_, blocking_pool_, limits_, open_connections_, stopping_}),
+                     serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, limits_,
+                                                               open_connections_, stopping_}),
                      [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }

@@ -286,12 +286,12 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContex
     // The peer left, shutdown closed the idle socket, or the head was malformed.
     if (error) break;
     std::vector<HttpHeader> upgrade_headers;
-    const auto next =
-        co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
+    const auto next = co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
     if (next == NextStep::websocket) {
       co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          context.pipeline.state(), context,
-                          [&membership](std::function<void()> stop) { membership.replace_stop(std::move(stop)); });
+                          context.pipeline.state(), context, [&membership](std::function<void()> stop) {
+                            membership.replace_stop(std::move(stop));
+                          });
       co_return;
     }
     if (next == NextStep::close) break;

@@ -29,7 +29,8 @@ class RemoteGateway {
   // of a feature `desktop` leaves out answer 501. Each start makes its own random
   // instance id, carried by the handle's info and every health reply, so that
   // a client can tell this gateway from another process on the same address.
-  GatewayHandle start(GatewayListener listener, SharedWorkspaceHandle workspace, DesktopIntegration desktop) &&;
+  GatewayHandle start(GatewayListener listener, SharedWorkspaceHandle workspace,
+                      DesktopIntegration desktop) &&;
   // listen(), then start on it.
   Result<GatewayHandle> start(SharedWorkspaceHandle workspace, DesktopIntegration desktop) &&;
 

@@ -40,7 +40,8 @@ RequestPipeline::RequestPipeline(Router router, CorsPolicy cors, OriginGuard gua
 
 RequestPipeline::Admission RequestPipeline::admit(GatewayRequest& head) const {
   // Which of two hosts would the origin guard judge? Neither.
-  if (has_several_hosts(head)) return {finish(head, GatewayResponse::plain_text(400, "Duplicate Host header"))};
+  if (has_several_hosts(head))
+    return {finish(head, GatewayResponse::plain_text(400, "Duplicate Host header"))};
   if (head.method == "OPTIONS") return {cors_.preflight(head)};
   if (OriginGuard::guards(head.path) && !guard_.admits(head)) return {finish(head, OriginGuard::refusal())};
   auto match = router_.match(head.method, head.path);

@@ -92,7 +92,8 @@ void go_away(const std::shared_ptr<WsConnection>& connection) {
     boost::system::error_code ignored;
     beast::get_lowest_layer(connection->socket).close(ignored);
   });
-  connection->socket.async_close(websocket::close_code::going_away, [connection](boost::system::error_code) {});
+  connection->socket.async_close(websocket::close_code::going_away,
+                                 [connection](boost::system::error_code) {});
 }
 
 // Ends of the conversation that are no fault: a close frame, the peer
@@ -141,7 +142,8 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
   WebSocket& socket = connection->socket;
   // Pings find peers that are gone; a live page answers them by itself.
   const auto& limits = context.limits;
-  socket.set_option(websocket::stream_base::timeout{limits.peer_timeout, limits.websocket_idle_timeout, true});
+  socket.set_option(
+      websocket::stream_base::timeout{limits.peer_timeout, limits.websocket_idle_timeout, true});
   // Called with the answer as Beast made it, the agreed extensions included.
   socket.set_option(websocket::stream_base::decorator(
       [headers = std::move(headers),

@@ -28,7 +28,8 @@ void append_inherited_entries(std::vector<std::string>& entries, std::optional<s
 
 }  // namespace
 
-std::optional<std::string> agent_path_env(TerminalTarget target, std::optional<std::string_view> inherited_path,
+std::optional<std::string> agent_path_env(TerminalTarget target,
+                                          std::optional<std::string_view> inherited_path,
                                           const std::filesystem::path& base) {
   auto runtime = agent_runtime_dir(target, base);
   if (!runtime) return std::nullopt;

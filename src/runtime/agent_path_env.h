@@ -15,7 +15,8 @@ namespace brovanthe {
 // exists, then the entries of `inherited_path`. None for the shell, when none of
 // the agent's folders exists (the child keeps the inherited PATH), or when a
 // folder holds ':' and so cannot stand in a PATH.
-std::optional<std::string> agent_path_env(TerminalTarget target, std::optional<std::string_view> inherited_path,
+std::optional<std::string> agent_path_env(TerminalTarget target,
+                                          std::optional<std::string_view> inherited_path,
                                           const std::filesystem::path& base = app_base_dir());
 
 }  // namespace brovanthe

@@ -93,7 +93,7 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
 }
 
 Result<SessionInputQueue> SessionInputQueue::start(platform::PtyWriter writer,
-                                                  const platform::StopFlag& program_closing) {
+                                                   const platform::StopFlag& program_closing) {
   auto state = std::make_shared<State>(std::move(writer), program_closing);
   try {
     std::thread(run, state).detach();

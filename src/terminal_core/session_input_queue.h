@@ -50,8 +50,8 @@ class SessionInputQueue {
 
   // Fails when the thread cannot be started. Once `program_closing` is raised,
   // a write waiting for the program to read is abandoned.
-  static Result<SessionInputQueue> start(platform::PtyWriter writer,
-                                         const platform::StopFlag& program_closing = platform::program_stop_flag());
+  static Result<SessionInputQueue> start(
+      platform::PtyWriter writer, const platform::StopFlag& program_closing = platform::program_stop_flag());
 
   SessionInputQueue(SessionInputQueue&&) noexcept = default;
   SessionInputQueue& operator=(SessionInputQueue&&) noexcept = default;

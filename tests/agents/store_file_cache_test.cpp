@@ -84,7 +84,9 @@ class StoreFileCacheTest : public ::testing::TestWithParam<std::chrono::millisec
 
 INSTANTIATE_TEST_SUITE_P(SettleTimes, StoreFileCacheTest,
                          ::testing::Values(StoreFileCache::kSettleTime, StoreFileCacheTest::kShortSettleTime),
-                         [](const auto& info) { return "settle_" + std::to_string(info.param.count()) + "ms"; });
+                         [](const auto& info) {
+                           return "settle_" + std::to_string(info.param.count()) + "ms";
+                         });
 
 TEST_P(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
   for (int i = 0; i < 40; ++i) {
@@ -105,7 +107,8 @@ TEST_P(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
   };
   const Case cases[] = {
       {"appended to", [](auto& t) { t.write("d1/s1.jsonl", "id1 /w/1-longer"); }, {"s1.jsonl"}},
-      {"entry gained by a file that had none", [](auto& t) { t.write("d0/s0.jsonl", "id0 /w/0"); },
+      {"entry gained by a file that had none",
+       [](auto& t) { t.write("d0/s0.jsonl", "id0 /w/0"); },
        {"s0.jsonl"}},
       {"new file", [](auto& t) { t.write("d2/new.jsonl", "new /w/new"); }, {"new.jsonl"}},
       {"new folder", [](auto& t) { t.write("d9/deep/x.jsonl", "x /w/x"); }, {"x.jsonl"}},
@@ -117,7 +120,9 @@ TEST_P(StoreFileCacheTest, OpensOnlyTheFilesChangedSinceTheLastRead) {
        },
        {"s3.jsonl"}},
       {"renamed within its folder",
-       [](auto& t) { std::filesystem::rename(t.temp_.path() / "d3/s7.jsonl", t.temp_.path() / "d3/s7b.jsonl"); },
+       [](auto& t) {
+         std::filesystem::rename(t.temp_.path() / "d3/s7.jsonl", t.temp_.path() / "d3/s7b.jsonl");
+       },
        {"s7b.jsonl"}},
       {"same size, modification time put back",
        [](auto& t) {

@@ -54,9 +54,12 @@ TEST(BoundedChannel, SupersededValuesGoAndTheOldestExpendableOneMakesRoom) {
       {"ten thousand expendable values", std::vector<std::string>(10000, "e:x"), "e:x e:x e:x "},
   };
   for (const auto& c : cases) {
-    auto [sender, receiver] = make_bounded_channel<std::string>(
-        {3, [&](const std::string& queued, const std::string& sent) { return kind(queued) == "s" && kind(sent) == "s"; },
-         [&](const std::string& value) { return kind(value) != "k"; }});
+    auto [sender, receiver] =
+        make_bounded_channel<std::string>({3,
+                                           [&](const std::string& queued, const std::string& sent) {
+                                             return kind(queued) == "s" && kind(sent) == "s";
+                                           },
+                                           [&](const std::string& value) { return kind(value) != "k"; }});
     for (const auto& value : c.sent) EXPECT_TRUE(sender.send(value));
     EXPECT_EQ(drain(receiver), c.received) << c.name;
   }

@@ -60,10 +60,16 @@ TEST(EnvironmentSettings, UnsetAndEmptyValues) {
   };
   const Case cases[] = {
       {"nothing set", {}, std::nullopt, true, std::nullopt},
-      {"empty NO_COLOR keeps colour, empty level sets none", {"NO_COLOR=", "SPDLOG_LEVEL="}, std::nullopt, true,
+      {"empty NO_COLOR keeps colour, empty level sets none",
+       {"NO_COLOR=", "SPDLOG_LEVEL="},
+       std::nullopt,
+       true,
        std::nullopt},
       {"an empty value is still set", {"VELMORA_LOCALE="}, std::nullopt, true, ""},
-      {"a longer name is another variable", {"VELMORA_LOCALE_X=en", "NO_COLORS=1"}, std::nullopt, true,
+      {"a longer name is another variable",
+       {"VELMORA_LOCALE_X=en", "NO_COLORS=1"},
+       std::nullopt,
+       true,
        std::nullopt},
       {"the first of a repeated name", {"VELMORA_LOCALE=en", "VELMORA_LOCALE=zh"}, std::nullopt, true, "en"},
   };
@@ -77,8 +83,8 @@ TEST(EnvironmentSettings, UnsetAndEmptyValues) {
 }
 
 TEST(EnvironmentSettings, ReadsThisProcessEnvironment) {
-  const test_support::ScopedEnv env({{"VELMORA_API_BASE", std::string("http://127.0.0.1:7")},
-                                     {"PALLASTRO_API_BASE", std::nullopt}});
+  const test_support::ScopedEnv env(
+      {{"VELMORA_API_BASE", std::string("http://127.0.0.1:7")}, {"PALLASTRO_API_BASE", std::nullopt}});
   const EnvironmentSettings settings = read_environment_settings();
   EXPECT_EQ(settings.velmora_api_base, "http://127.0.0.1:7");
   EXPECT_EQ(settings.pallastro_api_base, std::nullopt);

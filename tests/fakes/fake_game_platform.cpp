@@ -225,7 +225,9 @@ std::optional<std::string> FakeGamePlatform::uploaded_source(const std::string& 
   return found->second;
 }
 
-void FakeGamePlatform::delay_replies(std::chrono::milliseconds delay) { state_->server->delay_replies(delay); }
+void FakeGamePlatform::delay_replies(std::chrono::milliseconds delay) {
+  state_->server->delay_replies(delay);
+}
 
 std::vector<ReceivedRequest> FakeGamePlatform::requests() const { return state_->server->requests(); }
 

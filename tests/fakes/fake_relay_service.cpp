@@ -144,7 +144,8 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
           opened->owner.changed.notify_all();
         }
         opened->read_next();
-        if (close_at_once) opened->ws.async_close(websocket::close_code::normal, [opened](const error_code&) {});
+        if (close_at_once)
+          opened->ws.async_close(websocket::close_code::normal, [opened](const error_code&) {});
       });
     }
   };

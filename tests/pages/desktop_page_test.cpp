@@ -11,7 +11,6 @@
 namespace brovanthe::pages {
 namespace {
 
-
 std::size_t count_of(std::string_view text, std::string_view part) {
   std::size_t count = 0;
   for (std::size_t pos = text.find(part); pos != std::string_view::npos; pos = text.find(part, pos + 1)) {

@@ -1,10 +1,10 @@
+#include "platform/child_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/child_environment.h"
 
 namespace brovanthe::platform {
 namespace {

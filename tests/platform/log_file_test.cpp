@@ -36,7 +36,8 @@ TEST(LogFile, AFullLogIsSetAsideOnceAndANewOneStarted) {
   EXPECT_NE(read_file(set_aside).find("] dddd\n"), std::string::npos) << "the older .1 is replaced";
   EXPECT_EQ(read_file(set_aside).find("aaaa"), std::string::npos);
   EXPECT_TRUE(std::regex_match(read_file(log), std::regex(R"(\[\d+\] gggg\n)"))) << read_file(log);
-  EXPECT_EQ(test_support::folder_entries(dir.path() / "logs"), (std::vector<std::string>{"x.log", "x.log.1"}));
+  EXPECT_EQ(test_support::folder_entries(dir.path() / "logs"),
+            (std::vector<std::string>{"x.log", "x.log.1"}));
 }
 
 TEST(LogFile, ALineLongerThanTheLimitStillGoesIntoAFileOfItsOwn) {

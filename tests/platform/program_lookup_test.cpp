@@ -1,3 +1,5 @@
+#include "platform/program_lookup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/program_lookup.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::platform {

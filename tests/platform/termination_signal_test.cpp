@@ -16,7 +16,8 @@ namespace {
 TEST(TerminationSignalTest, ASignalAfterTheFirstRunsTheRepeatHandlerAtOnce) {
   ASSERT_TRUE(catch_termination_signals());
   auto repeated = std::make_shared<std::promise<std::thread::id>>();
-  ASSERT_TRUE(on_repeated_termination_signal([repeated] { repeated->set_value(std::this_thread::get_id()); }));
+  ASSERT_TRUE(
+      on_repeated_termination_signal([repeated] { repeated->set_value(std::this_thread::get_id()); }));
   ASSERT_EQ(std::raise(SIGTERM), 0);
   ASSERT_EQ(std::raise(SIGINT), 0);
   auto handled = repeated->get_future();

@@ -91,7 +91,8 @@ TEST(GatewayShutdownTest, ReleaseAnswersQueuedBlockingRequestsWithAnErrorWithout
   // One I/O thread and one blocking thread, which the held operation takes.
   RunningGateway gateway(std::move(router), {}, {1, 1});
   const auto port = gateway.port();
-  auto slow_reply = std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
+  auto slow_reply =
+      std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
   held.wait_entered();
 
   boost::asio::io_context io;
@@ -99,8 +100,9 @@ TEST(GatewayShutdownTest, ReleaseAnswersQueuedBlockingRequestsWithAnErrorWithout
   for (int i = 0; i < 3; ++i) {
     auto& socket = queued.emplace_back(io);
     socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    boost::asio::write(socket, boost::asio::buffer(std::string(
-                                   "POST /api/queued HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n")));
+    boost::asio::write(socket,
+                       boost::asio::buffer(std::string(
+                           "POST /api/queued HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n")));
   }
   // Once a fresh request is answered, the queued ones have been read and handed to the pool.
   EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/quick").body(), "quick");
@@ -130,7 +132,8 @@ TEST(GatewayShutdownTest, ReleaseAnswersQueuedWebSocketWorkWithAnErrorWithoutRun
   // One I/O thread and one blocking thread, which the held operation takes.
   RunningGateway gateway(std::move(router), {}, {1, 1});
   const auto port = gateway.port();
-  auto slow_reply = std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
+  auto slow_reply =
+      std::async(std::launch::async, [port] { return TestClient(port).send(http::verb::post, "/api/slow"); });
   held.wait_entered();
 
   test_support::WsTestClient client(port);

@@ -24,16 +24,17 @@ TEST(RequestLimitsTest, HeadsTheGatewayWillNotServeAreRefusedInWords) {
     bool closes;
   };
   const Case cases[] = {
-      {"head over the limit", "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(20000, 'p'),
-       431, true},
+      {"head over the limit",
+       "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(20000, 'p'), 431, true},
       {"two Host headers", "GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1", 400, false},
       // Only the head is sent: the answer must not wait for the body.
       {"body declared over the limit",
        "POST /api/desktop/pick-dir HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-       "Content-Length: " + over_limit_length,
+       "Content-Length: " +
+           over_limit_length,
        413, true},
-      {"refused route with a long body", "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-       over_limit_length, 404, true},
+      {"refused route with a long body",
+       "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + over_limit_length, 404, true},
   };
   for (const auto& c : cases) {
     TestClient client(gateway.port());

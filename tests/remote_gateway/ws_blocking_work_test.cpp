@@ -27,7 +27,8 @@ class WsBlockingWorkTest : public test_support::WsGatewayTest {
   // terminal keeps what is not read, so a large write stalls.
   std::string open_program_that_reads_nothing(WsTestClient& client) {
     const auto id = create_shell(client, "/");
-    client.ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
+    client.ask(
+        {{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
     EXPECT_TRUE(wait_for_line(client, id, "ready"));
     return id;
   }
@@ -42,7 +43,8 @@ TEST_F(WsBlockingWorkTest, StalledInputsHoldUpNoOtherClient) {
   }
   for (int i = 0; i < 2; ++i) {
     writers[i].send_text(
-        nlohmann::json{{"type", "input"}, {"session_id", ids[i]}, {"data", std::string(1 << 20, 'x')}}.dump());
+        nlohmann::json{{"type", "input"}, {"session_id", ids[i]}, {"data", std::string(1 << 20, 'x')}}
+            .dump());
   }
   // Time for both writes to reach the full terminal queue (with inline
   // writes they would now hold both I/O threads).

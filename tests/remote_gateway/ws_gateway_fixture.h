@@ -16,8 +16,7 @@ namespace brovanthe::test_support {
 // sessions; every session left open is closed at the end.
 class WsGatewayTest : public ::testing::Test {
  protected:
-  explicit WsGatewayTest(DesktopIntegration desktop = {},
-                         GatewayLimits limits = RunningGateway::kTestLimits)
+  explicit WsGatewayTest(DesktopIntegration desktop = {}, GatewayLimits limits = RunningGateway::kTestLimits)
       : state_(with_desktop(std::move(desktop))), gateway_(build_gateway_router(state_), {}, limits) {}
   ~WsGatewayTest() override {
     gateway_.release();

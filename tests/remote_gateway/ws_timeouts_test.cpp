@@ -58,8 +58,9 @@ TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
   const auto id = create_shell(client, "/");
   client.ask({{"type", "input"},
               {"session_id", id},
-              {"data", "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
-                       "head -n 600; echo do''ne\r"}});
+              {"data",
+               "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
+               "head -n 600; echo do''ne\r"}});
   ASSERT_TRUE(wait_for_line(client, id, "done"));
   // Far more than the socket buffers between the two hold (megabytes each).
   const std::string request =

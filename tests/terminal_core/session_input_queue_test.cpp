@@ -89,7 +89,8 @@ class Outcomes {
 
 const std::string kStalled = "first: failed to write to pty: the program has not read its input for 200 ms";
 const std::string kClosed = ": failed to write to pty: the session is closed";
-const std::string kAbandoned = "first: failed to write to pty: the input was abandoned: its program is being ended";
+const std::string kAbandoned =
+    "first: failed to write to pty: the input was abandoned: its program is being ended";
 // Far beyond any wait of these tests: a write that ends sooner did not wait for its stall limit.
 constexpr auto kLongStallLimit = 10min;
 
@@ -121,7 +122,8 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
-  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));  // the first write has begun
+  ASSERT_TRUE(
+      eventually([&] { return program.unread_input() > 0; }, kPatience));  // the first write has begun
   program.queue->submit("y", outcomes.record("waiting"));
   program.queue->stop();
   program.queue->submit("z", outcomes.record("late"));

@@ -18,7 +18,8 @@ using test_support::eventually;
 // Upper bound for a session to show what it was sent; reached only when a test fails.
 constexpr std::chrono::seconds kPatience{10};
 
-CreateSessionOptions in_folder(const std::filesystem::path& cwd, std::optional<std::string> title = std::nullopt) {
+CreateSessionOptions in_folder(const std::filesystem::path& cwd,
+                               std::optional<std::string> title = std::nullopt) {
   CreateSessionOptions options;
   options.cwd = cwd;
   options.title = std::move(title);

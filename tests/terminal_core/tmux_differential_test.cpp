@@ -191,7 +191,8 @@ std::vector<std::string> all_lines_of(const TerminalEmulator& emulator) {
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   return lines;
 }
 
@@ -238,7 +239,8 @@ struct ResizeCase {
 const ResizeCase kResizeCases[] = {
     {"120, 60, 120", 120, mixed_output(60), {60, 120}},
     {"80, 33, 200", 80, mixed_output(60), {33, 200}},
-    {"a wide character at the edge", 120,
+    {"a wide character at the edge",
+     120,
      repeated("x", 59) + "\xe4\xb8\xad" + repeated("y", 58) + "\xe4\xb8\xad\xe4\xb8\xad" + "z\r\n" +
          repeated("\xe4\xb8\xad", 70) + "\r\nafter",
      {60, 59, 61, 120}},
@@ -256,8 +258,8 @@ TEST(TmuxDifferentialTest, ResizedLinesRewrapAsInTmux) {
     ASSERT_TRUE(tmux.new_session("tmux wait-for go; stty -opost -echo; cat " +
                                  test_support::shell_quoted(file.string()) +
                                  "; tmux wait-for -S played; exec sleep 600") &&
-                tmux.run(fmt::format("resize-window -x {}", c.columns) + size) && tmux.run("wait-for -S go") &&
-                tmux.run("wait-for played"))
+                tmux.run(fmt::format("resize-window -x {}", c.columns) + size) &&
+                tmux.run("wait-for -S go") && tmux.run("wait-for played"))
         << c.name;
     TerminalEmulator emulator(c.columns, kRows);
     emulator.feed(c.script);
@@ -269,7 +271,8 @@ TEST(TmuxDifferentialTest, ResizedLinesRewrapAsInTmux) {
       const std::vector<std::string> ours = all_lines_of(emulator);
       EXPECT_EQ(ours.size(), theirs.size()) << at;
       for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
-        EXPECT_EQ(ours[ours.size() - 1 - i], theirs[theirs.size() - 1 - i]) << at << ", " << i << " lines from the end";
+        EXPECT_EQ(ours[ours.size() - 1 - i], theirs[theirs.size() - 1 - i])
+            << at << ", " << i << " lines from the end";
       }
       std::istringstream cursor(tmux.display("#{cursor_x} #{cursor_y}"));
       std::size_t column = 0;

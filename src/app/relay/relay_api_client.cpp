@@ -210,8 +210,8 @@ Result<RelayBindCode> RelayApiClient::request_bind_code(std::string_view busines
   auto request = device_request("/api/relay/bind-code", business_token, device_id, device_type);
   if (!request) return std::move(request).error();
   auto bind_code = exchange_data<RelayBindCode>(*exchange_, *request, "failed to request relay bind code",
-                                                 "failed to decode relay bind code response",
-                                                 read_bind_code_reply, &login_refused_);
+                                                "failed to decode relay bind code response",
+                                                read_bind_code_reply, &login_refused_);
   if (!bind_code) return bind_code;
   if (bind_code->base_url.empty()) bind_code->base_url = base_url_;
   if (bind_code->host_device_id.empty()) bind_code->host_device_id = bind_code->target_qualified_device_id;

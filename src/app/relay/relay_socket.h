@@ -33,7 +33,8 @@ class RelaySocket {
   // Opens the socket at `ws_url` (ws or wss; ws only on loopback). The error's text is shown to the
   // user and never holds the URL: it carries the relay's credentials. `trusted_certificates`, a PEM
   // file, replaces the system's store when not empty.
-  static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url, std::chrono::milliseconds time_limit,
+  static Result<std::unique_ptr<RelaySocket>> open(std::string_view ws_url,
+                                                   std::chrono::milliseconds time_limit,
                                                    const std::filesystem::path& trusted_certificates = {});
 
   // Waits for whichever comes first: a command on `commands` (or its closing), a reply on `replies`,

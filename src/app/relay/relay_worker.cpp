@@ -77,7 +77,8 @@ class RelayWorker {
   void send(RelayEvent event) {
     std::visit(
         [](auto& body) {
-          if constexpr (requires { body.text; }) body.text = truncate_for_log(body.text, kRelayEventTextLimit);
+          if constexpr (requires { body.text; })
+            body.text = truncate_for_log(body.text, kRelayEventTextLimit);
         },
         event.value);
     in_.events.send(std::move(event));

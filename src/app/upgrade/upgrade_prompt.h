@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "base/result.h"
 #include "app/upgrade/upgrade_messages.h"
 #include "base/channel.h"
+#include "base/result.h"
 #include "protocol/desktop_action_result.h"
 #include "protocol/desktop_state.h"
 

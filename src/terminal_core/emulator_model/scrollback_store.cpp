@@ -32,7 +32,8 @@ void ScrollbackStore::push_row(std::span<const GridCell> cells, std::uint64_t ge
   }
   // An empty row ending a wrapped line would add no row to it: it is a line of its own.
   const bool empty_end = !wrapped && cells.empty();
-  if (open_ && (empty_end || open_line_.cell_count() + cells.size() + 1 > kMostCellsPerLine)) finish_open_line();
+  if (open_ && (empty_end || open_line_.cell_count() + cells.size() + 1 > kMostCellsPerLine))
+    finish_open_line();
   if (!open_) open_generation_ = generation;
   open_line_.add(cells);
   if (!wrapped) {
@@ -120,7 +121,8 @@ PackedRunReader ScrollbackStore::reader_of(std::size_t line) const {
   return line == lines_.size() ? PackedRunReader(open_line_) : PackedRunReader(this->line(line));
 }
 
-ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, const CompactLineWriter& writer) {
+ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at,
+                                                     const CompactLineWriter& writer) {
   const auto address = reinterpret_cast<LineEntry>(at);
   // Linux maps user space below 2^47 unless a program asks mmap for more.
   assert((address & ~kAddressMask) == 0);
@@ -163,7 +165,8 @@ void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) co
   decode_cells(reader, laid.first_cell, laid.end_cell, cells.data());
   std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
   const bool open_spacer = place.line == lines_.size() && place.row + 1 == open_rows_ && open_leading_spacer_;
-  if ((laid.leading_spacer || open_spacer) && used < columns_) cells[used].width = CellWidth::leading_wide_spacer;
+  if ((laid.leading_spacer || open_spacer) && used < columns_)
+    cells[used].width = CellWidth::leading_wide_spacer;
   // A wide character kept without its spacer from before wrapping was kept.
   if (cells.back().width == CellWidth::wide) cells.back() = GridCell{};
 }

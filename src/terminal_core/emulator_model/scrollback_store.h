@@ -51,7 +51,7 @@ class ScrollbackStore {
   struct PoppedLine {
     std::vector<GridCell> cells;
     std::uint64_t generation = 0;
-    bool continues = false;  // its last row wrapped
+    bool continues = false;       // its last row wrapped
     bool leading_spacer = false;  // … before a wide character that did not fit
   };
   // Takes the newest logical line out whole, for a resize to lay out again.

@@ -436,8 +436,8 @@ void TerminalScreen::push_to_scrollback(const ScreenRow& row) {
   scrollback_.push_row(std::span(row.cells).first(end), row.generation, row.wrapped);
 }
 
-ScreenRow TerminalScreen::laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer,
-                                       bool wrapped) {
+ScreenRow TerminalScreen::laid_out_row(std::span<const GridCell> cells, std::size_t columns,
+                                       bool leading_spacer, bool wrapped) {
   ScreenRow row{std::vector<GridCell>(columns), 0, columns, wrapped};
   std::copy(cells.begin(), cells.end(), row.cells.begin());
   if (leading_spacer) row.cells[cells.size()].width = CellWidth::leading_wide_spacer;
@@ -472,8 +472,8 @@ std::vector<ScreenRow> TerminalScreen::take_from_scrollback(std::size_t count) {
       const bool last = i + 1 == laid.size();
       const std::size_t used = laid[i].end_cell - laid[i].first_cell;
       const bool spacer = laid[i].leading_spacer || (last && line.leading_spacer && used < columns);
-      taken.push_back(laid_out_row(cells.subspan(laid[i].first_cell, used), columns, spacer,
-                                   !last || line.continues));
+      taken.push_back(
+          laid_out_row(cells.subspan(laid[i].first_cell, used), columns, spacer, !last || line.continues));
     }
   }
   std::reverse(taken.begin(), taken.end());
@@ -529,7 +529,8 @@ void TerminalScreen::rewrap_main(std::size_t columns, CursorPlace& cursor) {
     std::size_t end = row.cells.size();
     if (row.wrapped) {
       // A wide character's placeholder is laid out again where it is needed.
-      const bool wide_follows = index + 1 < old_rows.size() && old_rows[index + 1].cells[0].width == CellWidth::wide;
+      const bool wide_follows =
+          index + 1 < old_rows.size() && old_rows[index + 1].cells[0].width == CellWidth::wide;
       if (end > 0 && row.cells[end - 1].width == CellWidth::leading_wide_spacer && wide_follows) --end;
     } else {
       end = std::min(end, row.blank_from);
@@ -555,8 +556,9 @@ void TerminalScreen::rewrap_main(std::size_t columns, CursorPlace& cursor) {
     lay_out_rows(
         line.size(), columns, [&](std::size_t cell) { return line[cell].width; },
         [&](const WrappedRow& laid) {
-          rows.push_back(laid_out_row(std::span(line).subspan(laid.first_cell, laid.end_cell - laid.first_cell),
-                                      columns, laid.leading_spacer, laid.end_cell < line.size()));
+          rows.push_back(
+              laid_out_row(std::span(line).subspan(laid.first_cell, laid.end_cell - laid.first_cell), columns,
+                           laid.leading_spacer, laid.end_cell < line.size()));
           if (index == cursor_line && cursor_offset >= laid.first_cell &&
               (cursor_offset < laid.end_cell || laid.end_cell == line.size())) {
             const std::size_t column = cursor_offset - laid.first_cell;

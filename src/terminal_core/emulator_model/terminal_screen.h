@@ -143,7 +143,8 @@ class TerminalScreen {
   void push_to_scrollback(const ScreenRow& row);
   // Up to `count` of the newest scrollback rows at its width, top to bottom.
   std::vector<ScreenRow> take_from_scrollback(std::size_t count);
-  ScreenRow laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer, bool wrapped);
+  ScreenRow laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer,
+                         bool wrapped);
   void resize_rows(ScreenRows& screen, std::size_t rows, std::size_t& cursor_row, bool keeps_scrollback);
   void rewrap_main(std::size_t columns, CursorPlace& cursor);
   void cut_alternate(std::size_t columns);

@@ -9,5 +9,4 @@ bool is_wide_code_point(char32_t c) {
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
-
 }  // namespace brovanthe

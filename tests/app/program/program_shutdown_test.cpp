@@ -52,8 +52,9 @@ TEST(ProgramShutdownTest, RequestsQueuedOnAStalledPlatformDoNotHoldUpTheEnd) {
     platform.delay_replies(10min);
     const std::uint16_t port = test_support::free_loopback_port();
     test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
-    ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(),
-                           test_support::program_environment(dir.path(), "http://127.0.0.1:9", platform.base_url()));
+    ProgramProcess program(
+        BROVANTHE_PROGRAM, {}, dir.path(),
+        test_support::program_environment(dir.path(), "http://127.0.0.1:9", platform.base_url()));
     ASSERT_TRUE(test_support::serves_without_window(program)) << c.what << ": " << program.standard_error();
     ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300")) << c.what;
     std::vector<std::future<int>> replies;
@@ -75,8 +76,9 @@ TEST(ProgramShutdownTest, InputThatAProgramNeverReadsDoesNotHoldUpTheEnd) {
   test_support::TempDir dir;
   const std::uint16_t port = test_support::free_loopback_port();
   test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir.path(),
-                         test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"));
+  ProgramProcess program(
+      BROVANTHE_PROGRAM, {}, dir.path(),
+      test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"));
   ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
   // In raw mode the terminal keeps what is not read, so a large input stalls. The shell names its
   // terminal (in HOME, the test's folder), where the test sees the input arrive.
@@ -91,7 +93,8 @@ TEST(ProgramShutdownTest, InputThatAProgramNeverReadsDoesNotHoldUpTheEnd) {
       10s));
   tty.pop_back();
   WsTestClient client(port);
-  client.send_text(nlohmann::json{{"type", "input"}, {"session_id", *id}, {"data", std::string(1 << 20, 'x')}}.dump());
+  client.send_text(
+      nlohmann::json{{"type", "input"}, {"session_id", *id}, {"data", std::string(1 << 20, 'x')}}.dump());
   {
     // Bytes waiting in the terminal: the write has begun, and far more than its queue holds is left.
     const platform::UniqueFd terminal(::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK));

@@ -98,7 +98,8 @@ TEST(RelaySocketTest, TlsTrustsOnlyACertificateOfATrustedAuthorityForTheHostName
       EXPECT_TRUE(socket.ok()) << socket.error().chain();
     } else {
       ASSERT_FALSE(socket.ok());
-      EXPECT_TRUE(socket.error().message().starts_with("relay tls handshake failed: certificate verify failed"))
+      EXPECT_TRUE(
+          socket.error().message().starts_with("relay tls handshake failed: certificate verify failed"))
           << socket.error().message();
     }
   }

@@ -291,16 +291,28 @@ TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog
   };
   std::vector<std::string> unknown(10000, json{{"type", "kind-" + std::string(1000, 'k')}}.dump());
   const std::vector<Case> cases = {
-      {"an unknown type that says expired", {R"({"type":"auth.token.expired login expired 过期"})"}, "", "",
+      {"an unknown type that says expired",
+       {R"({"type":"auth.token.expired login expired 过期"})"},
+       "",
+       "",
        "relay message auth.token.expired login expired 过期"},
       {"a payload sent as a JSON string",
        {relay_frame("p", json{{"type", "input"}, {"session_id", "x"}, {"data", "typed-secret"}}.dump())},
-       "typed-secret", "] invalid relay payload kind=data payload=string\n", ""},
-      {"a sender of a megabyte", {relay_frame(megabyte, {{"type", "ping"}})}, std::string(65, 'f'),
-       "] inbound relay from=" + std::string(64, 'f') + "... ping\n", ""},
-      {"a sender with a line break", {relay_frame("p\n[0] forged\r", {{"type", "ping"}})}, "\n[0] forged",
-       "] inbound relay from=p\\n[0] forged\\r ping\n", ""},
-      {"ten thousand frames of an unknown type", unknown, "", "", "relay message kind-" + std::string(281, 'k') + "..."},
+       "typed-secret",
+       "] invalid relay payload kind=data payload=string\n",
+       ""},
+      {"a sender of a megabyte",
+       {relay_frame(megabyte, {{"type", "ping"}})},
+       std::string(65, 'f'),
+       "] inbound relay from=" + std::string(64, 'f') + "... ping\n",
+       ""},
+      {"a sender with a line break",
+       {relay_frame("p\n[0] forged\r", {{"type", "ping"}})},
+       "\n[0] forged",
+       "] inbound relay from=p\\n[0] forged\\r ping\n",
+       ""},
+      {"ten thousand frames of an unknown type", unknown, "", "",
+       "relay message kind-" + std::string(281, 'k') + "..."},
   };
   start();
   connect();
@@ -373,7 +385,8 @@ TEST_F(RelayWorkerTest, AfterALogoutTheSocketClosesAndNothingReconnects) {
     const std::size_t closes = relay_.close_frames_received();
     connect();
     c.log_out();
-    EXPECT_TRUE(test_support::eventually([&] { return relay_.close_frames_received() == closes + 1; }, kWait));
+    EXPECT_TRUE(
+        test_support::eventually([&] { return relay_.close_frames_received() == closes + 1; }, kWait));
     const std::size_t sockets = relay_.socket_count();
     const std::size_t tokens = relay_.requests_for("/api/relay/token").size();
     // Retries would come within 50 ms.

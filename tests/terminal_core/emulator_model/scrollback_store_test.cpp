@@ -189,7 +189,8 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
     store.set_columns(width);
     std::vector<std::string> expected;
     for (const std::string& line : kept) {
-      for (std::size_t at = 0; at == 0 || at < line.size(); at += width) expected.push_back(line.substr(at, width));
+      for (std::size_t at = 0; at == 0 || at < line.size(); at += width)
+        expected.push_back(line.substr(at, width));
     }
     ASSERT_EQ(store.row_count(), expected.size()) << "at " << width;
     std::vector<GridCell> cells;

@@ -32,7 +32,9 @@ PallastroAccount pallastro_account_from(const char* api_base, const char* site_k
 }
 
 PallastroAccount installed_pallastro_account(const EnvironmentSettings& settings) {
-  const auto text = [](const std::optional<std::string>& setting) { return setting ? setting->c_str() : nullptr; };
+  const auto text = [](const std::optional<std::string>& setting) {
+    return setting ? setting->c_str() : nullptr;
+  };
   PallastroAccount account = pallastro_account_from(
       text(settings.pallastro_api_base), text(settings.pallastro_site_key),
       text(settings.pallastro_signing_key), settings.data_folder.value_or("brovanthe"));

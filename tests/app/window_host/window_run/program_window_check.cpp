@@ -1,5 +1,6 @@
 // The program itself, run as a user runs it on a desktop: an X server with a window manager, a
 // signed-in user, a shell at work. The page's own close button ends it.
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <X11/Xatom.h>
 
 #include "app/program/program_home.h"
 #include "app/program/program_process.h"
@@ -82,8 +81,11 @@ std::optional<WindowBox> window_box(Window window) {
     const auto equals = line.find('=');
     if (equals == std::string::npos) continue;
     const std::string name = line.substr(0, equals);
-    int* field = name == "X" ? &box.x : name == "Y" ? &box.y : name == "WIDTH" ? &box.width
-               : name == "HEIGHT" ? &box.height : nullptr;
+    int* field = name == "X"        ? &box.x
+                 : name == "Y"      ? &box.y
+                 : name == "WIDTH"  ? &box.width
+                 : name == "HEIGHT" ? &box.height
+                                    : nullptr;
     if (field == nullptr) continue;
     *field = std::stoi(line.substr(equals + 1));
     ++found;
@@ -100,8 +102,8 @@ bool maximised(Window window) {
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
-                         &format, &count, &left, &data) != Success) {
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &left, &data) != Success) {
     return false;
   }
   const auto* atoms = reinterpret_cast<const Atom*>(data);
@@ -112,8 +114,8 @@ bool maximised(Window window) {
 
 std::string describe(const std::optional<WindowBox>& box) {
   if (!box) return "no window";
-  return std::to_string(box->width) + "x" + std::to_string(box->height) + " at " + std::to_string(box->x) + "," +
-         std::to_string(box->y);
+  return std::to_string(box->width) + "x" + std::to_string(box->height) + " at " + std::to_string(box->x) +
+         "," + std::to_string(box->y);
 }
 
 // The brightest pixel's mean of red, green and blue in a rectangle of the screen.
@@ -133,7 +135,8 @@ std::vector<int> pixels(const ScreenShot& shot, int left, int top, int width, in
   std::vector<int> values;
   for (int y = top; y < top + height; ++y) {
     for (int x = left; x < left + width; ++x) {
-      const Rgb c = x >= 0 && y >= 0 && x < shot.width() && y < shot.height() ? shot.at(x, y) : Rgb{-1, -1, -1};
+      const Rgb c =
+          x >= 0 && y >= 0 && x < shot.width() && y < shot.height() ? shot.at(x, y) : Rgb{-1, -1, -1};
       values.insert(values.end(), {c.red, c.green, c.blue});
     }
   }
@@ -272,7 +275,9 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
   // The maximise button's drawing, the window maximised, and where it is drawn.
   std::vector<int> maximised_button;
   std::optional<WindowBox> restored;
-  const auto maximise_button = [](const WindowBox& box) { return std::make_pair(box.x + box.width - 80, box.y + 6); };
+  const auto maximise_button = [](const WindowBox& box) {
+    return std::make_pair(box.x + box.width - 80, box.y + 6);
+  };
 
   struct Case {
     const char* name;
@@ -318,9 +323,10 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
          if (!restored) return "no restored window";
          const WindowBox before = *restored;
          const int x = std::max(before.x, 0) + 700, y = std::max(before.y, 0) + 20;
-         xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.3 mousemove " +
-                 std::to_string(x - 200) + " " + std::to_string(y + 20) + " sleep 0.3 mousemove " +
-                 std::to_string(x - 400) + " " + std::to_string(y + 40) + " sleep 0.5 mouseup 1");
+         xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " mousedown 1 sleep 0.3 mousemove " + std::to_string(x - 200) + " " +
+                 std::to_string(y + 20) + " sleep 0.3 mousemove " + std::to_string(x - 400) + " " +
+                 std::to_string(y + 40) + " sleep 0.5 mouseup 1");
          const auto moved = [&] {
            restored = window_box(window);
            return restored && std::abs(restored->x - (before.x - 400)) <= 8 &&
@@ -328,7 +334,8 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
          };
          if (!eventually(moved, 10s)) return "from " + describe(before) + " to " + describe(restored);
          const auto [bx, by] = maximise_button(*restored);
-         if (pixels(ScreenShot(), bx, by, 34, 28) == maximised_button) return "the page kept the maximised look";
+         if (pixels(ScreenShot(), bx, by, 34, 28) == maximised_button)
+           return "the page kept the maximised look";
          return "";
        }},
       {"a drag on the right edge resizes the window",
@@ -336,12 +343,14 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
          if (!restored) return "no restored window";
          const WindowBox before = *restored;
          const int x = before.x + before.width - 2, y = std::max(before.y, 0) + 300;
-         xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.3 mousemove " +
-                 std::to_string(x - 60) + " " + std::to_string(y) + " sleep 0.3 mousemove " + std::to_string(x - 120) +
-                 " " + std::to_string(y) + " sleep 0.5 mouseup 1");
+         xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " mousedown 1 sleep 0.3 mousemove " + std::to_string(x - 60) + " " + std::to_string(y) +
+                 " sleep 0.3 mousemove " + std::to_string(x - 120) + " " + std::to_string(y) +
+                 " sleep 0.5 mouseup 1");
          const auto resized = [&] {
            restored = window_box(window);
-           return restored && std::abs(restored->width - (before.width - 120)) <= 8 && restored->x == before.x;
+           return restored && std::abs(restored->width - (before.width - 120)) <= 8 &&
+                  restored->x == before.x;
          };
          if (!eventually(resized, 10s)) return "from " + describe(before) + " to " + describe(restored);
          return "";
@@ -365,7 +374,8 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
        [&]() -> std::string {
          // Sign-out: left of the account's menus and buttons, whose Chinese labels are two glyphs wide.
          xdotool("mousemove " + std::to_string(width - 402) + " 20 click 1");
-         if (!eventually([] { return !near(ScreenShot().at(640, 20), kTitleBar); }, 10s)) return "still signed in";
+         if (!eventually([] { return !near(ScreenShot().at(640, 20), kTitleBar); }, 10s))
+           return "still signed in";
          const auto chosen = [](Rgb c) { return c.blue > 90 && c.blue > c.green + 50; };
          const auto english = [&] { return ScreenShot().at(width - 73, 27); };
          const auto chinese = [&] { return ScreenShot().at(width - 118, 27); };
