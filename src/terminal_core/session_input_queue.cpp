@@ -55,8 +55,7 @@ struct SessionInputQueue::State {
   std::condition_variable changed;
   std::deque<PendingWrite> pending;
   std::string replies;
-  bool stopped = false;
-  // Raised with `stopped`, and seen by a write in progress without the lock.
+  // Raised under the lock when the queue stops; a write in progress sees it without the lock.
   platform::StopFlag closing;
   // Only the queue's thread touches the writer.
   platform::PtyWriter writer;
@@ -69,9 +68,10 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
     std::optional<PendingWrite> next;
     {
       std::unique_lock lock(state->lock);
-      state->changed.wait(
-          lock, [&] { return state->stopped || !state->pending.empty() || !state->replies.empty(); });
-      if (state->stopped) break;
+      state->changed.wait(lock, [&] {
+        return state->closing.raised() || !state->pending.empty() || !state->replies.empty();
+      });
+      if (state->closing.raised()) break;
       replies.swap(state->replies);
       if (replies.empty()) {
         next = std::move(state->pending.front());
@@ -110,7 +110,7 @@ SessionInputQueue::~SessionInputQueue() {
 void SessionInputQueue::submit(std::string bytes, Done done) {
   {
     std::lock_guard lock(state_->lock);
-    if (!state_->stopped) {
+    if (!state_->closing.raised()) {
       state_->pending.push_back({std::move(bytes), std::move(done)});
       state_->changed.notify_one();
       return;
@@ -131,14 +131,13 @@ void SessionInputQueue::ReplySender::send(std::string_view replies) const {
   auto state = state_.lock();
   if (!state) return;
   std::lock_guard lock(state->lock);
-  if (state->stopped || state->replies.size() + replies.size() > kPendingReplyLimit) return;
+  if (state->closing.raised() || state->replies.size() + replies.size() > kPendingReplyLimit) return;
   state->replies += replies;
   state->changed.notify_one();
 }
 
 void SessionInputQueue::stop() {
   std::lock_guard lock(state_->lock);
-  state_->stopped = true;
   state_->closing.raise();
   state_->changed.notify_one();
 }
