@@ -101,6 +101,12 @@ std::span<const std::string_view> agent_default_flags(TerminalTarget target) {
   return {};
 }
 
+std::optional<std::string> resumed_conversation_id(TerminalTarget target,
+                                                   std::optional<std::string_view> resume_id) {
+  if (!resume_word(target)) return std::nullopt;
+  return accepted_resume_id(resume_id);
+}
+
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,
                              std::span<const std::string_view> flags, const EnvironmentSettings& settings,
                              const std::filesystem::path& base) {

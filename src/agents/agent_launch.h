@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "config/environment_settings.h"
@@ -14,6 +15,11 @@ namespace brovanthe::agents {
 
 // The fixed flags an agent is started with, in order; none for the shell.
 std::span<const std::string_view> agent_default_flags(TerminalTarget target);
+
+// The conversation a session of `target` resumes: the accepted resume id (see accepted_resume_id)
+// for an agent that can resume one; none for the shell and brindaq.
+std::optional<std::string> resumed_conversation_id(TerminalTarget target,
+                                                   std::optional<std::string_view> resume_id);
 
 // What an agent session's child is started with: the agent's program (from its
 // runtime folder under `base`, else by name on the PATH) with the flags, then

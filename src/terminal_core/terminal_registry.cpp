@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "agents/agent_launch.h"
-#include "agents/resume_id.h"
 #include "base/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
@@ -25,13 +24,6 @@ namespace {
 constexpr platform::PtySize kInitialSize{120, 32};
 
 Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
-
-// The conversation the session resumes: the shell and brindaq resume none.
-std::optional<std::string> session_resume_id(const CreateSessionOptions& options) {
-  if (options.target == TerminalTarget::Shell || options.target == TerminalTarget::Brindaq)
-    return std::nullopt;
-  return agents::accepted_resume_id(options.resume_session_id);
-}
 
 LaunchSpec launch_spec_for(const CreateSessionOptions& options, const std::optional<std::string>& resume_id,
                            std::string_view default_shell, const EnvironmentSettings& settings) {
@@ -99,7 +91,7 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   auto folder = resolve_session_folder(options.cwd);
   if (!folder) return std::move(folder).error();
 
-  const auto resume_id = session_resume_id(options);
+  const auto resume_id = agents::resumed_conversation_id(options.target, options.resume_session_id);
   const LaunchSpec launch_spec = launch_spec_for(options, resume_id, default_shell, settings);
   SessionInfo info{
       .id = random_session_id(),
