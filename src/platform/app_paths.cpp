@@ -23,6 +23,11 @@ std::optional<std::filesystem::path> app_data_dir_from(std::optional<std::string
   return std::nullopt;
 }
 
+std::filesystem::path data_file_path(const std::optional<std::filesystem::path>& data_folder,
+                                     std::string_view name) {
+  return data_folder ? *data_folder / name : std::filesystem::path(name);
+}
+
 std::optional<std::filesystem::path> home_dir_from(std::optional<std::string_view> user_profile,
                                                    std::optional<std::string_view> home) {
   if (auto profile = non_empty(user_profile)) return profile;

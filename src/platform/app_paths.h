@@ -14,6 +14,11 @@ std::optional<std::filesystem::path> app_data_dir_from(std::optional<std::string
                                                        std::optional<std::string_view> xdg_data_home,
                                                        std::optional<std::string_view> home);
 
+// The file or folder `name` in the data folder, or in the working directory under its bare name
+// when there is no data folder.
+std::filesystem::path data_file_path(const std::optional<std::filesystem::path>& data_folder,
+                                     std::string_view name);
+
 // The user's home folder, from the values of $USERPROFILE and $HOME: $USERPROFILE when set and not
 // empty, else $HOME when set and not empty.
 std::optional<std::filesystem::path> home_dir_from(std::optional<std::string_view> user_profile,

@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "base/utf8_text.h"
+#include "platform/app_paths.h"
 #include "platform/new_file_writer.h"
 #include "uploads/upload_name.h"
 
@@ -41,7 +42,7 @@ Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem:
     auto inside_session = *session_folder / ".brovanthe-uploads";
     if (create_folder(inside_session, error)) return inside_session;
   }
-  auto folder = data_folder ? *data_folder / "uploads" : std::filesystem::path("uploads");
+  auto folder = platform::data_file_path(data_folder, "uploads");
   if (!create_folder(folder, error)) {
     return system_error(error.value()).context("failed to create upload dir " + folder.string());
   }

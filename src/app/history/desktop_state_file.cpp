@@ -9,6 +9,7 @@
 #include "app/history/desktop_state_toml.h"
 #include "app/history/path_history_resume.h"
 #include "base/logging.h"
+#include "platform/app_paths.h"
 #include "platform/backed_up_file.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
@@ -56,8 +57,7 @@ WorkspacePersistedState persisted_workspace(const WorkspaceSnapshot& view) {
 }  // namespace
 
 std::filesystem::path desktop_state_path(const std::optional<std::filesystem::path>& data_folder) {
-  if (data_folder) return *data_folder / kStateFileName;
-  return std::filesystem::path(kStateFileName);
+  return platform::data_file_path(data_folder, kStateFileName);
 }
 
 std::filesystem::path fallback_desktop_state_path(const std::optional<std::filesystem::path>& data_folder) {

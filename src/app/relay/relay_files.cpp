@@ -8,6 +8,7 @@
 
 #include "base/logging.h"
 #include "base/utf8_text.h"
+#include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/log_file.h"
 #include "platform/text_file.h"
@@ -42,13 +43,8 @@ Result<std::string> read_business_token(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path relay_file_path(const std::optional<std::filesystem::path>& data_folder,
-                                      std::string_view file_name) {
-  return data_folder ? *data_folder / file_name : std::filesystem::path(file_name);
-}
-
 std::filesystem::path relay_state_path(const std::optional<std::filesystem::path>& data_folder) {
-  return relay_file_path(data_folder, "relay-state.toml");
+  return platform::data_file_path(data_folder, "relay-state.toml");
 }
 
 std::string load_relay_state(const std::optional<std::filesystem::path>& data_folder) {
@@ -75,7 +71,7 @@ Result<void> save_relay_state(const std::optional<std::filesystem::path>& data_f
 
 std::string load_or_create_device_id(const std::optional<std::filesystem::path>& data_folder,
                                      std::string_view device_type) {
-  const auto path = relay_file_path(data_folder, fmt::format("relay-{}-device-id.txt", device_type));
+  const auto path = platform::data_file_path(data_folder, fmt::format("relay-{}-device-id.txt", device_type));
   if (const auto text = platform::read_utf8_file(path)) {
     const std::string_view id = trim_white_space(*text);
     if (!id.empty()) return std::string(id);
@@ -88,7 +84,7 @@ std::string load_or_create_device_id(const std::optional<std::filesystem::path>&
 }
 
 std::filesystem::path relay_log_path(const std::optional<std::filesystem::path>& data_folder) {
-  return relay_file_path(data_folder, "shell-relay.log");
+  return platform::data_file_path(data_folder, "shell-relay.log");
 }
 
 void append_relay_log(const std::optional<std::filesystem::path>& data_folder, std::string_view message) {

@@ -10,9 +10,7 @@
 namespace brovanthe {
 
 // The relay link's three files sit in the data folder, or in the working directory under their bare
-// names when there is none. Every function here takes that folder.
-std::filesystem::path relay_file_path(const std::optional<std::filesystem::path>& data_folder,
-                                      std::string_view file_name);
+// names when there is none (platform::data_file_path). Every function here takes that folder.
 
 // relay-state.toml: the relay account's business token, so that a login survives a restart.
 std::filesystem::path relay_state_path(const std::optional<std::filesystem::path>& data_folder);

@@ -1,5 +1,6 @@
 #include "app/upgrade/ui_log.h"
 
+#include "platform/app_paths.h"
 #include "platform/log_file.h"
 
 namespace brovanthe {
@@ -10,8 +11,7 @@ constexpr std::string_view kUiLogName = "desktop-ui.log";
 }  // namespace
 
 std::filesystem::path ui_log_path(const std::optional<std::filesystem::path>& data_folder) {
-  if (data_folder) return *data_folder / kUiLogName;
-  return std::filesystem::path(kUiLogName);
+  return platform::data_file_path(data_folder, kUiLogName);
 }
 
 void append_ui_log(const std::filesystem::path& log, std::string_view message) {
