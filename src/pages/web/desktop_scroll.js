@@ -28,9 +28,7 @@ const DesktopScroll = (() => {
 
   // Keeps the readers' places of the terminals in `present` only.
   function forgetScrollStatesExcept(present) {
-    for (const id of [...scrolling.terminalScrollState.keys()]) {
-      if (!present.has(id)) scrolling.terminalScrollState.delete(id);
-    }
+    DesktopGoneSessions.dropGoneSessionEntries({ terminalScrollState: scrolling.terminalScrollState }, present);
   }
 
   // Whether the reader of the session's terminal was last seen following its newest lines.

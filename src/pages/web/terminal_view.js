@@ -192,6 +192,6 @@ const TerminalView = (() => {
 
   return {
     number, lineCount, hasOlderLines, hasNewerLines, shownWindow, windowToAsk, textHash, signature, mustRedraw,
-    colourByte, sameLook, isWideChar, drawLine, restingScrollTop, scrollTopAfterOlderLines,
+    colourByte, isWideChar, drawLine, restingScrollTop, scrollTopAfterOlderLines,
   };
 })();
