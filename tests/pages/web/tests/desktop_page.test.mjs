@@ -626,6 +626,8 @@ describe("desktop page's panes", () => {
         const session = await shellWithLines("sh", 200);
         await newDesktopPage({ ipc: false });
         await paneShows(session, "line 199");
+        // The program reads its size when it starts: only once the pane has reported its own.
+        await until(() => lastResize(session), "the pane's size");
         // The alternate screen, cleared, with the size the session was given in its first and last rows.
         await gateway.type(session, 'clear; printf "\\033[?1049h\\033[2J\\033[HTOP $(tput lines)\\033[$(tput lines);1HBOTTOM"; sleep 30\r');
         await until(async () => (await rowsInView(session)).some((row) => row.startsWith("BOTTOM")), "the program's screen");
