@@ -398,7 +398,7 @@ const DesktopPanes = (() => {
 
   function terminalHtml(id) {
     const record = DesktopScroll.shownTranscript(id);
-    if (record) return SessionTranscript.transcriptHtml(record);
+    if (record) return SessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
     return DesktopTerminalHtml.terminalSnapshotHtml(panes.terminals.get(id));
   }
 

@@ -471,6 +471,19 @@ async function shellWithLines(title, count) {
   return session;
 }
 
+// A new page with an agent's pane, the keyboard's focus on it, whose saved conversation the gateway
+// answers with `transcript` (the fake desktop keeps none); gives the session's id.
+async function paneWithTranscript(transcript) {
+  const session = await gateway.createShell("agent");
+  await gateway.type(session, "echo ready\r");
+  await newDesktopPage({ ipc: false });
+  await page.route("**/api/desktop/session-transcript/*", (route) =>
+    route.fulfill({ contentType: "application/json", body: JSON.stringify({ available: true, text: transcript }) }));
+  await paneShows(session, "ready");
+  await focusPane(session);
+  return session;
+}
+
 const lastResize = async (sessionId) => (await frames.sent("resize")).filter((message) => message.session_id === sessionId).at(-1);
 
 describe("desktop page in a browser tab", () => {
@@ -566,15 +579,7 @@ describe("desktop page's panes", () => {
     {
       name: "PageUp at the top opens the saved transcript, End closes it",
       async run() {
-        const session = await gateway.createShell("agent");
-        await gateway.type(session, "echo ready\r");
-        const transcript = Array.from({ length: 80 }, (_, i) => `> transcript line ${i}`).join("\n");
-        await newDesktopPage({ ipc: false });
-        // The fake desktop keeps no agent's conversation: the gateway's answer for one that has.
-        await page.route("**/api/desktop/session-transcript/*", (route) =>
-          route.fulfill({ contentType: "application/json", body: JSON.stringify({ available: true, text: transcript }) }));
-        await paneShows(session, "ready");
-        await focusPane(session);
+        const session = await paneWithTranscript(Array.from({ length: 80 }, (_, i) => `> transcript line ${i}`).join("\n"));
         await page.keyboard.press("PageUp");
         await paneShows(session, "> transcript line 79", "the transcript");
         await until(async () => (await rowsInView(session)).every((row) => row.startsWith("> transcript line")),
@@ -582,6 +587,33 @@ describe("desktop page's panes", () => {
         await page.keyboard.press("End");
         await paneShows(session, "ready", "the terminal again");
         assert.equal(await page.locator(`.terminal[data-focus="${session}"] .terminal-history-row`).count(), 0);
+      },
+    },
+    {
+      name: "the transcript says it is the saved one, tells the user's lines from the agent's, and Home goes to its start",
+      async run() {
+        // A conversation as the gateway gives it: "›" before the user's messages, "•" before the agent's.
+        const session = await paneWithTranscript(Array.from({ length: 60 },
+          (_, i) => `› question ${i}\n\n• answer ${i}\nits second line`).join("\n\n"));
+        await page.keyboard.press("PageUp");
+        await paneShows(session, "• answer 59", "the transcript");
+        const notice = page.locator(`.terminal[data-focus="${session}"] .transcript-notice`);
+        assert.equal(await notice.textContent(), "已保存的对话记录，不是实时终端。按 End 返回终端");
+        const looks = await page.locator(`.terminal[data-focus="${session}"] .terminal-history-row`).evaluateAll((rows) =>
+          Object.fromEntries(rows.slice(-4).map((row) => [row.textContent, [row.className, getComputedStyle(row).color]])));
+        const user = looks["› question 59"];
+        const agent = looks["• answer 59"];
+        assert.equal(user[0], "terminal-row terminal-history-row user");
+        assert.equal(agent[0], "terminal-row terminal-history-row agent");
+        assert.deepEqual(looks["its second line"], agent, "a message's further lines look like its first");
+        assert.notEqual(user[1], agent[1], "the user's lines and the agent's look different");
+
+        await page.keyboard.press("Home");
+        await until(async () => (await rowsInView(session))[0] === "› question 0", "the transcript's first line at the top");
+        assert.ok(await notice.isVisible(), "the notice stays in view");
+        await page.keyboard.press("End");
+        await paneShows(session, "ready", "the terminal again");
+        assert.equal(await notice.count(), 0);
       },
     },
     {
