@@ -157,7 +157,11 @@ const DesktopPanes = (() => {
 
     const head = element("div", "card-head");
     const line = element("div", "line-1");
-    line.append(element("span", "label", (windowState && windowState.display_title) || entry.title || ""));
+    const title = (windowState && windowState.display_title) || entry.title || "";
+    // A long title gives way to the pill and the buttons; its whole text is the tooltip.
+    const titleEl = element("span", "label", title);
+    if (title) titleEl.title = title;
+    line.append(titleEl);
     const detail = (windowState && windowState.detail) || entry.cwd || "";
     if (detail) {
       const detailEl = element("span", "detail-text", detail);

@@ -617,6 +617,64 @@ describe("desktop page's panes", () => {
       },
     },
     {
+      name: "a long title gives way to the pill and the buttons at every pane size",
+      async run() {
+        const title = "A game whose name goes on and on and on, far longer than any pane is wide ".repeat(4).trim();
+        const sessions = [];
+        for (let i = 0; i < 5; i += 1) sessions.push(await gateway.createShell(`sh ${i}`));
+        await gateway.setWindowStates(sessions.map((id, i) => ({
+          session_id: id, phase: "active", label: "运行中", display_title: `${i} ${title}`, detail: title, history_entry_id: `entry-${i}`,
+        })));
+        await newDesktopPage({ ipc: false });
+        await until(async () => (await page.locator(".card .label").allTextContents()).filter((text) => text.endsWith(title)).length === 5,
+          "the long titles");
+        const sizes = [
+          { name: "five panes, wide window", width: 1400, height: 860 },
+          { name: "five panes, smallest window", width: 980, height: 640 },
+          { name: "one pane full screen, smallest window", width: 980, height: 640, fullscreen: sessions[2] },
+        ];
+        for (const [index, size] of sizes.entries()) {
+          await page.setViewportSize({ width: size.width, height: size.height });
+          if (size.fullscreen) await page.locator(`.card[data-session-id="${size.fullscreen}"] [data-fullscreen]`).click();
+          const cards = size.fullscreen ? 1 : 5;
+          // Laid out for this window: as many panes as it shows, all inside the grid.
+          await until(() => page.evaluate((count) => {
+            const grid = document.getElementById("grid").getBoundingClientRect();
+            const shown = [...document.querySelectorAll(".card")];
+            return shown.length === count && shown.every((card) => card.getBoundingClientRect().right <= grid.right + 0.5);
+          }, cards), `${size.name}: the panes laid out`);
+          const heads = await page.locator(".card").evaluateAll((shown) => shown.map((card) => {
+            const box = (element) => element.getBoundingClientRect();
+            // Whether the element is what a click at its middle meets.
+            const onTop = (element) => {
+              const { left, top, width, height } = box(element);
+              return element.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+            };
+            const label = card.querySelector(".label");
+            const pill = card.querySelector(".phase");
+            const buttons = [...card.querySelectorAll(".card-btn")];
+            return {
+              card: box(card).toJSON(), label: box(label).toJSON(), pill: box(pill).toJSON(),
+              buttons: buttons.map((button) => box(button).toJSON()), tooltip: label.title, text: label.textContent,
+              cut: label.scrollWidth > label.clientWidth, pillOnTop: onTop(pill), buttonsOnTop: buttons.map(onTop),
+            };
+          }));
+          for (const head of heads) {
+            const name = `${size.name}, ${head.text.slice(0, 1)} (${Math.round(head.card.width)} px)`;
+            assert.ok(head.label.right <= head.pill.left, `${name}: the title ends before the pill`);
+            assert.ok(head.pill.width > 0 && head.pill.right <= head.buttons[0].left, `${name}: the pill before the buttons`);
+            assert.ok(head.buttons.at(-1).right <= head.card.right, `${name}: the buttons inside the pane`);
+            assert.ok(head.pill.top >= head.card.top && head.pill.bottom <= head.card.bottom, `${name}: the pill inside the pane`);
+            assert.ok(head.pillOnTop, `${name}: nothing over the pill`);
+            assert.deepEqual(head.buttonsOnTop, [true, true], `${name}: nothing over the buttons`);
+            assert.ok(head.cut, `${name}: the title cut`);
+            assert.equal(head.tooltip, head.text, `${name}: the whole title as the tooltip`);
+          }
+          await page.screenshot({ path: artifactPath(`desktop_long_titles_${index}.png`) });
+        }
+      },
+    },
+    {
       name: "the wheel and PageDown at the bottom reach the program as PageDown",
       async run() {
         const session = await shellWithLines("sh", 40);
