@@ -675,6 +675,42 @@ describe("desktop page's panes", () => {
       },
     },
     {
+      name: "a stopped gateway: the page says it is disconnected and that a key was not sent, then reconnects",
+      async run() {
+        const session = await gateway.createShell("sh");
+        await newDesktopPage({ ipc: false });
+        const pill = page.locator(`.card[data-session-id="${session}"] .phase`);
+        await until(() => pill.count(), "the pane");
+        assert.equal(await pill.textContent(), "观察中");
+        const lost = page.locator("#connectionState");
+        assert.equal(await lost.isVisible(), false);
+        await focusPane(session);
+
+        const port = gateway.port;
+        await gateway.stop();
+        gateway = null;
+        await lost.waitFor({ state: "visible" });
+        assert.equal(await lost.textContent(), "未连接");
+        await until(async () => (await pill.textContent()) === "未连接", "the pane's pill");
+        assert.equal(await pill.getAttribute("class"), "phase disconnected");
+        await page.keyboard.type("x");
+        const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
+        await until(() => notice.count(), "the pane saying the key was not sent");
+        assert.equal(await notice.textContent(), "未发送：与网关的连接已断开，正在重连");
+        await page.screenshot({ path: artifactPath("desktop_disconnected.png") });
+
+        // A gateway on the same port again: the page finds it by itself.
+        gateway = await GatewayServer.start({ port, velmoraAccount: ACCOUNT, signedIn: true });
+        const again = await gateway.createShell("again");
+        const pillAgain = page.locator(`.card[data-session-id="${again}"] .phase`);
+        await until(() => pillAgain.count(), "the pane of the gateway started again");
+        await lost.waitFor({ state: "hidden" });
+        assert.equal(await pillAgain.textContent(), "观察中");
+        assert.equal(await page.locator(".terminal-notice").count(), 0);
+        assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
+      },
+    },
+    {
       name: "the wheel and PageDown at the bottom reach the program as PageDown",
       async run() {
         const session = await shellWithLines("sh", 40);
