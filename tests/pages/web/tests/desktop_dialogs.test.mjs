@@ -149,9 +149,12 @@ describe("desktop dialogs", () => {
     await reload;
     await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
     await until(() => page.locator("#historyMenuPanel .menu-path", { hasText: "金属跑酷" }).count(), "the new game in the menu");
+    assert.deepEqual(await Promise.all(["#velmoraGameEnglishName", "#velmoraGameChineseName", "#velmoraGamePrice"].map(
+      (field) => page.inputValue(field))), ["", "", "0"], "the created game's fields emptied");
 
     // A refusal holding markup shows as it was written.
     await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
+    await page.fill("#velmoraGameEnglishName", "Metal Runner ");
     await page.press("#velmoraGameEnglishName", "Enter");
     await textBecomes("#velmoraStatus", HOSTILE);
     assert.equal(await page.locator("#velmoraModal img").count(), 0);
@@ -325,6 +328,38 @@ describe("desktop dialogs", () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
 
     assert.deepEqual(await frames.sent("input"), [], "no key reached the session");
+    assert.deepEqual(problems, []);
+  });
+
+  test("create game: a second Enter or click while the create runs sends nothing more", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    await newDesktopPage();
+    await page.locator(".app").waitFor({ state: "visible" });
+    const creates = recordRequestsTo("/api/velmora/create-game");
+    // The platform's answer waits until the test lets it go: every press below comes while it runs.
+    let answer;
+    const answered = new Promise((resolve) => { answer = resolve; });
+    await page.route("**/api/velmora/create-game", async (route) => {
+      await answered;
+      await route.continue();
+    });
+    await page.click("#targetMenuButton");
+    await page.fill("#velmoraGameEnglishName", "Metal Runner");
+    await page.fill("#velmoraGameChineseName", "金属跑酷");
+    await page.press("#velmoraGameEnglishName", "Enter");
+    await page.press("#velmoraGameChineseName", "Enter");
+    await page.locator("#velmoraCreate").dblclick({ force: true });
+    assert.equal(await page.locator("#velmoraCreate").isDisabled(), true, "the action is busy");
+    // A round trip the page makes after the presses: a create they sent would have left before it.
+    await page.evaluate(() => DesktopFrame.api("/api/desktop/state"));
+    assert.equal(creates.length, 1);
+
+    answer();
+    await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
+    // Free again once the list of games, with the new one, is loaded.
+    await until(async () => !(await page.locator("#velmoraCreate").isDisabled()), "the create button free again");
+    assert.deepEqual([await page.inputValue("#velmoraGameEnglishName"), await page.inputValue("#velmoraGameChineseName")],
+      ["", ""], "nothing left for a further Enter to create again");
     assert.deepEqual(problems, []);
   });
 
