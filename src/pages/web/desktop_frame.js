@@ -362,7 +362,7 @@ const DesktopFrame = (() => {
     });
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
-      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || VelmoraAccount.signInScreenShown();
+      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
       if (DesktopPanes.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
       DesktopPanes.requestVisibleSnapshots(true);
     });
