@@ -18,9 +18,9 @@ namespace brovanthe {
 namespace {
 
 // Output as full-screen programs and shells write it: text in changing
-// styles, wide and combining characters, cursor moves, erases, scroll regions,
-// the alternate screen, colour overrides set and reset, the cursor switched
-// off and on, synchronized updates.
+// styles, wide and combining characters, cursor moves, erases (of the
+// scrollback too), scroll regions, the alternate screen, colour overrides set
+// and reset, the cursor switched off and on, synchronized updates.
 std::string random_output(std::mt19937& random) {
   const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
   const std::vector<std::string> pieces = {
@@ -48,6 +48,7 @@ std::string random_output(std::mt19937& random) {
       "\x1b[1K",
       "\x1b[J",
       "\x1b[2J",
+      "\x1b[H\x1b[2J\x1b[3J",
       "\x1b[2;4r\n\n\x1b[r",
       "\x1b[2L",
       "\x1b[M",

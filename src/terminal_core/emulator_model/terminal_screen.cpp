@@ -314,8 +314,11 @@ void TerminalScreen::erase_in_display(int mode) {
     case 2:
       for (std::size_t row = 0; row < rows_; ++row) clear_row(screen[row]);
       break;
+    case 3:
+      scrollback_.clear();  // `clear` sends it: the history goes with the screen
+      break;
     default:
-      break;  // 3 would clear the scrollback: kept, as the session's history
+      break;
   }
 }
 

@@ -59,7 +59,7 @@ class TerminalScreen {
   void clear_all_tab_stops();
 
   // Editing; erased cells take the pen's background.
-  void erase_in_display(int mode);
+  void erase_in_display(int mode);  // mode 3 erases the scrollback
   void erase_in_line(int mode);
   void erase_characters(std::size_t count);
   void insert_characters(std::size_t count);

@@ -334,5 +334,17 @@ TEST(TerminalSequencesTest, LinesDroppedDuringAnUpdateReadBlank) {
   EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"c", "d", "e"}));
 }
 
+// A synchronized update shows the screen as it began; the scrollback it showed
+// and ED 3 erased reads as blank lines until the update ends.
+TEST(TerminalSequencesTest, ScrollbackErasedDuringAnUpdateReadsBlank) {
+  TerminalEmulator emulator(10, 3, 100);
+  emulator.feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[?2026h\x1b[H\x1b[2J\x1b[3J$ ");
+  ASSERT_EQ(emulator.scrollback_lines(), 5u);
+  EXPECT_EQ(test_support::all_line_texts(emulator),
+            (std::vector<std::string>{"", "", "", "", "", "6", "7", "8"}));
+  emulator.feed("\x1b[?2026l");
+  EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"$", "", ""}));
+}
+
 }  // namespace
 }  // namespace brovanthe

@@ -312,6 +312,45 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("`clear` erases the history: neither scrolling up nor a taller pane brings any of it back", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await shellWithLines("sh", 200);
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "line 199");
+    const rows = (await until(() => lastResize(session), "the pane's size")).rows;
+    await focusPane(session);
+    await page.keyboard.type("clear");
+    await page.keyboard.press("Enter");
+    const historyShown = async () => (await paneLines(session)).filter((line) => /^line \d+$/.test(line));
+    await until(async () => (await historyShown()).length === 0, "the history gone from the pane");
+
+    const terminal = page.locator(`.terminal[data-focus="${session}"]`);
+    const box = await terminal.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let notch = 0; notch < 4; notch += 1) await page.mouse.wheel(0, -400);
+    await page.keyboard.press("PageUp");
+    await page.keyboard.press("Home");
+    await terminal.evaluate((element) => { element.scrollTop = 0; });
+    await pollsMoveOn(2);
+    assert.deepEqual(await historyShown(), []);
+    const snapshot = await page.evaluate((id) => DesktopPanes.snapshotOf(id), session);
+    assert.equal(snapshot.line_offset, 0, "nothing older to load");
+    assert.equal(snapshot.total_lines, rows, "the screen's rows and nothing above");
+
+    // A taller pane takes no line back from above the screen.
+    await page.setViewportSize({ width: DESKTOP.viewport.width, height: DESKTOP.viewport.height + 300 });
+    await until(async () => (await lastResize(session)).rows > rows, "the taller pane's size");
+    const taller = (await lastResize(session)).rows;
+    await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.rows === taller,
+      "the session's rows");
+    const everything = (await gateway.request({ type: "snapshot", session_id: session, start_line: 0, line_count: 5000 })).terminal;
+    assert.equal(everything.total_lines, taller);
+    assert.doesNotMatch(everything.plain_text, /^line \d+$/m);
+    await pollsMoveOn(1);
+    assert.deepEqual(await historyShown(), []);
+    assert.deepEqual(problems, []);
+  });
+
   test("a closed session leaves nothing behind; a message that is not JSON is ignored", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const kept = await gateway.createShell("kept");
