@@ -28,6 +28,11 @@ void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
   count_emulator_change();
 }
 
+bool SessionViews::bracketed_paste() const {
+  std::shared_lock lock(emulator_lock_);
+  return emulator_.bracketed_paste();
+}
+
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
   std::shared_lock lock(info_lock_);
   return TerminalSnapshot{

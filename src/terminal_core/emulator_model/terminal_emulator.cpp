@@ -16,10 +16,11 @@ namespace brovanthe {
 namespace {
 
 constexpr int kSynchronizedUpdateMode = 2026;
+constexpr int kBracketedPasteMode = 2004;
 
 // DEC private modes that change nothing on the grid but that programs set and
 // ask about: cursor keys, cursor blink, mouse reports, focus, bracketed paste.
-constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
+constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, kBracketedPasteMode};
 
 // The grid as it stood when a synchronized update began.
 struct FrozenView {
@@ -463,6 +464,8 @@ void TerminalEmulator::resize(std::size_t columns, std::size_t rows) {
 }
 
 bool TerminalEmulator::synchronized_update_pending() const { return impl_->frozen.has_value(); }
+
+bool TerminalEmulator::bracketed_paste() const { return impl_->private_mode_state(kBracketedPasteMode) == 1; }
 
 std::size_t TerminalEmulator::columns() const { return impl_->screen.columns(); }
 

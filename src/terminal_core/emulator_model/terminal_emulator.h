@@ -57,6 +57,9 @@ class TerminalEmulator final : public TerminalGrid {
   // the grid as it was when the update began, until it ends or
   // `synchronized_update_limit` more bytes have been fed.
   bool synchronized_update_pending() const;
+  // Whether the program asked for pastes between marks (bracketed paste,
+  // DEC mode 2004); reset turns it off.
+  bool bracketed_paste() const;
 
   std::size_t columns() const override;
   std::size_t rows() const override;

@@ -346,5 +346,29 @@ TEST(TerminalSequencesTest, ScrollbackErasedDuringAnUpdateReadsBlank) {
   EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"$", "", ""}));
 }
 
+// What the session reads of the program's modes: whether a paste goes to it
+// between marks.
+TEST(TerminalSequencesTest, ModesTheSessionReads) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool bracketed_paste;
+  };
+  const Case cases[] = {
+      {"at the start", "", false},
+      {"bracketed paste on", "\x1b[?2004h", true},
+      {"bracketed paste off again", "\x1b[?2004h\x1b[?2004l", false},
+      {"a reset ends bracketed paste",
+       "\x1b[?2004h\x1b"
+       "c",
+       false},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(10, 4);
+    emulator.feed(c.input);
+    EXPECT_EQ(emulator.bracketed_paste(), c.bracketed_paste) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

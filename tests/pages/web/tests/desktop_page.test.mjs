@@ -66,6 +66,16 @@ const pngWithTransparency = () => page.evaluateHandle(() => {
   canvas.getContext("2d").fillRect(0, 0, 4, 6);
   return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
 });
+// A paste into the focused element as the keyboard gives it: `text`, and the PNG above when `image`.
+async function pasteIntoFocus({ text = null, image = false }) {
+  const png = image ? await pngWithTransparency() : null;
+  await page.evaluate(({ pasted, blob }) => {
+    const transfer = new DataTransfer();
+    if (pasted !== null) transfer.setData("text/plain", pasted);
+    if (blob) transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
+    document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+  }, { pasted: text, blob: png });
+}
 const paneShows = (sessionId, wanted, what) =>
   until(() => paneLines(sessionId).then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
 
@@ -296,11 +306,7 @@ describe("desktop page", () => {
 
     // A PNG with transparency pasted into the focused terminal.
     await focusPane(session);
-    await page.evaluate((blob) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
-      document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
-    }, await pngWithTransparency());
+    await pasteIntoFocus({ image: true });
     const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
     assert.equal(stored.session_id, session);
     assert.ok(stored.path.startsWith(path.join(scratch, ".brovanthe-uploads")), stored.path);
@@ -309,6 +315,40 @@ describe("desktop page", () => {
     const jpeg = fs.readFileSync(stored.path);
     assert.deepEqual([...jpeg.subarray(0, 3)], [0xff, 0xd8, 0xff], "a JPEG file");
     await until(async () => (await frames.inputs()) === `"${stored.path}"`, "the quoted path typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh", scratch);
+    await newDesktopPage({ ipc: true });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    await focusPane(session);
+    // The program shows every byte it reads, an escape as ^[.
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await paneShows(session, "READY", "the program reading");
+    await frames.forget();
+
+    await page.keyboard.type("a");
+    // Text pasted with the keyboard, with an end mark of its own that must not end the paste.
+    await pasteIntoFocus({ text: "one\x1b[201~\ntwo" });
+    await page.keyboard.press("Enter");
+    // The window's answer to the context menu's Paste.
+    await page.evaluate((id) => window.__desktopPasteFromNative({ session_id: id, text: "three" }), session);
+    await page.keyboard.press("Enter");
+    // An image: its stored path is typed as a paste.
+    await pasteIntoFocus({ image: true });
+    const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
+    const quoted = `"${stored.path}"`;
+    await until(async () => (await frames.inputs()).endsWith(quoted), "the image's path typed");
+    await page.keyboard.type("z");
+
+    for (const row of ["a^[[200~one", "two^[[201~", "^[[200~three^[[201~", `^[[200~${quoted}^[[201~z`]) {
+      await paneShows(session, row, `the program's line ${row}`);
+    }
+    assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]), [
+      ["a", false], ["one\x1b[201~\ntwo", true], ["\r", false], ["three", true], ["\r", false], [quoted, true], ["z", false]]);
     assert.deepEqual(problems, []);
   });
 
