@@ -49,6 +49,7 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .plain_text = std::move(rendered.plain_text),
       .cursor = rendered.cursor,
       .connected = info_.connected,
+      .alternate_screen = rendered.alternate_screen,
   };
 }
 

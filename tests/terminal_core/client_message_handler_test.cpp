@@ -115,6 +115,8 @@ TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
   EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
   snapshot.plain_text = "kept";
   EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
+  snapshot.alternate_screen = true;
+  EXPECT_TRUE(plain_text_snapshot(snapshot).alternate_screen);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/random_session_id.h"
@@ -121,6 +122,24 @@ TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
     views.refresh();
     EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines))
         << "after " << testing::PrintToString(std::string(step));
+  }
+}
+
+// Every snapshot served, cached or rendered, tells which screen the program
+// draws on.
+TEST(SessionViewsTest, SnapshotsTellWhichScreenShows) {
+  SessionViews views(TerminalEmulator(10, 4, 50), SessionInfo{});
+  const std::pair<const char*, bool> steps[] = {
+      {"shell\r\n", false}, {"\x1b[?1049hfull", true}, {"\x1b[?1049l", false}};
+  for (const auto& [output, alternate] : steps) {
+    views.feed(output);
+    views.refresh();
+    const std::string after = testing::PrintToString(std::string(output));
+    EXPECT_EQ(views.render(std::nullopt, std::nullopt).alternate_screen, alternate) << after;
+    EXPECT_EQ(views.cached_snapshot().alternate_screen, alternate) << after;
+    const auto tail = views.cached_tail(2);
+    ASSERT_TRUE(tail) << after;
+    EXPECT_EQ(tail->alternate_screen, alternate) << after;
   }
 }
 

@@ -60,18 +60,21 @@ const DesktopInput = (() => {
   }
 
   // `paste` marks pasted text, which the gateway puts between the paste's marks for a program that
-  // asked for bracketed paste; typed keys go unmarked.
-  function sendInput(id, data, { paste = false } = {}) {
+  // asked for bracketed paste; typed keys go unmarked. `keepView` leaves the reader where they are, for
+  // the paging keys that reach a program's own view.
+  function sendInput(id, data, { paste = false, keepView = false } = {}) {
     if (!id || !data) return;
-    DesktopScroll.closeSessionHistory(id);
-    DesktopScroll.followTerminalBottom(id);
+    if (!keepView) {
+      DesktopScroll.closeSessionHistory(id);
+      DesktopScroll.followTerminalBottom(id);
+    }
     const message = { type: "input", session_id: id, data };
     if (paste) message.paste = true;
     if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
     clearTimeout(input.inputSnapshotTimers.get(id));
     input.inputSnapshotTimers.set(id, setTimeout(() => {
       input.inputSnapshotTimers.delete(id);
-      DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+      DesktopPanes.requestTerminalSnapshot(id, { tail: !keepView });
     }, INPUT_SNAPSHOT_DEBOUNCE_MS));
   }
 

@@ -26,6 +26,7 @@ constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006,
 struct FrozenView {
   std::vector<ScreenRow> rows;
   GridCursor cursor;
+  bool alternate_screen = false;
   std::size_t scrollback_lines = 0;
   std::uint64_t scrollback_dropped = 0;
   std::uint64_t started_at = 0;  // the parser's byte count at the begin sequence
@@ -430,6 +431,7 @@ void TerminalEmulator::Impl::begin_synchronized_update() {
   view.rows.reserve(rows.rows());
   for (std::size_t row = 0; row < rows.rows(); ++row) view.rows.push_back(rows[row]);
   view.cursor = screen.cursor();
+  view.alternate_screen = screen.alternate_screen_active();
   view.scrollback_lines = screen.scrollback().row_count();
   view.scrollback_dropped = screen.scrollback().dropped_rows();
   view.started_at = parser.bytes_consumed();
@@ -516,5 +518,9 @@ GridCursor TerminalEmulator::cursor() const {
 }
 
 const ColorOverrides& TerminalEmulator::color_overrides() const { return impl_->overrides; }
+
+bool TerminalEmulator::alternate_screen() const {
+  return impl_->frozen ? impl_->frozen->alternate_screen : impl_->screen.alternate_screen_active();
+}
 
 }  // namespace brovanthe

@@ -69,6 +69,7 @@ class TerminalEmulator final : public TerminalGrid {
   StoredLine stored_line(std::size_t line) const override;
   GridCursor cursor() const override;
   const ColorOverrides& color_overrides() const override;
+  bool alternate_screen() const override;
 
  private:
   struct Impl;

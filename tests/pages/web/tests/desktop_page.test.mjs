@@ -217,8 +217,10 @@ describe("desktop page", () => {
     await page.keyboard.press("Enter");
     await paneShows(first, "hi", "hi drawn");
 
-    // In raw mode the shell's command stores the bytes it reads, as the session received them.
-    await page.keyboard.type(`stty raw -echo; echo RE''ADY; head -c 31 > ${keysFile}; stty sane; echo GOT''IT`);
+    // In raw mode a full-screen program stores the bytes it reads, as the session received them; the
+    // paging keys at the ends of the history are its own.
+    await page.keyboard.type(`printf '\\033[?1049h'; stty raw -echo; echo RE''ADY; head -c 31 > ${keysFile}; ` +
+      "stty sane; printf '\\033[?1049l'; echo GOT''IT");
     await page.keyboard.press("Enter");
     await paneShows(first, "READY", "the terminal in raw mode");
     const keys = ["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Delete", "PageUp", "PageDown",
@@ -550,6 +552,14 @@ async function shellWithLines(title, count) {
   return session;
 }
 
+// The pointer over the session's terminal, for the wheel; gives the terminal.
+async function wheelOver(sessionId) {
+  const terminal = page.locator(`.terminal[data-focus="${sessionId}"]`);
+  const box = await terminal.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  return terminal;
+}
+
 const lastResize = async (sessionId) => (await frames.sent("resize")).filter((message) => message.session_id === sessionId).at(-1);
 
 describe("desktop page in a browser tab", () => {
@@ -664,21 +674,68 @@ describe("desktop page's panes", () => {
       },
     },
     {
-      name: "the wheel and PageDown at the bottom reach the program as PageDown",
+      name: "the wheel at the top and the bottom of a shell's history sends the shell nothing",
       async run() {
-        const session = await shellWithLines("sh", 40);
+        const session = await gateway.createShell("sh");
+        await gateway.type(session, echoCommand("first command"));
         await newDesktopPage({ ipc: false });
-        await paneShows(session, "line 39");
+        await paneShows(session, "first command");
         await focusPane(session);
-        const terminal = page.locator(`.terminal[data-focus="${session}"]`);
-        await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
+        const terminal = await wheelOver(session);
+        assert.ok(await terminal.evaluate((element) => element.scrollHeight <= element.clientHeight + 1), "the whole history in view");
         await frames.forget();
-        const box = await terminal.boundingBox();
-        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-        await page.mouse.wheel(0, 200);
-        await until(async () => (await frames.inputs()) === "\x1b[6~", "the wheel's PageDown");
+        // Each turn up at the top asks for a saved transcript; the shell has none.
+        const transcriptAsks = [];
+        page.on("requestfinished", (request) => {
+          if (request.url().includes("/api/desktop/session-transcript/")) transcriptAsks.push(request.url());
+        });
+        for (let notch = 0; notch < 4; notch += 1) {
+          const asked = transcriptAsks.length;
+          await page.mouse.wheel(0, -120);
+          await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
+            (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
+        }
+        await page.mouse.wheel(0, 120);
+        await page.keyboard.type("x");
+        await until(async () => (await frames.count("input")) > 0, "the typed key");
+        assert.deepEqual((await frames.sent("input")).map((message) => message.data), ["x"], "the wheel sent nothing");
+      },
+    },
+    {
+      name: "the wheel at the top and the bottom of a full-screen program reaches it as PageUp and PageDown; the view stays",
+      async run() {
+        const session = await shellWithLines("sh", 80);
+        await newDesktopPage({ ipc: false });
+        await paneShows(session, "line 79");
+        await until(() => lastResize(session), "the pane's size");
+        await focusPane(session);
+        // The program shows every byte it reads, an escape as ^[, on the alternate screen.
+        await page.keyboard.type("printf '\\033[?1049h'; stty -echo -icanon; echo RE''ADY; cat -v");
+        await page.keyboard.press("Enter");
+        await paneShows(session, "READY", "the program on its screen");
+        const terminal = await wheelOver(session);
+        await until(() => page.evaluate((id) => {
+          const element = DesktopPanes.terminalElement(id);
+          if (DesktopPanes.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
+          element.scrollTop = 0;
+          element.dispatchEvent(new Event("scroll"));
+          return false;
+        }, session), "the top of the history in view");
+        const topRow = (await rowsInView(session))[0];
+        await frames.forget();
+
+        await page.mouse.wheel(0, -120);
+        await paneShows(session, "^[[5~", "the program's PageUp");
+        assert.equal(await terminal.evaluate((element) => element.scrollTop), 0, "the view at the top still");
+        assert.equal((await rowsInView(session))[0], topRow);
+
+        await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
+        await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
+        await page.mouse.wheel(0, 120);
+        await paneShows(session, "^[[5~^[[6~", "the program's PageDown");
         await page.keyboard.press("PageDown");
-        await until(async () => (await frames.inputs()) === "\x1b[6~\x1b[6~", "the key's PageDown");
+        await paneShows(session, "^[[5~^[[6~^[[6~", "the key's PageDown");
+        assert.equal(await frames.inputs(), "\x1b[5~\x1b[6~\x1b[6~");
       },
     },
     {
