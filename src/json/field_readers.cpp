@@ -31,6 +31,21 @@ bool read_json(const nlohmann::json& value, std::string& out, JsonError& error) 
   return true;
 }
 
+bool read_json(JsonReader& in, bool& out) {
+  const JsonToken token = in.peek();
+  if (token != JsonToken::literal_true && token != JsonToken::literal_false) {
+    return in.fail_invalid_type("a boolean");
+  }
+  out = token == JsonToken::literal_true;
+  return in.read_literal();
+}
+
+bool read_json(const nlohmann::json& value, bool& out, JsonError& error) {
+  if (!value.is_boolean()) return fail(error, invalid_type_message(describe_value(value), "a boolean"));
+  out = value.get<bool>();
+  return true;
+}
+
 bool read_json(JsonReader& in, std::uint64_t& out) {
   if (in.peek() != JsonToken::number) return in.fail_invalid_type("usize");
   JsonNumber number;

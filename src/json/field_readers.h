@@ -21,6 +21,10 @@ namespace brovanthe {
 bool read_json(JsonReader& in, std::string& out);
 bool read_json(const nlohmann::json& value, std::string& out, JsonError& error);
 
+// Flags: true or false ("a boolean").
+bool read_json(JsonReader& in, bool& out);
+bool read_json(const nlohmann::json& value, bool& out, JsonError& error);
+
 // Unsigned counts: an integer from 0 to 2^64-1 ("usize").
 bool read_json(JsonReader& in, std::uint64_t& out);
 bool read_json(const nlohmann::json& value, std::uint64_t& out, JsonError& error);

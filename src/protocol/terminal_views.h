@@ -71,6 +71,9 @@ struct TerminalSnapshot {
   std::string plain_text;
   SnapshotCursor cursor;
   bool connected = false;
+  // A full-screen program draws on the alternate screen: the keys that page through a history are
+  // its own there.
+  bool alternate_screen = false;
 
   bool operator==(const TerminalSnapshot&) const = default;
 };

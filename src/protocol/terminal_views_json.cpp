@@ -180,6 +180,7 @@ void write_value(Out& out, const TerminalSnapshot& snapshot) {
   write_field(out, "plain_text", snapshot.plain_text);
   write_field(out, "cursor", snapshot.cursor);
   write_field(out, "connected", snapshot.connected);
+  write_field(out, "alternate_screen", snapshot.alternate_screen);
   out.end_object();
 }
 

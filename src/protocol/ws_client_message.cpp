@@ -44,9 +44,9 @@ constexpr auto kRename = json_record<Message::Rename>("struct variant WsClientMe
 constexpr auto kResize = json_record<Message::Resize>(
     "struct variant WsClientMessage::Resize", json_field<&Message::Resize::session_id>("session_id"),
     json_field<&Message::Resize::columns>("columns"), json_field<&Message::Resize::rows>("rows"));
-constexpr auto kInput = json_record<Message::Input>("struct variant WsClientMessage::Input",
-                                                    json_field<&Message::Input::session_id>("session_id"),
-                                                    json_field<&Message::Input::data>("data"));
+constexpr auto kInput = json_record<Message::Input>(
+    "struct variant WsClientMessage::Input", json_field<&Message::Input::session_id>("session_id"),
+    json_field<&Message::Input::data>("data"), json_defaulted_field<&Message::Input::paste>("paste"));
 constexpr auto kUploadImage =
     json_record<Message::UploadImage>("struct variant WsClientMessage::UploadImage",
                                       json_field<&Message::UploadImage::session_id>("session_id"),

@@ -50,6 +50,9 @@ struct WsClientMessage {
   struct Input {
     SessionId session_id;
     std::string data;
+    // Pasted rather than typed: the program may ask to get a paste marked (bracketed paste).
+    // Absent from older clients' messages.
+    bool paste = false;
     bool operator==(const Input&) const = default;
   };
   struct UploadImage {

@@ -75,7 +75,7 @@ class MessageRunner {
   // The reply travels from the queue's thread: it holds nothing of this runner.
   void operator()(Client::Input& message) {
     workspace_.submit_input(
-        message.session_id, std::move(message.data),
+        message.session_id, std::move(message.data), message.paste ? InputKind::pasted : InputKind::typed,
         [reply = std::move(reply_)](Result<void> written) { reply(input_reply(written)); });
   }
 
@@ -144,7 +144,8 @@ TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot) {
                          .lines = {},
                          .plain_text = snapshot.plain_text,
                          .cursor = snapshot.cursor,
-                         .connected = snapshot.connected};
+                         .connected = snapshot.connected,
+                         .alternate_screen = snapshot.alternate_screen};
   if (plain.plain_text.empty()) {
     for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
       if (i > 0) plain.plain_text += '\n';

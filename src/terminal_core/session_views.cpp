@@ -28,6 +28,11 @@ void SessionViews::resize_emulator(std::size_t columns, std::size_t rows) {
   count_emulator_change();
 }
 
+bool SessionViews::bracketed_paste() const {
+  std::shared_lock lock(emulator_lock_);
+  return emulator_.bracketed_paste();
+}
+
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
   std::shared_lock lock(info_lock_);
   return TerminalSnapshot{
@@ -44,6 +49,7 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .plain_text = std::move(rendered.plain_text),
       .cursor = rendered.cursor,
       .connected = info_.connected,
+      .alternate_screen = rendered.alternate_screen,
   };
 }
 

@@ -42,6 +42,8 @@ class SessionViews {
   // the emulator's answers to the queries in it (TerminalEmulator::take_replies).
   std::string feed(std::string_view bytes);
   void resize_emulator(std::size_t columns, std::size_t rows);
+  // Whether the program has bracketed paste on (TerminalEmulator::bracketed_paste).
+  bool bracketed_paste() const;
 
   // Renders the last kCachedLines lines into the cached render, keeping only
   // the lines changed since the last refresh; they are drawn, and the text

@@ -31,9 +31,9 @@ Result<SessionInfo> SharedWorkspace::rename(const SessionId& id, std::string_vie
   return registry_.rename_session(id, title);
 }
 
-void SharedWorkspace::submit_input(const SessionId& id, std::string bytes,
+void SharedWorkspace::submit_input(const SessionId& id, std::string bytes, InputKind kind,
                                    std::function<void(Result<void>)> done) {
-  registry_.submit_input(id, std::move(bytes), std::move(done));
+  registry_.submit_input(id, std::move(bytes), kind, std::move(done));
 }
 
 std::optional<ReplyBytes> SharedWorkspace::snapshot_reply(const SessionId& id, const ReplyWindow& window,

@@ -42,7 +42,8 @@ class SharedWorkspace {
   Result<void> close(const SessionId& id);
   Result<SessionInfo> rename(const SessionId& id, std::string_view title);
   // Queued behind the session's earlier input; see TerminalRegistry::submit_input.
-  void submit_input(const SessionId& id, std::string bytes, std::function<void(Result<void>)> done);
+  void submit_input(const SessionId& id, std::string bytes, InputKind kind,
+                    std::function<void(Result<void>)> done);
   // A window of the session's lines, shared with every asker of the same
   // window (TerminalRegistry::snapshot_reply and shared_snapshot); none for
   // an unknown session.

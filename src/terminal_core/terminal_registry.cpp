@@ -190,11 +190,11 @@ Result<void> TerminalRegistry::write_input(const SessionId& id, std::string_view
   return (*session)->write_input(bytes);
 }
 
-void TerminalRegistry::submit_input(const SessionId& id, std::string bytes,
+void TerminalRegistry::submit_input(const SessionId& id, std::string bytes, InputKind kind,
                                     std::function<void(Result<void>)> done) {
   auto session = find_or_error(id);
   if (!session) return done(std::move(session).error());
-  (*session)->submit_input(std::move(bytes), std::move(done));
+  (*session)->submit_input(std::move(bytes), kind, std::move(done));
 }
 
 std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, const ReplyWindow& window,

@@ -13,6 +13,7 @@
 #include "protocol/session_id.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
+#include "terminal_core/pasted_input.h"
 #include "terminal_core/session_reply_cache.h"
 
 namespace brovanthe {
@@ -44,7 +45,9 @@ class TerminalRegistry {
   Result<void> write_input(const SessionId& id, std::string_view bytes);
   // Queues the bytes behind the session's earlier input and returns at once;
   // `done` gets the outcome, exactly once (at once for an unknown session).
-  void submit_input(const SessionId& id, std::string bytes, std::function<void(Result<void>)> done);
+  // A paste is marked as one when the program asked (TerminalSession::submit_input).
+  void submit_input(const SessionId& id, std::string bytes, InputKind kind,
+                    std::function<void(Result<void>)> done);
   // The window (neither field given: the cached snapshot) written by `form`,
   // rendered and written once for every asker until the session changes.
   std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,

@@ -16,7 +16,8 @@ TerminalSession::TerminalSession(std::shared_ptr<SessionViews> views, platform::
 
 Result<void> TerminalSession::write_input(std::string_view bytes) { return input_.write(std::string(bytes)); }
 
-void TerminalSession::submit_input(std::string bytes, SessionInputQueue::Done done) {
+void TerminalSession::submit_input(std::string bytes, InputKind kind, SessionInputQueue::Done done) {
+  if (kind == InputKind::pasted && views_->bracketed_paste()) bytes = bracketed_paste(bytes);
   input_.submit(std::move(bytes), std::move(done));
 }
 

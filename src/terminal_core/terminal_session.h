@@ -10,6 +10,7 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "platform/pty_reader.h"
+#include "terminal_core/pasted_input.h"
 #include "terminal_core/session_input_queue.h"
 #include "terminal_core/session_reply_cache.h"
 #include "terminal_core/session_views.h"
@@ -31,9 +32,10 @@ class TerminalSession {
   // Gone with the session, so a closed session's replies free their memory.
   SessionReplyCache& replies() { return replies_; }
 
-  // Waits for the write; submit_input does not.
+  // Waits for the write; submit_input does not. A paste goes between the
+  // paste's marks while the program has bracketed paste on.
   Result<void> write_input(std::string_view bytes);
-  void submit_input(std::string bytes, SessionInputQueue::Done done);
+  void submit_input(std::string bytes, InputKind kind, SessionInputQueue::Done done);
   // Clamped by clamp_terminal_size before the pty and the emulator see it.
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
 

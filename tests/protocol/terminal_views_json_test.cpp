@@ -45,6 +45,7 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
   window.lines = {SnapshotLine{}, SnapshotLine{{kBlankCell, styled}}};
   window.cursor = {0, 2, false};
   window.connected = false;
+  window.alternate_screen = true;
 
   const GoldenCase cases[] = {
       {"empty workspace", json_forms(WorkspaceSnapshot{}), R"({"active_session_id":null,"windows":[]})",
@@ -94,8 +95,8 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"id":")" ID
        R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
        R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[],"plain_text":"$ ls\n",)"
-       R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true})",
-       R"({"columns":120,"command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
+       R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true,"alternate_screen":false})",
+       R"({"alternate_screen":false,"columns":120,"command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
        R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[],"plain_text":"$ ls\n","rows":30,)"
        R"("target":"codex","title":"codex","total_lines":9007199254740993})"},
       {"terminal window with lines", json_forms(window),
@@ -104,8 +105,9 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"cells":[]},{"cells":[)" +
            kBlankCellText +
            R"(,{"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true}]}],)"
-           R"("plain_text":"$ ls\n","cursor":{"row":0,"column":2,"hidden":false},"connected":false})",
-       R"({"columns":120,"command":"codex","connected":false,"cursor":{"column":2,"hidden":false,"row":0},"cwd":"C:\\work",)"
+           R"("plain_text":"$ ls\n","cursor":{"row":0,"column":2,"hidden":false},"connected":false,)"
+           R"("alternate_screen":true})",
+       R"({"alternate_screen":true,"columns":120,"command":"codex","connected":false,"cursor":{"column":2,"hidden":false,"row":0},"cwd":"C:\\work",)"
        R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[{"cells":[]},{"cells":[)" +
            kBlankCellRelay +
            R"(,{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]}],)"

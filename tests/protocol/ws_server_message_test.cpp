@@ -27,9 +27,10 @@ TEST(WsServerMessageTest, WritesEveryVariantTypeFirstForTheGatewayAndSortedForTh
   const std::string terminal_text =
       R"({"id":")" ID
       R"(","title":"","target":"shell","cwd":"","command":"","columns":0,"rows":0,"line_offset":0,"total_lines":0,)"
-      R"("lines":[],"plain_text":"","cursor":{"row":0,"column":0,"hidden":false},"connected":false})";
+      R"("lines":[],"plain_text":"","cursor":{"row":0,"column":0,"hidden":false},"connected":false,)"
+      R"("alternate_screen":false})";
   const std::string terminal_relay =
-      R"({"columns":0,"command":"","connected":false,"cursor":{"column":0,"hidden":false,"row":0},"cwd":"","id":")" ID
+      R"({"alternate_screen":false,"columns":0,"command":"","connected":false,"cursor":{"column":0,"hidden":false,"row":0},"cwd":"","id":")" ID
       R"(","line_offset":0,"lines":[],"plain_text":"","rows":0,"target":"shell","title":"","total_lines":0})";
 
   const GoldenCase cases[] = {

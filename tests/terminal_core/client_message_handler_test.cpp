@@ -1,5 +1,6 @@
 #include "terminal_core/client_message_handler.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "test_support/eventually.h"
+#include "test_support/folder_contents.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -30,20 +32,29 @@ class ClientMessageHandlerTest : public ::testing::Test {
   }
   Server ask(Client message) { return send(std::move(message)).get(); }
 
+  // A shell session that runs `command`, which prints "ready" once it reads its input.
+  SessionId open_program(const std::string& command) {
+    const auto created = ask({Client::CreateSession{TerminalTarget::Shell, folder_.path().string(), {}}});
+    const SessionId id = *std::get<Server::Workspace>(created.value).workspace.active_session_id;
+    ask({Client::Input{id, command + "\r"}});
+    EXPECT_TRUE(shows(id, "ready"));
+    return id;
+  }
+
+  // Whether the session's screen comes to show `text`.
+  bool shows(const SessionId& id, const std::string& text) {
+    return test_support::eventually(
+        [&] {
+          const auto shown = ask({Client::Snapshot{id, {}, {}}});
+          return std::get<Server::Terminal>(shown.value).terminal.plain_text.find(text) != std::string::npos;
+        },
+        std::chrono::seconds(10));
+  }
+
   // A shell session whose program then reads none of its input: in raw mode the terminal keeps what
   // is not read, so a large write stalls.
   SessionId open_program_that_reads_nothing() {
-    const auto created = ask({Client::CreateSession{TerminalTarget::Shell, folder_.path().string(), {}}});
-    const SessionId id = *std::get<Server::Workspace>(created.value).workspace.active_session_id;
-    ask({Client::Input{id, "stty raw -echo; echo re''ady; sleep 100\r"}});
-    EXPECT_TRUE(test_support::eventually(
-        [&] {
-          const auto shown = ask({Client::Snapshot{id, {}, {}}});
-          return std::get<Server::Terminal>(shown.value).terminal.plain_text.find("ready") !=
-                 std::string::npos;
-        },
-        std::chrono::seconds(10)));
-    return id;
+    return open_program("stty raw -echo; echo re''ady; sleep 100");
   }
 
   test_support::TempDir folder_;
@@ -69,6 +80,34 @@ TEST_F(ClientMessageHandlerTest, InputToAProgramThatReadsNothingHoldsNoCaller) {
   EXPECT_EQ(error->message, "failed to write to pty");
 }
 
+// A paste reaches a program between the paste's marks only while the program has
+// bracketed paste on; typed keys never do. The program stores the bytes it
+// reads as the terminal gives them.
+TEST_F(ClientMessageHandlerTest, APasteIsMarkedOnlyForAProgramThatAskedForIt) {
+  struct Case {
+    const char* name;
+    const char* mode;  // printed by the program before it reads
+    std::string received;
+  };
+  const Case cases[] = {
+      {"bracketed paste on", "\\033[?2004h", "a\r\x1b[200~one\ntwo\n\x1b[201~z"},
+      {"bracketed paste off", "", "a\rone\x1b[201~\ntwo\nz"},
+  };
+  for (const Case& c : cases) {
+    const auto file = folder_.path() / "received";
+    const SessionId id =
+        open_program(fmt::format("printf '{}'; stty raw -echo; echo re''ady; head -c {} > {}; "
+                                 "stty sane; printf '\\033[?2004l'; echo do''ne",
+                                 c.mode, c.received.size(), file.string()));
+    ask({Client::Input{id, "a\r"}});
+    ask({Client::Input{id, "one\x1b[201~\ntwo\n", true}});
+    ask({Client::Input{id, "z"}});
+    ASSERT_TRUE(shows(id, "done")) << c.name;
+    EXPECT_EQ(test_support::read_file(file), c.received) << c.name;
+    ASSERT_TRUE(workspace_.close(id)) << c.name;
+  }
+}
+
 TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
   TerminalSnapshot snapshot;
   snapshot.lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{}, SnapshotLine{{{"c"}}}};
@@ -76,6 +115,8 @@ TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
   EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
   snapshot.plain_text = "kept";
   EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
+  snapshot.alternate_screen = true;
+  EXPECT_TRUE(plain_text_snapshot(snapshot).alternate_screen);
 }
 
 }  // namespace

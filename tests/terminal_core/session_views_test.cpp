@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/random_session_id.h"
@@ -18,9 +19,9 @@ namespace brovanthe {
 namespace {
 
 // Output as full-screen programs and shells write it: text in changing
-// styles, wide and combining characters, cursor moves, erases, scroll regions,
-// the alternate screen, colour overrides set and reset, the cursor switched
-// off and on, synchronized updates.
+// styles, wide and combining characters, cursor moves, erases (of the
+// scrollback too), scroll regions, the alternate screen, colour overrides set
+// and reset, the cursor switched off and on, synchronized updates.
 std::string random_output(std::mt19937& random) {
   const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
   const std::vector<std::string> pieces = {
@@ -48,6 +49,7 @@ std::string random_output(std::mt19937& random) {
       "\x1b[1K",
       "\x1b[J",
       "\x1b[2J",
+      "\x1b[H\x1b[2J\x1b[3J",
       "\x1b[2;4r\n\n\x1b[r",
       "\x1b[2L",
       "\x1b[M",
@@ -120,6 +122,24 @@ TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
     views.refresh();
     EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines))
         << "after " << testing::PrintToString(std::string(step));
+  }
+}
+
+// Every snapshot served, cached or rendered, tells which screen the program
+// draws on.
+TEST(SessionViewsTest, SnapshotsTellWhichScreenShows) {
+  SessionViews views(TerminalEmulator(10, 4, 50), SessionInfo{});
+  const std::pair<const char*, bool> steps[] = {
+      {"shell\r\n", false}, {"\x1b[?1049hfull", true}, {"\x1b[?1049l", false}};
+  for (const auto& [output, alternate] : steps) {
+    views.feed(output);
+    views.refresh();
+    const std::string after = testing::PrintToString(std::string(output));
+    EXPECT_EQ(views.render(std::nullopt, std::nullopt).alternate_screen, alternate) << after;
+    EXPECT_EQ(views.cached_snapshot().alternate_screen, alternate) << after;
+    const auto tail = views.cached_tail(2);
+    ASSERT_TRUE(tail) << after;
+    EXPECT_EQ(tail->alternate_screen, alternate) << after;
   }
 }
 

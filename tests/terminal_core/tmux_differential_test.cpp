@@ -239,6 +239,10 @@ struct ResizeCase {
 const ResizeCase kResizeCases[] = {
     {"120, 60, 120", 120, mixed_output(60), {60, 120}},
     {"80, 33, 200", 80, mixed_output(60), {33, 200}},
+    {"cleared as `clear` does, the history with the screen",
+     120,
+     mixed_output(60) + "\x1b[H\x1b[2J\x1b[3J$ ",
+     {60, 120}},
     {"a wide character at the edge",
      120,
      repeated("x", 59) + "\xe4\xb8\xad" + repeated("y", 58) + "\xe4\xb8\xad\xe4\xb8\xad" + "z\r\n" +

@@ -344,9 +344,13 @@
     socket.addEventListener("message", handleMessage);
   }
 
-  function sendData(data) {
+  // A paste is marked as one: the gateway puts it between the paste's marks for a program that asked
+  // for bracketed paste, so a shell takes pasted lines as text instead of running each.
+  function sendData(data, { paste = false } = {}) {
     if (!state.active || !data) return;
-    send({ type: "input", session_id: state.active, data });
+    const message = { type: "input", session_id: state.active, data };
+    if (paste) message.paste = true;
+    send(message);
   }
 
   function emptySinkSoon() {
@@ -370,10 +374,10 @@
       // landed in the input by the next task.
       const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
       if (pasted) {
-        sendData(pasted);
+        sendData(pasted, { paste: true });
       } else {
         setTimeout(() => {
-          sendData(sink.value);
+          sendData(sink.value, { paste: true });
           sink.value = "";
         }, 0);
         return;

@@ -59,15 +59,22 @@ const DesktopInput = (() => {
     sink.focus({ preventScroll: true });
   }
 
-  function sendInput(id, data) {
+  // `paste` marks pasted text, which the gateway puts between the paste's marks for a program that
+  // asked for bracketed paste; typed keys go unmarked. `keepView` leaves the reader where they are, for
+  // the paging keys that reach a program's own view.
+  function sendInput(id, data, { paste = false, keepView = false } = {}) {
     if (!id || !data) return;
-    DesktopScroll.closeSessionHistory(id);
-    DesktopScroll.followTerminalBottom(id);
-    if (DesktopFrame.send({ type: "input", session_id: id, data })) DesktopEndedSessions.noteInputToEndedSession(id);
+    if (!keepView) {
+      DesktopScroll.closeSessionHistory(id);
+      DesktopScroll.followTerminalBottom(id);
+    }
+    const message = { type: "input", session_id: id, data };
+    if (paste) message.paste = true;
+    if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
     clearTimeout(input.inputSnapshotTimers.get(id));
     input.inputSnapshotTimers.set(id, setTimeout(() => {
       input.inputSnapshotTimers.delete(id);
-      DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+      DesktopPanes.requestTerminalSnapshot(id, { tail: !keepView });
     }, INPUT_SNAPSHOT_DEBOUNCE_MS));
   }
 
@@ -326,7 +333,7 @@ const DesktopInput = (() => {
   function typeStoredImagePath(id, path) {
     const queue = input.pendingImagePrefixes.get(id);
     const prefix = queue && queue.length > 0 ? queue.shift() : "";
-    sendInput(id, prefix + '"' + path + '"');
+    sendInput(id, prefix + '"' + path + '"', { paste: true });
   }
 
   function loadImage(url) {
@@ -373,7 +380,7 @@ const DesktopInput = (() => {
   }
 
   async function submitClipboardPayload(id, text, images) {
-    if (text) sendInput(id, text);
+    if (text) sendInput(id, text, { paste: true });
     let before = Boolean(text);
     for (const file of images) {
       try {
@@ -409,7 +416,7 @@ const DesktopInput = (() => {
 
   function pasteFromNative(id, text, jpgBase64) {
     const hasText = typeof text === "string" && text !== "";
-    if (hasText) sendInput(id, text);
+    if (hasText) sendInput(id, text, { paste: true });
     if (typeof jpgBase64 === "string" && jpgBase64 !== "") {
       queueImagePrefix(id, hasText ? " " : "");
       DesktopFrame.send({

@@ -151,7 +151,16 @@ const DesktopScroll = (() => {
     return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
   }
 
+  // The paging keys at the ends of the history are for a program's own view: a full-screen program's or
+  // an agent's. A shell on its normal screen would only recall its history onto the command line.
+  function programPagesItself(id) {
+    const stored = DesktopPanes.snapshotOf(id);
+    return Boolean(stored) && (stored.alternate_screen === true || (Boolean(stored.target) && stored.target !== "shell"));
+  }
+
+  // Sent without moving the view: what changes is the program's own.
   function sendTerminalViewportKey(id, key, throttleMs = 0) {
+    if (!programPagesItself(id)) return;
     if (throttleMs > 0) {
       if (!scrolling.lastProgramScrollInputAt.has(id)) scrolling.lastProgramScrollInputAt.set(id, new Map());
       const sentAt = scrolling.lastProgramScrollInputAt.get(id);
@@ -159,7 +168,7 @@ const DesktopScroll = (() => {
       if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
       sentAt.set(key, now);
     }
-    DesktopInput.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key]);
+    DesktopInput.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key], { keepView: true });
   }
 
   function historyGrowthBoundary(terminal) {

@@ -49,6 +49,15 @@ struct GridCell {
   }
 };
 
+// Field by field: this runs for every trailing cell of every row scrolled off
+// or laid out again.
+inline bool is_default_blank(const GridCell& cell) {
+  return cell.chars[0] == U' ' && cell.char_count == 1 && cell.width == CellWidth::normal &&
+         cell.fg.form == GridColor::Form::named && cell.fg.number == named_color::kForeground &&
+         cell.bg.form == GridColor::Form::named && cell.bg.number == named_color::kBackground &&
+         cell.attributes == CellAttributes{};
+}
+
 // A cell's colours and attributes lie side by side without padding, so one
 // compare of their bytes tells whether two cells share a style: this runs for
 // every cell packed into the scrollback and every cell drawn.

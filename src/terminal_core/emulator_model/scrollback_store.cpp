@@ -104,6 +104,23 @@ bool ScrollbackStore::pop_line(PoppedLine& popped) {
   return true;
 }
 
+void ScrollbackStore::clear() {
+  dropped_lines_ += lines_.size();
+  first_row_ = end_row_ + open_rows_;
+  end_row_ = first_row_;
+  lines_.clear();
+  checkpoints_.clear();
+  packed_bytes_ = 0;
+  while (!blocks_.empty()) {
+    release(std::move(blocks_.front()));
+    blocks_.pop_front();
+  }
+  open_line_.clear();
+  open_ = false;
+  open_rows_ = 0;
+  open_leading_spacer_ = false;
+}
+
 void ScrollbackStore::set_columns(std::size_t columns) {
   if (columns == columns_) return;
   columns_ = columns;

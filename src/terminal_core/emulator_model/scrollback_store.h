@@ -58,6 +58,10 @@ class ScrollbackStore {
   // False when there is none.
   bool pop_line(PoppedLine& popped);
 
+  // Forgets every line, the open one too, as dropped: a row number taken
+  // earlier points at no kept row.
+  void clear();
+
   // Lays the rows out at `columns` from now on.
   void set_columns(std::size_t columns);
   std::size_t columns() const { return columns_; }

@@ -16,15 +16,17 @@ namespace brovanthe {
 namespace {
 
 constexpr int kSynchronizedUpdateMode = 2026;
+constexpr int kBracketedPasteMode = 2004;
 
 // DEC private modes that change nothing on the grid but that programs set and
 // ask about: cursor keys, cursor blink, mouse reports, focus, bracketed paste.
-constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
+constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, kBracketedPasteMode};
 
 // The grid as it stood when a synchronized update began.
 struct FrozenView {
   std::vector<ScreenRow> rows;
   GridCursor cursor;
+  bool alternate_screen = false;
   std::size_t scrollback_lines = 0;
   std::uint64_t scrollback_dropped = 0;
   std::uint64_t started_at = 0;  // the parser's byte count at the begin sequence
@@ -429,6 +431,7 @@ void TerminalEmulator::Impl::begin_synchronized_update() {
   view.rows.reserve(rows.rows());
   for (std::size_t row = 0; row < rows.rows(); ++row) view.rows.push_back(rows[row]);
   view.cursor = screen.cursor();
+  view.alternate_screen = screen.alternate_screen_active();
   view.scrollback_lines = screen.scrollback().row_count();
   view.scrollback_dropped = screen.scrollback().dropped_rows();
   view.started_at = parser.bytes_consumed();
@@ -463,6 +466,8 @@ void TerminalEmulator::resize(std::size_t columns, std::size_t rows) {
 }
 
 bool TerminalEmulator::synchronized_update_pending() const { return impl_->frozen.has_value(); }
+
+bool TerminalEmulator::bracketed_paste() const { return impl_->private_mode_state(kBracketedPasteMode) == 1; }
 
 std::size_t TerminalEmulator::columns() const { return impl_->screen.columns(); }
 
@@ -513,5 +518,9 @@ GridCursor TerminalEmulator::cursor() const {
 }
 
 const ColorOverrides& TerminalEmulator::color_overrides() const { return impl_->overrides; }
+
+bool TerminalEmulator::alternate_screen() const {
+  return impl_->frozen ? impl_->frozen->alternate_screen : impl_->screen.alternate_screen_active();
+}
 
 }  // namespace brovanthe

@@ -57,6 +57,9 @@ class TerminalEmulator final : public TerminalGrid {
   // the grid as it was when the update began, until it ends or
   // `synchronized_update_limit` more bytes have been fed.
   bool synchronized_update_pending() const;
+  // Whether the program asked for pastes between marks (bracketed paste,
+  // DEC mode 2004); reset turns it off.
+  bool bracketed_paste() const;
 
   std::size_t columns() const override;
   std::size_t rows() const override;
@@ -66,6 +69,7 @@ class TerminalEmulator final : public TerminalGrid {
   StoredLine stored_line(std::size_t line) const override;
   GridCursor cursor() const override;
   const ColorOverrides& color_overrides() const override;
+  bool alternate_screen() const override;
 
  private:
   struct Impl;

@@ -55,6 +55,8 @@ class TerminalGrid {
 
   virtual GridCursor cursor() const = 0;
   virtual const ColorOverrides& color_overrides() const = 0;
+  // Whether the screen is the alternate one, where full-screen programs draw.
+  virtual bool alternate_screen() const = 0;
 };
 
 }  // namespace brovanthe

@@ -59,7 +59,7 @@ class TerminalScreen {
   void clear_all_tab_stops();
 
   // Editing; erased cells take the pen's background.
-  void erase_in_display(int mode);
+  void erase_in_display(int mode);  // mode 3 erases the scrollback
   void erase_in_line(int mode);
   void erase_characters(std::size_t count);
   void insert_characters(std::size_t count);
@@ -133,14 +133,17 @@ class TerminalScreen {
   void wrap_to_next_line();
   void scroll_region_up(std::size_t top, std::size_t bottom, std::size_t count);
   void scroll_region_down(std::size_t top, std::size_t bottom, std::size_t count);
+  void advance_line();
+  void push_to_scrollback(const ScreenRow& row);
+  void reset_tab_stops(std::size_t from);
+
+  // Resize and reflow (terminal_screen_resize.cpp).
   // The cursor of the main screen while a resize moves its rows.
   struct CursorPlace {
     std::size_t row = 0;
     std::size_t column = 0;
     bool wrap_pending = false;
   };
-  void advance_line();
-  void push_to_scrollback(const ScreenRow& row);
   // Up to `count` of the newest scrollback rows at its width, top to bottom.
   std::vector<ScreenRow> take_from_scrollback(std::size_t count);
   ScreenRow laid_out_row(std::span<const GridCell> cells, std::size_t columns, bool leading_spacer,
@@ -148,7 +151,7 @@ class TerminalScreen {
   void resize_rows(ScreenRows& screen, std::size_t rows, std::size_t& cursor_row, bool keeps_scrollback);
   void rewrap_main(std::size_t columns, CursorPlace& cursor);
   void cut_alternate(std::size_t columns);
-  void reset_tab_stops(std::size_t from);
+
   std::size_t top_limit() const { return origin_mode_ ? margin_top_ : 0; }
   std::size_t bottom_limit() const { return origin_mode_ ? margin_bottom_ : rows_ - 1; }
   bool cursor_in_margins() const { return cursor_row_ >= margin_top_ && cursor_row_ <= margin_bottom_; }

@@ -9,7 +9,7 @@
 namespace brovanthe {
 
 // A rendered window of a grid's lines: its sizes, where the window starts, its
-// lines with final colours, their plain text and the cursor. It knows nothing
+// lines with final colours, their plain text, the cursor and which screen shows. It knows nothing
 // of the session: that part is added when a snapshot is served.
 struct RenderedTerminal {
   std::uint64_t columns = 0;
@@ -19,6 +19,7 @@ struct RenderedTerminal {
   std::vector<SnapshotLine> lines;
   std::string plain_text;
   SnapshotCursor cursor;
+  bool alternate_screen = false;
 
   bool operator==(const RenderedTerminal&) const = default;
 };

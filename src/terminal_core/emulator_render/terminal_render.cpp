@@ -28,6 +28,7 @@ RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& wind
   rendered.rows = rows;
   rendered.total_lines = total;
   rendered.line_offset = window.first;
+  rendered.alternate_screen = grid.alternate_screen();
 
   const GridCursor cursor = grid.cursor();
   std::uint64_t row = 0;

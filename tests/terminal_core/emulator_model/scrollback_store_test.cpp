@@ -143,7 +143,8 @@ TEST(ScrollbackStoreTest, LinesReadBackAcrossBlocksAsTheyArePushedDroppedAndTake
 
 // Rows read at any width are the kept lines laid out at it, through pushes of
 // wrapped and ended rows, drops of the oldest lines past many checkpoints,
-// lines taken back, and one line longer than a packed line holds.
+// lines taken back, clears with a line still open, and one line longer than a
+// packed line holds.
 TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
   constexpr std::size_t kLineLimit = 150;
   constexpr std::size_t kPushWidth = 20;
@@ -180,6 +181,18 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
       ASSERT_TRUE(store.pop_line(popped));
       kept.pop_back();
       open = false;
+    }
+    if (round == 13 || round == 30) {
+      push(kPushWidth, true);
+      // Row numbers taken before the clear point past every kept row.
+      const std::uint64_t numbered = store.dropped_rows() + store.row_count();
+      store.clear();
+      kept.clear();
+      open = false;
+      EXPECT_EQ(store.dropped_rows(), numbered) << "round " << round;
+      EXPECT_EQ(store.row_count(), 0u);
+      EXPECT_EQ(store.packed_bytes(), 0u);
+      EXPECT_FALSE(store.newest_continues());
     }
   }
   for (int i = 0; i < 2000; ++i) push(kPushWidth, true);  // 40,000 cells

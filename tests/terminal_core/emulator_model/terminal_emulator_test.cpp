@@ -270,6 +270,51 @@ TEST(TerminalEmulatorTest, TallerScreenTakesScrollbackLinesBack) {
   EXPECT_EQ(emulator.scrollback_lines(), 4u);
 }
 
+// ED 3, which `clear` sends after clearing the screen, erases the scrollback:
+// nothing of it shows again, neither above the screen nor in a taller one.
+TEST(TerminalEmulatorTest, EraseOfTheScrollbackLeavesNothingToComeBack) {
+  struct Case {
+    const char* name;
+    std::string script;                   // after 20 numbered lines
+    std::vector<std::string> lines;       // every line after the script
+    std::vector<std::string> taller;      // every line at 10 × 6
+    std::vector<std::string> narrower{};  // every line at 4 × 6 after that, when given
+  };
+  const Case cases[] = {
+      {"clear as bash sends it", "\x1b[H\x1b[2J\x1b[3J$ ", {"$", "", ""}, {"$", "", "", "", "", ""}},
+      {"the scrollback alone: the screen stays",
+       "\x1b[3J",
+       {"18", "19", "20"},
+       {"18", "19", "20", "", "", ""}},
+      {"the DEC form", "\x1b[?3J", {"18", "19", "20"}, {"18", "19", "20", "", "", ""}},
+      {"from the alternate screen",
+       "\x1b[?1049h\x1b[3Jfull\x1b[?1049l",
+       {"18", "19", "20"},
+       {"18", "19", "20", "", "", ""}},
+      {"a wrapped line cut at the screen's top",
+       "\r\n0123456789abcdefghijklmnopqrstuvwxyzAB\x1b[3J",
+       {"abcdefghij", "klmnopqrst", "uvwxyzAB"},
+       {"abcdefghij", "klmnopqrst", "uvwxyzAB", "", "", ""},
+       {"abcd", "efgh", "ijkl", "mnop", "qrst", "uvwx", "yzAB", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(10, 3, 100);
+    emulator.feed(numbered_lines(1, 20) + c.script);
+    EXPECT_EQ(emulator.scrollback_lines(), 0u) << c.name;
+    EXPECT_EQ(all_line_texts(emulator), c.lines) << c.name;
+    emulator.resize(10, 6);
+    EXPECT_EQ(all_line_texts(emulator), c.taller) << c.name;
+    if (!c.narrower.empty()) {
+      emulator.resize(4, 6);
+      EXPECT_EQ(all_line_texts(emulator), c.narrower) << c.name;
+    }
+    // Lines written afterwards scroll into an empty scrollback, in order.
+    emulator.feed("\x1b[6;1H" + numbered_lines(31, 38));
+    EXPECT_EQ(all_line_texts(emulator).back(), "38") << c.name;
+    EXPECT_EQ(line_text(emulator, emulator.scrollback_lines() - 1), "32") << c.name;
+  }
+}
+
 TEST(TerminalEmulatorTest, PoppedLinesKeepWideCharactersAndColours) {
   TerminalEmulator emulator(10, 2, 100);
   emulator.feed("\x1b[32mx\xe4\xb8\xad\x1b[0m\r\n\r\n");

@@ -334,5 +334,49 @@ TEST(TerminalSequencesTest, LinesDroppedDuringAnUpdateReadBlank) {
   EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"c", "d", "e"}));
 }
 
+// A synchronized update shows the screen as it began; the scrollback it showed
+// and ED 3 erased reads as blank lines until the update ends.
+TEST(TerminalSequencesTest, ScrollbackErasedDuringAnUpdateReadsBlank) {
+  TerminalEmulator emulator(10, 3, 100);
+  emulator.feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[?2026h\x1b[H\x1b[2J\x1b[3J$ ");
+  ASSERT_EQ(emulator.scrollback_lines(), 5u);
+  EXPECT_EQ(test_support::all_line_texts(emulator),
+            (std::vector<std::string>{"", "", "", "", "", "6", "7", "8"}));
+  emulator.feed("\x1b[?2026l");
+  EXPECT_EQ(test_support::all_line_texts(emulator), (std::vector<std::string>{"$", "", ""}));
+}
+
+// What the session reads of the program's modes: whether a paste goes to it
+// between marks, and whether it draws on the alternate screen.
+TEST(TerminalSequencesTest, ModesTheSessionReads) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool bracketed_paste;
+    bool alternate_screen;
+  };
+  const Case cases[] = {
+      {"at the start", "", false, false},
+      {"bracketed paste on", "\x1b[?2004h", true, false},
+      {"bracketed paste off again", "\x1b[?2004h\x1b[?2004l", false, false},
+      {"a reset ends bracketed paste",
+       "\x1b[?2004h\x1b"
+       "c",
+       false, false},
+      {"the alternate screen", "\x1b[?1049h", false, true},
+      {"the alternate screen without the cursor saved", "\x1b[?47h", false, true},
+      {"back on the main screen", "\x1b[?1049h\x1b[?1049l", false, false},
+      {"a full-screen program with bracketed paste", "\x1b[?1049h\x1b[?2004h", true, true},
+      {"a synchronized update shows the screen it began on", "\x1b[?2026h\x1b[?1049h", false, false},
+      {"until it ends", "\x1b[?2026h\x1b[?1049h\x1b[?2026l", false, true},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(10, 4);
+    emulator.feed(c.input);
+    EXPECT_EQ(emulator.bracketed_paste(), c.bracketed_paste) << c.name;
+    EXPECT_EQ(emulator.alternate_screen(), c.alternate_screen) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

@@ -24,6 +24,7 @@ class CellsOnlyGrid final : public TerminalGrid {
   std::uint64_t line_generation(std::size_t line) const override { return grid_.line_generation(line); }
   GridCursor cursor() const override { return grid_.cursor(); }
   const ColorOverrides& color_overrides() const override { return grid_.color_overrides(); }
+  bool alternate_screen() const override { return grid_.alternate_screen(); }
 
  private:
   const TerminalGrid& grid_;

@@ -36,6 +36,7 @@ class FixedGrid final : public TerminalGrid {
   std::uint64_t line_generation(std::size_t line) const override { return line; }
   GridCursor cursor() const override { return cursor_; }
   const ColorOverrides& color_overrides() const override { return overrides_; }
+  bool alternate_screen() const override { return false; }
 
   GridCell& at(std::size_t line, std::size_t column) { return lines_[line][column]; }
   void write(std::size_t line, std::u32string_view text) {

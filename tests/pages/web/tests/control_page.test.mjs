@@ -165,20 +165,36 @@ describe("control page", () => {
     assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], ["1", false]]);
   });
 
-  test("a paste sends the pasted text", async () => {
+  test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
     await gateway.createShell("sh");
     await openPage();
     await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
-    await page.evaluate(() => {
+    const paste = (text) => page.evaluate((pasted) => {
       const transfer = new DataTransfer();
-      transfer.setData("text/plain", "echo pasted words");
+      transfer.setData("text/plain", pasted);
       document.getElementById("sink").dispatchEvent(new InputEvent("beforeinput", {
         inputType: "insertFromPaste", dataTransfer: transfer, bubbles: true, cancelable: true,
       }));
-    });
+    }, text);
+    await paste("echo pasted words");
     await until(async () => (await frames.inputs()) === "echo pasted words", "the pasted text");
     await until(() => terminalText().then((content) => content.includes("echo pasted words")),
       "the pasted text on the command line");
+
+    // A program that turned bracketed paste on shows every byte it reads, an escape as ^[.
+    await typeIntoPage([]);
+    await page.keyboard.press("Control+U");
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the program reading");
+    await frames.forget();
+    await page.keyboard.type("a");
+    await paste("one\x1b[201~\ntwo");
+    await page.keyboard.type("z");
+    await showsLine("a^[[200~one", "the paste's start");
+    await showsLine("two^[[201~z", "the paste's end, then the typed key");
+    assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]),
+      [["a", false], ["one\x1b[201~\ntwo", true], ["z", false]]);
   });
 
   test("texts from the server are shown as text, never as HTML", async (t) => {

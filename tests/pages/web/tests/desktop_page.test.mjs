@@ -66,6 +66,16 @@ const pngWithTransparency = () => page.evaluateHandle(() => {
   canvas.getContext("2d").fillRect(0, 0, 4, 6);
   return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
 });
+// A paste into the focused element as the keyboard gives it: `text`, and the PNG above when `image`.
+async function pasteIntoFocus({ text = null, image = false }) {
+  const png = image ? await pngWithTransparency() : null;
+  await page.evaluate(({ pasted, blob }) => {
+    const transfer = new DataTransfer();
+    if (pasted !== null) transfer.setData("text/plain", pasted);
+    if (blob) transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
+    document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+  }, { pasted: text, blob: png });
+}
 const paneShows = (sessionId, wanted, what) =>
   until(() => paneLines(sessionId).then((lines) => lines.includes(wanted)), what ?? `the line "${wanted}"`);
 
@@ -207,8 +217,10 @@ describe("desktop page", () => {
     await page.keyboard.press("Enter");
     await paneShows(first, "hi", "hi drawn");
 
-    // In raw mode the shell's command stores the bytes it reads, as the session received them.
-    await page.keyboard.type(`stty raw -echo; echo RE''ADY; head -c 31 > ${keysFile}; stty sane; echo GOT''IT`);
+    // In raw mode a full-screen program stores the bytes it reads, as the session received them; the
+    // paging keys at the ends of the history are its own.
+    await page.keyboard.type(`printf '\\033[?1049h'; stty raw -echo; echo RE''ADY; head -c 31 > ${keysFile}; ` +
+      "stty sane; printf '\\033[?1049l'; echo GOT''IT");
     await page.keyboard.press("Enter");
     await paneShows(first, "READY", "the terminal in raw mode");
     const keys = ["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Delete", "PageUp", "PageDown",
@@ -296,11 +308,7 @@ describe("desktop page", () => {
 
     // A PNG with transparency pasted into the focused terminal.
     await focusPane(session);
-    await page.evaluate((blob) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([blob], "shot.png", { type: "image/png" }));
-      document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
-    }, await pngWithTransparency());
+    await pasteIntoFocus({ image: true });
     const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
     assert.equal(stored.session_id, session);
     assert.ok(stored.path.startsWith(path.join(scratch, ".brovanthe-uploads")), stored.path);
@@ -309,6 +317,79 @@ describe("desktop page", () => {
     const jpeg = fs.readFileSync(stored.path);
     assert.deepEqual([...jpeg.subarray(0, 3)], [0xff, 0xd8, 0xff], "a JPEG file");
     await until(async () => (await frames.inputs()) === `"${stored.path}"`, "the quoted path typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh", scratch);
+    await newDesktopPage({ ipc: true });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    await focusPane(session);
+    // The program shows every byte it reads, an escape as ^[.
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await paneShows(session, "READY", "the program reading");
+    await frames.forget();
+
+    await page.keyboard.type("a");
+    // Text pasted with the keyboard, with an end mark of its own that must not end the paste.
+    await pasteIntoFocus({ text: "one\x1b[201~\ntwo" });
+    await page.keyboard.press("Enter");
+    // The window's answer to the context menu's Paste.
+    await page.evaluate((id) => window.__desktopPasteFromNative({ session_id: id, text: "three" }), session);
+    await page.keyboard.press("Enter");
+    // An image: its stored path is typed as a paste.
+    await pasteIntoFocus({ image: true });
+    const stored = await until(async () => (await frames.received("image_stored"))[0], "the stored image");
+    const quoted = `"${stored.path}"`;
+    await until(async () => (await frames.inputs()).endsWith(quoted), "the image's path typed");
+    await page.keyboard.type("z");
+
+    for (const row of ["a^[[200~one", "two^[[201~", "^[[200~three^[[201~", `^[[200~${quoted}^[[201~z`]) {
+      await paneShows(session, row, `the program's line ${row}`);
+    }
+    assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]), [
+      ["a", false], ["one\x1b[201~\ntwo", true], ["\r", false], ["three", true], ["\r", false], [quoted, true], ["z", false]]);
+    assert.deepEqual(problems, []);
+  });
+
+  test("`clear` erases the history: neither scrolling up nor a taller pane brings any of it back", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await shellWithLines("sh", 200);
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "line 199");
+    const rows = (await until(() => lastResize(session), "the pane's size")).rows;
+    await focusPane(session);
+    await page.keyboard.type("clear");
+    await page.keyboard.press("Enter");
+    const historyShown = async () => (await paneLines(session)).filter((line) => /^line \d+$/.test(line));
+    await until(async () => (await historyShown()).length === 0, "the history gone from the pane");
+
+    const terminal = page.locator(`.terminal[data-focus="${session}"]`);
+    const box = await terminal.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let notch = 0; notch < 4; notch += 1) await page.mouse.wheel(0, -400);
+    await page.keyboard.press("PageUp");
+    await page.keyboard.press("Home");
+    await terminal.evaluate((element) => { element.scrollTop = 0; });
+    await pollsMoveOn(2);
+    assert.deepEqual(await historyShown(), []);
+    const snapshot = await page.evaluate((id) => DesktopPanes.snapshotOf(id), session);
+    assert.equal(snapshot.line_offset, 0, "nothing older to load");
+    assert.equal(snapshot.total_lines, rows, "the screen's rows and nothing above");
+
+    // A taller pane takes no line back from above the screen.
+    await page.setViewportSize({ width: DESKTOP.viewport.width, height: DESKTOP.viewport.height + 300 });
+    await until(async () => (await lastResize(session)).rows > rows, "the taller pane's size");
+    const taller = (await lastResize(session)).rows;
+    await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.rows === taller,
+      "the session's rows");
+    const everything = (await gateway.request({ type: "snapshot", session_id: session, start_line: 0, line_count: 5000 })).terminal;
+    assert.equal(everything.total_lines, taller);
+    assert.doesNotMatch(everything.plain_text, /^line \d+$/m);
+    await pollsMoveOn(1);
+    assert.deepEqual(await historyShown(), []);
     assert.deepEqual(problems, []);
   });
 
@@ -471,6 +552,14 @@ async function shellWithLines(title, count) {
   return session;
 }
 
+// The pointer over the session's terminal, for the wheel; gives the terminal.
+async function wheelOver(sessionId) {
+  const terminal = page.locator(`.terminal[data-focus="${sessionId}"]`);
+  const box = await terminal.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  return terminal;
+}
+
 const lastResize = async (sessionId) => (await frames.sent("resize")).filter((message) => message.session_id === sessionId).at(-1);
 
 describe("desktop page in a browser tab", () => {
@@ -585,21 +674,68 @@ describe("desktop page's panes", () => {
       },
     },
     {
-      name: "the wheel and PageDown at the bottom reach the program as PageDown",
+      name: "the wheel at the top and the bottom of a shell's history sends the shell nothing",
       async run() {
-        const session = await shellWithLines("sh", 40);
+        const session = await gateway.createShell("sh");
+        await gateway.type(session, echoCommand("first command"));
         await newDesktopPage({ ipc: false });
-        await paneShows(session, "line 39");
+        await paneShows(session, "first command");
         await focusPane(session);
-        const terminal = page.locator(`.terminal[data-focus="${session}"]`);
-        await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
+        const terminal = await wheelOver(session);
+        assert.ok(await terminal.evaluate((element) => element.scrollHeight <= element.clientHeight + 1), "the whole history in view");
         await frames.forget();
-        const box = await terminal.boundingBox();
-        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-        await page.mouse.wheel(0, 200);
-        await until(async () => (await frames.inputs()) === "\x1b[6~", "the wheel's PageDown");
+        // Each turn up at the top asks for a saved transcript; the shell has none.
+        const transcriptAsks = [];
+        page.on("requestfinished", (request) => {
+          if (request.url().includes("/api/desktop/session-transcript/")) transcriptAsks.push(request.url());
+        });
+        for (let notch = 0; notch < 4; notch += 1) {
+          const asked = transcriptAsks.length;
+          await page.mouse.wheel(0, -120);
+          await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
+            (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
+        }
+        await page.mouse.wheel(0, 120);
+        await page.keyboard.type("x");
+        await until(async () => (await frames.count("input")) > 0, "the typed key");
+        assert.deepEqual((await frames.sent("input")).map((message) => message.data), ["x"], "the wheel sent nothing");
+      },
+    },
+    {
+      name: "the wheel at the top and the bottom of a full-screen program reaches it as PageUp and PageDown; the view stays",
+      async run() {
+        const session = await shellWithLines("sh", 80);
+        await newDesktopPage({ ipc: false });
+        await paneShows(session, "line 79");
+        await until(() => lastResize(session), "the pane's size");
+        await focusPane(session);
+        // The program shows every byte it reads, an escape as ^[, on the alternate screen.
+        await page.keyboard.type("printf '\\033[?1049h'; stty -echo -icanon; echo RE''ADY; cat -v");
+        await page.keyboard.press("Enter");
+        await paneShows(session, "READY", "the program on its screen");
+        const terminal = await wheelOver(session);
+        await until(() => page.evaluate((id) => {
+          const element = DesktopPanes.terminalElement(id);
+          if (DesktopPanes.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
+          element.scrollTop = 0;
+          element.dispatchEvent(new Event("scroll"));
+          return false;
+        }, session), "the top of the history in view");
+        const topRow = (await rowsInView(session))[0];
+        await frames.forget();
+
+        await page.mouse.wheel(0, -120);
+        await paneShows(session, "^[[5~", "the program's PageUp");
+        assert.equal(await terminal.evaluate((element) => element.scrollTop), 0, "the view at the top still");
+        assert.equal((await rowsInView(session))[0], topRow);
+
+        await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
+        await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
+        await page.mouse.wheel(0, 120);
+        await paneShows(session, "^[[5~^[[6~", "the program's PageDown");
         await page.keyboard.press("PageDown");
-        await until(async () => (await frames.inputs()) === "\x1b[6~\x1b[6~", "the key's PageDown");
+        await paneShows(session, "^[[5~^[[6~^[[6~", "the key's PageDown");
+        assert.equal(await frames.inputs(), "\x1b[5~\x1b[6~\x1b[6~");
       },
     },
     {

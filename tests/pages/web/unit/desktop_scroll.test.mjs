@@ -1,25 +1,37 @@
-// The wheel at the bottom of a full-screen program's terminal (src/pages/web/desktop_scroll.js):
-// PageDown reaches the program at most once per 120 ms, whatever the page does in between.
+// The wheel at the ends of a terminal's history (src/pages/web/desktop_scroll.js): the paging keys reach
+// a program that pages its own view, at most once per 120 ms, without moving the reader's view; a shell
+// on its normal screen gets none.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const SESSION = "s1";
+const PAGE_UP = "\x1b[5~";
 const PAGE_DOWN = "\x1b[6~";
+const FULL_SCREEN_PROGRAM = { target: "shell", alternate_screen: true };
 
-// The scrolling with the panes and the input it reaches through stood in for: a terminal at its
-// bottom, holding every line of the program, and a record of the inputs sent.
-function wheelAtBottom() {
+// The scrolling with the panes, the input and the gateway stood in for: a terminal holding every line
+// of the session, its top and bottom both in view, the snapshot's session fields `fields`, no saved
+// transcript, and a record of the inputs sent with their options.
+function wheelOnTerminal(fields = FULL_SCREEN_PROGRAM) {
   const sent = [];
+  let transcriptAsked = () => {};
   const globals = {
     DesktopPanes: {
-      snapshotOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }) }),
+      snapshotOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
       nearBottom: (element, distance) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => 18,
       terminalElement: () => null,
     },
-    DesktopInput: { sendInput: (id, data) => sent.push([id, data]) },
+    DesktopInput: { sendInput: (id, data, options) => sent.push({ id, data, options }) },
+    DesktopFrame: {
+      api: async () => {
+        transcriptAsked();
+        return { available: false };
+      },
+    },
+    console,
   };
   const { DesktopScroll } = loadPageScripts(
     ["key_map.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
@@ -31,8 +43,30 @@ function wheelAtBottom() {
   };
   DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
   const wheelDown = () => handlers.wheel({ deltaY: 120, preventDefault() {} });
-  return { DesktopScroll, wheelDown, pageDowns: () => sent.filter(([, data]) => data === PAGE_DOWN).length };
+  // Turning up at the top asks for the saved transcript first; the key follows its answer.
+  const wheelUp = () => new Promise((resolve) => {
+    transcriptAsked = () => setImmediate(resolve);
+    handlers.wheel({ deltaY: -120, preventDefault() {} });
+  });
+  return { DesktopScroll, wheelDown, wheelUp, sent, pageDowns: () => sent.filter(({ data }) => data === PAGE_DOWN).length };
 }
+
+test("the wheel at the ends reaches a program that pages its own view, never a shell on its normal screen", async () => {
+  const reaches = [{ id: SESSION, data: PAGE_UP, options: { keepView: true } }, { id: SESSION, data: PAGE_DOWN, options: { keepView: true } }];
+  const cases = [
+    { name: "a shell on its normal screen", fields: { target: "shell", alternate_screen: false }, sent: [] },
+    { name: "a full-screen program in a shell", fields: FULL_SCREEN_PROGRAM, sent: reaches },
+    { name: "an agent on its normal screen", fields: { target: "codex", alternate_screen: false }, sent: reaches },
+    { name: "the game agent", fields: { target: "quenderly", alternate_screen: false }, sent: reaches },
+    { name: "a shell whose gateway does not tell the screen", fields: { target: "shell" }, sent: [] },
+  ];
+  for (const c of cases) {
+    const { wheelUp, wheelDown, sent } = wheelOnTerminal(c.fields);
+    await wheelUp();
+    wheelDown();
+    assert.deepEqual(sent.map((entry) => ({ ...entry, options: { ...entry.options } })), c.sent, c.name);
+  }
+});
 
 test("wheel turns in quick succession send PageDown once, across what the page does in between", () => {
   const cases = [
@@ -41,7 +75,7 @@ test("wheel turns in quick succession send PageDown once, across what the page d
       between: (scroll) => scroll.forgetGoneSessions(new Set([SESSION, "s2"])) },
   ];
   for (const c of cases) {
-    const { DesktopScroll, wheelDown, pageDowns } = wheelAtBottom();
+    const { DesktopScroll, wheelDown, pageDowns } = wheelOnTerminal();
     wheelDown();
     c.between(DesktopScroll);
     wheelDown();
@@ -50,7 +84,7 @@ test("wheel turns in quick succession send PageDown once, across what the page d
 });
 
 test("a session that leaves the workspace takes its wheel throttle with it", () => {
-  const { DesktopScroll, wheelDown } = wheelAtBottom();
+  const { DesktopScroll, wheelDown } = wheelOnTerminal();
   wheelDown();
   DesktopScroll.forgetGoneSessions(new Set(["s2"]));
   assert.equal(DesktopScroll.sessionRecords().lastProgramScrollInputAt.size, 0);
