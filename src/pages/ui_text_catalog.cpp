@@ -93,6 +93,12 @@ constexpr UiText kUiTexts[] = {
     {"relayUnavailable", "The relay service cannot be reached: no captcha came",
      "无法连接中继服务，未能获取验证码"},
     {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
+    // Terminal panes.
+    {"connectionLost", "Disconnected", "未连接"},
+    {"inputNotSent", "Not sent: the connection to the gateway is down, reconnecting",
+     "未发送：与网关的连接已断开，正在重连"},
+    {"savedTranscriptShown", "Saved conversation, not the live terminal. End returns to the terminal",
+     "已保存的对话记录，不是实时终端。按 End 返回终端"},
 };
 
 }  // namespace

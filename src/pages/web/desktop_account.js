@@ -13,11 +13,6 @@ const VelmoraAccount = (() => {
   const loginModalEl = byId("velmoraLoginModal");
   const loginStatusEl = byId("velmoraLoginStatus");
 
-  // While the sign-in screen covers the frame, keys and pastes are the screen's, never a session's.
-  function signInScreenShown() {
-    return loginModalEl.classList.contains("open");
-  }
-
   function velmoraUserName() {
     const user = account.user;
     if (!user) return "";
@@ -164,5 +159,5 @@ const VelmoraAccount = (() => {
     byId("velmoraLogoutButton").addEventListener("click", velmoraLogout);
   }
 
-  return { user: () => account.user, games: () => account.games, signInScreenShown, renderVelmoraAuthMode, setVelmoraStatus, openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachAccountHandlers };
+  return { user: () => account.user, games: () => account.games, renderVelmoraAuthMode, setVelmoraStatus, openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachAccountHandlers };
 })();

@@ -1,8 +1,12 @@
-// The create-game dialog. The new game's session arrives with the next workspace, not from here.
+// The create-game dialog. The new game's session arrives with the next workspace, not from here. One
+// create runs at a time: a second Enter or click while it runs sends nothing.
 const CreateGameDialog = (() => {
   const { byId } = DesktopFrame;
 
   const velmoraModalEl = byId("velmoraModal");
+  const createButtonEl = byId("velmoraCreate");
+  const nameFieldEls = ["velmoraGameEnglishName", "velmoraGameChineseName"].map(byId);
+  const priceFieldEl = byId("velmoraGamePrice");
 
   function openVelmoraModal() {
     velmoraModalEl.classList.add("open");
@@ -20,34 +24,44 @@ const CreateGameDialog = (() => {
 
   // The price field as a number, 0 when it is empty.
   function gamePriceCents() {
-    const value = Number(byId("velmoraGamePrice").value);
+    const value = Number(priceFieldEl.value);
     return Number.isFinite(value) ? value : 0;
   }
 
+  // A created game leaves empty fields behind, so that a further Enter does not ask for it again.
+  function clearGameFields() {
+    for (const field of nameFieldEls) field.value = "";
+    priceFieldEl.value = priceFieldEl.defaultValue;
+  }
+
   async function createVelmoraGame() {
+    if (createButtonEl.disabled) return;
     if (!VelmoraAccount.user()) {
       closeVelmoraModal();
       VelmoraAccount.openVelmoraLoginModal();
       return;
     }
     VelmoraAccount.setVelmoraStatus("正在创建游戏...");
+    createButtonEl.disabled = true;
     try {
       const reply = await DesktopFrame.velmoraApi("create-game", {
-        englishName: byId("velmoraGameEnglishName").value,
-        chineseName: byId("velmoraGameChineseName").value,
+        englishName: nameFieldEls[0].value,
+        chineseName: nameFieldEls[1].value,
         priceCents: gamePriceCents(),
       });
+      clearGameFields();
       VelmoraAccount.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
       await VelmoraAccount.loadVelmoraGames();
     } catch (error) {
       VelmoraAccount.setVelmoraStatus(error.message || "创建失败");
+    } finally {
+      createButtonEl.disabled = false;
     }
   }
 
   function attachCreateGameHandlers() {
-    byId("velmoraCreate").addEventListener("click", createVelmoraGame);
-    DesktopEnterPresses.pressOnEnter(["velmoraGameEnglishName", "velmoraGameChineseName", "velmoraGamePrice"].map(byId),
-      byId("velmoraCreate"));
+    createButtonEl.addEventListener("click", createVelmoraGame);
+    DesktopEnterPresses.pressOnEnter([...nameFieldEls, priceFieldEl], createButtonEl);
     byId("velmoraClose").addEventListener("click", closeVelmoraModal);
     velmoraModalEl.addEventListener("click", (event) => {
       if (event.target === velmoraModalEl) closeVelmoraModal();

@@ -1,8 +1,8 @@
-// Escape closes the recharge dialog, else dismisses the upgrade prompt; neither while its work runs.
-// The relay dialog and the create-game dialog stay open.
+// Escape closes the recharge dialog, else dismisses the upgrade prompt (neither while its work runs),
+// else closes the games menu. The relay dialog and the create-game dialog stay open.
 const DesktopDialogEscape = (() => {
   function closeDialogOnEscape() {
-    return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy();
+    return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy() || GamesMenu.closeOnEscape();
   }
 
   return {

@@ -18,6 +18,10 @@ const DesktopFrame = (() => {
     pollTimer: null,
     reconnectTimer: null,
     lastDesktopRefreshAt: 0,
+    // Known lost after a close, until a connection opens: not while the first one is still opening.
+    connectionLost: false,
+    // Sessions whose typing or paste could not be sent while the connection was down.
+    droppedInputSessions: new Set(),
   };
 
   // The backend's upgrade state, or an empty one.
@@ -56,6 +60,7 @@ const DesktopFrame = (() => {
   const contextCopyEl = byId("contextCopy");
   const contextPasteEl = byId("contextPaste");
   const maxBtn = byId("maxBtn");
+  const connectionStateEl = byId("connectionState");
 
   // The program's window gives the page `window.ipc` before any of its scripts run; a browser tab has none.
   const nativeWindow = Boolean(window.ipc && typeof window.ipc.postMessage === "function");
@@ -139,10 +144,36 @@ const DesktopFrame = (() => {
     return frame.socket;
   }
 
+  function connectionLost() {
+    return frame.connectionLost;
+  }
+
+  // Whether something typed or pasted for the session was dropped since the connection was lost.
+  function inputDropped(id) {
+    return frame.droppedInputSessions.has(id);
+  }
+
+  // The title bar and the panes say whether the connection is lost; a connection back clears the
+  // notices of what was dropped meanwhile.
+  function showConnectionLost(lost) {
+    frame.connectionLost = lost;
+    if (!lost) frame.droppedInputSessions.clear();
+    connectionStateEl.classList.toggle("hidden", !lost);
+    DesktopPanes.renderWorkspaceSafely(false);
+  }
+
   function send(message) {
-    if (!frame.socket || frame.socket.readyState !== WebSocket.OPEN) return false;
-    frame.socket.send(JSON.stringify(message));
-    return true;
+    if (frame.socket && frame.socket.readyState === WebSocket.OPEN) {
+      frame.socket.send(JSON.stringify(message));
+      return true;
+    }
+    // What the user typed or pasted is lost: the session's pane says so.
+    const typed = message.type === "input" || message.type === "upload_image";
+    if (typed && message.session_id && !frame.droppedInputSessions.has(message.session_id)) {
+      frame.droppedInputSessions.add(message.session_id);
+      DesktopPanes.renderWorkspaceSafely(false);
+    }
+    return false;
   }
 
   // A browser tab has no native window: its messages go nowhere.
@@ -222,6 +253,7 @@ const DesktopFrame = (() => {
     const socket = new WebSocket(wsUrl());
     frame.socket = socket;
     socket.addEventListener("open", () => {
+      showConnectionLost(false);
       send({ type: "workspace" });
       refreshDesktopState({ requestSnapshots: false })
         .then(() => { frame.lastDesktopRefreshAt = Date.now(); })
@@ -235,6 +267,7 @@ const DesktopFrame = (() => {
       DesktopEndedSessions.forgetAwaitedEndedReplies();
       clearInterval(frame.pollTimer);
       frame.pollTimer = null;
+      showConnectionLost(true);
       frame.reconnectTimer = setTimeout(connect, RECONNECT_DELAY_MS);
     });
   }
@@ -329,7 +362,7 @@ const DesktopFrame = (() => {
     });
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
-      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || VelmoraAccount.signInScreenShown();
+      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
       if (DesktopPanes.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
       DesktopPanes.requestVisibleSnapshots(true);
     });
@@ -346,7 +379,8 @@ const DesktopFrame = (() => {
   return {
     desktopUpgrade,
     replaceDesktopUpgrade, desktopRelay, desktopWindowStates, byId, element, appEl, gridEl, sink, contextMenuEl,
-    contextCopyEl, contextPasteEl, nativeWindow, pageLocale, tr, applyLocale, api, velmoraApi, currentSocket, send,
+    contextCopyEl, contextPasteEl, nativeWindow, pageLocale, tr, applyLocale, api, velmoraApi, currentSocket,
+    connectionLost, inputDropped, send,
     postWindowAction, workspaceWindows, workspaceActiveSessionId, refreshDesktopState, connect, installWindowHooks,
     attachFrameHandlers,
   };

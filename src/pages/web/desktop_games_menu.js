@@ -81,6 +81,13 @@ const GamesMenu = (() => {
     requestAnimationFrame(fitHistoryMenuPanel);
   }
 
+  // Escape closes the menu. Returns whether it was open.
+  function closeOnEscape() {
+    if (!historyMenuEl.classList.contains("open")) return false;
+    historyMenuEl.classList.remove("open");
+    return true;
+  }
+
   // As tall as the games, up to what the window leaves below the title bar.
   function fitHistoryMenuPanel() {
     if (!historyMenuEl.classList.contains("open")) return;
@@ -128,5 +135,7 @@ const GamesMenu = (() => {
     menu.gameOutcomes.clear();
   }
 
-  return { renderHistoryMenu, toggleHistoryMenu, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes };
+  return {
+    renderHistoryMenu, toggleHistoryMenu, closeOnEscape, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes,
+  };
 })();

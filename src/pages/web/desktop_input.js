@@ -114,9 +114,11 @@ const DesktopInput = (() => {
   }
 
   function handleDocumentKeydown(event) {
-    if (event.key === "Escape" && DesktopDialogEscape.closeDialogOnEscape()) return;
+    if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || closeContextMenuOnEscape())) return;
+    // An open dialog or menu (the sign-in screen too) holds the keyboard, wherever the focus is.
+    if (DesktopDialogFocus.keysHeld()) return;
     const id = DesktopPanes.activeSessionId();
-    if (!id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) || event.isComposing) return;
+    if (!id || event.isComposing) return;
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
     if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
     if (DesktopScroll.handleTerminalScrollKey(event)) return;
@@ -155,7 +157,7 @@ const DesktopInput = (() => {
 
   function handleSinkKeydown(event) {
     const id = DesktopPanes.activeSessionId();
-    if (!id || VelmoraAccount.signInScreenShown() || event.isComposing) return;
+    if (!id || DesktopDialogFocus.keysHeld() || event.isComposing) return;
     if (DesktopScroll.handleTerminalScrollKey(event)) {
       event.stopPropagation();
       return;
@@ -178,7 +180,7 @@ const DesktopInput = (() => {
 
   function handleSinkBeforeInput(event) {
     const id = DesktopPanes.activeSessionId();
-    if (VelmoraAccount.signInScreenShown()) return;
+    if (DesktopDialogFocus.keysHeld()) return;
     if (event.inputType === "insertText" && event.data) {
       sendInput(id, event.data);
     } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
@@ -250,6 +252,12 @@ const DesktopInput = (() => {
 
   function closeContextMenu() {
     contextMenuEl.classList.remove("open");
+  }
+
+  function closeContextMenuOnEscape() {
+    if (!contextMenuEl.classList.contains("open")) return false;
+    closeContextMenu();
+    return true;
   }
 
   function handleContextMenu(event) {
@@ -400,8 +408,7 @@ const DesktopInput = (() => {
   function handlePaste(event) {
     const id = DesktopPanes.activeSessionId();
     // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
-    if (event.defaultPrevented || !id || VelmoraAccount.signInScreenShown() || isCaptchaField(event.target) ||
-        isEditableField(event.target)) {
+    if (event.defaultPrevented || !id || DesktopDialogFocus.keysHeld() || isEditableField(event.target)) {
       return;
     }
     const data = event.clipboardData;
@@ -430,7 +437,7 @@ const DesktopInput = (() => {
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
     sink.addEventListener("compositionend", (event) => {
-      if (event.data) sendInput(DesktopPanes.activeSessionId(), event.data);
+      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopPanes.activeSessionId(), event.data);
       sink.value = "";
     });
     document.addEventListener("paste", handlePaste);

@@ -146,6 +146,19 @@ const DesktopPanes = (() => {
     };
   }
 
+  // The pane's pill and notice: a lost connection first, then the program's end, then the window state.
+  function paneStatus(id, windowState) {
+    const lost = DesktopFrame.connectionLost();
+    const ended = DesktopEndedSessions.sessionEnded(id);
+    let label = (windowState && windowState.label) || "观察中";
+    if (lost) label = DesktopFrame.tr("connectionLost");
+    else if (ended) label = DesktopEndedSessions.ENDED_LABEL;
+    const phase = lost || ended ? "disconnected" : windowState && windowState.phase;
+    let notice = ended ? DesktopEndedSessions.sessionNotice(id) : undefined;
+    if (DesktopFrame.inputDropped(id)) notice = DesktopFrame.tr("inputNotSent");
+    return { label, phaseClass: Object.hasOwn(PHASE_CLASSES, phase) ? PHASE_CLASSES[phase] : "", notice };
+  }
+
   function paneElement(entry, rect) {
     const id = entry.session_id;
     const windowState = windowStateOf(id);
@@ -157,18 +170,19 @@ const DesktopPanes = (() => {
 
     const head = element("div", "card-head");
     const line = element("div", "line-1");
-    line.append(element("span", "label", (windowState && windowState.display_title) || entry.title || ""));
+    const title = (windowState && windowState.display_title) || entry.title || "";
+    // A long title gives way to the pill and the buttons; its whole text is the tooltip.
+    const titleEl = element("span", "label", title);
+    if (title) titleEl.title = title;
+    line.append(titleEl);
     const detail = (windowState && windowState.detail) || entry.cwd || "";
     if (detail) {
       const detailEl = element("span", "detail-text", detail);
       detailEl.title = detail;
       line.append(detailEl);
     }
-    const ended = DesktopEndedSessions.sessionEnded(id);
-    const label = ended ? DesktopEndedSessions.ENDED_LABEL : (windowState && windowState.label) || "观察中";
-    const phase = ended ? "disconnected" : windowState && windowState.phase;
-    const phaseClass = Object.hasOwn(PHASE_CLASSES, phase) ? PHASE_CLASSES[phase] : "";
-    line.append(element("span", "phase" + (phaseClass ? " " + phaseClass : ""), label));
+    const status = paneStatus(id, windowState);
+    line.append(element("span", "phase" + (status.phaseClass ? " " + status.phaseClass : ""), status.label));
     const actions = element("div", "card-actions");
     const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
     const fullscreenButton = element("button", "card-btn");
@@ -191,8 +205,7 @@ const DesktopPanes = (() => {
     terminal.dataset.focus = id;
     terminal.innerHTML = terminalHtml(id);
     body.append(terminal);
-    const notice = DesktopEndedSessions.sessionNotice(id);
-    if (ended && notice !== undefined) body.append(element("div", "terminal-notice", notice));
+    if (status.notice !== undefined) body.append(element("div", "terminal-notice", status.notice));
     card.append(head, body);
     return card;
   }
@@ -202,10 +215,10 @@ const DesktopPanes = (() => {
       Math.round(gridEl.clientHeight), layout, windows.map((entry, index) => {
         const windowState = windowStateOf(entry.session_id) || {};
         const rect = rects[index];
+        const status = paneStatus(entry.session_id, windowState);
         return [entry.session_id, entry.title, entry.cwd, Math.round(rect.left), Math.round(rect.top),
-          Math.round(rect.width), Math.round(rect.height), windowState.phase, windowState.label, windowState.detail,
-          windowState.display_title, windowState.history_entry_id, DesktopEndedSessions.sessionEnded(entry.session_id),
-          DesktopEndedSessions.sessionNotice(entry.session_id)];
+          Math.round(rect.width), Math.round(rect.height), windowState.detail, windowState.display_title,
+          windowState.history_entry_id, status.label, status.phaseClass, status.notice];
       })]);
   }
 
@@ -398,7 +411,7 @@ const DesktopPanes = (() => {
 
   function terminalHtml(id) {
     const record = DesktopScroll.shownTranscript(id);
-    if (record) return SessionTranscript.transcriptHtml(record);
+    if (record) return SessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
     return DesktopTerminalHtml.terminalSnapshotHtml(panes.terminals.get(id));
   }
 

@@ -296,9 +296,7 @@ const DesktopScroll = (() => {
       case "Home":
         event.preventDefault();
         if (transcript) {
-          terminal.scrollTop = 0;
-          storeScrollState(id, terminal, false);
-          growTranscriptAtTop(id, terminal);
+          showTranscriptStart(id, terminal);
         } else if (!canGoUp) {
           openSessionHistory(id, { pageUp: false }).then((opened) => {
             if (!opened) sendTerminalViewportKey(id, "Home");
@@ -362,6 +360,14 @@ const DesktopScroll = (() => {
     } finally {
       scrolling.loadingSessionHistory.delete(id);
     }
+  }
+
+  // The transcript from its first line, drawn whole, its top in view.
+  function showTranscriptStart(id, terminal) {
+    scrolling.sessionHistory.get(id).fromLine = 0;
+    DesktopPanes.renderTerminalSnapshot(id);
+    terminal.scrollTop = 0;
+    storeScrollState(id, terminal, false);
   }
 
   function expandSessionHistoryUp(id) {

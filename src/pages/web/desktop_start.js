@@ -7,6 +7,7 @@ CreateGameDialog.attachCreateGameHandlers();
 PairingDialog.attachHandlers();
 UpgradeDialog.attachHandlers();
 RechargeDialog.attachHandlers();
+DesktopDialogFocus.attachHandlers();
 DesktopInput.attachInputHandlers();
 DesktopFrame.applyLocale();
 DesktopPanes.loadUiState();

@@ -149,9 +149,12 @@ describe("desktop dialogs", () => {
     await reload;
     await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
     await until(() => page.locator("#historyMenuPanel .menu-path", { hasText: "金属跑酷" }).count(), "the new game in the menu");
+    assert.deepEqual(await Promise.all(["#velmoraGameEnglishName", "#velmoraGameChineseName", "#velmoraGamePrice"].map(
+      (field) => page.inputValue(field))), ["", "", "0"], "the created game's fields emptied");
 
     // A refusal holding markup shows as it was written.
     await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
+    await page.fill("#velmoraGameEnglishName", "Metal Runner ");
     await page.press("#velmoraGameEnglishName", "Enter");
     await textBecomes("#velmoraStatus", HOSTILE);
     assert.equal(await page.locator("#velmoraModal img").count(), 0);
@@ -325,6 +328,113 @@ describe("desktop dialogs", () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
 
     assert.deepEqual(await frames.sent("input"), [], "no key reached the session");
+    assert.deepEqual(problems, []);
+  });
+
+  test("create game: a second Enter or click while the create runs sends nothing more", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    await newDesktopPage();
+    await page.locator(".app").waitFor({ state: "visible" });
+    const creates = recordRequestsTo("/api/velmora/create-game");
+    // The platform's answer waits until the test lets it go: every press below comes while it runs.
+    let answer;
+    const answered = new Promise((resolve) => { answer = resolve; });
+    await page.route("**/api/velmora/create-game", async (route) => {
+      await answered;
+      await route.continue();
+    });
+    await page.click("#targetMenuButton");
+    await page.fill("#velmoraGameEnglishName", "Metal Runner");
+    await page.fill("#velmoraGameChineseName", "金属跑酷");
+    await page.press("#velmoraGameEnglishName", "Enter");
+    await page.press("#velmoraGameChineseName", "Enter");
+    await page.locator("#velmoraCreate").dblclick({ force: true });
+    assert.equal(await page.locator("#velmoraCreate").isDisabled(), true, "the action is busy");
+    // A round trip the page makes after the presses: a create they sent would have left before it.
+    await page.evaluate(() => DesktopFrame.api("/api/desktop/state"));
+    assert.equal(creates.length, 1);
+
+    answer();
+    await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
+    // Free again once the list of games, with the new one, is loaded.
+    await until(async () => !(await page.locator("#velmoraCreate").isDisabled()), "the create button free again");
+    assert.deepEqual([await page.inputValue("#velmoraGameEnglishName"), await page.inputValue("#velmoraGameChineseName")],
+      ["", ""], "nothing left for a further Enter to create again");
+    assert.deepEqual(problems, []);
+  });
+
+  test("no key reaches the session behind an open dialog or menu, wherever a click left the focus", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh");
+    await gateway.script({
+      velmora_games: [{ id: "g1", slug: "star-hop", name: "Star Hop", status: "live" }],
+      velmora_reply: { ok: true },
+      balance: { balance: 100, total_recharge: 100, total_consume: 0 },
+      relay: { status: "", pairing_qr_svg: QR_SVG, pairing_link: "https://relay.example/pair?code=5" },
+      after: { dismiss_upgrade: { upgrade: { visible: false } } },
+    });
+    await newDesktopPage();
+    const pane = page.locator(`.card[data-session-id="${session}"]`);
+    await until(() => pane.count(), "the pane");
+    const focusedIn = (id) => page.evaluate((wanted) => document.getElementById(wanted).contains(document.activeElement), id);
+    const menuOpen = () => page.locator("#historyMenu.open").count().then((count) => count === 1);
+    const openGamesMenu = async () => {
+      await page.click("#historyMenuButton");
+      await page.locator("#historyMenuPanel .history-item").waitFor();
+    };
+    // Each dialog with where a click takes the focus from its controls, and what Escape does to it.
+    const cases = [
+      { name: "recharge, its title", open: "#rechargeBtn", dialog: "rechargeModal", click: "#rechargeModal .modal-title", closes: true },
+      { name: "recharge, a balance box", open: "#rechargeBtn", dialog: "rechargeModal", click: "#rechargeModal .stat-box", closes: true },
+      { name: "relay, its title", open: "#relayBtn", dialog: "relayModal", click: "#relayTitle", closes: false },
+      { name: "relay, the QR code", open: "#relayBtn", dialog: "relayModal", click: "#relayModal .qr-stage", closes: false },
+      { name: "relay, its backdrop", open: "#relayBtn", dialog: "relayModal", click: { x: 5, y: 5 }, closes: false },
+      { name: "create game, its title", open: "#targetMenuButton", dialog: "velmoraModal", click: "#velmoraModal .modal-title", closes: false },
+      { name: "games menu, 上传测试", open: openGamesMenu, menu: true, click: '#historyMenuPanel .menu-confirm-btn:has-text("上传测试")' },
+      { name: "games menu, 正式发布", open: openGamesMenu, menu: true, click: '#historyMenuPanel .menu-confirm-btn:has-text("正式发布")' },
+      {
+        name: "upgrade, its text",
+        async open() {
+          await gateway.script({ upgrade: { visible: true, can_close: true, message: "有新版本", items: [{ name: "codex" }] } });
+          // What the page's poll does, without waiting for it.
+          await page.evaluate(() => DesktopFrame.refreshDesktopState());
+        },
+        dialog: "upgradeModal", click: ".upgrade-copy", closes: true,
+      },
+    ];
+    for (const c of cases) {
+      await pane.locator(".label").click();
+      await until(() => page.evaluate(() => document.activeElement.id === "sink"), `${c.name}: the terminal's keys`);
+      await frames.forget();
+      if (typeof c.open === "string") await page.click(c.open);
+      else await c.open();
+      if (c.dialog) {
+        await until(() => isOpen(c.dialog), `${c.name}: the dialog`);
+        assert.ok(await focusedIn(c.dialog), `${c.name}: the focus moved into the dialog`);
+        // The balance loads: a recharge dialog at work keeps Escape from closing it.
+        if (c.dialog === "rechargeModal") await textBecomes("#rechargeBalance", "1.00");
+      }
+      if (typeof c.click === "string") await page.locator(c.click).first().click();
+      else await page.mouse.click(c.click.x, c.click.y);
+      if (c.dialog) assert.ok(await focusedIn(c.dialog), `${c.name}: the focus stays in the dialog after the click`);
+      await page.keyboard.type("touch x");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Tab");
+      if (c.dialog) assert.ok(await focusedIn(c.dialog), `${c.name}: Tab stays in the dialog`);
+      const dismissed = c.dialog === "upgradeModal" ? requestTo("/api/desktop/dismiss-upgrade") : null;
+      await page.keyboard.press("Escape");
+      assert.deepEqual(await frames.sent("input"), [], `${c.name}: no key reached the session`);
+      if (c.menu) assert.equal(await menuOpen(), false, `${c.name}: Escape closes the menu`);
+      else assert.equal(await isOpen(c.dialog), !c.closes, `${c.name}: Escape ${c.closes ? "closes" : "keeps"} the dialog`);
+      await (await dismissed)?.response();
+      if (c.dialog === "relayModal") await page.click("#closeRelay");
+      if (c.dialog === "velmoraModal") await page.click("#velmoraClose");
+    }
+
+    // The same keys on the pane itself do reach the session.
+    await pane.locator(".label").click();
+    await page.keyboard.type("x");
+    await until(async () => (await frames.inputs()) === "x", "the key typed into the pane");
     assert.deepEqual(problems, []);
   });
 

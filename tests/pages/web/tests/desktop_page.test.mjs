@@ -560,6 +560,19 @@ async function wheelOver(sessionId) {
   return terminal;
 }
 
+// A new page with an agent's pane, the keyboard's focus on it, whose saved conversation the gateway
+// answers with `transcript` (the fake desktop keeps none); gives the session's id.
+async function paneWithTranscript(transcript) {
+  const session = await gateway.createShell("agent");
+  await gateway.type(session, "echo ready\r");
+  await newDesktopPage({ ipc: false });
+  await page.route("**/api/desktop/session-transcript/*", (route) =>
+    route.fulfill({ contentType: "application/json", body: JSON.stringify({ available: true, text: transcript }) }));
+  await paneShows(session, "ready");
+  await focusPane(session);
+  return session;
+}
+
 const lastResize = async (sessionId) => (await frames.sent("resize")).filter((message) => message.session_id === sessionId).at(-1);
 
 describe("desktop page in a browser tab", () => {
@@ -655,15 +668,7 @@ describe("desktop page's panes", () => {
     {
       name: "PageUp at the top opens the saved transcript, End closes it",
       async run() {
-        const session = await gateway.createShell("agent");
-        await gateway.type(session, "echo ready\r");
-        const transcript = Array.from({ length: 80 }, (_, i) => `> transcript line ${i}`).join("\n");
-        await newDesktopPage({ ipc: false });
-        // The fake desktop keeps no agent's conversation: the gateway's answer for one that has.
-        await page.route("**/api/desktop/session-transcript/*", (route) =>
-          route.fulfill({ contentType: "application/json", body: JSON.stringify({ available: true, text: transcript }) }));
-        await paneShows(session, "ready");
-        await focusPane(session);
+        const session = await paneWithTranscript(Array.from({ length: 80 }, (_, i) => `> transcript line ${i}`).join("\n"));
         await page.keyboard.press("PageUp");
         await paneShows(session, "> transcript line 79", "the transcript");
         await until(async () => (await rowsInView(session)).every((row) => row.startsWith("> transcript line")),
@@ -671,6 +676,127 @@ describe("desktop page's panes", () => {
         await page.keyboard.press("End");
         await paneShows(session, "ready", "the terminal again");
         assert.equal(await page.locator(`.terminal[data-focus="${session}"] .terminal-history-row`).count(), 0);
+      },
+    },
+    {
+      name: "the transcript says it is the saved one, tells the user's lines from the agent's, and Home goes to its start",
+      async run() {
+        // A conversation as the gateway gives it: "›" before the user's messages, "•" before the agent's.
+        const session = await paneWithTranscript(Array.from({ length: 60 },
+          (_, i) => `› question ${i}\n\n• answer ${i}\nits second line`).join("\n\n"));
+        await page.keyboard.press("PageUp");
+        await paneShows(session, "• answer 59", "the transcript");
+        const notice = page.locator(`.terminal[data-focus="${session}"] .transcript-notice`);
+        assert.equal(await notice.textContent(), "已保存的对话记录，不是实时终端。按 End 返回终端");
+        const looks = await page.locator(`.terminal[data-focus="${session}"] .terminal-history-row`).evaluateAll((rows) =>
+          Object.fromEntries(rows.slice(-4).map((row) => [row.textContent, [row.className, getComputedStyle(row).color]])));
+        const user = looks["› question 59"];
+        const agent = looks["• answer 59"];
+        assert.equal(user[0], "terminal-row terminal-history-row user");
+        assert.equal(agent[0], "terminal-row terminal-history-row agent");
+        assert.deepEqual(looks["its second line"], agent, "a message's further lines look like its first");
+        assert.notEqual(user[1], agent[1], "the user's lines and the agent's look different");
+
+        await page.keyboard.press("Home");
+        await until(async () => (await rowsInView(session))[0] === "› question 0", "the transcript's first line at the top");
+        assert.ok(await notice.isVisible(), "the notice stays in view");
+        await page.keyboard.press("End");
+        await paneShows(session, "ready", "the terminal again");
+        assert.equal(await notice.count(), 0);
+      },
+    },
+    {
+      name: "a long title gives way to the pill and the buttons at every pane size",
+      async run() {
+        const title = "A game whose name goes on and on and on, far longer than any pane is wide ".repeat(4).trim();
+        const sessions = [];
+        for (let i = 0; i < 5; i += 1) sessions.push(await gateway.createShell(`sh ${i}`));
+        await gateway.setWindowStates(sessions.map((id, i) => ({
+          session_id: id, phase: "active", label: "运行中", display_title: `${i} ${title}`, detail: title, history_entry_id: `entry-${i}`,
+        })));
+        await newDesktopPage({ ipc: false });
+        await until(async () => (await page.locator(".card .label").allTextContents()).filter((text) => text.endsWith(title)).length === 5,
+          "the long titles");
+        const sizes = [
+          { name: "five panes, wide window", width: 1400, height: 860 },
+          { name: "five panes, smallest window", width: 980, height: 640 },
+          { name: "one pane full screen, smallest window", width: 980, height: 640, fullscreen: sessions[2] },
+        ];
+        for (const [index, size] of sizes.entries()) {
+          await page.setViewportSize({ width: size.width, height: size.height });
+          if (size.fullscreen) await page.locator(`.card[data-session-id="${size.fullscreen}"] [data-fullscreen]`).click();
+          const cards = size.fullscreen ? 1 : 5;
+          // Laid out for this window: as many panes as it shows, all inside the grid.
+          await until(() => page.evaluate((count) => {
+            const grid = document.getElementById("grid").getBoundingClientRect();
+            const shown = [...document.querySelectorAll(".card")];
+            return shown.length === count && shown.every((card) => card.getBoundingClientRect().right <= grid.right + 0.5);
+          }, cards), `${size.name}: the panes laid out`);
+          const heads = await page.locator(".card").evaluateAll((shown) => shown.map((card) => {
+            const box = (element) => element.getBoundingClientRect();
+            // Whether the element is what a click at its middle meets.
+            const onTop = (element) => {
+              const { left, top, width, height } = box(element);
+              return element.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+            };
+            const label = card.querySelector(".label");
+            const pill = card.querySelector(".phase");
+            const buttons = [...card.querySelectorAll(".card-btn")];
+            return {
+              card: box(card).toJSON(), label: box(label).toJSON(), pill: box(pill).toJSON(),
+              buttons: buttons.map((button) => box(button).toJSON()), tooltip: label.title, text: label.textContent,
+              cut: label.scrollWidth > label.clientWidth, pillOnTop: onTop(pill), buttonsOnTop: buttons.map(onTop),
+            };
+          }));
+          for (const head of heads) {
+            const name = `${size.name}, ${head.text.slice(0, 1)} (${Math.round(head.card.width)} px)`;
+            assert.ok(head.label.right <= head.pill.left, `${name}: the title ends before the pill`);
+            assert.ok(head.pill.width > 0 && head.pill.right <= head.buttons[0].left, `${name}: the pill before the buttons`);
+            assert.ok(head.buttons.at(-1).right <= head.card.right, `${name}: the buttons inside the pane`);
+            assert.ok(head.pill.top >= head.card.top && head.pill.bottom <= head.card.bottom, `${name}: the pill inside the pane`);
+            assert.ok(head.pillOnTop, `${name}: nothing over the pill`);
+            assert.deepEqual(head.buttonsOnTop, [true, true], `${name}: nothing over the buttons`);
+            assert.ok(head.cut, `${name}: the title cut`);
+            assert.equal(head.tooltip, head.text, `${name}: the whole title as the tooltip`);
+          }
+          await page.screenshot({ path: artifactPath(`desktop_long_titles_${index}.png`) });
+        }
+      },
+    },
+    {
+      name: "a stopped gateway: the page says it is disconnected and that a key was not sent, then reconnects",
+      async run() {
+        const session = await gateway.createShell("sh");
+        await newDesktopPage({ ipc: false });
+        const pill = page.locator(`.card[data-session-id="${session}"] .phase`);
+        await until(() => pill.count(), "the pane");
+        assert.equal(await pill.textContent(), "观察中");
+        const lost = page.locator("#connectionState");
+        assert.equal(await lost.isVisible(), false);
+        await focusPane(session);
+
+        const port = gateway.port;
+        await gateway.stop();
+        gateway = null;
+        await lost.waitFor({ state: "visible" });
+        assert.equal(await lost.textContent(), "未连接");
+        await until(async () => (await pill.textContent()) === "未连接", "the pane's pill");
+        assert.equal(await pill.getAttribute("class"), "phase disconnected");
+        await page.keyboard.type("x");
+        const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
+        await until(() => notice.count(), "the pane saying the key was not sent");
+        assert.equal(await notice.textContent(), "未发送：与网关的连接已断开，正在重连");
+        await page.screenshot({ path: artifactPath("desktop_disconnected.png") });
+
+        // A gateway on the same port again: the page finds it by itself.
+        gateway = await GatewayServer.start({ port, velmoraAccount: ACCOUNT, signedIn: true });
+        const again = await gateway.createShell("again");
+        const pillAgain = page.locator(`.card[data-session-id="${again}"] .phase`);
+        await until(() => pillAgain.count(), "the pane of the gateway started again");
+        await lost.waitFor({ state: "hidden" });
+        assert.equal(await pillAgain.textContent(), "观察中");
+        assert.equal(await page.locator(".terminal-notice").count(), 0);
+        assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
       },
     },
     {

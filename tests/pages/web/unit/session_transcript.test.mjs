@@ -7,12 +7,13 @@ import { loadPageScripts } from "./page_scripts.mjs";
 
 const { SessionTranscript, TerminalSelectionText } = loadPageScripts(
   ["escape_html.js", "session_transcript.js", "terminal_selection_text.js"], ["SessionTranscript", "TerminalSelectionText"]);
-const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptPageLines } = SessionTranscript;
+const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptLineClasses, transcriptPageLines } = SessionTranscript;
 const { normalizeSelectionText } = TerminalSelectionText;
 
 describe("sessionHistoryLineClass", () => {
   const cases = [
     ["", "dim"], ["   ", "dim"], ["> fix the build", "user"], ["  > indented", "user"], ["< reply", "agent"],
+    ["› fix the build", "user"], ["  › indented", "user"], ["• Fixed it.", "agent"], ["•", "agent"],
     ["$ make", "command"], ["PS C:\\src> ls", "command"], ["PS >", ""], ["cmd> dir", "command"],
     ["CMD.EXE> dir", "command"], ["```js", "code"], ["| a | b |", "code"], ["---", "code"], ["+~-+", "code"],
     ["--", ""], ["Error: missing file", "error"], ["FAILED tests", "error"], ["errors found", ""],
@@ -32,6 +33,24 @@ describe("transcript pages", () => {
   test("a page is at least 28 lines, else the terminal's page and 4", () => {
     assert.equal(transcriptPageLines(10), 28);
     assert.equal(transcriptPageLines(30), 34);
+  });
+
+  test("a line of no class of its own takes the class of the message it continues", () => {
+    const lines = ["plain before any label", "› run the tests", "and report", "", "• They pass.", "All 12 of them:",
+      "```", "ok 12", "", "› thanks", "• You are welcome."];
+    assert.deepEqual(transcriptLineClasses(lines, 0, lines.length), ["", "user", "user", "dim", "agent", "agent",
+      "code", "ok", "dim", "user", "agent"]);
+    // A slice starting inside a message looks back for its label.
+    assert.deepEqual(transcriptLineClasses(lines, 5, 7), ["agent", "code"]);
+    assert.deepEqual(transcriptLineClasses(lines, 0, 1), [""]);
+  });
+
+  test("the notice sits above the rows, escaped", () => {
+    const html = transcriptHtml({ lines: ["› hi"], fromLine: 0, toLine: 1 }, "Saved <transcript>");
+    assert.equal(html, '<div class="terminal-text terminal-history-text">' +
+      '<div class="transcript-notice">Saved &lt;transcript&gt;</div>' +
+      '<div class="terminal-row terminal-history-row user"><span class="terminal-history-line">› hi</span></div>' +
+      "</div>");
   });
 
   test("the shown slice is drawn as escaped rows with their classes", () => {
