@@ -38,12 +38,18 @@ struct SnapshotCell {
   bool bold = false;
   bool italic = false;
   bool underlined = false;
+  // The character takes two columns: the cell after it is its right half.
+  // Written only when set, so clients that know no such field see none.
+  bool wide = false;
 
   bool operator==(const SnapshotCell&) const = default;
 };
 
 struct SnapshotLine {
   std::vector<SnapshotCell> cells;
+  // The line goes on from the line above: the program printed the two as one
+  // line, which the screen wrapped at its last column. Written only when set.
+  bool continues_above = false;
 
   bool operator==(const SnapshotLine&) const = default;
 };
