@@ -81,6 +81,10 @@ struct TerminalSnapshot {
   bool operator==(const TerminalSnapshot&) const = default;
 };
 
+// Every field of the snapshot but its lines, whose text is folded into
+// `plain_text` when that is empty: what clients that draw no cells are sent.
+TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot);
+
 struct WorkspaceWindow {
   SessionId session_id;
   std::string title;

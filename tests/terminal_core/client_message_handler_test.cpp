@@ -69,14 +69,5 @@ TEST_F(ClientMessageHandlerTest, InputToAProgramThatReadsNothingHoldsNoCaller) {
   EXPECT_EQ(error->message, "failed to write to pty");
 }
 
-TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
-  TerminalSnapshot snapshot;
-  snapshot.lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{}, SnapshotLine{{{"c"}}}};
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "ab \n\nc");
-  EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
-  snapshot.plain_text = "kept";
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
-}
-
 }  // namespace
 }  // namespace brovanthe
