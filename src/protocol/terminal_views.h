@@ -38,12 +38,18 @@ struct SnapshotCell {
   bool bold = false;
   bool italic = false;
   bool underlined = false;
+  // The character takes two columns: the cell after it is its right half.
+  // Written only when set, so clients that know no such field see none.
+  bool wide = false;
 
   bool operator==(const SnapshotCell&) const = default;
 };
 
 struct SnapshotLine {
   std::vector<SnapshotCell> cells;
+  // The line goes on from the line above: the program printed the two as one
+  // line, which the screen wrapped at its last column. Written only when set.
+  bool continues_above = false;
 
   bool operator==(const SnapshotLine&) const = default;
 };
@@ -77,6 +83,10 @@ struct TerminalSnapshot {
 
   bool operator==(const TerminalSnapshot&) const = default;
 };
+
+// Every field of the snapshot but its lines, whose text is folded into
+// `plain_text` when that is empty: what clients that draw no cells are sent.
+TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot);
 
 struct WorkspaceWindow {
   SessionId session_id;

@@ -101,11 +101,14 @@ void write_style_fields(Out& out, const SnapshotCell& cell) {
   write_field(out, "underlined", cell.underlined);
 }
 
+constexpr std::string_view kWideMember = R"(,"wide":true)";
+
 template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell) {
   out.begin_object();
   write_field(out, "text", cell.text);
   write_style_fields(out, cell);
+  if (cell.wide) write_field(out, "wide", true);
   out.end_object();
 }
 
@@ -113,6 +116,7 @@ template <typename Out>
 void write_value(Out& out, const SnapshotLine& line) {
   out.begin_object();
   write_field(out, "cells", line.cells);
+  if (line.continues_above) write_field(out, "continues_above", true);
   out.end_object();
 }
 
@@ -121,7 +125,8 @@ bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
          a.underlined == b.underlined;
 }
 
-// What follows a cell's text in its compact JSON, `,"fg":...}`, written over `members`.
+// What follows a cell's text in its compact JSON up to its wide mark,
+// `,"fg":...,"underlined":false`, written over `members`.
 void write_compact_style_members(std::string& members, const SnapshotCell& cell) {
   members.clear();
   CompactJsonWriter out(members);
@@ -129,6 +134,7 @@ void write_compact_style_members(std::string& members, const SnapshotCell& cell)
   write_style_fields(out, cell);
   out.end_object();
   members[0] = ',';
+  members.pop_back();
 }
 
 // Cells are most of a snapshot's bytes, so the compact text writes them in
@@ -149,9 +155,12 @@ void write_value(CompactJsonWriter& out, const SnapshotLine& line) {
       if (!styled || !same_style(*styled, cell)) write_compact_style_members(style, cell);
       styled = &cell;
       text += style;
+      if (cell.wide) text += kWideMember;
+      text += '}';
     }
     text += ']';
   });
+  if (line.continues_above) write_field(out, "continues_above", true);
   out.end_object();
 }
 

@@ -67,7 +67,7 @@ class MessageRunner {
     if (rules_.resize_shows_tail) {
       const auto tail = workspace_.shared_snapshot(
           message.session_id, ReplyWindow{std::nullopt, ClientMessageHandler::kDefaultLines});
-      if (tail) return give({Server::Terminal{plain_text_snapshot(*tail)}});
+      if (tail) return give({Server::Terminal{plain_text_copy(*tail)}});
     }
     give({Server::Ack{"terminal resized"}});
   }
@@ -102,7 +102,7 @@ class MessageRunner {
     const auto rendered =
         workspace_.shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
     if (!rendered) return give(unknown_session(message.session_id));
-    give({Server::Terminal{plain_text_snapshot(*rendered)}});
+    give({Server::Terminal{plain_text_copy(*rendered)}});
   }
 
   void operator()(Client::Ping&) { give({Server::Ack{"pong"}}); }
@@ -128,31 +128,6 @@ void ClientMessageHandler::handle(WsClientMessage message, ClientReplySink reply
 WsServerMessage input_reply(const Result<void>& written) {
   if (!written) return error_reply(written.error());
   return {Server::Ack{"input sent"}};
-}
-
-TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot) {
-  // Every field but the cells, which the shared render keeps for other askers.
-  TerminalSnapshot plain{.id = snapshot.id,
-                         .title = snapshot.title,
-                         .target = snapshot.target,
-                         .cwd = snapshot.cwd,
-                         .command = snapshot.command,
-                         .columns = snapshot.columns,
-                         .rows = snapshot.rows,
-                         .line_offset = snapshot.line_offset,
-                         .total_lines = snapshot.total_lines,
-                         .lines = {},
-                         .plain_text = snapshot.plain_text,
-                         .cursor = snapshot.cursor,
-                         .connected = snapshot.connected,
-                         .alternate_screen = snapshot.alternate_screen};
-  if (plain.plain_text.empty()) {
-    for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-      if (i > 0) plain.plain_text += '\n';
-      for (const SnapshotCell& cell : snapshot.lines[i].cells) plain.plain_text += cell.text;
-    }
-  }
-  return plain;
 }
 
 }  // namespace brovanthe

@@ -64,8 +64,4 @@ class ClientMessageHandler {
 // The reply to an `input` message once its write has ended.
 WsServerMessage input_reply(const Result<void>& written);
 
-// A copy of the snapshot without its cell lines, folded into `plain_text`
-// when that is empty.
-TerminalSnapshot plain_text_snapshot(const TerminalSnapshot& snapshot);
-
 }  // namespace brovanthe

@@ -17,6 +17,7 @@ const SessionId kId = *SessionId::parse("67E55044-10B1-426F-9247-BB680E5FE0C8");
 const SessionId kOtherId = *SessionId::parse(OTHER_ID);
 
 const SnapshotCell kBlankCell{" ", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
+const SnapshotCell kWideCell{"🚀", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, true};
 const std::string kBlankCellText =
     R"({"text":" ","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false})";
 const std::string kBlankCellRelay =
@@ -67,9 +68,15 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"(","target":"quenderly","title":"two"}]})"},
       {"line without cells", json_forms(SnapshotLine{}), R"({"cells":[]})", R"({"cells":[]})"},
       {"default blank cell", json_forms(kBlankCell), kBlankCellText, kBlankCellRelay},
-      {"styled wide cell", json_forms(styled),
+      {"styled cell", json_forms(styled),
        R"({"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true})",
        R"({"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true})"},
+      {"wide cell", json_forms(kWideCell),
+       R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
+       R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
+      {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
+       R"({"cells":[)" + kBlankCellText + R"(],"continues_above":true})",
+       R"({"cells":[)" + kBlankCellRelay + R"(],"continues_above":true})"},
       {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
@@ -151,10 +158,13 @@ TEST(TerminalViewsJsonTest, LinesWrittenInPiecesEqualLinesWrittenMemberByMember)
       {kBlankCell, kBlankCell, kBlankCell},
       {bold, escaped, other_background, bold, italic, underlined, kBlankCell},
       {underlined, italic, italic, bold},
+      {kWideCell, kBlankCell, kBlankCell, kWideCell, kWideCell},
   };
   for (const auto& cells : lines) {
-    const JsonForms forms = json_forms(SnapshotLine{cells});
-    EXPECT_EQ(forms.compact, forms.compact_through_interface);
+    for (const bool continues_above : {false, true}) {
+      const JsonForms forms = json_forms(SnapshotLine{cells, continues_above});
+      EXPECT_EQ(forms.compact, forms.compact_through_interface);
+    }
   }
 }
 

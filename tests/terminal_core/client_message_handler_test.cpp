@@ -108,16 +108,5 @@ TEST_F(ClientMessageHandlerTest, APasteIsMarkedOnlyForAProgramThatAskedForIt) {
   }
 }
 
-TEST(PlainTextSnapshotTest, JoinsCellsOnlyWhenTheRenderHadNone) {
-  TerminalSnapshot snapshot;
-  snapshot.lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{}, SnapshotLine{{{"c"}}}};
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "ab \n\nc");
-  EXPECT_TRUE(plain_text_snapshot(snapshot).lines.empty());
-  snapshot.plain_text = "kept";
-  EXPECT_EQ(plain_text_snapshot(snapshot).plain_text, "kept");
-  snapshot.alternate_screen = true;
-  EXPECT_TRUE(plain_text_snapshot(snapshot).alternate_screen);
-}
-
 }  // namespace
 }  // namespace brovanthe

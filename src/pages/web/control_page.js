@@ -20,6 +20,9 @@
     // session id -> time the request for earlier lines went out
     loadingHistory: new Map(),
     pendingPrepend: new Map(),
+    // session id -> the gateway's refusal of what was typed into its ended program
+    notices: new Map(),
+    awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -35,14 +38,20 @@
     return scheme + "//" + window.location.host + "/ws";
   }
 
+  // Whether the message went out.
   function send(message) {
-    if (state.socket && state.socket.readyState === WebSocket.OPEN) {
-      state.socket.send(JSON.stringify(message));
-    }
+    if (!state.socket || state.socket.readyState !== WebSocket.OPEN) return false;
+    state.socket.send(JSON.stringify(message));
+    return true;
   }
 
   function windows() {
     return Array.isArray(state.workspace.windows) ? state.workspace.windows : [];
+  }
+
+  function programEnded(sessionId) {
+    const entry = windows().find((candidate) => candidate.session_id === sessionId);
+    return TerminalEndedPrograms.programEnded(entry, state.terminals.get(sessionId));
   }
 
   function focusInput() {
@@ -79,10 +88,12 @@
     const command = EscapeHtml.escapeHtml(pick(snapshot.command, entry.command));
     const folder = EscapeHtml.escapeHtml(pick(snapshot.cwd, entry.cwd));
     const isActive = id === state.active;
+    const ended = programEnded(id) ? '<div class="story-state">' + TerminalEndedPrograms.ENDED_LABEL + "</div>" : "";
+    const notice = state.notices.has(id) ? '<div class="notice">' + EscapeHtml.escapeHtml(state.notices.get(id)) + "</div>" : "";
     return (
       '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + EscapeHtml.escapeHtml(id) +
       '" data-index="' + index + '">' +
-      '<div class="story-head"><div class="story-title">' + title + '</div><div class="story-seq">' +
+      '<div class="story-head"><div class="story-title">' + title + "</div>" + ended + '<div class="story-seq">' +
       (index + 1) + "/" + count + "</div></div>" +
       '<div class="meta">' +
       '<div class="meta-card"><span class="meta-label">命令</span><span class="meta-value">' + command + "</span></div>" +
@@ -91,7 +102,7 @@
       "</div>" +
       '<div class="terminal" data-terminal="' + EscapeHtml.escapeHtml(id) + '">' +
       ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
-      '<div class="footer"><div class="hint">上滑下滑切换窗口</div><div class="hint">' +
+      '<div class="footer">' + notice + '<div class="hint">上滑下滑切换窗口</div><div class="hint">' +
       (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
       "</article>"
     );
@@ -181,7 +192,7 @@
     return JSON.stringify([state.active, list.map((entry) => {
       const snapshot = state.terminals.get(entry.session_id) || {};
       return [entry.session_id, pick(snapshot.title, entry.title), pick(snapshot.command, entry.command),
-        pick(snapshot.cwd, entry.cwd)];
+        pick(snapshot.cwd, entry.cwd), programEnded(entry.session_id), state.notices.get(entry.session_id)];
     })]);
   }
 
@@ -231,6 +242,11 @@
   function renderWorkspace(workspace) {
     state.workspace = workspace;
     const list = windows();
+    const present = new Set(list.map((entry) => entry.session_id));
+    for (const sessionId of [...state.notices.keys()]) {
+      if (!present.has(sessionId)) state.notices.delete(sessionId);
+    }
+    state.awaitedReplies.keepOnly(present);
     if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
       const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
         ? workspace.active_session_id
@@ -287,9 +303,13 @@
     const element = terminalElement(id);
     if (element) captureTerminalScroll(id, element);
     const redraw = TerminalView.mustRedraw(stored, snapshot, ControlTerminalHtml.CONTROL_DRAWING);
+    const wasEnded = programEnded(id);
     state.terminals.set(id, snapshot);
     state.loadingHistory.delete(id);
-    if (element && redraw) {
+    if (programEnded(id) !== wasEnded) {
+      // The story says when its program has ended; rebuilt, it draws the snapshot too.
+      renderStories();
+    } else if (element && redraw) {
       element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot);
       restoreTerminalScroll(id, element, true);
     }
@@ -305,10 +325,22 @@
     if (state.active !== previous) requestActiveSnapshot();
   }
 
+  // The gateway's refusal of an input to an ended program, shown in that session's story.
+  function showRefusal(text) {
+    const sessionId = state.awaitedReplies.refused();
+    if (!sessionId) return;
+    state.notices.set(sessionId, String(text ?? ""));
+    renderStories();
+  }
+
   const MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspace(message.workspace),
     terminal: (message) => renderTerminal(message.terminal),
     session: () => send({ type: "workspace" }),
+    ack: (message) => {
+      if (message.message === TerminalEndedPrograms.INPUT_ACK) state.awaitedReplies.acknowledged();
+    },
+    error: (message) => showRefusal(message.message),
   };
 
   function handleMessage(event) {
@@ -335,6 +367,7 @@
       startPolling();
     });
     socket.addEventListener("close", () => {
+      state.awaitedReplies.forgetAll();
       socketStateEl.textContent = "未连接";
       socketStateEl.className = "status offline";
       clearInterval(state.timer);
@@ -350,12 +383,24 @@
     if (!state.active || !data) return;
     const message = { type: "input", session_id: state.active, data };
     if (paste) message.paste = true;
-    send(message);
+    if (send(message) && programEnded(state.active)) state.awaitedReplies.inputSent(state.active);
   }
 
   function emptySinkSoon() {
     setTimeout(() => { sink.value = ""; }, 0);
   }
+
+  // Terminal text is copied as the program printed it: rows the screen wrapped are joined, and the
+  // blanks this page draws as no-break spaces are spaces again.
+  document.addEventListener("copy", (event) => {
+    const selection = window.getSelection();
+    const anchor = selection && selection.anchorNode;
+    const anchorElement = anchor && (anchor.nodeType === Node.ELEMENT_NODE ? anchor : anchor.parentElement);
+    if (!anchorElement || !anchorElement.closest(".terminal") || !event.clipboardData) return;
+    const text = TerminalSelectionText.selectedTerminalText(selection, ".line").replace(/\u00a0/g, " ");
+    event.clipboardData.setData("text/plain", text);
+    event.preventDefault();
+  });
 
   sink.addEventListener("keydown", (event) => {
     const bytes = KeyMap.keyBytes(event);

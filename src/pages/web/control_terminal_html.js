@@ -31,9 +31,10 @@ const ControlTerminalHtml = (() => {
   }
 
   // A phone lays out a few elements per line far faster than one per cell: adjacent cells that look
-  // alike are drawn as one run, each of its characters still one column wide.
-  function renderLineHtml(cells, cursorColumn) {
-    let html = '<div class="line">';
+  // alike are drawn as one run, each of its characters still one column wide. A line that goes on from
+  // the line above is marked, for a copy to join the two.
+  function renderLineHtml(cells, cursorColumn, continuesAbove = false) {
+    let html = continuesAbove ? '<div class="line continues">' : '<div class="line">';
     TerminalView.drawLine(cells, cursorColumn, (look, text) => {
       html += '<span class="run" style="' + cellStyle(look, false) + '">' +
         EscapeHtml.escapeHtml(text).replace(/ /g, "\u00a0") +
@@ -45,19 +46,34 @@ const ControlTerminalHtml = (() => {
     return html + "</div>";
   }
 
-  function renderTerminalHtml(snapshot) {
+  // How many of the snapshot's lines to draw: up to the last that holds output or the cursor. The
+  // session's screen may have more rows than the phone shows, and a view kept at the bottom of blank
+  // rows would show nothing of the output above them.
+  function drawnLineCount(snapshot) {
     const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
-    if (lines.length === 0) return "暂无输出";
+    const cursor = snapshot && snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
+    let count = cursor !== null ? Math.min(lines.length, TerminalView.number(cursor.row) + 1) : 0;
+    for (let row = lines.length - 1; row >= count; row -= 1) {
+      const line = lines[row];
+      if (line && Array.isArray(line.cells) && line.cells.length > 0) return row + 1;
+    }
+    return count;
+  }
+
+  function renderTerminalHtml(snapshot) {
+    const count = drawnLineCount(snapshot);
+    if (count === 0) return "暂无输出";
+    const lines = snapshot.lines;
     const cursor = snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
     let html = "";
-    lines.forEach((line, row) => {
-      const cells = line && Array.isArray(line.cells) ? line.cells : [];
-      html += renderLineHtml(cells, cursor !== null && cursor.row === row ? cursor.column : -1);
-    });
+    for (let row = 0; row < count; row += 1) {
+      html += renderLineHtml(TerminalView.lineCells(lines, row, snapshot.columns),
+        cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]));
+    }
     return html;
   }
 
   return {
-    CONTROL_DRAWING, cellStyle, renderLineHtml, renderTerminalHtml,
+    CONTROL_DRAWING, cellStyle, renderLineHtml, drawnLineCount, renderTerminalHtml,
   };
 })();

@@ -1,16 +1,13 @@
 // A session whose program has ended stays in the workspace until it is closed. Its pane says so, and
-// what is typed there still goes to the gateway, whose refusal is shown in the pane: the reply names no
-// session, so the sessions of such inputs are kept in order until their replies come. Each input gets
-// one reply, an `ack` or an `error`: the gateway may still take an input sent just as the program
-// ended, and its ack must take its place off the queue lest a later, unrelated error land in the pane.
+// what is typed there still goes to the gateway, whose refusal is shown in the pane
+// (TerminalEndedPrograms keeps the inputs awaiting their replies).
 const DesktopEndedSessions = (() => {
-  const ENDED_LABEL = "断开";
-  const ENDED_INPUT_LIMIT = 64;
+  const ENDED_LABEL = TerminalEndedPrograms.ENDED_LABEL;
 
   // The gateway's refusal of input per session, and the sessions of the inputs whose replies are to come.
   const ended = {
     sessionNotices: new Map(),
-    awaitedReplies: [],
+    awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
   };
 
   // The records kept per session, by name. Exported for the tests.
@@ -20,12 +17,12 @@ const DesktopEndedSessions = (() => {
 
   function forgetGoneSessions(present) {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
-    ended.awaitedReplies = ended.awaitedReplies.filter((id) => present.has(id));
+    ended.awaitedReplies.keepOnly(present);
   }
 
   // Replies to a closed connection's inputs will never come.
   function forgetAwaitedEndedReplies() {
-    ended.awaitedReplies = [];
+    ended.awaitedReplies.forgetAll();
   }
 
   // The gateway's refusal shown in the session's pane, if any.
@@ -35,25 +32,22 @@ const DesktopEndedSessions = (() => {
 
   function sessionEnded(id) {
     const entry = DesktopFrame.workspaceWindows().find((candidate) => candidate.session_id === id);
-    const snapshot = DesktopPanes.snapshotOf(id);
-    return (entry && entry.connected === false) || (snapshot && snapshot.connected === false) || false;
+    return TerminalEndedPrograms.programEnded(entry, DesktopPanes.snapshotOf(id));
   }
 
   function noteInputToEndedSession(id) {
-    if (!sessionEnded(id)) return;
-    ended.awaitedReplies.push(id);
-    if (ended.awaitedReplies.length > ENDED_INPUT_LIMIT) ended.awaitedReplies.shift();
+    if (sessionEnded(id)) ended.awaitedReplies.inputSent(id);
   }
 
   // The gateway took an input: the oldest one awaiting its reply has had it.
   function inputAcknowledged() {
-    ended.awaitedReplies.shift();
+    ended.awaitedReplies.acknowledged();
   }
 
   // The gateway's `error` text, shown in the pane of the oldest input to an ended program still awaiting
   // its reply; false when no such input is waiting.
   function showEndedInputError(text) {
-    const id = ended.awaitedReplies.shift();
+    const id = ended.awaitedReplies.refused();
     if (!id) return false;
     ended.sessionNotices.set(id, String(text ?? ""));
     DesktopPanes.renderWorkspaceSafely(false);

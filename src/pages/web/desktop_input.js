@@ -97,8 +97,8 @@ const DesktopInput = (() => {
     if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return "";
     const inTerminal = (node) => Boolean(node && (node.nodeType === 1 ? node : node.parentElement)?.closest(".terminal"));
     if (!inTerminal(selection.anchorNode) && !inTerminal(selection.focusNode)) return "";
-    const text = selection.toString();
-    return text.trim() ? TerminalSelectionText.normalizeSelectionText(text) : "";
+    const text = TerminalSelectionText.selectedTerminalText(selection, ".terminal-row");
+    return text.trim() ? text : "";
   }
 
   function selectActiveTerminal() {

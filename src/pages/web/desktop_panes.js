@@ -108,6 +108,19 @@ const DesktopPanes = (() => {
     return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, rowHeightPx());
   }
 
+  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
+  // not shown, or showing the saved transcript.
+  function linesInView(sessionId) {
+    const element = terminalElement(sessionId);
+    if (!element || !terminalShown(element) || DesktopScroll.shownTranscript(sessionId)) return null;
+    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, rowHeightPx());
+  }
+
+  // Whether the view of the session's terminal has left the lines drawn.
+  function viewLeftDrawnLines(sessionId) {
+    return DesktopSnapshots.viewLeftDrawnLines(panes.terminals.get(sessionId), linesInView(sessionId));
+  }
+
   function sessionVisibleLines(sessionId) {
     const element = terminalElement(sessionId);
     return DesktopSnapshots.visibleLineCount(element ? element.clientHeight : 0, rowHeightPx());
@@ -325,7 +338,8 @@ const DesktopPanes = (() => {
     if (!expandUp && DesktopScroll.historyLoading(id)) return false;
     const stored = panes.terminals.get(id);
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
-    const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id), { expandUp, follow });
+    const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
+      { expandUp, follow, reader: follow ? null : linesInView(id) });
     return DesktopFrame.send({ type: "snapshot", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
   }
 
@@ -365,7 +379,8 @@ const DesktopPanes = (() => {
     if (!DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id)) return;
     const history = DesktopScroll.historyRequestOf(id);
     const verdict = DesktopSnapshots.snapshotAcceptance({
-      stored: panes.terminals.get(id), incoming: snapshot, history, followsBottom: followsBottom(id), now: Date.now(),
+      stored: panes.terminals.get(id), incoming: snapshot, history, followsBottom: followsBottom(id),
+      reader: linesInView(id), now: Date.now(),
     });
     if (verdict.giveUpHistory) DesktopScroll.dropHistoryRequest(id);
     if (!verdict.accept) return;
@@ -539,6 +554,7 @@ const DesktopPanes = (() => {
   return {
     sessionRecords, forgetGoneSessions, activeSessionId, setActiveSessionId, snapshotOf,
     forgetRenderSignature, loadUiState, rowHeightPx, nearBottom, terminalElement, terminalShown, terminalPage,
+    viewLeftDrawnLines,
     renderWorkspaceSafely, focusSession, requestTerminalSnapshot, requestVisibleSnapshots,
     acceptTerminalSnapshot, terminalDrawingBlocked, renderTerminalSnapshot, drawDeferredTerminals,
     queueTerminalSizeSync,

@@ -13,6 +13,8 @@ const DesktopScroll = (() => {
     lastHistoryRequestAt: new Map(),
     // session id -> key -> when it last reached the program; by session, as every record here
     lastProgramScrollInputAt: new Map(),
+    // session id -> when the lines at a view that had left the lines drawn were asked for
+    linesInViewAskedAt: new Map(),
     expandingSessionHistory: new Set(),
     loadingSessionHistory: new Set(),
   };
@@ -72,6 +74,8 @@ const DesktopScroll = (() => {
 
   const HISTORY_REQUEST_COOLDOWN_MS = 450;
   const HISTORY_REQUEST_LIFETIME_MS = 3000;
+  // An answer for the lines in view that has not come this long after its request is given up.
+  const LINES_IN_VIEW_PATIENCE_MS = 1000;
   const PROGRAM_SCROLL_THROTTLE_MS = 120;
 
   function pageStepPx(terminal) {
@@ -103,9 +107,23 @@ const DesktopScroll = (() => {
         DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
       scrolling.pendingPrependState.delete(id);
       storeScrollState(id, terminal);
-      return;
+    } else {
+      terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
     }
-    terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
+    // The view may have moved on while the lines drawn were on their way.
+    scrolling.linesInViewAskedAt.delete(id);
+    requestLinesInView(id);
+  }
+
+  // Asks for the lines at the view when it has left the lines drawn (a jump to the top or the middle of
+  // a long history, a drag of the scroll bar), one request at a time: the next once the answer is drawn
+  // or has had its time. True when asked.
+  function requestLinesInView(id) {
+    const askedAt = scrolling.linesInViewAskedAt.get(id);
+    if (askedAt !== undefined && Date.now() - askedAt < LINES_IN_VIEW_PATIENCE_MS) return false;
+    if (!DesktopPanes.viewLeftDrawnLines(id) || !DesktopPanes.requestTerminalSnapshot(id)) return false;
+    scrolling.linesInViewAskedAt.set(id, Date.now());
+    return true;
   }
 
   // Each terminal back at its reader's place, but for one whose earlier lines are on their way.
@@ -194,6 +212,7 @@ const DesktopScroll = (() => {
         return;
       }
       const stored = DesktopPanes.snapshotOf(id);
+      if (requestLinesInView(id)) return;
       if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
       } else if (DesktopPanes.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {

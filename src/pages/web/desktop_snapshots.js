@@ -15,25 +15,43 @@ const DesktopSnapshots = (() => {
     return Math.max(INITIAL_TERMINAL_LINES, terminalPageLines(clientHeight, rowHeight) + 4);
   }
 
+  // The lines in a terminal's view ({firstLine, lineCount}): the spacer above the lines drawn stands
+  // for the lines before them, one row each, so the view's place says which lines it shows.
+  function linesInView(scrollTop, clientHeight, rowHeight) {
+    return {
+      firstLine: Math.max(0, Math.floor(TerminalView.number(scrollTop) / rowHeight)),
+      lineCount: Math.max(1, Math.ceil(TerminalView.number(clientHeight) / rowHeight)),
+    };
+  }
+
+  // Whether the reader's view (`reader`, from linesInView) has left the lines of the stored snapshot.
+  function viewLeftDrawnLines(stored, reader) {
+    return Boolean(stored && reader) && !TerminalView.readerInWindow(TerminalView.shownWindow(stored), reader);
+  }
+
   // The `start_line` and `line_count` of a snapshot request. `stored` is the session's last accepted
   // snapshot (or none); `expandUp` asks for a step of older lines above it (as many as shown, up to
-  // PREPEND_TERMINAL_LINES, never fewer than visibleLines), `follow` for the newest lines.
-  function snapshotRequestLines(stored, visibleLines, { expandUp = false, follow = false } = {}) {
+  // PREPEND_TERMINAL_LINES, never fewer than visibleLines), `follow` for the newest lines; `reader`, the
+  // lines in view, for the lines there when the view has left the ones drawn.
+  function snapshotRequestLines(stored, visibleLines, { expandUp = false, follow = false, reader = null } = {}) {
     const shown = TerminalView.shownWindow(stored);
     const step = expandUp
       ? Math.max(visibleLines, Math.min(PREPEND_TERMINAL_LINES, Math.max(TerminalView.lineCount(stored), visibleLines)))
       : 0;
     const lines = TerminalView.windowToAsk(shown,
-      { follow, least: visibleLines, most: MAX_TERMINAL_RENDER_LINES, earlierLines: step });
+      { follow, reader, least: visibleLines, most: MAX_TERMINAL_RENDER_LINES, earlierLines: step });
     return { start_line: lines.startLine, line_count: lines.lineCount };
   }
 
   // Whether an arriving snapshot replaces the stored one. Answers overtake each other: a tail snapshot
-  // must neither undo a scroll-back in flight nor pull down a reader of older lines.
+  // must neither undo a scroll-back in flight nor take the lines from a reader of older lines. The view
+  // stays where it is whatever is drawn, so newer lines are taken when they hold the view, or when the
+  // stored ones do not either.
   //   history: the scroll-back request in flight ({requestedAt}) or none
   //   followsBottom: whether the terminal follows the newest lines
+  //   reader: the lines in view (linesInView), or none
   // Gives {accept, giveUpHistory}: giveUpHistory ends a scroll-back wait that has lasted too long.
-  function snapshotAcceptance({ stored, incoming, history, followsBottom, now }) {
+  function snapshotAcceptance({ stored, incoming, history, followsBottom, reader = null, now }) {
     const incomingOffset = TerminalView.number(incoming && incoming.line_offset);
     if (history && stored) {
       if (incomingOffset >= TerminalView.number(stored.line_offset)) {
@@ -41,7 +59,9 @@ const DesktopSnapshots = (() => {
       }
       return { accept: true, giveUpHistory: false };
     }
-    if (!history && stored && incomingOffset > TerminalView.number(stored.line_offset) && !followsBottom) {
+    const holdsView = (snapshot) => reader !== null && TerminalView.readerInWindow(TerminalView.shownWindow(snapshot), reader);
+    if (!history && stored && incomingOffset > TerminalView.number(stored.line_offset) && !followsBottom &&
+        (reader === null || (holdsView(stored) && !holdsView(incoming)))) {
       return { accept: false, giveUpHistory: false };
     }
     return { accept: true, giveUpHistory: false };
@@ -61,7 +81,7 @@ const DesktopSnapshots = (() => {
   }
 
   return {
-    terminalPageLines, visibleLineCount, snapshotRequestLines,
+    terminalPageLines, visibleLineCount, linesInView, viewLeftDrawnLines, snapshotRequestLines,
     snapshotAcceptance, terminalSnapshotSignature, desktopLandingAfterOlderLines,
   };
 })();

@@ -21,9 +21,10 @@ const DesktopTerminalHtml = (() => {
       ";background-color:" + rgbCss(cell.bg, TERMINAL_BACKGROUND) + '">';
   }
 
-  // Blanks stay ordinary spaces (rows keep white space), so copied text has no no-break spaces.
-  function terminalRowHtml(cells) {
-    let html = '<div class="terminal-row">';
+  // Blanks stay ordinary spaces (rows keep white space), so copied text has no no-break spaces. A row
+  // that goes on from the row above is marked, for a copy to join the two.
+  function terminalRowHtml(cells, continuesAbove = false) {
+    let html = continuesAbove ? '<div class="terminal-row continues">' : '<div class="terminal-row">';
     TerminalView.drawLine(cells, -1, (look, text) => {
       html += terminalCellOpen(look, "", text.length) + EscapeHtml.escapeHtml(text) + "</span>";
     }, (cell, wide) => {
@@ -46,7 +47,9 @@ const DesktopTerminalHtml = (() => {
     const total = Math.max(offset + lines.length, Math.floor(TerminalView.number(snapshot.total_lines)));
     const below = Math.max(0, total - offset - lines.length);
     let html = '<div class="terminal-text">' + terminalSpacerHtml(offset);
-    for (const line of lines) html += terminalRowHtml(line && line.cells);
+    lines.forEach((line, index) => {
+      html += terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(line));
+    });
     return html + terminalSpacerHtml(below) + "</div>";
   }
 

@@ -22,14 +22,32 @@ const TerminalView = (() => {
 
   // The window a snapshot shows, as windowToAsk reads it.
   function shownWindow(snapshot) {
-    return snapshot ? { lineOffset: number(snapshot.line_offset), lineCount: lineCount(snapshot) } : null;
+    if (!snapshot) return null;
+    return { lineOffset: number(snapshot.line_offset), lineCount: lineCount(snapshot), totalLines: number(snapshot.total_lines) };
+  }
+
+  // Whether the lines in the reader's view ({firstLine, lineCount}) that the history holds are all among
+  // the lines of `shown` ({lineOffset, lineCount, totalLines}).
+  function readerInWindow(shown, reader) {
+    const first = number(reader.firstLine);
+    const end = Math.min(first + Math.max(1, number(reader.lineCount)), Math.max(first + 1, number(shown.totalLines)));
+    const offset = number(shown.lineOffset);
+    return first >= offset && end <= offset + number(shown.lineCount);
   }
 
   // The window to ask for, as {startLine, lineCount} (startLine null for the newest lines).
-  //   shown: the window drawn ({lineOffset, lineCount}), or none; follow: the reader follows the newest
-  //   lines; least: the fewest lines asked for; most: the most; earlierLines: with lines above the window,
-  //   a step of that many older lines is added on top (0 for none).
-  function windowToAsk(shown, { follow = false, least, most, earlierLines = 0 }) {
+  //   shown: the window drawn ({lineOffset, lineCount, totalLines}), or none; follow: the reader follows
+  //   the newest lines; reader: the lines in the reader's view ({firstLine, lineCount}), where the page
+  //   draws the whole history's height; least: the fewest lines asked for; most: the most; earlierLines:
+  //   with lines above the window, a step of that many older lines is added on top (0 for none).
+  // A reader whose view has left the lines drawn (a jump to the top or the middle of a long history)
+  // gets the lines at the view, with two screens above and below it, whatever is drawn.
+  function windowToAsk(shown, { follow = false, reader = null, least, most, earlierLines = 0 }) {
+    if (!follow && shown && reader && !readerInWindow(shown, reader)) {
+      const screen = Math.max(1, number(reader.lineCount));
+      const startLine = Math.max(0, number(reader.firstLine) - 2 * screen);
+      return { startLine, lineCount: Math.min(most, Math.max(least, number(reader.firstLine) - startLine + 3 * screen)) };
+    }
     const count = Math.max(shown ? shown.lineCount : 0, least);
     const offset = shown ? number(shown.lineOffset) : 0;
     if (earlierLines > 0 && offset > 0) {
@@ -65,17 +83,19 @@ const TerminalView = (() => {
     return hash;
   }
 
-  // The cells as drawn: texts, colours and styles, line by line.
+  // The cells as drawn: texts, colours, styles and widths, line by line, and which lines go on from the
+  // line above.
   function cellsHash(lines) {
     let hash = FNV_OFFSET;
     for (const line of Array.isArray(lines) ? lines : []) {
       const cells = line && Array.isArray(line.cells) ? line.cells : [];
-      hash = fnvStep(hash, cells.length);
+      hash = fnvStep(hash, cells.length * 2 + (line && line.continues_above === true ? 1 : 0));
       for (const entry of cells) {
         const cell = entry || {};
         hash = fnvText(fnvStep(hash, 0), cell.text);
         hash = fnvColour(fnvColour(hash, cell.fg), cell.bg);
-        hash = fnvStep(hash, (cell.bold ? 1 : 0) | (cell.italic ? 2 : 0) | (cell.underlined ? 4 : 0));
+        hash = fnvStep(hash, (cell.bold ? 1 : 0) | (cell.italic ? 2 : 0) | (cell.underlined ? 4 : 0) |
+          (cell.wide === true ? 8 : 0));
       }
     }
     return hash;
@@ -125,17 +145,6 @@ const TerminalView = (() => {
       Boolean(a.italic) === Boolean(b.italic) && Boolean(a.underlined) === Boolean(b.underlined);
   }
 
-  // A character two columns wide; the cell after it is its right half, which is not drawn.
-  function isWideChar(text) {
-    if (typeof text !== "string" || text === "") return false;
-    const code = text.codePointAt(0);
-    return (code >= 0x1100 && code <= 0x115f) || code === 0x2329 || code === 0x232a ||
-      (code >= 0x2e80 && code <= 0xa4cf && code !== 0x303f) || (code >= 0xac00 && code <= 0xd7a3) ||
-      (code >= 0xf900 && code <= 0xfaff) || (code >= 0xfe10 && code <= 0xfe19) ||
-      (code >= 0xfe30 && code <= 0xfe6f) || (code >= 0xff00 && code <= 0xff60) ||
-      (code >= 0xffe0 && code <= 0xffe6);
-  }
-
   // Printable ASCII and blanks: one monospace column each in every font the pages name. Any other text
   // (wide, combining, symbols a fallback font draws) keeps a cell of its own so the grid cannot drift.
   function joinsRun(text) {
@@ -147,7 +156,9 @@ const TerminalView = (() => {
 
   // A line's cells in drawing order: adjacent printable cells that look alike as one run, given to
   // drawRun(look, text) with blanks as spaces; any other cell, and the cursor's, to drawCell(cell, wide,
-  // isCursor). Laying out a few elements per line is far faster than one per cell.
+  // isCursor). A cell the server laid out over two columns (`wide`) is drawn over both, and the cell
+  // after it, its right half, is not drawn. Laying out a few elements per line is far faster than one
+  // per cell.
   function drawLine(cells, cursorColumn, drawRun, drawCell) {
     let runLook = null;
     let runText = "";
@@ -161,9 +172,9 @@ const TerminalView = (() => {
     for (let column = 0; column < list.length; column += 1) {
       const cell = list[column] || {};
       const isCursor = column === cursorColumn;
-      if (isCursor || !joinsRun(cell.text)) {
+      if (isCursor || cell.wide === true || !joinsRun(cell.text)) {
         endRun();
-        const wide = isWideChar(cell.text);
+        const wide = cell.wide === true;
         drawCell(cell, wide, isCursor);
         if (wide) column += 1;
         continue;
@@ -173,6 +184,24 @@ const TerminalView = (() => {
       runText += cell.text || " ";
     }
     endRun();
+  }
+
+  const BLANK_CELL = Object.freeze({ text: " " });
+
+  // Whether the line goes on from the line above it: the screen wrapped there a line the program printed.
+  function continuesAbove(line) {
+    return Boolean(line) && line.continues_above === true;
+  }
+
+  // The cells to draw of line `index` of `lines`: a line that the next one goes on from is filled with
+  // blanks to the terminal's `columns`, so that its text copied across the wrap keeps the blanks the
+  // server leaves out at the end of a line.
+  function lineCells(lines, index, columns) {
+    const line = lines[index];
+    const cells = line && Array.isArray(line.cells) ? line.cells : [];
+    const width = Math.floor(number(columns));
+    if (!continuesAbove(lines[index + 1]) || cells.length >= width) return cells;
+    return cells.concat(Array.from({ length: width - cells.length }, () => BLANK_CELL));
   }
 
   // Where a terminal rests after a redraw: at the bottom for a reader following the output, else where
@@ -191,7 +220,8 @@ const TerminalView = (() => {
   }
 
   return {
-    number, lineCount, hasOlderLines, hasNewerLines, shownWindow, windowToAsk, textHash, signature, mustRedraw,
-    colourByte, isWideChar, drawLine, restingScrollTop, scrollTopAfterOlderLines,
+    number, lineCount, hasOlderLines, hasNewerLines, shownWindow, readerInWindow, windowToAsk, textHash, signature,
+    mustRedraw,
+    colourByte, drawLine, continuesAbove, lineCells, restingScrollTop, scrollTopAfterOlderLines,
   };
 })();

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 64 * 1024;
 // Rows of one line carry their index above the line's stamp, which counts
-// changes and stays below this.
+// changes and stays below this; the index stays below the top bit, which
+// the screen's rows use (TerminalEmulator::line_generation).
 constexpr int kRowStampShift = 48;
 
 }  // namespace

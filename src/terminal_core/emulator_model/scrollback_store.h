@@ -70,8 +70,10 @@ class ScrollbackStore {
   std::size_t row_count() const { return static_cast<std::size_t>(end_row_ - first_row_) + open_rows_; }
   // Replaces `cells` with exactly columns() cells of row `row` (< row_count()).
   void read_row(std::size_t row, std::vector<GridCell>& cells) const;
-  // A stamp of the row's cells at the current width.
+  // A stamp of the row's cells at the current width; it also tells
+  // row_continues, which holds for every row of a line but its first.
   std::uint64_t row_generation(std::size_t row) const;
+  bool row_continues(std::size_t row) const { return place_of(row).row > 0; }
   // The packed line when the row is all of it.
   std::optional<CompactLine> whole_line_of_row(std::size_t row) const;
   // Rows dropped from the oldest end at the current width: what a row number

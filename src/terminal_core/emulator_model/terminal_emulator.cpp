@@ -30,7 +30,13 @@ struct FrozenView {
   std::size_t scrollback_lines = 0;
   std::uint64_t scrollback_dropped = 0;
   std::uint64_t started_at = 0;  // the parser's byte count at the begin sequence
+  bool top_row_continues = false;
 };
+
+// Set in the stamp of a screen row that goes on from the row above: whether
+// it does changes with that row, which the row's own stamp does not follow.
+// Scrollback stamps never set it (ScrollbackStore::row_generation).
+constexpr std::uint64_t kContinuesStamp = std::uint64_t{1} << 63;
 
 }  // namespace
 
@@ -60,6 +66,12 @@ struct TerminalEmulator::Impl final : VtParser::Actions {
   // Where scrollback line `line`, as reads number it, is in the store; none
   // for a line dropped since a synchronized update began.
   std::optional<std::size_t> scrollback_index(std::size_t line) const;
+  // The screen's rows as reads show them.
+  const ScreenRow& shown_row(std::size_t row) const {
+    return frozen ? frozen->rows[row] : screen.screen()[row];
+  }
+  // Whether screen row `row`, as reads show it, goes on from the line above.
+  bool row_continues(std::size_t row) const;
 
   TerminalScreen screen;
   VtParser parser;
@@ -424,6 +436,12 @@ std::optional<std::size_t> TerminalEmulator::Impl::scrollback_index(std::size_t 
   return line - moved;
 }
 
+bool TerminalEmulator::Impl::row_continues(std::size_t row) const {
+  if (row > 0) return shown_row(row - 1).wrapped;
+  if (frozen) return frozen->top_row_continues;
+  return !screen.alternate_screen_active() && screen.scrollback().newest_continues();
+}
+
 void TerminalEmulator::Impl::begin_synchronized_update() {
   if (frozen) return;
   const ScreenRows& rows = screen.screen();
@@ -435,6 +453,7 @@ void TerminalEmulator::Impl::begin_synchronized_update() {
   view.scrollback_lines = screen.scrollback().row_count();
   view.scrollback_dropped = screen.scrollback().dropped_rows();
   view.started_at = parser.bytes_consumed();
+  view.top_row_continues = row_continues(0);
   frozen = std::move(view);
 }
 
@@ -488,8 +507,7 @@ void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells)
     impl_->screen.scrollback().read_row(*index, cells);
     return;
   }
-  const std::size_t row = line - scrollback_size;
-  cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells;
+  cells = impl_->shown_row(line - scrollback_size).cells;
 }
 
 std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
@@ -499,7 +517,16 @@ std::uint64_t TerminalEmulator::line_generation(std::size_t line) const {
     return index ? impl_->screen.scrollback().row_generation(*index) : 0;
   }
   const std::size_t row = line - scrollback_size;
-  return impl_->frozen ? impl_->frozen->rows[row].generation : impl_->screen.screen()[row].generation;
+  return impl_->shown_row(row).generation | (impl_->row_continues(row) ? kContinuesStamp : 0);
+}
+
+bool TerminalEmulator::line_continues_above(std::size_t line) const {
+  const std::size_t scrollback_size = scrollback_lines();
+  if (line < scrollback_size) {
+    const std::optional<std::size_t> index = impl_->scrollback_index(line);
+    return index && impl_->screen.scrollback().row_continues(*index);
+  }
+  return impl_->row_continues(line - scrollback_size);
 }
 
 TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
@@ -509,8 +536,7 @@ TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
     if (!index) return {};
     return {.packed = impl_->screen.scrollback().whole_line_of_row(*index), .cells = {}};
   }
-  const std::size_t row = line - scrollback_size;
-  return {.cells = impl_->frozen ? impl_->frozen->rows[row].cells : impl_->screen.screen()[row].cells};
+  return {.cells = impl_->shown_row(line - scrollback_size).cells};
 }
 
 GridCursor TerminalEmulator::cursor() const {

@@ -66,6 +66,7 @@ class TerminalEmulator final : public TerminalGrid {
   std::size_t scrollback_lines() const override;
   void read_line(std::size_t line, std::vector<GridCell>& cells) const override;
   std::uint64_t line_generation(std::size_t line) const override;
+  bool line_continues_above(std::size_t line) const override;
   StoredLine stored_line(std::size_t line) const override;
   GridCursor cursor() const override;
   const ColorOverrides& color_overrides() const override;

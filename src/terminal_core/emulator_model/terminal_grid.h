@@ -40,8 +40,13 @@ class TerminalGrid {
   virtual void read_line(std::size_t line, std::vector<GridCell>& cells) const = 0;
 
   // A stamp of the line's content: two reads with the same column count and
-  // the same stamp give the same cells, so a renderer may reuse what it drew.
+  // the same stamp give the same cells and the same line_continues_above, so
+  // a renderer may reuse what it drew.
   virtual std::uint64_t line_generation(std::size_t line) const = 0;
+
+  // Whether the line goes on from the line above: the program printed the
+  // two as one line, which the screen wrapped at its last column.
+  virtual bool line_continues_above(std::size_t line) const = 0;
 
   // A line as the grid keeps it, so a renderer can draw it without copying
   // or unpacking it: packed, or as exactly the cells read_line gives. Valid

@@ -41,6 +41,7 @@ void blank_repeated_wide_characters(std::vector<SnapshotCell>& cells) {
   while (i + 1 < cells.size()) {
     const std::string& text = cells[i].text;
     if (starts_with_wide_character(text) && cells[i + 1].text == text) {
+      cells[i].wide = true;
       cells[i + 1] = default_blank_cell();
       i += 2;
     } else {
@@ -69,6 +70,8 @@ class LineDrawer {
  public:
   LineDrawer(const ColorOverrides& overrides, std::size_t cell_count, DrawnLine& drawn)
       : overrides_(overrides), line_(drawn.line), cells_(drawn.line.cells), text_(drawn.text) {
+    // The caller marks a line that goes on from the one above.
+    drawn.line.continues_above = false;
     if (cells_.capacity() < cell_count) {
       // A line drawn over again grows in steps, so that it seldom has to grow
       // again (and its old cells are not moved when it does); a new one
@@ -111,10 +114,11 @@ class LineDrawer {
     for (const char character : text) add_character(character, style_);
     text_ += text;
   }
-  // A cell of any other text: several code points, one beyond ASCII, or none.
-  void add_text(std::string_view utf8) {
+  // A cell of any other text: several code points, one beyond ASCII, or none;
+  // `wide` when the character takes this column and the next.
+  void add_text(std::string_view utf8, bool wide) {
     if (hidden_) return add_ascii(' ');
-    add_cell(utf8, style_);
+    add_cell(utf8, style_, wide);
     ascii_only_ = false;
   }
   // A blank in the default colours whatever the style: the right half of a
@@ -156,18 +160,20 @@ class LineDrawer {
       SnapshotCell& cell = cells_[count_++];
       cell.text[0] = character;
       restyle(cell, style);
+      cell.wide = false;
       return;
     }
-    add_cell(std::string_view(&character, 1), style);
+    add_cell(std::string_view(&character, 1), style, false);
   }
 
-  void add_cell(std::string_view text, const CellStyle& style) {
+  void add_cell(std::string_view text, const CellStyle& style, bool wide) {
     if (count_ == cells_.size()) {
-      cells_.push_back(
-          SnapshotCell{std::string(text), style.fg, style.bg, style.bold, style.italic, style.underlined});
+      cells_.push_back(SnapshotCell{std::string(text), style.fg, style.bg, style.bold, style.italic,
+                                    style.underlined, wide});
     } else {
       cells_[count_].text = text;
       restyle(cells_[count_], style);
+      cells_[count_].wide = wide;
     }
     ++count_;
   }
@@ -225,7 +231,7 @@ void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const 
     }
     std::string text;
     for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(text, cell.chars[i]);
-    drawer.add_text(text);
+    drawer.add_text(text, cell.width == CellWidth::wide);
   }
   drawer.finish(cursor_column && *cursor_column < columns ? cursor_column : std::nullopt);
 }
@@ -255,7 +261,7 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
       } else if (text.size() == 1 && run.char_count(cell) == 1) {
         drawer.add_ascii(text[0]);
       } else {
-        drawer.add_text(text);
+        drawer.add_text(text, run.width(cell) == CellWidth::wide);
       }
     }
   }
@@ -283,15 +289,17 @@ std::string joined_text(std::span<const DrawnLine* const> lines) {
 void draw_line(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                std::vector<GridCell>& cells, DrawnLine& drawn) {
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
-  if (stored.packed && !cursor_column &&
-      draw_packed_line(*stored.packed, grid.columns(), grid.color_overrides(), drawn)) {
-    return;
+  const bool drawn_packed = stored.packed && !cursor_column &&
+                            draw_packed_line(*stored.packed, grid.columns(), grid.color_overrides(), drawn);
+  if (!drawn_packed) {
+    std::span<const GridCell> row = stored.cells;
+    if (row.empty()) {
+      grid.read_line(line, cells);
+      row = cells;
+    }
+    draw_grid_line(row, grid.columns(), grid.color_overrides(), cursor_column, drawn);
   }
-  if (!stored.cells.empty()) {
-    return draw_grid_line(stored.cells, grid.columns(), grid.color_overrides(), cursor_column, drawn);
-  }
-  grid.read_line(line, cells);
-  draw_grid_line(cells, grid.columns(), grid.color_overrides(), cursor_column, drawn);
+  drawn.line.continues_above = grid.line_continues_above(line);
 }
 
 }  // namespace brovanthe

@@ -29,7 +29,8 @@ std::string joined_text(std::span<const DrawnLine* const> lines);
 // colours under the cursor exchanged when it stands on the line, equal wide
 // characters side by side fixed up, trailing default blanks dropped; and the
 // line's text (row_plain_text), made in the same pass. Drawn into `drawn`,
-// whose storage is reused: what it held is replaced.
+// whose storage is reused: what it held is replaced, its mark of a line that
+// goes on from the one above cleared.
 void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const ColorOverrides& overrides,
                     std::optional<std::size_t> cursor_column, DrawnLine& drawn);
 
@@ -42,7 +43,7 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
 
 // Line `line` of the grid as draw_grid_line draws it, from the form the grid
 // keeps it in (the packed one only when the cursor is elsewhere), else from
-// its cells read into `cells`.
+// its cells read into `cells`; marked when it goes on from the line above.
 void draw_line(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                std::vector<GridCell>& cells, DrawnLine& drawn);
 

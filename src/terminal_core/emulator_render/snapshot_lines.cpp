@@ -36,10 +36,14 @@ void append_row_plain_text(const SnapshotLine& line, std::string& text) {
 std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text) {
   // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
   constexpr std::size_t kCellMembers = 96;
-  constexpr std::size_t kLineMembers = 12;  // {"cells":[]},
+  constexpr std::size_t kWideMember = 12;       // ,"wide":true
+  constexpr std::size_t kLineMembers = 12;      // {"cells":[]},
+  constexpr std::size_t kContinuesMember = 23;  // ,"continues_above":true
   constexpr std::size_t kEscapedByte = 6;
-  std::size_t bytes = kLineMembers + kEscapedByte * (plain_text.size() + 1);  // and its line feed
-  for (const auto& cell : line.cells) bytes += kCellMembers + kEscapedByte * cell.text.size();
+  std::size_t bytes = kLineMembers + (line.continues_above ? kContinuesMember : 0) +
+                      kEscapedByte * (plain_text.size() + 1);  // and its line feed
+  for (const auto& cell : line.cells)
+    bytes += kCellMembers + (cell.wide ? kWideMember : 0) + kEscapedByte * cell.text.size();
   return bytes;
 }
 

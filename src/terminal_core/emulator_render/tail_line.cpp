@@ -10,6 +10,7 @@ namespace brovanthe {
 void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                     CompactLineWriter& writer, std::vector<GridCell>& cells) {
   cursor_column_ = cursor_column;
+  continues_above_ = grid.line_continues_above(line);
   drawn_.store(false, std::memory_order_relaxed);
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
   if (stored.packed) {
@@ -40,6 +41,7 @@ const DrawnLine& TailLine::draw(std::size_t columns, const ColorOverrides& overr
     if (!from_cells_) blank_cut_wide_character(cells);
     draw_grid_line(cells, columns, overrides, cursor_column_, line_);
   }
+  line_.line.continues_above = continues_above_;
   drawn_.store(true, std::memory_order_release);
   return line_;
 }

@@ -39,6 +39,7 @@ class TailLine {
  private:
   std::vector<std::uint8_t> packed_;
   std::optional<std::size_t> cursor_column_;
+  bool continues_above_ = false;
   // Packed here from the cells a read gives; a scrollback line's own bytes
   // are cut as a read cuts them when the screen is narrower.
   bool from_cells_ = false;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal_core/emulator_model/grid_reading.h"
@@ -395,6 +396,59 @@ TEST(TerminalEmulatorTest, WrappedLinesRewrapOnResize) {
   }
 }
 
+// Which lines go on from the line above, every line from the oldest.
+std::vector<bool> continued_lines(const TerminalGrid& grid) {
+  std::vector<bool> marks;
+  for (std::size_t line = 0; line < grid.total_lines(); ++line)
+    marks.push_back(grid.line_continues_above(line));
+  return marks;
+}
+
+TEST(TerminalEmulatorTest, LinesThatGoOnFromTheLineAboveAreMarked) {
+  struct Case {
+    const char* name;
+    std::size_t columns;
+    std::size_t rows;
+    std::string script;
+    std::size_t resize_columns;  // 0: no resize
+    std::vector<bool> marks;
+  };
+  const Case cases[] = {
+      {"a line wrapped on the screen", 4, 3, "abcdefghij", 0, {false, true, true}},
+      {"a line that fills its row and ends there", 4, 3, "abcd\r\nef", 0, {false, false, false}},
+      {"a line printed on over rows the cursor moved to",
+       4,
+       3,
+       "ab\r\ncd\x1b[1;1Hwxyz1",
+       0,
+       {false, true, false}},
+      {"a line feed ends the line above", 4, 3, "abcdefg\x1b[1;1H\n", 0, {false, false, false}},
+      {"rows in the scrollback", 4, 2, "abcdefghij\r\nk\r\nl", 0, {false, true, true, false, false}},
+      {"the screen's top row goes on from the scrollback", 4, 2, "abcdefghijkl", 0, {false, true, true}},
+      {"a wider screen joins the rows again", 4, 3, "abcdefg\r\nh", 8, {false, false, false}},
+      {"a narrower screen splits them", 4, 3, "abcdefg\r\nh", 2, {false, true, true, true, false}},
+      {"the alternate screen's top row goes on from nothing",
+       4,
+       2,
+       "abcdefghijkl\x1b[?1049h\x1b[Hwxyz1",
+       0,
+       {false, false, true}},
+      {"a synchronized update shows the marks it began with",
+       4,
+       3,
+       "abcdefg\x1b[?2026h\x1b[1;1H\n",
+       0,
+       {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(c.columns, c.rows, 100);
+    emulator.feed(c.script);
+    if (c.resize_columns > 0) emulator.resize(c.resize_columns, c.rows);
+    EXPECT_EQ(continued_lines(emulator), c.marks)
+        << c.name << ": " << testing::PrintToString(all_line_texts(emulator));
+  }
+}
+
 TEST(TerminalEmulatorTest, RewrappedLinesKeepStylesAndCombiningMarks) {
   TerminalEmulator emulator(6, 2, 100);
   emulator.feed("ab\x1b[31mcde\xcc\x81\x1b[0mfgh\r\n");
@@ -558,10 +612,12 @@ TEST(TerminalEmulatorTest, AFloodOfQueriesKeepsWholeAnswersUpToTheLimit) {
 }
 
 // A renderer may reuse what it drew for a stamp it has seen: the same stamp
-// must always come with the same cells.
+// must always come with the same cells and the same mark of a line that goes
+// on from the line above.
 TEST(TerminalEmulatorTest, LineGenerationsNeverRepeatForDifferentContent) {
   TerminalEmulator emulator(8, 4, 6);
-  std::map<std::uint64_t, std::vector<GridCell>> seen;
+  using Content = std::pair<std::vector<GridCell>, bool>;
+  std::map<std::uint64_t, Content> seen;
   const std::string steps[] = {
       "one",
       "\r\ntwo",
@@ -579,12 +635,16 @@ TEST(TerminalEmulatorTest, LineGenerationsNeverRepeatForDifferentContent) {
       numbered_lines(1, 12),
       "\x1b[1;1H\x1b[3P",
       "\x1b[S\x1b[T",
+      "\x1b[1;1H0123456789",
+      "\x1b[1;1H\n",
+      "\x1b[2;1H\x1b[L",
   };
   for (const std::string& step : steps) {
     emulator.feed(step);
     for (std::size_t line = 0; line < emulator.total_lines(); ++line) {
-      const auto [entry, fresh] = seen.emplace(emulator.line_generation(line), read_cells(emulator, line));
-      EXPECT_TRUE(fresh || entry->second == read_cells(emulator, line))
+      const Content content{read_cells(emulator, line), emulator.line_continues_above(line)};
+      const auto [entry, fresh] = seen.emplace(emulator.line_generation(line), content);
+      EXPECT_TRUE(fresh || entry->second == content)
           << "line " << line << " after step " << testing::PrintToString(step);
     }
   }

@@ -21,11 +21,14 @@ SnapshotCell cell(std::string text) {
 TEST(ReplySizeBoundTest, CoversTheWrittenJson) {
   // Escaped text, three-digit colours and `false` flags: the longest a cell gets.
   const SnapshotCell loud{.text = "\"\\\x01\x1f", .fg = {255, 255, 255}, .bg = {255, 255, 255}};
+  SnapshotCell wide = loud;
+  wide.wide = true;
   const SnapshotLine lines[] = {
       {},
       {{cell("a")}},
       {{loud, loud, cell("\xe4\xb8\xad"), cell("")}},
       {std::vector<SnapshotCell>(1000, loud)},
+      {std::vector<SnapshotCell>(1000, wide), true},
   };
   for (const SnapshotLine& line : lines) {
     std::string written;

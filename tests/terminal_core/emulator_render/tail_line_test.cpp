@@ -22,6 +22,7 @@ class CellsOnlyGrid final : public TerminalGrid {
     grid_.read_line(line, cells);
   }
   std::uint64_t line_generation(std::size_t line) const override { return grid_.line_generation(line); }
+  bool line_continues_above(std::size_t line) const override { return grid_.line_continues_above(line); }
   GridCursor cursor() const override { return grid_.cursor(); }
   const ColorOverrides& color_overrides() const override { return grid_.color_overrides(); }
   bool alternate_screen() const override { return grid_.alternate_screen(); }

@@ -24,6 +24,27 @@ TEST(TailRendererTest, AnyLimitEqualsRenderTerminal) {
   }
 }
 
+// Whether a line goes on from the line above changes with that line, not with
+// its own cells: the tail shows the marks as a window render does.
+TEST(TailRendererTest, MarksFollowTheLineAbove) {
+  TerminalEmulator emulator(4, 4, 10);
+  TailRenderer renderer;
+  // Each step leaves the cursor on the last row, so that the rows above are drawn from what the
+  // renderer kept.
+  const std::string steps[] = {
+      "abcdefg",          // a wrapped line
+      "\x1b[1;1H\n",      // a line feed ends the line above the continued row
+      "\x1b[2;1H012345",  // the second row wraps into the third
+      "\x1b[2;1H\x1b[L",  // a row inserted above both
+      "\x1b[3;1H\x1b[M",  // the line's first row deleted from above its continued row
+  };
+  for (const std::string& step : steps) {
+    emulator.feed(step + "\x1b[4;1H");
+    EXPECT_TRUE(renderer.render(emulator, 4).expanded() == render_terminal(emulator, std::nullopt, 4))
+        << testing::PrintToString(step);
+  }
+}
+
 // Scrolling output of every kind of line, rendered after each chunk: lines
 // that left the tail and every render are drawn over for new ones, yet a
 // render still held elsewhere never changes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class FixedGrid final : public TerminalGrid {
   std::size_t scrollback_lines() const override { return scrollback_; }
   void read_line(std::size_t line, std::vector<GridCell>& cells) const override { cells = lines_[line]; }
   std::uint64_t line_generation(std::size_t line) const override { return line; }
+  bool line_continues_above(std::size_t line) const override { return continued_.contains(line); }
   GridCursor cursor() const override { return cursor_; }
   const ColorOverrides& color_overrides() const override { return overrides_; }
   bool alternate_screen() const override { return false; }
@@ -45,6 +47,7 @@ class FixedGrid final : public TerminalGrid {
 
   GridCursor cursor_{0, 0, true};
   ColorOverrides overrides_{};
+  std::set<std::size_t> continued_;
 
  private:
   std::size_t columns_;
@@ -58,6 +61,13 @@ SnapshotCell cell(std::string text, Rgb fg = kDefaultForeground, Rgb bg = kDefau
   out.text = std::move(text);
   out.fg = fg;
   out.bg = bg;
+  return out;
+}
+
+// A cell whose character takes its column and the next.
+SnapshotCell wide_cell(std::string text, Rgb fg = kDefaultForeground, Rgb bg = kDefaultBackground) {
+  SnapshotCell out = cell(std::move(text), fg, bg);
+  out.wide = true;
   return out;
 }
 
@@ -170,8 +180,32 @@ TEST(RenderTerminalTest, WideCharacterFromTheEmulator) {
   emulator.feed("\x1b[44m\xe4\xb8\xad\x1b[0m\x1b[?25l");
   const RenderedTerminal snapshot = render(emulator);
   EXPECT_EQ(snapshot.lines[0].cells,
-            (std::vector<SnapshotCell>{cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
+            (std::vector<SnapshotCell>{wide_cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
   EXPECT_EQ(snapshot.plain_text, "\xe4\xb8\xad\n");
+}
+
+// Characters the emulator lays out over two columns, whatever their range:
+// the cell says so, and the cell after it is its right half.
+TEST(RenderTerminalTest, CellsOfCharactersTwoColumnsWideSaySo) {
+  const std::string wide_characters[] = {"\xe4\xb8\xad", "\xe2\x9c\x85", "\xf0\x9f\x9a\x80",
+                                         "\xf0\xa0\x80\x80"};
+  for (const std::string& character : wide_characters) {
+    TerminalEmulator emulator(10, 2);
+    emulator.feed(character + "x\x1b[?25l");
+    const RenderedTerminal snapshot = render(emulator);
+    EXPECT_EQ(snapshot.lines[0].cells,
+              (std::vector<SnapshotCell>{wide_cell(character), cell(" "), cell("x")}))
+        << character;
+  }
+}
+
+TEST(RenderTerminalTest, LinesThatGoOnFromTheLineAboveAreMarked) {
+  FixedGrid grid(4, 3, 2);
+  grid.continued_ = {1, 3};
+  std::vector<bool> marks;
+  for (const SnapshotLine& line : render(grid).lines) marks.push_back(line.continues_above);
+  EXPECT_EQ(marks, (std::vector<bool>{false, true, false, true, false}));
+  EXPECT_TRUE(render(grid, 3, 1).lines[0].continues_above);
 }
 
 TEST(RenderTerminalTest, CursorPlacement) {
@@ -235,7 +269,7 @@ TEST(RenderTerminalTest, CellRules) {
   const CellCase cases[] = {
       {"a spacer keeps the default blank whatever its colours",
        {wide, blue_spacer, text_cell(U"x")},
-       {cell("\u4e2d", kDefaultForeground, kBlue), cell(" "), cell("x")},
+       {wide_cell("\u4e2d", kDefaultForeground, kBlue), cell(" "), cell("x")},
        "\u4e2dx"},
       {"a leading spacer keeps the default blank",
        {leading_spacer, text_cell(U"x")},
@@ -243,7 +277,7 @@ TEST(RenderTerminalTest, CellRules) {
        " x"},
       {"the same wide character twice is one character",
        {text_cell(U"\u4e2d"), text_cell(U"\u4e2d"), text_cell(U"x")},
-       {cell("\u4e2d"), cell(" "), cell("x")},
+       {wide_cell("\u4e2d"), cell(" "), cell("x")},
        "\u4e2dx"},
       {"different wide characters side by side stay",
        {text_cell(U"\u4e2d"), text_cell(U"\u6587")},

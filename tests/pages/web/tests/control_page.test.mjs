@@ -9,6 +9,7 @@ import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mj
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
+import { copyWrappedLine } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 let browser;
@@ -224,9 +225,11 @@ describe("control page", () => {
     const session = await gateway.createShell("styles");
     // Runs that differ in one thing only (colour, background, italic) or in several; a lone non-ASCII
     // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against;
-    // two wide characters (中文) before a bar, which must stand where it stands after four narrow ones.
+    // two wide characters (中文) before a bar, which must stand where it stands after four narrow ones;
+    // characters the server lays out over two columns too (✅, 🚀, 𠀀).
     await gateway.type(session, "printf 'x\\033[31ma\\033[1;4;42myz\\033[0m q\\033[3mit\\033[44mbg\\033[0m" +
-      "\\nx\\303\\251yz\\n\\344\\270\\255\\346\\226\\207|\\nabcd|\\nxayz q&<b>\\n'\r");
+      "\\nx\\303\\251yz\\n\\344\\270\\255\\346\\226\\207|\\nabcd|\\n" +
+      "\\342\\234\\205\\360\\237\\232\\200\\360\\240\\200\\200|\\nxayz q&<b>\\n'\r");
     await openPage();
     await showsLine("xayz q&<b>");
     const drawn = await page.evaluate(() => {
@@ -257,12 +260,12 @@ describe("control page", () => {
     });
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
-    const CJK = /^[\u4e00-\u9fff]/;
-    assert.equal(drawn.cells.length, snapshot.lines.length, "one drawn line per snapshot line");
-    snapshot.lines.forEach((line, row) => {
+    // One drawn line per snapshot line, down to the cursor's: the blank rows below it are not drawn.
+    assert.equal(drawn.cells.length, snapshot.cursor.row + 1, "the lines drawn");
+    snapshot.lines.slice(0, drawn.cells.length).forEach((line, row) => {
       // The cell after a wide character is its right half: the wide character covers it.
       const shown = line.cells.map((cell, column) => ({ cell, column }))
-        .filter(({ column }) => column === 0 || !CJK.test(line.cells[column - 1].text));
+        .filter(({ column }) => column === 0 || !line.cells[column - 1].wide);
       assert.equal(drawn.cells[row].length, shown.length, `drawn cells of line ${row}`);
       shown.forEach(({ cell, column }, index) => {
         const seen = drawn.cells[row][index];
@@ -290,6 +293,10 @@ describe("control page", () => {
     const barAfterWide = drawn.cells[rowOf("中文|")][2];
     const barAfterNarrow = drawn.cells[rowOf("abcd|")][4];
     assert.equal(barAfterWide.text, "|");
+    const emoji = snapshot.lines[rowOf("\u2705")].cells;
+    assert.deepEqual(emoji.filter((cell) => cell.wide).map((cell) => cell.text), ["\u2705", "\u{1f680}", "\u{20000}"],
+      "the server lays them out over two columns");
+    assert.equal(drawn.cells[rowOf("\u2705")][3].text, "|", "no right half drawn");
     assert.ok(Math.abs(barAfterWide.left - barAfterNarrow.left) < 0.5,
       `the bar after two wide characters at ${barAfterWide.left}, after four narrow ones at ${barAfterNarrow.left}`);
     // A default cell has the pane's own colour: no band behind the text.
@@ -345,6 +352,65 @@ describe("control page", () => {
     await showsLine("after the restart", "the drawing after the restart");
     assert.equal(await page.locator(".story").getAttribute("data-session-id"), restarted);
     assert.equal(await text("#sessionIndex"), "窗口 1/1");
+  });
+
+  test("after the screen is cleared, the output at the top of a screen taller than the phone is in view", async () => {
+    const session = await gateway.createShell("cleared");
+    // More rows than the phone shows, as a desktop pane gives the session.
+    await gateway.request({ type: "resize", session_id: session, columns: 80, rows: 60 });
+    // What `clear` sends: the cursor home and the screen erased.
+    await gateway.type(session, 'i=0; while [ $i -lt 30 ]; do echo "before $i"; i=$((i+1)); done; ' +
+      `printf '\\033[H\\033[2J'; ${echoCommand("after clear")}`);
+    await openPage();
+    await showsLine("after clear");
+    const linesInView = () => page.locator(".story.active .terminal").evaluate((terminal) => {
+      const box = terminal.getBoundingClientRect();
+      return [...terminal.querySelectorAll(".line")].filter((line) => {
+        const lineBox = line.getBoundingClientRect();
+        return lineBox.top >= box.top - 0.5 && lineBox.bottom <= box.bottom + 0.5;
+      }).map((line) => line.textContent.replace(/\u00a0/g, " ").trim());
+    });
+    const shown = await until(async () => {
+      const lines = await linesInView();
+      return lines.includes("after clear") ? lines : null;
+    }, "the output after clear in view");
+    await page.screenshot({ path: artifactPath("control_page_after_clear.png") });
+    assert.match(shown.at(-1), /[$#]$/, `the prompt at the view's bottom: ${JSON.stringify(shown)}`);
+  });
+
+  test("a program that has ended: its story says so, and typing there shows the gateway's refusal", async () => {
+    await gateway.createShell("ends");
+    await openPage();
+    await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
+    assert.equal(await page.locator(".story.active .story-state").count(), 0);
+    await typeIntoPage([]);
+    await page.keyboard.type("exit");
+    await page.keyboard.press("Enter");
+    await until(async () => (await page.locator(".story.active .story-state").count()) === 1,
+      "the story to say the program has ended");
+    assert.equal(await text(".story.active .story-state"), "断开");
+
+    await typeIntoPage([]);
+    await page.keyboard.type("ls");
+    await until(() => page.locator(".story.active .notice").count(), "the refusal in the story");
+    assert.equal(await text(".story.active .notice"), "failed to write to pty");
+    await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
+  });
+
+  test("copying a line the screen wrapped gives the line back whole", async () => {
+    const session = await gateway.createShell("wrap");
+    await openPage();
+    await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
+    const { columns } = (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal;
+    const copied = await copyWrappedLine(page, { columns, rowSelector: ".story.active .terminal .line",
+      type: (command) => gateway.type(session, command),
+      // As the browser's own copy of a selection does.
+      copy: () => page.evaluate(() => {
+        const transfer = new DataTransfer();
+        document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
+        return transfer.getData("text/plain");
+      }) });
+    assert.equal(copied.text, copied.printed);
   });
 
   test("scrolling to the top asks for earlier lines; a lost reply does not stop the polling", async () => {

@@ -11,6 +11,7 @@ import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "..
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
+import { copyWrappedLine } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -532,7 +533,124 @@ describe("desktop page", () => {
       "the view at the bottom");
     assert.deepEqual(problems, []);
   });
+
+  test("Home, PageDown, a drag of the scroll bar and End each show the lines at the view of a long history", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("seq");
+    // Line n of the history reads n: the command's own line is line 0.
+    await gateway.type(session, "seq 1 2000\r");
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "2000", "the newest lines");
+    await focusPane(session);
+    const terminal = page.locator(`.terminal[data-focus="${session}"]`);
+    // Moves the view as a drag of the scroll bar does: through `steps` places, one a frame.
+    const dragTo = (fraction, steps) => terminal.evaluate(async (element, [to, count]) => {
+      const from = element.scrollTop;
+      const target = Math.round((element.scrollHeight - element.clientHeight) * to);
+      for (let step = 1; step <= count; step += 1) {
+        element.scrollTop = from + Math.round(((target - from) * step) / count);
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+    }, [fraction, steps]);
+    const pressTimes = async (key, times) => {
+      for (let time = 0; time < times; time += 1) await page.keyboard.press(key);
+    };
+    const cases = [
+      { name: "Home", act: () => page.keyboard.press("Home"), firstLine: 0 },
+      { name: "PageDown from the top", act: () => page.keyboard.press("PageDown") },
+      { name: "PageDown on past the lines loaded at the top", act: () => pressTimes("PageDown", 4) },
+      { name: "a drag of the scroll bar to the middle", act: () => dragTo(0.5, 12) },
+      { name: "a jump to three quarters", act: () => dragTo(0.75, 1) },
+      { name: "End", act: () => page.keyboard.press("End") },
+    ];
+    for (const c of cases) {
+      await c.act();
+      const view = await until(() => numberedLinesDrawnInView(session), `the lines at the view after ${c.name}`);
+      if (c.firstLine !== undefined) assert.equal(view.firstLine, c.firstLine, c.name);
+    }
+    await page.screenshot({ path: artifactPath("desktop_long_history_jumps.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  test("characters the server lays out over two columns take two columns of the pane", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("wide");
+    // ✅, 🚀, 𠀀 and 中, each before a bar, and two narrow characters before one.
+    await gateway.type(session, "printf '\\342\\234\\205|\\n\\360\\237\\232\\200|\\n\\360\\240\\200\\200|\\n\\344\\270\\255|\\nab|\\n'\r");
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "ab|");
+    const rows = await page.locator(`.terminal[data-focus="${session}"]`).evaluate((terminal) => {
+      const cellWidth = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-cell-width"));
+      return [...terminal.querySelectorAll(".terminal-row")].filter((row) => /^.{1,2}\|$/u.test(row.textContent.trim()))
+        .map((row) => {
+          const first = row.firstElementChild;
+          const left = first.getBoundingClientRect().left;
+          const barText = [...row.querySelectorAll("span")].map((span) => span.firstChild).find((node) => node.data.includes("|"));
+          const bar = document.createRange();
+          bar.setStart(barText, barText.data.indexOf("|"));
+          bar.setEnd(barText, barText.data.indexOf("|") + 1);
+          return { text: row.textContent.trim(), firstColumns: first.getBoundingClientRect().width / cellWidth,
+            barColumn: (bar.getBoundingClientRect().left - left) / cellWidth };
+        });
+    });
+    await page.screenshot({ path: artifactPath("desktop_wide_cells.png") });
+    const cases = [
+      { text: "\u2705|", firstColumns: 2, barColumn: 2 },
+      { text: "\u{1f680}|", firstColumns: 2, barColumn: 2 },
+      { text: "\u{20000}|", firstColumns: 2, barColumn: 2 },
+      { text: "\u4e2d|", firstColumns: 2, barColumn: 2 },
+      { text: "ab|", firstColumns: 3, barColumn: 2 },
+    ];
+    for (const c of cases) {
+      const row = rows.find((candidate) => candidate.text === c.text);
+      assert.ok(row, `the row ${c.text} among ${JSON.stringify(rows)}`);
+      if (c.text !== "ab|") assert.ok(Math.abs(row.firstColumns - c.firstColumns) < 0.05, `${c.text}: ${row.firstColumns} columns`);
+      assert.ok(Math.abs(row.barColumn - c.barColumn) < 0.05, `${c.text}: the bar at column ${row.barColumn}`);
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  test("copying a line the screen wrapped gives the line back whole", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("wrap");
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await newDesktopPage({ ipc: false });
+    const { columns } = await until(() => lastResize(session), "the pane's size");
+    await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.columns ===
+      columns, "the session's columns");
+    await focusPane(session);
+    const copied = await copyWrappedLine(page, { columns, rowSelector: `.terminal[data-focus="${session}"] .terminal-row`,
+      type: (command) => gateway.type(session, command), copy: async () => {
+        await page.keyboard.press("Control+C");
+        return until(async () => {
+          const text = await page.evaluate(() => navigator.clipboard.readText());
+          return text.startsWith("a") ? text : null;
+        }, "the copied text");
+      } });
+    assert.equal(copied.text, copied.printed);
+    assert.deepEqual(problems, []);
+  });
 });
+
+// Whether every numbered line wholly in the terminal's view (a history whose line n reads n, up to 2000)
+// is drawn where the view shows it: {firstLine} of the view then, else null.
+function numberedLinesDrawnInView(sessionId) {
+  return page.locator(`.terminal[data-focus="${sessionId}"]`).evaluate((terminal) => {
+    const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
+    const box = terminal.getBoundingClientRect();
+    const firstLine = Math.floor(terminal.scrollTop / rowHeight);
+    const end = Math.floor((terminal.scrollTop + terminal.clientHeight) / rowHeight);
+    let checked = 0;
+    for (let line = Math.ceil(terminal.scrollTop / rowHeight); line < end; line += 1) {
+      if (line < 1 || line > 2000) continue;
+      const hit = document.elementFromPoint(box.left + 20, box.top + (line + 0.5) * rowHeight - terminal.scrollTop);
+      const row = hit && hit.closest(".terminal-row");
+      if (!row || row.textContent.trim() !== String(line)) return null;
+      checked += 1;
+    }
+    return checked > 0 ? { firstLine } : null;
+  });
+}
 
 // The texts of the rows that the terminal's view shows, wholly or in part, from its top.
 function rowsInView(sessionId) {

@@ -5,17 +5,18 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { cellStyle, renderLineHtml, renderTerminalHtml } = loadPageScripts(
+const { cellStyle, renderLineHtml, drawnLineCount, renderTerminalHtml } = loadPageScripts(
   ["escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
 
 const NBSP = "\u00a0";
 const CURSOR_OUTLINE = "outline:1px solid rgba(82,192,255,.95);outline-offset:-1px";
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
 const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
+const WIDE = { wide: true };
 
 // A line's HTML as its spans, "run:TEXT" or "cell:TEXT"; fails on anything else in the line.
 function spansOf(lineHtml) {
-  const line = /^<div class="line">(.*)<\/div>$/s.exec(lineHtml);
+  const line = /^<div class="line(?: continues)?">(.*)<\/div>$/s.exec(lineHtml);
   assert.ok(line, lineHtml);
   const spans = [...line[1].matchAll(/<span class="(run|cell|cell wide)" style="[^"]*">([^<]*)<\/span>/g)];
   assert.equal(spans.map((span) => span[0]).join(""), line[1], "only spans in the line");
@@ -57,18 +58,28 @@ describe("renderLineHtml", () => {
     },
     {
       name: "text other than one printable ASCII character keeps a cell of its own",
-      cells: [cell("a"), cell("界"), cell(" "), cell("b"), cell("e\u0301"), cell("😀"), cell("\x7f"), cell("\t"),
-        cell("c")],
-      spans: ["run:a", "cell-wide:界", "run:b", "cell:e\u0301", "cell:😀", "cell:\x7f", "cell:\t", "run:c"],
+      cells: [cell("a"), cell("é"), cell("b"), cell("e\u0301"), cell("\x7f"), cell("\t"), cell("c")],
+      spans: ["run:a", "cell:é", "run:b", "cell:e\u0301", "cell:\x7f", "cell:\t", "run:c"],
+    },
+    {
+      name: "a cell the server laid out over two columns is wide, whatever its character",
+      cells: [cell("界", WIDE), cell(" "), cell("✅", WIDE), cell(" "), cell("🚀", WIDE), cell(" "),
+        cell("𠀀", WIDE), cell(" "), cell("x")],
+      spans: ["cell-wide:界", "cell-wide:✅", "cell-wide:🚀", "cell-wide:𠀀", "run:x"],
+    },
+    {
+      name: "a cell the server laid out in one column is narrow, whatever its character",
+      cells: [cell("中"), cell("😀"), cell("x")],
+      spans: ["cell:中", "cell:😀", "run:x"],
     },
     {
       name: "the cell after a wide character is its right half and is not drawn, whatever it holds",
-      cells: [cell("中"), cell(" "), cell("文"), cell(""), cell("│"), cell("ｘ"), cell("y"), cell("z")],
+      cells: [cell("中", WIDE), cell(" "), cell("文", WIDE), cell(""), cell("│"), cell("ｘ", WIDE), cell("y"), cell("z")],
       spans: ["cell-wide:中", "cell-wide:文", "cell:│", "cell-wide:ｘ", "run:z"],
     },
     {
       name: "a wide character under the cursor still takes its right half",
-      cells: [cell("a"), cell("界"), cell(" "), cell("b")],
+      cells: [cell("a"), cell("界", WIDE), cell(" "), cell("b")],
       cursor: 1,
       spans: ["run:a", "cell-wide:界", "run:b"],
     },
@@ -105,7 +116,7 @@ describe("renderLineHtml", () => {
   }
 
   test("only the cursor's cell is outlined", () => {
-    const html = renderLineHtml([cell("a"), cell("b"), cell("界"), cell(" "), cell("c")], 1);
+    const html = renderLineHtml([cell("a"), cell("b"), cell("界", WIDE), cell(" "), cell("c")], 1);
     const styles = [...html.matchAll(/style="([^"]*)"/g)].map((match) => match[1]);
     assert.deepEqual(styles.map((style) => style.endsWith(CURSOR_OUTLINE)), [false, true, false, false]);
   });
@@ -171,4 +182,36 @@ describe("renderTerminalHtml", () => {
   test("a line without a cell list is drawn empty", () => {
     assert.deepEqual(spansOfTerminal({ lines: [null, { cells: "ab" }, lines[0]] }), ["", "", "run:ab"]);
   });
+
+  test("a row the screen wrapped is marked, and the row it goes on from is filled to the width", () => {
+    const wrapped = [{ cells: [cell("a")] }, { cells: [cell("b")], continues_above: true }];
+    const html = renderTerminalHtml({ columns: 3, lines: wrapped });
+    assert.deepEqual([...html.matchAll(/<div class="([^"]*)">/g)].map((match) => match[1]), ["line", "line continues"]);
+    assert.deepEqual(spansOfTerminal({ columns: 3, lines: wrapped }), ["run:a run:" + NBSP + NBSP, "run:b"]);
+  });
+});
+
+describe("drawnLineCount", () => {
+  const text = { cells: [cell("x")] };
+  const blank = { cells: [] };
+  const at = (row, hidden = false) => ({ row, column: 0, hidden });
+  // The session's screen after `clear`: a prompt on its first row, the rows below it blank.
+  const cleared = [{ cells: [cell("$"), cell(" ")] }, ...Array.from({ length: 40 }, () => blank)];
+  const cases = [
+    { name: "a cleared screen ends at its prompt", lines: cleared, cursor: at(0), count: 1 },
+    { name: "output below the cursor is drawn", lines: [text, blank, text, blank, blank], cursor: at(0), count: 3 },
+    { name: "the cursor on a blank row below the output is drawn", lines: [text, blank, blank, blank], cursor: at(2), count: 3 },
+    { name: "a hidden cursor is not", lines: [text, blank, blank, blank], cursor: at(2, true), count: 1 },
+    { name: "a cursor below the lines counts them all", lines: [text, blank], cursor: at(9), count: 2 },
+    { name: "no output and no cursor draw nothing", lines: [blank, blank], cursor: undefined, count: 0 },
+    { name: "no lines draw nothing", lines: [], cursor: at(0), count: 0 },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      const snapshot = { lines: c.lines, cursor: c.cursor };
+      assert.equal(drawnLineCount(snapshot), c.count);
+      const drawn = renderTerminalHtml(snapshot);
+      assert.equal(drawn === "暂无输出" ? 0 : drawn.split(/(?<=<\/div>)/).length, c.count);
+    });
+  }
 });

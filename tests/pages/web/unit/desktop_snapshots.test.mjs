@@ -7,8 +7,8 @@ import { loadPageScripts } from "./page_scripts.mjs";
 
 const { TerminalView, DesktopSnapshots } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"],
   ["TerminalView", "DesktopSnapshots"]);
-const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, visibleLineCount, terminalPageLines } =
-  DesktopSnapshots;
+const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, visibleLineCount, terminalPageLines,
+  linesInView, viewLeftDrawnLines } = DesktopSnapshots;
 const terminalTextHash = TerminalView.textHash;
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
@@ -57,6 +57,56 @@ describe("snapshotRequestLines", () => {
   }
 });
 
+// A history of 2001 lines whose newest 95 are drawn, as a reader meets it after `seq 1 2000`.
+describe("the lines asked for at the reader's view", () => {
+  const tail = snapshot(1906, 95, 2001);
+  const view = (firstLine, lineCount = 30) => ({ firstLine, lineCount });
+  const cases = [
+    { name: "Home: the first lines, and two screens more", stored: tail, reader: view(0), options: {},
+      lines: { start_line: 0, line_count: 90 } },
+    { name: "Home with a step up under way: the first lines all the same", stored: tail, reader: view(0),
+      options: { expandUp: true }, lines: { start_line: 0, line_count: 90 } },
+    { name: "a jump to the middle: the middle, two screens above and below", stored: tail, reader: view(1000),
+      options: {}, lines: { start_line: 940, line_count: 150 } },
+    { name: "a view among the lines drawn keeps them", stored: tail, reader: view(1950), options: {},
+      lines: { start_line: 1906, line_count: 95 } },
+    { name: "a view reaching below the last line keeps them", stored: tail, reader: view(1980), options: {},
+      lines: { start_line: 1906, line_count: 95 } },
+    { name: "a view at the top of the lines drawn steps up next to them", stored: tail, reader: view(1906),
+      options: { expandUp: true }, lines: { start_line: 1811, line_count: 190 } },
+    { name: "a PageDown past the lines drawn from the top", stored: snapshot(0, 90, 2001), reader: view(95),
+      options: {}, lines: { start_line: 35, line_count: 150 } },
+    { name: "a short view still gets the visible count", stored: tail, reader: view(500, 5), options: {},
+      lines: { start_line: 490, line_count: 40 } },
+    { name: "a tall view gets at most 960 lines", stored: tail, reader: view(1000, 400), options: {},
+      lines: { start_line: 200, line_count: 960 } },
+    { name: "a reader following the output gets the newest lines", stored: snapshot(0, 90, 2001), reader: view(10),
+      options: { follow: true }, lines: { start_line: null, line_count: 40 } },
+  ];
+  for (const c of cases) {
+    test(c.name, () => assert.deepEqual(plain(snapshotRequestLines(c.stored, 40, { ...c.options, reader: c.reader })),
+      c.lines));
+  }
+
+  const left = [
+    { name: "a view above the lines drawn", stored: tail, reader: view(0), left: true },
+    { name: "a view partly below them", stored: snapshot(0, 90, 2001), reader: view(80), left: true },
+    { name: "a view among them", stored: tail, reader: view(1950), left: false },
+    { name: "no view", stored: tail, reader: null, left: false },
+    { name: "nothing drawn yet", stored: undefined, reader: view(0), left: false },
+  ];
+  for (const c of left) test(`viewLeftDrawnLines: ${c.name}`, () => assert.equal(viewLeftDrawnLines(c.stored, c.reader), c.left));
+
+  const geometry = [
+    { name: "at the top", scrollTop: 0, clientHeight: 540, view: view(0, 30) },
+    { name: "a line is in view from its first pixel on", scrollTop: 18 * 1000 - 1, clientHeight: 540, view: view(999, 30) },
+    { name: "a part line below counts", scrollTop: 18 * 1000, clientHeight: 541, view: view(1000, 31) },
+  ];
+  for (const c of geometry) {
+    test(`linesInView: ${c.name}`, () => assert.deepEqual(plain(linesInView(c.scrollTop, c.clientHeight, 18)), c.view));
+  }
+});
+
 describe("snapshotAcceptance", () => {
   const now = 10000;
   const cases = [
@@ -76,11 +126,19 @@ describe("snapshotAcceptance", () => {
       followsBottom: true, verdict: { accept: true, giveUpHistory: false } },
     { name: "the same window is redrawn for a reader of older lines", stored: snapshot(100, 40),
       incoming: snapshot(100, 40), followsBottom: false, verdict: { accept: true, giveUpHistory: false } },
+    { name: "newer lines at the reader's view are taken", stored: snapshot(0, 90, 2001), incoming: snapshot(940, 150, 2001),
+      followsBottom: false, reader: { firstLine: 1000, lineCount: 30 }, verdict: { accept: true, giveUpHistory: false } },
+    { name: "newer lines away from a view the stored ones hold are not", stored: snapshot(0, 90, 2001),
+      incoming: snapshot(1906, 95, 2001), followsBottom: false, reader: { firstLine: 10, lineCount: 30 },
+      verdict: { accept: false, giveUpHistory: false } },
+    { name: "newer lines are taken when the stored ones miss the view too", stored: snapshot(0, 90, 2001),
+      incoming: snapshot(1906, 95, 2001), followsBottom: false, reader: { firstLine: 1000, lineCount: 30 },
+      verdict: { accept: true, giveUpHistory: false } },
   ];
   for (const c of cases) {
     test(c.name, () => {
       const verdict = snapshotAcceptance({ stored: c.stored, incoming: c.incoming, history: c.history ?? null,
-        followsBottom: c.followsBottom ?? true, now });
+        followsBottom: c.followsBottom ?? true, reader: c.reader ?? null, now });
       assert.deepEqual(plain(verdict), c.verdict);
     });
   }
@@ -114,6 +172,9 @@ describe("terminalSnapshotSignature", () => {
     { name: "bold", changed: withCells([cell("a", { bold: true }), cell("b")]) },
     { name: "italic", changed: withCells([cell("a"), cell("b", { italic: true })]) },
     { name: "underlined", changed: withCells([cell("a", { underlined: 1 }), cell("b")]) },
+    { name: "a cell's width alone", changed: withCells([cell("a", { wide: true }), cell("b")]) },
+    { name: "a line's mark of going on from the line above alone",
+      changed: { ...base, lines: [base.lines[0], { ...base.lines[1], continues_above: true }] } },
     { name: "a colour dropped", changed: withCells([cell("a", { bg: undefined }), cell("b")]) },
     { name: "a cell more on a line", changed: withCells([cell("a"), cell("b"), cell(" ")]) },
     { name: "a cell moved to the next line", changed: withCells([cell("a")], [cell("b"), cell("c"), cell("d")]) },

@@ -4,14 +4,14 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { DesktopTerminalHtml, TerminalView } = loadPageScripts(
+const { DesktopTerminalHtml } = loadPageScripts(
   ["escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
-  ["DesktopTerminalHtml", "TerminalView"]);
+  ["DesktopTerminalHtml"]);
 const { terminalRowHtml, terminalSnapshotHtml, rgbCss } = DesktopTerminalHtml;
-const isWideTerminalChar = TerminalView.isWideChar;
 
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
 const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
+const WIDE = { wide: true };
 
 // A row's spans as [classes, columns, text]; fails on anything else in the row.
 function spansOf(rowHtml) {
@@ -36,8 +36,12 @@ describe("terminalRowHtml", () => {
       spans: [["terminal-cell", 1, "a"], ["terminal-cell bold", 1, "b"], ["terminal-cell italic underlined", 1, "c"],
         ["terminal-cell", 1, "d"]] },
     { name: "a wide character takes two columns and its right half is not drawn",
-      cells: [cell("a"), cell("中"), cell(" "), cell("b")],
+      cells: [cell("a"), cell("中", WIDE), cell(" "), cell("b")],
       spans: [["terminal-cell", 1, "a"], ["terminal-cell wide", 1, "中"], ["terminal-cell", 1, "b"]] },
+    { name: "the server's layout says which cells are wide, whatever their characters",
+      cells: [cell("✅", WIDE), cell(" "), cell("🚀", WIDE), cell(" "), cell("𠀀", WIDE), cell(" "), cell("中"), cell("b")],
+      spans: [["terminal-cell wide", 1, "✅"], ["terminal-cell wide", 1, "🚀"], ["terminal-cell wide", 1, "𠀀"],
+        ["terminal-cell", 1, "中"], ["terminal-cell", 1, "b"]] },
     { name: "other non-ASCII text keeps a cell of its own", cells: [cell("a"), cell("é"), cell("b")],
       spans: [["terminal-cell", 1, "a"], ["terminal-cell", 1, "é"], ["terminal-cell", 1, "b"]] },
     { name: "markup in cells is text", cells: [cell("<"), cell("&"), cell('"')],
@@ -64,13 +68,6 @@ describe("rgbCss", () => {
   for (const c of cases) test(JSON.stringify(c.value) ?? "undefined", () => assert.equal(rgbCss(c.value, fallback), c.css));
 });
 
-test("isWideTerminalChar follows the wide ranges", () => {
-  const wide = ["\u1100", "\u2329", "\u2e80", "中", "\uac00", "\uff01", "\uffe6"];
-  const narrow = ["a", "é", "\u303f", "\u1160", "", " "];
-  for (const text of wide) assert.ok(isWideTerminalChar(text), `U+${text.codePointAt(0).toString(16)}`);
-  for (const text of narrow) assert.ok(!isWideTerminalChar(text), JSON.stringify(text));
-});
-
 describe("terminalSnapshotHtml", () => {
   const spacers = (html) => [...html.matchAll(/class="terminal-spacer" style="height:calc\(var\(--measured-term-row-height\) \* (\d+)\)"/g)]
     .map((match) => Number(match[1]));
@@ -86,6 +83,14 @@ describe("terminalSnapshotHtml", () => {
     const html = terminalSnapshotHtml({ line_offset: 100, total_lines: 200, lines });
     assert.deepEqual(spacers(html), [100, 50]);
     assert.equal(html.match(/class="terminal-row"/g).length, 50);
+  });
+
+  test("a row the screen wrapped is marked, and the row it goes on from is filled to the width", () => {
+    const lines = [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c")], continues_above: true }, { cells: [cell("d")] }];
+    const rows = [...terminalSnapshotHtml({ line_offset: 0, total_lines: 3, columns: 5, lines })
+      .matchAll(/<div class="(terminal-row[^"]*)">(.*?)<\/div>/g)]
+      .map(([, classes, html]) => [classes, html.replace(/<[^>]*>/g, "")]);
+    assert.deepEqual(rows, [["terminal-row", "ab   "], ["terminal-row continues", "c"], ["terminal-row", "d"]]);
   });
 
   test("the tail of a history has no spacer below; a short total counts the drawn lines", () => {

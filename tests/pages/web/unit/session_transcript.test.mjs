@@ -8,7 +8,7 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const { SessionTranscript, TerminalSelectionText } = loadPageScripts(
   ["escape_html.js", "session_transcript.js", "terminal_selection_text.js"], ["SessionTranscript", "TerminalSelectionText"]);
 const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptLineClasses, transcriptPageLines } = SessionTranscript;
-const { normalizeSelectionText } = TerminalSelectionText;
+const { normalizeSelectionText, joinRows } = TerminalSelectionText;
 
 describe("sessionHistoryLineClass", () => {
   const cases = [
@@ -71,4 +71,18 @@ describe("normalizeSelectionText", () => {
     { name: "a longer line keeps the lines", text: "a\nb\nc\nde", copied: "a\nb\nc\nde" },
   ];
   for (const c of cases) test(c.name, () => assert.equal(normalizeSelectionText(c.text), c.copied));
+});
+
+describe("joinRows", () => {
+  const row = (text, continuesAbove = false) => ({ text, continuesAbove });
+  const cases = [
+    { name: "rows are lines", rows: [row("a"), row("b")], copied: "a\nb" },
+    { name: "a wrapped row goes on without a break", rows: [row("ab "), row("cd", true), row("e")], copied: "ab cd\ne" },
+    { name: "a line wrapped over three rows is one", rows: [row("ab"), row("cd", true), row("ef", true)], copied: "abcdef" },
+    { name: "a first row that goes on from one not selected starts the text", rows: [row("cd", true), row("e")],
+      copied: "cd\ne" },
+    { name: "empty rows are empty lines", rows: [row("a"), row(""), row("b")], copied: "a\n\nb" },
+    { name: "no rows are no text", rows: [], copied: "" },
+  ];
+  for (const c of cases) test(c.name, () => assert.equal(joinRows(c.rows), c.copied));
 });

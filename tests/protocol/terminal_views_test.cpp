@@ -1,0 +1,44 @@
+#include "protocol/terminal_views.h"
+
+#include <gtest/gtest.h>
+
+namespace brovanthe {
+namespace {
+
+// A snapshot with every field set to a value other than its default.
+TerminalSnapshot every_field_set() {
+  return TerminalSnapshot{.id = *SessionId::parse("67e55044-10b1-426f-9247-bb680e5fe0c8"),
+                          .title = "codex",
+                          .target = TerminalTarget::Codex,
+                          .cwd = "/work",
+                          .command = "codex --resume",
+                          .columns = 120,
+                          .rows = 30,
+                          .line_offset = 7,
+                          .total_lines = 40,
+                          .lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{},
+                                    SnapshotLine{.cells = {{"c"}}, .continues_above = true}},
+                          .plain_text = "window text",
+                          .cursor = {1, 2, true},
+                          .connected = true,
+                          .alternate_screen = true};
+}
+
+TEST(PlainTextCopyTest, KeepsEveryFieldButTheLines) {
+  const TerminalSnapshot full = every_field_set();
+  TerminalSnapshot expected = full;
+  expected.lines.clear();
+  EXPECT_EQ(plain_text_copy(full), expected);
+}
+
+TEST(PlainTextCopyTest, FoldsTheCellsIntoTheTextOnlyWhenTheRenderHadNone) {
+  TerminalSnapshot without_text = every_field_set();
+  without_text.plain_text.clear();
+  TerminalSnapshot expected = without_text;
+  expected.lines.clear();
+  expected.plain_text = "ab \n\nc";
+  EXPECT_EQ(plain_text_copy(without_text), expected);
+}
+
+}  // namespace
+}  // namespace brovanthe
