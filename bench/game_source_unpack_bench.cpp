@@ -132,15 +132,15 @@ void download_and_unpack(const fs::path& folder, std::size_t mib) {
   const std::size_t split = line.find('\n');
   if (split == std::string::npos) fail("the platform fake did not start");
 
-  VelmoraPlatform platform;
-  platform.base_url = line.substr(0, split);
+  VelmoraPlatform platform = velmora_platform_from(line.substr(0, split).c_str(), folder);
   platform.request_limit = std::chrono::minutes(10);
-  platform.state_file = folder / "velmora-state.json";
-  platform.games_root = folder / "games";
-  platform.temp_root = folder / "tmp";
-  fs::create_directories(platform.temp_root);
+  GameCreations creations;
   const VelmoraContext context{platform,
-                               [](const fs::path&) -> Result<SessionId> { return random_session_id(); }};
+                               [](const fs::path&, const GameFolderWork& prepare) -> Result<SessionId> {
+                                 if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
+                                 return random_session_id();
+                               },
+                               creations};
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }

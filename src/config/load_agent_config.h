@@ -8,10 +8,10 @@
 namespace brovanthe {
 
 // Reads the configuration file at `path` (a relative path resolves against the
-// working directory). Fails with "failed to read config at {path}" when the file
-// cannot be read or is not UTF-8, and with "failed to parse config at {path}"
-// on a TOML syntax error or any refused value; the reason is the cause. Values
-// are kept exactly as written.
+// working directory). Fails with "failed to read config at {path}: {reason}"
+// when the file cannot be read or is not UTF-8, and with "failed to parse config
+// at {path}" on a TOML syntax error or any refused value, the reason then being
+// the cause. Values are kept exactly as written.
 Result<AgentConfig> load_agent_config(const std::filesystem::path& path);
 
 }  // namespace brovanthe

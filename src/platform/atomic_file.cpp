@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/file_writes.h"
 
 namespace brovanthe::platform {
@@ -57,20 +58,24 @@ class TemporaryFile {
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view contents,
                                    FileAccess access) {
-  const auto fail = [&path](int errno_value) {
-    return system_error(errno_value).context("failed to write " + path.string());
-  };
+  const int error = write_file_atomically_errno(path, contents, access);
+  if (error != 0) return file_error("failed to write " + path.string(), error);
+  return Ok{};
+}
+
+int write_file_atomically_errno(const std::filesystem::path& path, std::string_view contents,
+                                FileAccess access) {
   TemporaryFile temporary(path.string() + ".tmp.XXXXXX");
-  if (!temporary.opened()) return fail(errno);
+  if (!temporary.opened()) return errno;
   const mode_t mode = access == FileAccess::secret ? 0600 : (0666 & ~current_umask());
-  if (::fchmod(temporary.fd(), mode) != 0) return fail(errno);
-  if (!write_all(temporary.fd(), contents)) return fail(errno);
-  if (::fsync(temporary.fd()) != 0) return fail(errno);
-  if (!temporary.close()) return fail(errno);
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return fail(errno);
+  if (::fchmod(temporary.fd(), mode) != 0) return errno;
+  if (!write_all(temporary.fd(), contents)) return errno;
+  if (::fsync(temporary.fd()) != 0) return errno;
+  if (!temporary.close()) return errno;
+  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return errno;
   temporary.mark_published();
   sync_folder(path.parent_path());
-  return Ok{};
+  return 0;
 }
 
 }  // namespace brovanthe::platform

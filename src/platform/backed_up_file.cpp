@@ -8,14 +8,16 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_error.h"
 #include "platform/file_writes.h"
+#include "platform/make_folders.h"
 #include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
 namespace {
 
 Error failed(const std::filesystem::path& path, int errno_value) {
-  return system_error(errno_value).context("failed to write " + path.string());
+  return file_error("failed to write " + path.string(), errno_value);
 }
 
 // The backup is made from a copy that takes its place in one rename, so a
@@ -35,11 +37,7 @@ void copy_to_backup(const BackedUpFile& target) {
 
 Result<void> replace_keeping_backup(const BackedUpFile& target, std::string_view contents) {
   const auto folder = target.file.parent_path();
-  if (!folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return failed(target.file, error.value());
-  }
+  if (auto made = make_folders(folder); !made) return made;
   {
     UniqueFd temporary(::open(target.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!temporary.valid()) return failed(target.temporary, errno);
@@ -56,7 +54,8 @@ Result<void> replace_keeping_backup(const BackedUpFile& target, std::string_view
 
 Result<void> move_file_aside(const std::filesystem::path& path, const std::filesystem::path& aside) {
   if (::rename(path.c_str(), aside.c_str()) != 0) {
-    return system_error(errno).context("failed to move " + path.string() + " to " + aside.string());
+    const int error = errno;
+    return file_error("failed to move " + path.string() + " to " + aside.string(), error);
   }
   return Ok{};
 }

@@ -21,11 +21,14 @@ struct BackedUpFile {
 // fresh file that is then renamed over the backup; the temporary file is
 // renamed over the file (never deleted first) and the folder flushed. The
 // folder is created when missing. A backup that cannot be made is skipped;
-// every other failure stops the save and is returned, leaving the file as it
-// was. Callers that may run in two processes at once hold a FileLock.
+// every other failure stops the save and is returned ("failed to write {file}:
+// {reason}", naming the temporary file when that is the one that failed),
+// leaving the file as it was. Callers that may run in two processes at once
+// hold a FileLock.
 Result<void> replace_keeping_backup(const BackedUpFile& target, std::string_view contents);
 
-// Renames `path` to `aside` in the same folder; fails with the system's error.
+// Renames `path` to `aside` in the same folder; fails with "failed to move
+// {path} to {aside}: {reason}".
 Result<void> move_file_aside(const std::filesystem::path& path, const std::filesystem::path& aside);
 
 }  // namespace brovanthe::platform

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/atomic_file.h"
+#include "platform/file_error.h"
 
 namespace brovanthe::platform {
 namespace {
@@ -54,16 +55,17 @@ Result<std::filesystem::path> write_new_file(const std::filesystem::path& folder
                                              std::string_view contents) {
   const std::string first_name = name_for(0);
   TemporaryName temporary(temporary_path(folder));
-  if (auto written = write_file_atomically(temporary.path(), contents); !written) {
-    return Error("failed to write " + (folder / first_name).string(), std::move(written).error());
+  // The failure names the file the caller asked for, not the hidden temporary one.
+  if (const int error = write_file_atomically_errno(temporary.path(), contents); error != 0) {
+    return file_error("failed to write " + (folder / first_name).string(), error);
   }
   for (unsigned attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const auto target = folder / (attempt == 0 ? first_name : name_for(attempt));
     const int error = publish(temporary.path(), target);
     if (error == 0) return target;
-    if (error != EEXIST) return system_error(error).context("failed to write " + target.string());
+    if (error != EEXIST) return file_error("failed to write " + target.string(), error);
   }
-  return system_error(EEXIST).context("failed to write " + (folder / first_name).string());
+  return file_error("failed to write " + (folder / first_name).string(), EEXIST);
 }
 
 }  // namespace brovanthe::platform

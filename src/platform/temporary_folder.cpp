@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_error.h"
+
 namespace brovanthe::platform {
 namespace {
 
@@ -41,14 +43,15 @@ bool named_like_ours(std::string_view name, std::string_view prefix) {
 Result<TemporaryFolder> TemporaryFolder::create(const std::filesystem::path& parent,
                                                 std::string_view prefix) {
   std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+  const std::string failure = "failed to create a folder in " + parent.string();
   HeldFolders& held = held_folders();
   std::lock_guard lock(held.mutex);
-  if (::mkdtemp(pattern.data()) == nullptr) return system_error(errno);
+  if (::mkdtemp(pattern.data()) == nullptr) return file_error(failure, errno);
   struct stat status {};
   if (::lstat(pattern.c_str(), &status) != 0) {
     const int error = errno;
     ::rmdir(pattern.c_str());
-    return system_error(error);
+    return file_error(failure, error);
   }
   const Identity identity{status.st_dev, status.st_ino};
   held.identities.insert(identity);
@@ -95,7 +98,7 @@ TemporaryFolder::~TemporaryFolder() {
 Result<void> TemporaryFolder::move_to(const std::filesystem::path& target) {
   std::error_code error;
   std::filesystem::rename(path_, target, error);
-  if (error) return Error(error.message());
+  if (error) return file_error("failed to move " + path_.string() + " to " + target.string(), error);
   path_.clear();
   let_go();
   return Ok{};

@@ -15,7 +15,7 @@ namespace brovanthe::platform {
 // live objects hold, so that a sweep of left-behind folders spares them.
 class TemporaryFolder {
  public:
-  // "{parent}/{prefix}XXXXXX"; fails with the system's error text.
+  // "{parent}/{prefix}XXXXXX"; fails with "failed to create a folder in {parent}: {reason}".
   static Result<TemporaryFolder> create(const std::filesystem::path& parent, std::string_view prefix);
 
   // Removes the folders directly in `parent` that `create` could have made with `prefix` (the prefix
@@ -32,6 +32,7 @@ class TemporaryFolder {
 
   const std::filesystem::path& path() const { return path_; }
   // Renames the folder to `target` (an empty folder there is replaced); it is then no longer removed.
+  // Fails with "failed to move {path} to {target}: {reason}".
   Result<void> move_to(const std::filesystem::path& target);
 
  private:

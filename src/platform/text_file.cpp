@@ -6,14 +6,17 @@
 #include <cerrno>
 
 #include "base/utf8_text.h"
+#include "platform/file_error.h"
 #include "platform/open_for_reading.h"
 
 namespace brovanthe::platform {
 
 Result<std::string> read_utf8_file(const std::filesystem::path& path) {
   auto file = open_regular_file(path);
-  if (!file) return std::move(file).error();
-  return read_utf8_file(file->fd);
+  if (!file) return file_error("failed to read " + path.string(), file.error());
+  auto text = read_utf8_file(file->fd);
+  if (!text) return file_error("failed to read " + path.string(), text.error());
+  return text;
 }
 
 Result<std::string> read_utf8_file(const UniqueFd& fd) {
@@ -24,8 +27,10 @@ Result<std::string> read_utf8_file(const UniqueFd& fd) {
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
   auto file = open_regular_file(path);
-  if (!file) return std::move(file).error();
-  return read_file_bytes(file->fd);
+  if (!file) return file_error("failed to read " + path.string(), file.error());
+  auto bytes = read_file_bytes(file->fd);
+  if (!bytes) return file_error("failed to read " + path.string(), bytes.error());
+  return bytes;
 }
 
 Result<std::string> read_file_bytes(const UniqueFd& fd) {

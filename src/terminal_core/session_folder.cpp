@@ -3,6 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_error.h"
+
 namespace brovanthe {
 
 Result<std::filesystem::path> resolve_session_folder(const std::optional<std::filesystem::path>& requested) {
@@ -16,13 +18,13 @@ Result<std::filesystem::path> resolve_session_folder(const std::optional<std::fi
     folder = *requested;
   } else {
     folder = std::filesystem::current_path(error);
-    if (error) return Error(error.message()).context("failed to resolve current directory");
+    if (error) return platform::file_error("failed to resolve current directory", error);
   }
   if (!std::filesystem::is_directory(folder, error)) {
     return Error("cwd " + folder.string() + " does not exist");
   }
   auto canonical = std::filesystem::canonical(folder, error);
-  if (error) return Error(error.message()).context("failed to canonicalize cwd " + folder.string());
+  if (error) return platform::file_error("failed to canonicalize cwd " + folder.string(), error);
   return canonical;
 }
 

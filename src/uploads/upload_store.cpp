@@ -6,6 +6,7 @@
 #include "base/base64.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
+#include "platform/file_error.h"
 #include "platform/new_file_writer.h"
 #include "uploads/upload_name.h"
 
@@ -44,7 +45,7 @@ Result<std::filesystem::path> upload_folder(const std::optional<std::filesystem:
   }
   auto folder = platform::data_file_path(data_folder, "uploads");
   if (!create_folder(folder, error)) {
-    return system_error(error.value()).context("failed to create upload dir " + folder.string());
+    return platform::file_error("failed to create upload dir " + folder.string(), error);
   }
   return folder;
 }

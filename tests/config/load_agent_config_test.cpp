@@ -290,14 +290,13 @@ TEST_F(LoadAgentConfigTest, SyntaxErrorsAreParseFailures) {
 TEST_F(LoadAgentConfigTest, UnreadableFilesAreReadFailures) {
   auto missing = load_agent_config(path_);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message(), "failed to read config at " + path_.string());
-  ASSERT_NE(missing.error().cause(), nullptr);
-  EXPECT_EQ(missing.error().cause()->message(), "No such file or directory");
+  EXPECT_EQ(missing.error().message(),
+            "failed to read config at " + path_.string() + ": No such file or directory");
 
   auto folder = load_agent_config(dir_.path());
   ASSERT_FALSE(folder.ok());
-  EXPECT_EQ(folder.error().message(), "failed to read config at " + dir_.path().string());
-  EXPECT_NE(folder.error().cause(), nullptr);
+  EXPECT_EQ(folder.error().message(),
+            "failed to read config at " + dir_.path().string() + ": not a regular file");
 }
 
 TEST_F(LoadAgentConfigTest, TextMustBeWellFormedUtf8) {
@@ -323,8 +322,8 @@ TEST_F(LoadAgentConfigTest, TextMustBeWellFormedUtf8) {
       EXPECT_EQ(loaded->desktop.app_name, c.bytes);
     } else {
       ASSERT_FALSE(loaded.ok());
-      EXPECT_EQ(loaded.error().message(), "failed to read config at " + path_.string());
-      EXPECT_NE(loaded.error().cause(), nullptr);
+      EXPECT_EQ(loaded.error().message(),
+                "failed to read config at " + path_.string() + ": stream did not contain valid UTF-8");
     }
   }
 }

@@ -1,9 +1,11 @@
 #include "fakes/fake_game_platform.h"
 
 #include <boost/url/parse.hpp>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "app/online/games/starter_page.h"
 #include "fakes/zip_bytes.h"
@@ -39,7 +41,20 @@ struct FakeGamePlatform::State {
   // "/play/{id}/test" and "/play/{id}" to the archive they serve.
   std::map<std::string, std::map<std::string, std::string>> sites;
   int next_game = 1;
+  // Apart from `mutex`: a test asks how many requests wait while they wait.
+  mutable std::mutex hold_mutex;
+  std::condition_variable hold_changed;
+  std::set<std::string> held_paths;
+  std::size_t held = 0;
   std::unique_ptr<LoopbackHttpServer> server;
+
+  void wait_while_held(const std::string& path) {
+    std::unique_lock lock(hold_mutex);
+    if (!held_paths.contains(path)) return;
+    ++held;
+    hold_changed.wait(lock, [&] { return !held_paths.contains(path); });
+    --held;
+  }
 
   void log(const std::string& line) {
     if (options.log != nullptr) *options.log << "[fake game platform] " << line << std::endl;
@@ -66,10 +81,11 @@ struct FakeGamePlatform::State {
   }
 
   HttpReply answer(const ReceivedRequest& request) {
-    std::lock_guard lock(mutex);
     const auto url = boost::urls::parse_origin_form(request.target);
     if (!url) return refusal(400, "bad target");
     const std::string path = url->path();
+    wait_while_held(path);
+    std::lock_guard lock(mutex);
     if (auto found = canned.find(path); found != canned.end() && !found->second.empty()) {
       HttpReply reply = std::move(found->second.front());
       found->second.pop_front();
@@ -198,7 +214,7 @@ FakeGamePlatform::FakeGamePlatform(Options options) : state_(std::make_unique<St
   state_->log("serving on " + base_url());
 }
 
-FakeGamePlatform::~FakeGamePlatform() = default;
+FakeGamePlatform::~FakeGamePlatform() { release_held_requests(); }
 
 std::string FakeGamePlatform::base_url() const { return state_->server->base_url(); }
 
@@ -227,6 +243,24 @@ std::optional<std::string> FakeGamePlatform::uploaded_source(const std::string& 
 
 void FakeGamePlatform::delay_replies(std::chrono::milliseconds delay) {
   state_->server->delay_replies(delay);
+}
+
+void FakeGamePlatform::hold_requests(std::string path) {
+  std::lock_guard lock(state_->hold_mutex);
+  state_->held_paths.insert(std::move(path));
+}
+
+std::size_t FakeGamePlatform::held_requests() const {
+  std::lock_guard lock(state_->hold_mutex);
+  return state_->held;
+}
+
+void FakeGamePlatform::release_held_requests() {
+  {
+    std::lock_guard lock(state_->hold_mutex);
+    state_->held_paths.clear();
+  }
+  state_->hold_changed.notify_all();
 }
 
 std::vector<ReceivedRequest> FakeGamePlatform::requests() const { return state_->server->requests(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,14 @@ class FakeGamePlatform {
                   std::string content_type = "application/json");
   // Every reply waits this long before it is sent: a platform that stalls.
   void delay_replies(std::chrono::milliseconds delay);
+  // Requests for `path` (the target without its query) wait, unanswered, until release_held_requests.
+  // The platform answers one request at a time: meanwhile it answers nothing else, and requests()
+  // waits too.
+  void hold_requests(std::string path);
+  // How many requests wait now.
+  std::size_t held_requests() const;
+  // Lets every waiting request be answered and holds no more; the destructor does it too.
+  void release_held_requests();
   // A game of `user_id`, as the platform lists it; its id is returned.
   std::string add_game(const std::string& user_id, const std::string& name, const std::string& slug);
   // The archive that downloads of the game's source get.

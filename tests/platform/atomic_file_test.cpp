@@ -48,8 +48,7 @@ TEST(WriteFileAtomically, MissingFolderIsAnErrorNamingThePath) {
   auto path = dir.path() / "missing" / "file.txt";
   auto result = write_file_atomically(path, "x");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message(), "failed to write " + path.string());
-  EXPECT_EQ(result.error().cause()->message(), "No such file or directory");
+  EXPECT_EQ(result.error().message(), "failed to write " + path.string() + ": No such file or directory");
 }
 
 }  // namespace

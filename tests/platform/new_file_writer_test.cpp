@@ -62,8 +62,8 @@ TEST_F(NewFileWriterTest, NamesTheIntendedFileWhenTheFolderIsMissing) {
   const auto written = write_new_file(missing, numbered, "x");
 
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message(), "failed to write " + (missing / "note-0").string());
-  ASSERT_NE(written.error().cause(), nullptr);
+  EXPECT_EQ(written.error().message(),
+            "failed to write " + (missing / "note-0").string() + ": No such file or directory");
   EXPECT_TRUE(folder_entries(folder_.path()).empty());
 }
 

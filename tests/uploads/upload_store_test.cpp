@@ -189,9 +189,8 @@ TEST_F(UploadStoreTest, ReportsAnUploadFolderThatCannotBeCreated) {
                                            clock_at(kMillis));
 
   ASSERT_FALSE(stored);
-  EXPECT_EQ(stored.error().message(),
-            "failed to create upload dir " + (blocker / "brovanthe" / "uploads").string());
-  EXPECT_NE(stored.error().cause(), nullptr);
+  EXPECT_EQ(stored.error().message(), "failed to create upload dir " +
+                                          (blocker / "brovanthe" / "uploads").string() + ": Not a directory");
 }
 
 TEST_F(UploadStoreTest, KeepsBothUploadsOfTheSameNameInTheSameMillisecond) {
@@ -266,8 +265,9 @@ TEST_F(UploadStoreTest, AFailedWriteLeavesNoPartialFile) {
   }
 
   ASSERT_FALSE(stored);
-  EXPECT_EQ(stored.error().message(),
-            "failed to write " + (session_uploads() / "shot-1700000000123.jpg").string());
+  EXPECT_EQ(
+      stored.error().message(),
+      "failed to write " + (session_uploads() / "shot-1700000000123.jpg").string() + ": File too large");
   EXPECT_TRUE(folder_entries(session_uploads()).empty());
 }
 

@@ -75,10 +75,14 @@ WebDesktopBackend::WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBac
 
 Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::filesystem::path folder,
                                                     std::optional<std::string> resume_session_id,
-                                                    std::optional<std::string> entry_id) {
+                                                    std::optional<std::string> entry_id,
+                                                    const GameFolderWork& prepare) {
   folder = canonical_folder(std::move(folder));
   const std::string folder_text = folder.string();
   const auto folder_lock = folder_open_locks_.hold(folder_open_key(folder));
+  if (prepare) {
+    if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
+  }
 
   if (auto live = find_live_session(workspace_->registry().list_session_fields(), target, folder_text)) {
     workspace_->focus(*live);

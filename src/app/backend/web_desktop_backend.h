@@ -10,6 +10,7 @@
 #include "app/backend/desktop_backend_services.h"
 #include "app/backend/desktop_backend_start.h"
 #include "app/backend/folder_open_locks.h"
+#include "app/online/games/velmora_context.h"
 #include "app/upgrade/upgrade_messages.h"
 #include "base/repeated_failure_log.h"
 #include "config/agent_config.h"
@@ -24,10 +25,10 @@ namespace brovanthe {
 // at once; each desktop-state request is also its clock (see desktop_state).
 //
 // Lock order: a folder's open lock, then `state_mutex_`, then the workspace's
-// locks. Only the folder's open lock is held while a session is created, and
-// nobody holds `state_mutex_` when calling open_workspace, which takes it
-// itself. The agents' conversation stores are read before `state_mutex_` is
-// taken wherever the operation allows it.
+// locks. Only the folder's open lock is held while a session is created or a
+// game's folder is filled, and nobody holds `state_mutex_` when calling
+// open_workspace, which takes it itself. The agents' conversation stores are
+// read before `state_mutex_` is taken wherever the operation allows it.
 class WebDesktopBackend final : public DesktopStatus,
                                 public DesktopHistory,
                                 public DesktopRelayControl,
@@ -46,10 +47,12 @@ class WebDesktopBackend final : public DesktopStatus,
   // (resuming the agent's conversation of that folder where there is one),
   // makes it active, records the folder in the history and saves. `entry_id`
   // is the id the folder's history entry is to bear. Opens of one folder run
-  // one after another, so that parallel opens start one session.
+  // one after another, so that parallel opens start one session. `prepare`,
+  // when given, runs first under the same lock (a game's folder is filled
+  // there), and its failure is the open's.
   Result<SessionId> open_workspace(TerminalTarget target, std::filesystem::path folder,
                                    std::optional<std::string> resume_session_id,
-                                   std::optional<std::string> entry_id);
+                                   std::optional<std::string> entry_id, const GameFolderWork& prepare = {});
 
   // Also moves the backend on: applies the relay link's and the upgrade
   // worker's reports, paces the relay link, refreshes and saves the history,
@@ -101,6 +104,7 @@ class WebDesktopBackend final : public DesktopStatus,
   SharedWorkspaceHandle workspace_;
   DesktopBackendServices services_;
   FolderOpenLocks folder_open_locks_;
+  GameCreations game_creations_;
   RepeatedFailureLog save_failures_;
   std::mutex state_mutex_;
   DesktopBackendState state_;

@@ -1,5 +1,5 @@
-// The game platform's actions, on the gateway thread that asked. Games open as workspaces of the
-// game agent.
+// The game platform's actions, on the gateway's blocking pool (they wait on the platform and the
+// disk). Games open as workspaces of the game agent.
 #include <nlohmann/json.hpp>
 
 #include "app/backend/web_desktop_backend.h"
@@ -8,10 +8,12 @@
 namespace brovanthe {
 
 Result<nlohmann::json> WebDesktopBackend::velmora_action(std::string action, nlohmann::json request) {
-  const VelmoraContext context{services_.velmora, [this](const std::filesystem::path& folder) {
+  const VelmoraContext context{services_.velmora,
+                               [this](const std::filesystem::path& folder, const GameFolderWork& prepare) {
                                  return open_workspace(TerminalTarget::Quenderly, folder, std::nullopt,
-                                                       std::nullopt);
-                               }};
+                                                       std::nullopt, prepare);
+                               },
+                               game_creations_};
   return dispatch_velmora_action(context, action, request);
 }
 

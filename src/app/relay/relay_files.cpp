@@ -11,17 +11,13 @@
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/log_file.h"
+#include "platform/make_folders.h"
 #include "platform/text_file.h"
 #include "protocol/session_id.h"
 #include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
-
-void create_parent_folder(const std::filesystem::path& file, std::error_code& error) {
-  const auto folder = file.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, error);
-}
 
 // The token; empty text when there is no file.
 Result<std::string> read_business_token(const std::filesystem::path& path) {
@@ -61,9 +57,7 @@ std::string load_relay_state(const std::optional<std::filesystem::path>& data_fo
 Result<void> save_relay_state(const std::optional<std::filesystem::path>& data_folder,
                               std::string_view business_token) {
   const auto path = relay_state_path(data_folder);
-  std::error_code error;
-  create_parent_folder(path, error);
-  if (error) return system_error(error.value()).context("failed to create " + path.parent_path().string());
+  if (auto made = platform::make_folders(path.parent_path()); !made) return made;
   std::ostringstream text;
   text << toml::table{{"business_token", std::string(business_token)}} << '\n';
   return platform::write_file_atomically(path, text.str(), platform::FileAccess::secret);
@@ -77,8 +71,7 @@ std::string load_or_create_device_id(const std::optional<std::filesystem::path>&
     if (!id.empty()) return std::string(id);
   }
   std::string id = random_session_id().to_string();
-  std::error_code ignored;
-  create_parent_folder(path, ignored);
+  (void)platform::make_folders(path.parent_path());
   (void)platform::write_file_atomically(path, id);
   return id;
 }

@@ -13,6 +13,7 @@
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/captured_run.h"
+#include "platform/file_error.h"
 #include "runtime/runtime_folders.h"
 
 namespace brovanthe {
@@ -41,8 +42,8 @@ Result<void> install_component(const UpgradeInstallSettings& settings) {
   std::error_code created;
   std::filesystem::create_directories(folder, created);
   if (created) {
-    return Error(fmt::format("failed to create {} runtime directory {}", kVelmoraGameName, folder.string()),
-                 system_error(created.value()));
+    return platform::file_error(
+        fmt::format("failed to create {} runtime directory {}", kVelmoraGameName, folder.string()), created);
   }
   append_ui_log(settings.ui_log, fmt::format("upgrade install started {}", kVelmoraGameName));
   const LaunchSpec npm{"npm",

@@ -62,9 +62,8 @@ class WebDesktopBackendTest : public ::testing::Test {
     services_.data_folder = data_folder();
     services_.upgrade.runtime_dir = dir_.path() / "runtime";
     services_.upgrade.ui_log = ui_log_path(data_folder());
-    // The start sweeps these for left-behind folders: the test's own, not the user's.
-    services_.velmora.games_root = dir_.path() / "data" / "velmora-games";
-    services_.velmora.temp_root = dir_.path() / "tmp";
+    // The start sweeps the game folders for left-behind folders: the test's own, not the user's.
+    services_.velmora = velmora_platform_from(nullptr, dir_.path() / "data");
   }
   ~WebDesktopBackendTest() override {
     backend_.reset();

@@ -16,8 +16,7 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
     services.lan_probe = [] { return std::optional<std::string>(); };
     services.state_file = data.path() / "desktop-state.toml";
     services.fallback_state_file = services.state_file;
-    services.velmora.games_root = data.path() / "velmora-games";
-    services.velmora.temp_root = data.path() / "tmp";
+    services.velmora = velmora_platform_from(nullptr, data.path());
     // The relay link is off and points at a closed loopback port.
     AgentConfig config;
     config.relay.enabled = false;

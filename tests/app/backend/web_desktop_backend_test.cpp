@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,7 +293,6 @@ TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations)
 TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
   fakes::FakeGamePlatform platform;
   services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
-  services_.velmora.temp_root = dir_.path() / "tmp";
   auto& backend = start();
   ASSERT_TRUE(backend.velmora_action("login", {{"id", "ada"}, {"password", "pw"}}));
 
@@ -312,6 +312,45 @@ TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
   ASSERT_TRUE(synced) << synced.error().chain();
   EXPECT_EQ(synced->at("downloaded"), false);
   EXPECT_EQ(synced->at("sessionId"), created->at("sessionId"));
+  EXPECT_EQ(registry_.list_sessions().size(), 1u);
+}
+
+// Many clicks on a new game: the first sync fills the folder under its open lock, the others find
+// it filled and bring the same session forward.
+TEST_F(WebDesktopBackendTest, ParallelSyncsOfANewGameDownloadOnceAndOpenOneSession) {
+  fakes::FakeGamePlatform platform;
+  services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
+  auto& backend = start();
+  ASSERT_TRUE(backend.velmora_action("login", {{"id", "ada"}, {"password", "pw"}}));
+  const std::string game_id = platform.add_game("ada", "Snake", "snake");
+  const std::string source = "/api/games/" + game_id + "/source";
+  platform.hold_requests(source);
+
+  constexpr int kSyncs = 20;
+  std::atomic<int> asked = 0;
+  std::vector<std::future<Result<nlohmann::json>>> syncs;
+  for (int i = 0; i < kSyncs; ++i) {
+    syncs.push_back(std::async(std::launch::async, [&] {
+      ++asked;
+      return backend.velmora_action("sync-source", {{"gameId", game_id}, {"slug", "snake"}});
+    }));
+  }
+  // The first download is answered only once every sync has been asked for.
+  EXPECT_TRUE(
+      test_support::eventually([&] { return platform.held_requests() == 1 && asked == kSyncs; }, 30s));
+  platform.release_held_requests();
+
+  int downloaded = 0;
+  std::set<std::string> sessions;
+  for (auto& sync : syncs) {
+    auto reply = sync.get();
+    ASSERT_TRUE(reply) << reply.error().chain();
+    if (reply->at("downloaded") == true) ++downloaded;
+    sessions.insert(reply->at("sessionId").get<std::string>());
+  }
+  EXPECT_EQ(downloaded, 1);
+  EXPECT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(platform.requests_for(source).size(), 1u);
   EXPECT_EQ(registry_.list_sessions().size(), 1u);
 }
 

@@ -58,11 +58,14 @@ TEST_F(LoadConfigOrDefaultTest, FallbackIsAWarningWithoutTheFileAndAnErrorWithAB
   };
   const std::vector<Case> cases = {
       {"no agent.toml", [] {},
-       "warning|app_shell::util|falling back to default config: failed to read config at agent.toml\n"},
+       "warning|app_shell::util|falling back to default config: failed to read config at agent.toml: No "
+       "such file or directory\n"},
       {"agent.toml is a folder", [] { std::filesystem::create_directory("agent.toml"); },
-       "error|app_shell::util|falling back to default config: failed to read config at agent.toml\n"},
+       "error|app_shell::util|falling back to default config: failed to read config at agent.toml: not a "
+       "regular file\n"},
       {"agent.toml links to nothing", [] { std::filesystem::create_symlink("gone.toml", "agent.toml"); },
-       "error|app_shell::util|falling back to default config: failed to read config at agent.toml\n"},
+       "error|app_shell::util|falling back to default config: failed to read config at agent.toml: No "
+       "such file or directory\n"},
       {"a refused value",
        [this] {
          write_agent_toml("[desktop]\napp_name = \"Studio\"\n[mobile]\nrequire_device_binding = \"yes\"\n");

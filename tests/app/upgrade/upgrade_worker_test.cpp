@@ -170,7 +170,7 @@ TEST_F(UpgradeWorkerTest, FolderAndProgramFailures) {
   std::ofstream(dir_.path() / "file") << "x";
   settings_.runtime_dir = dir_.path() / "file" / "quenderly";
   EXPECT_EQ(install(1), install_failed(1, "failed to create Velmora Game runtime directory " +
-                                              settings_.runtime_dir->string()));
+                                              settings_.runtime_dir->string() + ": Not a directory"));
   stop();
 
   settings_.runtime_dir.reset();

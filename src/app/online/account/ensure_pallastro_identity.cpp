@@ -11,6 +11,7 @@
 #include "app/online/account/pallastro_registration.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
+#include "platform/file_error.h"
 #include "protocol/session_id.h"
 #include "runtime/random_session_id.h"
 
@@ -59,13 +60,13 @@ Result<void> set_aside(const std::filesystem::path& file, const std::string& rea
     aside += attempt == 0 ? fmt::format(".unreadable-{}", seconds.count())
                           : fmt::format(".unreadable-{}-{}", seconds.count(), attempt);
     if (std::filesystem::symlink_status(aside, error).type() == std::filesystem::file_type::not_found) break;
-    if (error) return Error("failed to set aside " + file.string(), Error(error.message()));
+    if (error) return platform::file_error("failed to set aside " + file.string(), error);
   }
   std::filesystem::rename(file, aside, error);
   if (error) {
     log_error(fmt::format("Pallastro identity file {} cannot be used ({}) nor moved aside: {}", file.string(),
                           reason, error.message()));
-    return Error("failed to set aside " + file.string(), Error(error.message()));
+    return platform::file_error("failed to set aside " + file.string(), error);
   }
   log_error(fmt::format("Pallastro identity file {} cannot be used ({}); moved to {} before registering anew",
                         file.string(), reason, aside.string()));

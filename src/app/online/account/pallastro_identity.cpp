@@ -5,6 +5,7 @@
 #include "json/compact_json_writer.h"
 #include "json/record_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/make_folders.h"
 #include "platform/text_file.h"
 
 namespace brovanthe {
@@ -41,7 +42,7 @@ Result<std::optional<PallastroIdentity>> read_pallastro_identity(const std::file
     return std::optional<PallastroIdentity>();
   }
   auto text = platform::read_utf8_file(file);
-  if (!text) return std::move(text).error().context("failed to read " + file.string());
+  if (!text) return std::move(text).error();
   JsonReader in(*text);
   PallastroIdentity identity;
   if (!read_record(in, kIdentityShape, identity) || !in.expect_end()) {
@@ -51,9 +52,7 @@ Result<std::optional<PallastroIdentity>> read_pallastro_identity(const std::file
 }
 
 Result<void> save_pallastro_identity(const std::filesystem::path& file, const PallastroIdentity& identity) {
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return Error(error.message());
+  if (auto made = platform::make_folders(file.parent_path()); !made) return made;
   return platform::write_file_atomically(file, pallastro_identity_text(identity),
                                          platform::FileAccess::secret);
 }

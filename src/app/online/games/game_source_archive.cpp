@@ -1,15 +1,21 @@
 #include "app/online/games/game_source_archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/file_error.h"
+#include "platform/file_writes.h"
+#include "platform/unique_fd.h"
 
 namespace brovanthe {
 namespace {
@@ -18,6 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kPackFailed = "failed to pack game source: ";
 constexpr std::string_view kUnpackFailed = "failed to unpack game source: ";
+constexpr std::string_view kClosing = "the program is closing";
 
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -32,6 +39,15 @@ Error pack_error(std::string_view reason) { return Error(std::string(kPackFailed
 Error unpack_error(std::string_view reason) {
   return Error(std::string(kUnpackFailed) + std::string(reason));
 }
+// "{failed}cannot {verb} {path}: {reason}", `failed` being the action's own words.
+template <class Reason>
+Error file_step_error(std::string_view failed, std::string_view verb, const fs::path& path,
+                      const Reason& reason) {
+  return Error(std::string(failed) +
+               platform::file_error("cannot " + std::string(verb) + " " + path.string(), reason).message());
+}
+
+bool closing(const UnpackLimits& limits) { return limits.stop != nullptr && limits.stop->raised(); }
 
 std::string open_error_text(int code) {
   zip_error_t error;
@@ -44,11 +60,11 @@ std::string open_error_text(int code) {
 Result<void> add_entries(zip_t* archive, const fs::path& folder) {
   std::error_code error;
   fs::recursive_directory_iterator walk(folder, fs::directory_options::none, error);
-  if (error) return pack_error(error.message());
+  if (error) return file_step_error(kPackFailed, "read", folder, error);
   for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    if (error) return pack_error(error.message());
+    if (error) return file_step_error(kPackFailed, "read", folder, error);
     const fs::file_status status = walk->symlink_status(error);
-    if (error) return pack_error(error.message());
+    if (error) return file_step_error(kPackFailed, "read", walk->path(), error);
     const std::string name = walk->path().lexically_relative(folder).generic_string();
     if (fs::is_directory(status)) {
       if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) return pack_error(zip_strerror(archive));
@@ -115,18 +131,20 @@ Result<PlannedEntry> plan_entry(zip_t* archive, zip_uint64_t index, const fs::pa
 
 // Writes the entry's bytes as they inflate, taking them from `room`, the bytes the whole archive may
 // still write; an entry that inflates to more than it declares is refused before the excess is written.
+// The stop flag is looked at before each block, so that a close does not wait for a large entry.
 Result<void> extract_file(zip_t* archive, const PlannedEntry& entry, std::uint64_t& room,
                           const UnpackLimits& limits) {
   std::error_code error;
   fs::create_directories(entry.target.parent_path(), error);
-  if (error) return unpack_error(error.message());
+  if (error) return file_step_error(kUnpackFailed, "create", entry.target.parent_path(), error);
   const std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(archive, entry.index, 0));
   if (!source) return unpack_error(zip_strerror(archive));
-  std::ofstream out(entry.target, std::ios::binary | std::ios::trunc);
-  if (!out) return unpack_error("cannot write " + entry.target.string());
+  platform::UniqueFd out(::open(entry.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!out.valid()) return file_step_error(kUnpackFailed, "write", entry.target, errno);
   char buffer[64 * 1024];
   std::uint64_t written = 0;
   for (;;) {
+    if (closing(limits)) return unpack_error(kClosing);
     const zip_int64_t count = zip_fread(source.get(), buffer, sizeof buffer);
     if (count < 0) return unpack_error(zip_file_strerror(source.get()));
     if (count == 0) break;
@@ -136,10 +154,11 @@ Result<void> extract_file(zip_t* archive, const PlannedEntry& entry, std::uint64
       return unpack_error("more than " + std::to_string(limits.max_total_bytes) + " bytes unpacked");
     }
     room -= static_cast<std::uint64_t>(count);
-    out.write(buffer, count);
+    if (!platform::write_all(out.get(), std::string_view(buffer, static_cast<std::size_t>(count)))) {
+      return file_step_error(kUnpackFailed, "write", entry.target, errno);
+    }
   }
-  out.close();
-  if (!out) return unpack_error("cannot write " + entry.target.string());
+  if (::close(out.release()) != 0) return file_step_error(kUnpackFailed, "write", entry.target, errno);
   return Ok{};
 }
 
@@ -148,7 +167,7 @@ Result<void> extract_file(zip_t* archive, const PlannedEntry& entry, std::uint64
 Result<void> pack_game_source(const fs::path& folder, const fs::path& archive) {
   int code = 0;
   ArchiveHandle handle(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-  if (!handle) return pack_error(open_error_text(code));
+  if (!handle) return file_step_error(kPackFailed, "create", archive, Error(open_error_text(code)));
   if (auto added = add_entries(handle.get(), folder); !added) return added;
   // zip_close reads the sources and writes the archive; on failure the handle is still ours.
   if (zip_close(handle.get()) < 0) return pack_error(zip_strerror(handle.get()));
@@ -173,11 +192,11 @@ Result<void> unpack_game_source(const fs::path& archive, const fs::path& destina
   }
   std::uint64_t room = limits.max_total_bytes;
   for (const PlannedEntry& entry : plan) {
-    if (limits.stop != nullptr && limits.stop->raised()) return unpack_error("the program is closing");
+    if (closing(limits)) return unpack_error(kClosing);
     if (entry.is_folder) {
       std::error_code error;
       fs::create_directories(entry.target, error);
-      if (error) return unpack_error(error.message());
+      if (error) return file_step_error(kUnpackFailed, "create", entry.target, error);
     } else if (auto written = extract_file(handle.get(), entry, room, limits); !written) {
       return written;
     }

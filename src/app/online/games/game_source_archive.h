@@ -13,7 +13,8 @@ namespace brovanthe {
 struct UnpackLimits {
   std::uint64_t max_total_bytes = std::uint64_t{1} << 30;
   std::uint64_t max_entries = 20'000;
-  // Looked at between entries: a raised flag refuses the archive, so a close need not wait for it.
+  // Looked at before each entry and each block of an entry's bytes: a raised flag refuses the
+  // archive, so a close waits neither for the archive nor for one large entry of it.
   const platform::StopFlag* stop = &platform::program_stop_flag();
 };
 
@@ -27,7 +28,7 @@ Result<void> pack_game_source(const std::filesystem::path& folder, const std::fi
 // part, is a symbolic link or would land outside the destination; "\" counts as "/". It is refused
 // too when it has more entries than the limit, when an entry inflates to more than the size it
 // declares, when more bytes than the limit would be written in all, or when the limits' stop flag is
-// raised before the last entry is out. A corrupt archive fails too; whatever was written by then is
+// raised before the last byte is out. A corrupt archive fails too; whatever was written by then is
 // the caller's to remove.
 Result<void> unpack_game_source(const std::filesystem::path& archive,
                                 const std::filesystem::path& destination, const UnpackLimits& limits);

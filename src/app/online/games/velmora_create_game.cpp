@@ -1,7 +1,9 @@
 #include "app/online/games/velmora_create_game.h"
 
 // "create-game": a folder with a starter page under the games root, registered on the platform and
-// opened at once as a game-agent workspace. Nothing is rolled back when a later step fails.
+// opened at once as a game-agent workspace. Nothing is rolled back when a later step fails. A
+// create-game of a slug already under way waits for that one and shares its reply: the game is
+// registered once.
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include "app/online/games/velmora_exchange.h"
 #include "base/utf8_text.h"
 #include "platform/atomic_file.h"
+#include "platform/make_folders.h"
 
 namespace brovanthe {
 namespace {
@@ -43,44 +46,60 @@ std::uint64_t price_cents(const json& payload) {
   return value >= 1 ? static_cast<std::uint64_t>(value) : 0;
 }
 
+struct NewGame {
+  std::string user_id;
+  std::string display_name;
+  std::string slug;
+  std::uint64_t price = 0;
+};
+
+// The page and the registration are done under the folder's lock, as every action that fills a
+// game's folder is.
+Result<json> create_game_once(const VelmoraContext& context, const NewGame& game) {
+  const VelmoraPlatform& platform = context.platform;
+  const std::filesystem::path folder = velmora_game_dir(platform.games_root, game.slug);
+  if (auto made = platform::make_folders(folder); !made) return std::move(made).error();
+  json registered_game;
+  auto session = context.open_game(folder, [&]() -> Result<void> {
+    // The user's own changes to the page are kept when a game of the same slug is created again.
+    const std::filesystem::path page = folder / "index.html";
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(page, error))) {
+      if (auto written =
+              platform::write_file_atomically(page, starter_page_html(game.display_name, game.slug));
+          !written)
+        return written;
+    }
+    auto reply = velmora_post_json(platform, "/api/games",
+                                   {{"userId", game.user_id},
+                                    {"name", game.display_name},
+                                    {"slug", game.slug},
+                                    {"priceCents", game.price}});
+    if (!reply) return std::move(reply).error();
+    const json* registered = reply_member(*reply, "game");
+    registered_game = registered != nullptr
+                          ? *registered
+                          : json{{"id", game.slug}, {"slug", game.slug}, {"name", game.display_name}};
+    return Ok{};
+  });
+  if (!session) return std::move(session).error();
+  return json{{"ok", true},
+              {"game", std::move(registered_game)},
+              {"path", folder.string()},
+              {"sessionId", session->to_string()}};
+}
+
 }  // namespace
 
 Result<json> create_velmora_game(const VelmoraContext& context, const json& payload) {
-  const VelmoraPlatform& platform = context.platform;
-  auto user = require_velmora_user(platform);
+  auto user = require_velmora_user(context.platform);
   if (!user) return std::move(user).error();
   auto english_name = json_trimmed_str(payload, "englishName");
   if (!english_name) english_name = json_trimmed_str(payload, "name");
   if (!english_name) return Error("请输入英文名称");
-  const std::string display_name = json_trimmed_str(payload, "chineseName").value_or(*english_name);
-  const std::string slug = slugify_game_name(without_white_space(*english_name));
-  const std::uint64_t price = price_cents(payload);
-
-  const std::filesystem::path folder = velmora_game_dir(platform.games_root, slug);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Error(error.message());
-  // The user's own changes to the page are kept when a game of the same slug is created again.
-  const std::filesystem::path page = folder / "index.html";
-  if (!std::filesystem::exists(std::filesystem::symlink_status(page, error))) {
-    if (auto written = platform::write_file_atomically(page, starter_page_html(display_name, slug)); !written)
-      return std::move(written).error();
-  }
-
-  auto reply = velmora_post_json(
-      platform, "/api/games",
-      {{"userId", user->user_id}, {"name", display_name}, {"slug", slug}, {"priceCents", price}});
-  if (!reply) return std::move(reply).error();
-  const json* registered = reply_member(*reply, "game");
-  json game =
-      registered != nullptr ? *registered : json{{"id", slug}, {"slug", slug}, {"name", display_name}};
-
-  auto session = context.open_game(folder);
-  if (!session) return std::move(session).error();
-  return json{{"ok", true},
-              {"game", std::move(game)},
-              {"path", folder.string()},
-              {"sessionId", session->to_string()}};
+  const NewGame game{user->user_id, json_trimmed_str(payload, "chineseName").value_or(*english_name),
+                     slugify_game_name(without_white_space(*english_name)), price_cents(payload)};
+  return context.creations.run(game.slug, [&] { return create_game_once(context, game); });
 }
 
 }  // namespace brovanthe

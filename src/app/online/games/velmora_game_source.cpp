@@ -1,6 +1,6 @@
 // "sync-source" fills an empty game folder from the platform's archive of the game's source;
 // "upload-test" and "publish" pack the folder, upload it and ask for a test build or a release.
-// Archives live in a private temporary folder for the length of one action.
+// Archives live in a private folder of the platform's archive folder for the length of one action.
 #include "app/online/games/velmora_game_source.h"
 
 #include <fmt/format.h>
@@ -14,6 +14,7 @@
 #include "app/online/games/velmora_action_inputs.h"
 #include "app/online/games/velmora_exchange.h"
 #include "app/online/games/velmora_leftovers.h"
+#include "platform/make_folders.h"
 #include "platform/temporary_folder.h"
 #include "platform/text_file.h"
 
@@ -47,15 +48,11 @@ struct SourceArchive {
 };
 
 Result<SourceArchive> new_source_archive(const VelmoraPlatform& platform, const std::string& game_id) {
-  auto folder = platform::TemporaryFolder::create(platform.temp_root, "velmora-");
+  if (auto made = platform::make_folders(platform.temp_root); !made) return std::move(made).error();
+  auto folder = platform::TemporaryFolder::create(platform.temp_root, kVelmoraArchivePrefix);
   if (!folder) return std::move(folder).error();
   fs::path file = folder->path() / fmt::format("velmora-{}-source.zip", slugify_game_name(game_id));
   return SourceArchive{std::move(*folder), std::move(file)};
-}
-
-Result<void> download_source(const VelmoraPlatform& platform, const std::string& game_id,
-                             const fs::path& archive) {
-  return velmora_download(platform, source_path(game_id), archive);
 }
 
 // Unpacks into a staging folder beside the game's folder, which replaces the (empty) game folder
@@ -72,28 +69,32 @@ Result<void> unpack_into(const fs::path& archive, const fs::path& folder, const 
   return Ok{};
 }
 
+Result<void> fill_from_platform(const VelmoraPlatform& platform, const GameOfPayload& game) {
+  auto archive = new_source_archive(platform, game.id);
+  if (!archive) return std::move(archive).error();
+  if (auto fetched = velmora_download(platform, source_path(game.id), archive->file); !fetched)
+    return fetched;
+  return unpack_into(archive->file, game.folder, platform.unpack_limits);
+}
+
 }  // namespace
 
 Result<json> sync_velmora_source(const VelmoraContext& context, const json& payload) {
   const VelmoraPlatform& platform = context.platform;
   auto game = game_of_payload(platform, payload);
   if (!game) return std::move(game).error();
-  // Local work is never overwritten: only an empty or missing folder is filled.
-  const bool download = !dir_has_entries(game->folder);
-  if (download) {
-    std::error_code error;
-    fs::create_directories(game->folder, error);
-    if (error) return Error(error.message());
-    auto archive = new_source_archive(platform, game->id);
-    if (!archive) return std::move(archive).error();
-    if (auto fetched = download_source(platform, game->id, archive->file); !fetched) return fetched.error();
-    if (auto unpacked = unpack_into(archive->file, game->folder, platform.unpack_limits); !unpacked)
-      return unpacked.error();
-  }
-  auto session = context.open_game(game->folder);
+  if (auto made = platform::make_folders(game->folder); !made) return std::move(made).error();
+  bool downloaded = false;
+  // Under the folder's lock: a sync that waited for another's finds the folder filled.
+  auto session = context.open_game(game->folder, [&]() -> Result<void> {
+    // Local work is never overwritten: only an empty folder is filled.
+    if (dir_has_entries(game->folder)) return Ok{};
+    downloaded = true;
+    return fill_from_platform(platform, *game);
+  });
   if (!session) return std::move(session).error();
   return json{{"ok", true},
-              {"downloaded", download},
+              {"downloaded", downloaded},
               {"path", game->folder.string()},
               {"sessionId", session->to_string()}};
 }

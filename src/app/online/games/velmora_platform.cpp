@@ -1,7 +1,6 @@
 #include "app/online/games/velmora_platform.h"
 
 #include <string_view>
-#include <system_error>
 
 #include "base/utf8_text.h"
 
@@ -9,12 +8,6 @@ namespace brovanthe {
 namespace {
 
 constexpr std::string_view kBuiltInBase = "https://velmora.invalid";
-
-std::filesystem::path system_temp_folder() {
-  std::error_code error;
-  auto folder = std::filesystem::temp_directory_path(error);
-  return error ? std::filesystem::path("/tmp") : folder;
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesyste
   platform.base_url = velmora_api_base_from(api_base);
   platform.state_file = data_dir / "velmora-state.json";
   platform.games_root = data_dir / "velmora-games";
-  platform.temp_root = system_temp_folder();
+  platform.temp_root = data_dir / "velmora-archives";
   return platform;
 }
 

@@ -19,7 +19,9 @@ struct VelmoraPlatform {
   std::filesystem::path state_file;
   // Each game's folder is the games root joined with its slug.
   std::filesystem::path games_root;
-  // Source archives are made in a private folder created here for each action.
+  // Source archives are made in a private folder created here for each action. It lies in the data
+  // folder, which one running program holds: the start's sweep of what a killed program left there
+  // cannot touch another program's folders, nor another instance's.
   std::filesystem::path temp_root;
   // What a downloaded source archive may unpack to.
   UnpackLimits unpack_limits;
@@ -29,8 +31,8 @@ struct VelmoraPlatform {
 // nothing left gives the platform's own origin.
 std::string velmora_api_base_from(const char* setting);
 
-// The platform of an installation from its settings: velmora-state.json and velmora-games in the
-// data folder (none gives the relative folder "brovanthe"), archives in the system's temporary folder.
+// The platform of an installation from its settings: velmora-state.json, velmora-games and
+// velmora-archives in the data folder (none gives the relative folder "brovanthe").
 VelmoraPlatform velmora_platform_from(const char* api_base, const std::filesystem::path& data_dir);
 
 // This installation's platform: VELMORA_API_BASE and the data folder of the program's environment.

@@ -7,6 +7,8 @@
 #include "base/repeated_failure_log.h"
 #include "base/utf8_text.h"
 #include "platform/atomic_file.h"
+#include "platform/file_error.h"
+#include "platform/make_folders.h"
 #include "platform/text_file.h"
 
 namespace brovanthe {
@@ -38,6 +40,7 @@ bool read_text_member(const json& object, const char* key, std::string& out) {
   return true;
 }
 
+// Failures name the file.
 Result<VelmoraState> read_velmora_state(const std::filesystem::path& file) {
   auto text = platform::read_utf8_file(file);
   if (!text) {
@@ -54,7 +57,7 @@ Result<VelmoraState> read_velmora_state(const std::filesystem::path& file) {
   } else if (value.is_array() && value.size() == 2 && value[0].is_string() && value[1].is_string()) {
     return VelmoraState{value[0].get<std::string>(), value[1].get<std::string>()};
   }
-  return Error("not a Velmora user record");
+  return platform::file_error("failed to read " + file.string(), Error("not a Velmora user record"));
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ VelmoraState load_velmora_state(const std::filesystem::path& file) {
   static RepeatedFailureLog failures("web_backend", "Velmora user signed out", "Velmora state read again");
   auto state = read_velmora_state(file);
   if (!state) {
-    failures.failed(state.error().context("cannot read " + file.string()));
+    failures.failed(state.error());
     return {};
   }
   failures.succeeded();
@@ -72,9 +75,7 @@ VelmoraState load_velmora_state(const std::filesystem::path& file) {
 }
 
 Result<void> save_velmora_state(const std::filesystem::path& file, const VelmoraState& state) {
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return Error(error.message());
+  if (auto made = platform::make_folders(file.parent_path()); !made) return made;
   const auto quoted = [](const std::string& text) {
     return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
   };
@@ -86,7 +87,7 @@ Result<void> save_velmora_state(const std::filesystem::path& file, const Velmora
 Result<void> forget_velmora_state(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::remove(file, error);
-  if (error) return Error(error.message());
+  if (error) return platform::file_error("failed to remove " + file.string(), error);
   return Ok{};
 }
 

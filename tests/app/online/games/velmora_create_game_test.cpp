@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/online/games/starter_page.h"
+#include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 #include "velmora_fixture.h"
 
@@ -14,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using test_support::read_file;
+using namespace std::chrono_literals;
 using VelmoraCreateGameTest = test_support::VelmoraFixture;
 
 TEST_F(VelmoraCreateGameTest, MakesTheFolderWithItsStarterPageRegistersAndOpensIt) {
@@ -83,6 +87,39 @@ TEST_F(VelmoraCreateGameTest, KeepsTheUsersPageAndTheFolderWhenLaterStepsFail) {
   const auto unnamed = act("create-game", {{"englishName", " "}, {"name", 3}});
   ASSERT_FALSE(unnamed);
   EXPECT_EQ(unnamed.error().message(), "请输入英文名称");
+}
+
+// A double click, or both pages at once: the game is registered once, and every caller gets the
+// reply of that one creation. One that comes after it ended creates anew, as the platform decides.
+TEST_F(VelmoraCreateGameTest, ParallelCreatesOfOneNameRegisterTheGameOnce) {
+  sign_in("ada");
+  fake.hold_requests("/api/games");
+  constexpr int kCreates = 50;
+  std::vector<std::future<Result<json>>> creates;
+  for (int i = 0; i < kCreates; ++i) {
+    // Other spellings of the name give the same game.
+    const char* name = i % 2 == 0 ? "Snake" : " snake ";
+    creates.push_back(std::async(std::launch::async, [this, name] {
+      return act("create-game", {{"englishName", name}, {"chineseName", "贪吃蛇"}});
+    }));
+  }
+  EXPECT_TRUE(test_support::eventually(
+      [&] { return fake.held_requests() == 1 && creations.waiting("snake") == kCreates - 1; }, 30s));
+  fake.release_held_requests();
+
+  std::vector<json> replies;
+  for (auto& create : creates) {
+    auto reply = create.get();
+    ASSERT_TRUE(reply) << reply.error().message();
+    replies.push_back(*reply);
+  }
+  for (const json& reply : replies) EXPECT_EQ(reply, replies.front());
+  EXPECT_EQ(replies.front()["game"]["name"], "贪吃蛇");
+  EXPECT_EQ(fake.requests_for("/api/games").size(), 1u);
+  EXPECT_EQ(opened, std::vector<fs::path>{platform.games_root / "snake"});
+
+  ASSERT_TRUE(act("create-game", {{"englishName", "Snake"}}));
+  EXPECT_EQ(fake.requests_for("/api/games").size(), 2u);
 }
 
 }  // namespace

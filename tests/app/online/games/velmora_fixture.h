@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,26 +17,30 @@
 
 namespace brovanthe::test_support {
 
-// The game-platform client pointed at a fake platform on loopback, with its state file, games root
-// and temporary folder in a fresh folder, and a workspace opener that records the folders it opens.
+// The game-platform client pointed at a fake platform on loopback, with its files in a fresh data
+// folder, and a workspace opener that prepares and records the folders it opens under one lock, as
+// the desktop's opener does under the folder's lock.
 class VelmoraFixture : public ::testing::Test {
  protected:
   VelmoraFixture() {
-    platform.base_url = fake.base_url();
+    platform = velmora_platform_from(fake.base_url().c_str(), dir.path() / "data");
     platform.request_limit = std::chrono::seconds(10);
-    platform.state_file = dir.path() / "data" / "velmora-state.json";
-    platform.games_root = dir.path() / "data" / "velmora-games";
-    platform.temp_root = dir.path() / "tmp";
-    std::filesystem::create_directories(platform.temp_root);
   }
 
+  // Safe to call from several threads at once.
   Result<nlohmann::json> act(std::string_view action,
                              const nlohmann::json& payload = nlohmann::json::object()) {
-    const VelmoraContext context{platform, [this](const std::filesystem::path& folder) -> Result<SessionId> {
-                                   opened.push_back(folder);
-                                   if (open_fails) return Error("failed to spawn command `quenderly`");
-                                   return session;
-                                 }};
+    const VelmoraContext context{
+        platform,
+        [this](const std::filesystem::path& folder, const GameFolderWork& prepare) -> Result<SessionId> {
+          ++at_folder_lock;
+          std::lock_guard lock(folder_lock);
+          if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
+          opened.push_back(folder);
+          if (open_fails) return Error("failed to spawn command `quenderly`");
+          return session;
+        },
+        creations};
     return dispatch_velmora_action(context, action, payload);
   }
 
@@ -48,6 +54,10 @@ class VelmoraFixture : public ::testing::Test {
   VelmoraPlatform platform;
   SessionId session = random_session_id();
   bool open_fails = false;
+  GameCreations creations;
+  // How many actions came to open a folder, those that wait for the lock included.
+  std::atomic<int> at_folder_lock = 0;
+  std::mutex folder_lock;
   std::vector<std::filesystem::path> opened;
 };
 

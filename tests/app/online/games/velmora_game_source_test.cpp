@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "fakes/zip_bytes.h"
 #include "platform/https_client.h"
+#include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 #include "velmora_fixture.h"
 
@@ -14,6 +17,7 @@ namespace brovanthe {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using fakes::ZipEntry;
 using json = nlohmann::json;
 using test_support::folder_entries;
@@ -155,6 +159,38 @@ TEST_F(VelmoraGameSourceTest, AStoppedUnpackIsRefusedWithNothingWritten) {
   EXPECT_TRUE(folder_entries(folder()).empty());
   expect_no_leftovers();
   EXPECT_TRUE(opened.empty());
+}
+
+// Many clicks on a new game: the first sync downloads it while the others wait for the folder, then
+// find it filled and open it. No second download, no unpacking over a filled folder.
+TEST_F(VelmoraGameSourceTest, ParallelSyncsOfANewGameDownloadItOnce) {
+  fake.set_source(game_id, fakes::make_zip({{"index.html", "<h1>"}}));
+  const std::string source = "/api/games/" + game_id + "/source";
+  fake.hold_requests(source);
+  constexpr int kSyncs = 20;
+  std::vector<std::future<Result<json>>> syncs;
+  for (int i = 0; i < kSyncs; ++i) {
+    syncs.push_back(std::async(std::launch::async, [this] {
+      return act("sync-source", {{"gameId", game_id}, {"slug", "snake"}});
+    }));
+  }
+  EXPECT_TRUE(
+      test_support::eventually([&] { return fake.held_requests() == 1 && at_folder_lock == kSyncs; }, 30s))
+      << "every sync is at the folder's lock while the first one downloads";
+  fake.release_held_requests();
+
+  int downloaded = 0;
+  for (auto& sync : syncs) {
+    auto reply = sync.get();
+    ASSERT_TRUE(reply) << reply.error().message();
+    EXPECT_EQ(reply->at("sessionId"), session.to_string());
+    if (reply->at("downloaded") == true) ++downloaded;
+  }
+  EXPECT_EQ(downloaded, 1);
+  EXPECT_EQ(fake.requests_for(source).size(), 1u);
+  EXPECT_EQ(files_below(folder()), (std::map<std::string, std::string>{{"index.html", "<h1>"}}));
+  EXPECT_EQ(opened.size(), static_cast<std::size_t>(kSyncs));
+  expect_no_leftovers();
 }
 
 TEST_F(VelmoraGameSourceTest, SyncLeavesLocalWorkAloneAndReportsDownloadFailures) {

@@ -8,6 +8,7 @@
 
 #include "platform/temporary_folder.h"
 #include "test_support/folder_contents.h"
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -67,6 +68,44 @@ TEST(VelmoraLeftoversTest, TheSweepRemovesLeftBehindStagingAndArchiveFoldersAndN
   EXPECT_TRUE(fs::is_directory(staging->path()));
   EXPECT_TRUE(fs::is_directory(archive->path()));
   EXPECT_EQ(folder_entries(elsewhere), std::vector<std::string>{"keep.txt"});
+}
+
+// The system's temporary folder is shared with the user's other programs and with other instances of
+// this one, each with a data folder of its own: none of what they keep there is the start's to remove,
+// whatever its name.
+TEST(VelmoraLeftoversTest, TheSweepLooksOnlyInsideTheDataFolder) {
+  test_support::TempDir dir;
+  const fs::path system_temp = dir.path() / "system-temp";
+  fs::create_directories(system_temp);
+  const test_support::ScopedEnv env({{"TMPDIR", system_temp.string()}});
+  const VelmoraPlatform platform = velmora_platform_from(nullptr, dir.path() / "data");
+  const VelmoraPlatform other_instance = velmora_platform_from(nullptr, dir.path() / "other-data");
+  for (const fs::path& root : {platform.games_root, platform.temp_root}) {
+    EXPECT_EQ(root.parent_path(), dir.path() / "data") << root;
+  }
+
+  struct Case {
+    const char* what;
+    fs::path path;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the user's export", system_temp / "velmora-export", false},
+      {"the user's assets", system_temp / "velmora-assets", false},
+      {"an archive folder of an earlier layout", system_temp / "velmora-Zx9Q0p", false},
+      {"another instance's download in progress", other_instance.temp_root / "velmora-Ab12Cd", false},
+      {"another instance's unpacking", other_instance.games_root / ".velmora-staging-Ab12Cd", false},
+      {"this data folder's archive folder", platform.temp_root / "velmora-Zx9Q0p", true},
+      {"this data folder's staging folder", platform.games_root / ".velmora-staging-Zx9Q0p", true},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(c.path);
+    std::ofstream(c.path / "source.zip") << "PK";
+  }
+
+  sweep_velmora_leftovers(platform);
+
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(c.path / "source.zip"), !c.removed) << c.what;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/online/games/velmora_platform.h"
@@ -53,6 +54,35 @@ TEST_F(VelmoraSessionTest, SignInRemembersTheUserUntilSignOut) {
   EXPECT_FALSE(std::filesystem::exists(platform.state_file));
   EXPECT_TRUE(act("logout")) << "signing out twice is no failure";
   EXPECT_EQ(act("list-games").error().message(), "请先登录 Velmora");
+}
+
+// The page shows an error's message alone: a state file that cannot be saved or removed names
+// itself and the system's reason there.
+TEST_F(VelmoraSessionTest, AStateFileThatCannotBeChangedIsNamedWithTheReason) {
+  const std::filesystem::path data = platform.state_file.parent_path();
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* action;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a folder in the file's place",
+       [&] { std::filesystem::create_directories(platform.state_file / "kept"); }, "login",
+       "failed to write " + platform.state_file.string() + ": Is a directory"},
+      {"a folder in the file's place",
+       [&] { std::filesystem::create_directories(platform.state_file / "kept"); }, "logout",
+       "failed to remove " + platform.state_file.string() + ": Directory not empty"},
+      {"a file in the data folder's place", [&] { std::ofstream(data) << "x"; }, "login",
+       "failed to create " + data.string() + ": Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(data);
+    c.arrange();
+    const auto reply = act(c.action, {{"id", "ada"}, {"password", "secret"}});
+    ASSERT_FALSE(reply) << c.what << ", " << c.action;
+    EXPECT_EQ(reply.error().message(), c.message) << c.what << ", " << c.action;
+  }
 }
 
 TEST_F(VelmoraSessionTest, RegisterSendsTheAddressAsIdAndEmailAndSignsIn) {

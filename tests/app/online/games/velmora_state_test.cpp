@@ -58,7 +58,7 @@ TEST(VelmoraStateTest, AnUnusableFileIsLoggedOncePerCauseNotAtEveryRead) {
   const auto lines = errors.messages();
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   for (const auto& line : lines) {
-    EXPECT_TRUE(line.starts_with("Velmora user signed out: cannot read " + file.string())) << line;
+    EXPECT_TRUE(line.starts_with("Velmora user signed out: failed to read " + file.string() + ": ")) << line;
   }
 }
 
