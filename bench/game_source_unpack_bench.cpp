@@ -5,8 +5,6 @@
 // Usage: game_source_unpack_bench [unpack MiB (200)] [download MiB (1024)] [folder (temporary)]
 
 #include <fmt/format.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "platform/text_file.h"
 #include "resident_memory.h"
 #include "runtime/random_session_id.h"
+#include "service_in_child.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -38,13 +37,6 @@ constexpr double kMiB = 1 << 20;
 void fail(std::string_view what) {
   fmt::print(stderr, "{}\n", what);
   std::exit(1);
-}
-
-// The peak resident size (VmHWM) from now on; the kernel resets it on "5" to clear_refs.
-void reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  if (!clear.flush()) fail("cannot reset the peak resident size (/proc/self/clear_refs)");
 }
 
 // A folder of 1 MiB files of random bytes, as a game's images and sounds are: they do not compress,
@@ -83,7 +75,7 @@ void unpack_alone(const fs::path& folder, std::size_t mib) {
   const fs::path destination = folder / "unpacked";
   fs::create_directories(destination);
   const std::size_t resting = bench::own_resident_bytes();
-  reset_peak();
+  bench::reset_own_peak_resident_bytes();
   const auto start = Clock::now();
   if (auto unpacked = unpack_game_source(archive, destination, UnpackLimits{}); !unpacked) {
     fail(unpacked.error().message());
@@ -94,40 +86,21 @@ void unpack_alone(const fs::path& folder, std::size_t mib) {
   fs::remove(archive);
 }
 
-// The platform fake in a child process serving the archive; writes "{base url}\n{game id}\n" to `ready`
-// and serves until `done` reaches its end.
-[[noreturn]] void serve_archive(const fs::path& archive, int ready, int done) {
+// The platform fake serving the archive: "{base url}\n{game id}".
+std::string serve_archive(const fs::path& archive) {
   auto bytes = platform::read_file_bytes(archive);
   if (!bytes) fail(bytes.error().message());
-  fakes::FakeGamePlatform fake;
+  static fakes::FakeGamePlatform fake;  // serves as long as the child runs
   const std::string game_id = fake.add_game("ada", "Snake", "snake");
   fake.set_source(game_id, std::move(*bytes));
-  const std::string line = fake.base_url() + "\n" + game_id + "\n";
-  if (::write(ready, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::_Exit(1);
-  char ignored;
-  while (::read(done, &ignored, 1) > 0) {
-  }
-  std::_Exit(0);
+  return fake.base_url() + "\n" + game_id;
 }
 
 void download_and_unpack(const fs::path& folder, std::size_t mib) {
   const fs::path archive = make_archive(folder, mib, "download");
   const std::uintmax_t archive_bytes = fs::file_size(archive);
-  int ready[2];
-  int done[2];
-  if (::pipe(ready) != 0 || ::pipe(done) != 0) fail("pipe");
-  const pid_t child = ::fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    serve_archive(archive, ready[1], done[0]);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  std::string line;
-  char c;
-  while (std::count(line.begin(), line.end(), '\n') < 2 && ::read(ready[0], &c, 1) == 1) line += c;
+  const bench::ServiceInChild platform_fake([&] { return serve_archive(archive); });
+  const std::string& line = platform_fake.started();
   fs::remove(archive);
   const std::size_t split = line.find('\n');
   if (split == std::string::npos) fail("the platform fake did not start");
@@ -144,16 +117,14 @@ void download_and_unpack(const fs::path& folder, std::size_t mib) {
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }
-  const std::string game_id = line.substr(split + 1, line.find('\n', split + 1) - split - 1);
+  const std::string game_id = line.substr(split + 1);
   const std::size_t resting = bench::own_resident_bytes();
-  reset_peak();
+  bench::reset_own_peak_resident_bytes();
   const auto start = Clock::now();
   auto synced = dispatch_velmora_action(context, "sync-source", {{"gameId", game_id}, {"slug", "snake"}});
   const auto took = Clock::now() - start;
   print_row("sync-source (download+unpack)", resting, bench::own_peak_resident_bytes(), took, archive_bytes);
   if (!synced) fmt::print("  refused: {}\n", synced.error().message());
-  ::close(done[1]);
-  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -33,5 +34,13 @@ std::size_t resident_bytes(long pid) { return status_bytes(pid, "VmRSS:"); }
 std::size_t own_resident_bytes() { return resident_bytes(::getpid()); }
 
 std::size_t own_peak_resident_bytes() { return status_bytes(::getpid(), "VmHWM:"); }
+
+void reset_own_peak_resident_bytes() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  if (clear.flush()) return;
+  fmt::print(stderr, "cannot reset the peak resident size (/proc/self/clear_refs)\n");
+  std::exit(1);
+}
 
 }  // namespace brovanthe::bench

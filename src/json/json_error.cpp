@@ -21,6 +21,13 @@ std::string JsonError::text_with_path() const {
   return fmt::format("{}: {}", path_, text());
 }
 
+std::string JsonError::kind_and_position() const {
+  const std::string_view kind =
+      category_ == JsonErrorCategory::syntax ? "malformed JSON" : "JSON of an unexpected shape";
+  if (!has_position()) return std::string(kind);
+  return fmt::format("{} at line {} column {}", kind, line_, column_);
+}
+
 void JsonError::set_position(std::size_t line, std::size_t column) {
   line_ = line;
   column_ = column;

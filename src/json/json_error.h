@@ -32,6 +32,10 @@ class JsonError {
   std::string text() const;
   // text() preceded by "path: " when the error lies inside a member or element.
   std::string text_with_path() const;
+  // The error's kind and position alone, "malformed JSON at line {} column {}" or "JSON of an
+  // unexpected shape at line {} column {}": for a text that carries a secret, which the message or
+  // the path could quote ("invalid type: string \"{token}\"").
+  std::string kind_and_position() const;
 
   void set_position(std::size_t line, std::size_t column);
   // Called while unwinding out of a member's or element's value, innermost step first.

@@ -1,5 +1,7 @@
 #include "json/json_reader.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "json/value_description.h"
@@ -45,8 +47,15 @@ JsonToken JsonReader::peek() {
   }
 }
 
+bool JsonReader::take_value() {
+  if (values_ == value_budget_) return fail_data(fmt::format("more than {} values", value_budget_));
+  ++values_;
+  return true;
+}
+
 bool JsonReader::open_container(bool limited) {
   if (limited && depth_ + 1 >= kNestingLimit) return fail_syntax("recursion limit exceeded");
+  if (!take_value()) return false;
   ++depth_;
   ++pos_;
   return true;

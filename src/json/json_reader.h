@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -30,10 +31,16 @@ class JsonReader {
  public:
   // Arrays and objects may nest 127 levels; the 128th is refused.
   static constexpr std::size_t kNestingLimit = 128;
+  static constexpr std::size_t kNoValueBudget = std::numeric_limits<std::size_t>::max();
 
   enum class Step { item, end, failed };
 
-  explicit JsonReader(std::string_view text) : text_(text) {}
+  // `value_budget`: how many values (an object's keys included) may be taken in; the next one is
+  // refused with "more than {} values". Skipped values cost nothing. A generic value takes tens of
+  // bytes for each value however short its text ("[[]]" is four bytes for two), so a text from
+  // outside that may be read into one needs a budget as well as a size limit.
+  explicit JsonReader(std::string_view text, std::size_t value_budget = kNoValueBudget)
+      : text_(text), value_budget_(value_budget) {}
   explicit JsonReader(const char* text) : text_(text) {}
   // The reader keeps a view of the text: a temporary would leave it dangling.
   explicit JsonReader(std::string&&) = delete;
@@ -67,8 +74,8 @@ class JsonReader {
     as_read_value,
   };
 
-  // Any value: skipped with validation, building nothing, or taken in as a generic value (last of
-  // repeated keys wins) within the nesting limit.
+  // Any value: skipped with validation, building nothing and costing nothing of the value budget,
+  // or taken in as a generic value (last of repeated keys wins) within the nesting limit.
   bool skip_value(Skip rule = Skip::any_depth);
   bool read_value(nlohmann::json& out);
 
@@ -90,6 +97,8 @@ class JsonReader {
   std::size_t offset() const { return pos_; }
 
  private:
+  // Counts one more value against the budget.
+  bool take_value();
   bool open_container(bool limited);
   Step member_step(bool first, std::string* key);
   Step element_step(bool first);
@@ -110,6 +119,8 @@ class JsonReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
+  std::size_t value_budget_ = kNoValueBudget;
+  std::size_t values_ = 0;
   JsonError error_;
 };
 

@@ -56,6 +56,7 @@ bool JsonReader::read_string(std::string& out) {
 }
 
 bool JsonReader::scan_string(std::string* out) {
+  if (!take_value()) return false;
   ++pos_;  // the opening quote
   for (;;) {
     const std::size_t start = pos_;
@@ -171,6 +172,7 @@ bool JsonReader::scan_hex4(unsigned& value) {
 bool JsonReader::read_number(JsonNumber& out) { return scan_number(&out); }
 
 bool JsonReader::scan_number(JsonNumber* out) {
+  if (!take_value()) return false;
   const std::size_t start = pos_;
   const bool negative = byte() == '-';
   if (negative) ++pos_;
@@ -255,6 +257,7 @@ bool JsonReader::scan_number(JsonNumber* out) {
 }
 
 bool JsonReader::read_literal() {
+  if (!take_value()) return false;
   std::string_view word;
   switch (byte()) {
     case 't':

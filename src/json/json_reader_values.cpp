@@ -1,11 +1,23 @@
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "json/json_reader.h"
+#include "json/json_value_access.h"
 
 namespace brovanthe {
 
 bool JsonReader::skip_value(Skip rule) {
+  // What is skipped is not kept, so it does not count against the budget.
+  struct Uncounted {
+    JsonReader& reader;
+    const std::size_t values = reader.values_;
+    const std::size_t budget = std::exchange(reader.value_budget_, kNoValueBudget);
+    ~Uncounted() {
+      reader.values_ = values;
+      reader.value_budget_ = budget;
+    }
+  } uncounted{*this};
   // Iterative: an ignored value may nest deeper than the nesting limit, and must not cost stack.
   const bool as_read_value = rule == Skip::as_read_value;
   JsonNumber number;
@@ -86,17 +98,7 @@ bool JsonReader::read_value(nlohmann::json& out) {
     case JsonToken::number: {
       JsonNumber number;
       if (!read_number(number)) return false;
-      switch (number.kind) {
-        case JsonNumber::Kind::unsigned_integer:
-          out = number.unsigned_value;
-          break;
-        case JsonNumber::Kind::signed_integer:
-          out = number.signed_value;
-          break;
-        case JsonNumber::Kind::floating:
-          out = number.floating_value;
-          break;
-      }
+      out = json_value_of(number);
       return true;
     }
     case JsonToken::literal_true:

@@ -26,4 +26,16 @@ std::vector<const nlohmann::json*> json_elements(const nlohmann::json& array) {
   return elements;
 }
 
+nlohmann::json json_value_of(const JsonNumber& number) {
+  switch (number.kind) {
+    case JsonNumber::Kind::unsigned_integer:
+      return number.unsigned_value;
+    case JsonNumber::Kind::signed_integer:
+      return number.signed_value;
+    case JsonNumber::Kind::floating:
+      return number.floating_value;
+  }
+  return nullptr;
+}
+
 }  // namespace brovanthe

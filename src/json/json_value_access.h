@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json_number.h"
+
 namespace brovanthe {
 
 // One member of an object as a record reader meets it: in document order from text (where a key
@@ -22,5 +24,7 @@ bool json_is_array(const nlohmann::json& value);
 std::vector<JsonMember> json_members(const nlohmann::json& object);
 // An array's elements in order; empty for anything else.
 std::vector<const nlohmann::json*> json_elements(const nlohmann::json& array);
+// A number as a generic value of its kind: unsigned, signed or floating.
+nlohmann::json json_value_of(const JsonNumber& number);
 
 }  // namespace brovanthe

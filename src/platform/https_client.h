@@ -56,9 +56,10 @@ struct HttpsClientOptions {
   const StopFlag* stop = &program_stop_flag();
 };
 
-// A blocking HTTP client over libcurl: certificates verified, redirects not followed, HTTP and HTTPS
-// only, every request limited in total to the client's time limit and ended by its stop flag. Requests
-// through one client may reuse its connections. Not to be shared between threads.
+// A blocking HTTP client over libcurl: certificates verified, HTTP and HTTPS only, an address without
+// a scheme taken as HTTPS, redirects not followed (nor would one lead to HTTP), every request limited in
+// total to the client's time limit and ended by its stop flag. Requests through one client may reuse its
+// connections. Not to be shared between threads.
 class HttpsClient {
  public:
   explicit HttpsClient(HttpsClientOptions options);

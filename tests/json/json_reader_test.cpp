@@ -169,6 +169,54 @@ TEST(JsonReaderTest, SkippingIgnoresTheNestingLimitButNotTheSyntax) {
   EXPECT_EQ(broken.error().category(), JsonErrorCategory::syntax);
 }
 
+// A generic value takes far more memory than its text: a text from outside is read within a budget
+// of values taken in, keys included.
+TEST(JsonReaderTest, AValuePastTheBudgetIsRefusedWhereItBegins) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"[1,2,3]", "ok"},
+      {"[1,2,3,4]", "more than 4 values at line 1 column 7"},
+      {"[[[[]]]]", "ok"},
+      {"[[[[[]]]]]", "more than 4 values at line 1 column 4"},
+      {"[true,null,\n false]", "ok"},
+      {"[true,null,\n false,\"x\"]", "more than 4 values at line 2 column 7"},
+      {R"({"a":[1]})", "ok"},
+      {R"({"a":{"b":1}})", "more than 4 values at line 1 column 10"},
+      {R"({"a":1,"b":2})", "more than 4 values at line 1 column 11"},
+  };
+  for (const Case& c : cases) {
+    JsonReader in(c.input, 4);
+    nlohmann::json value;
+    const bool read = in.read_value(value) && in.expect_end();
+    EXPECT_EQ(read ? "ok" : in.error().text(), c.expected) << c.input;
+    if (!read) {
+      EXPECT_EQ(in.error().category(), JsonErrorCategory::data) << c.input;
+    }
+  }
+}
+
+TEST(JsonReaderTest, SkippedValuesCostNothingOfTheBudget) {
+  const std::string text = R"({"skipped":[[1,2,3],{"x":[4,5,6]}],"kept":"v"})";
+  JsonReader in(text, 4);
+  std::string key;
+  std::string kept;
+  ASSERT_TRUE(in.begin_object());
+  ASSERT_EQ(in.next_member(true, key), JsonReader::Step::item);
+  ASSERT_TRUE(in.skip_value()) << in.error().text();
+  ASSERT_EQ(in.next_member(false, key), JsonReader::Step::item);
+  ASSERT_TRUE(in.read_string(kept)) << in.error().text();
+  EXPECT_EQ(in.next_member(false, key), JsonReader::Step::end);
+  EXPECT_EQ(kept, "v");
+
+  JsonReader all_taken(text, 4);
+  nlohmann::json value;
+  EXPECT_FALSE(all_taken.read_value(value));
+  EXPECT_EQ(all_taken.error().text(), "more than 4 values at line 1 column 13");
+}
+
 TEST(JsonReaderTest, TypeErrorsDescribeTheValueFound) {
   struct Case {
     std::string input;

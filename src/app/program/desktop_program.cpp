@@ -11,6 +11,7 @@
 #include "app/program/elevation_report.h"
 #include "app/program/health_check.h"
 #include "app/program/no_display_notice.h"
+#include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
 #include "app/upgrade/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
@@ -60,6 +61,9 @@ Result<int> DesktopProgram::run() {
   append_ui_log(ui_log_, "desktop web shell startup");
   const AgentConfig config = load_config_or_default();
   append_ui_log(ui_log_, "config loaded");
+  if (auto addresses = check_online_service_addresses(settings_, config.relay); !addresses) {
+    return std::move(addresses).error();
+  }
   report_upgrade_preflight(ui_log_);
 
   // Caught before any session starts, so a stop request during the start, or while the sessions

@@ -20,9 +20,8 @@ class DesktopProgram {
   explicit DesktopProgram(EnvironmentSettings settings);
 
   // The exit status, or the fatal start failure (another instance on the data
-  // folder, a port that cannot be taken). The gateway is released before this
-  // returns, whichever way it ends; the data folder stays locked until the
-  // process ends.
+  // folder, an online service's address refused, a port that cannot be taken). The gateway is released before
+  // this returns, whichever way it ends; the data folder stays locked until the process ends.
   Result<int> run();
 
   // Closes every session, so that no agent outlives the program. Safe to call

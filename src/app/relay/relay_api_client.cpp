@@ -112,6 +112,9 @@ Result<RelayApiClient> RelayApiClient::create(std::string_view base_url) {
   if (!exchange->started()) return Error("failed to build relay http client");
   auto normalized = normalize_relay_base_url(base_url);
   if (!normalized) return std::move(normalized).error();
+  if (auto address = check_service_address(*normalized); !address) {
+    return Error("refusing relay base url: " + address.error().message());
+  }
   return RelayApiClient(std::move(exchange), std::move(normalized).value());
 }
 
@@ -127,9 +130,6 @@ Result<std::string> RelayApiClient::url(std::string_view path) const {
   boost::urls::url joined;
   if (const auto resolved = boost::urls::resolve(*base, *reference, joined); !resolved) {
     return Error("failed to join relay path " + std::string(path), Error(resolved.error().message()));
-  }
-  if (is_cleartext_off_loopback(joined.buffer())) {
-    return Error("refusing unencrypted relay base url");
   }
   return std::string(joined.buffer());
 }

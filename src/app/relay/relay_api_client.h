@@ -34,11 +34,11 @@ Result<Payload> into_data(ApiResponse<Payload> reply) {
 }
 
 // The relay service's HTTP API: four blocking calls, none judged by its HTTP status. Keeps no
-// login of its own: the caller passes the business token to each device call. Plain http is
-// refused except on loopback.
+// login of its own: the caller passes the business token to each device call.
 class RelayApiClient {
  public:
-  // Errors: "failed to build relay http client", or the base URL's normalisation error.
+  // Errors: "failed to build relay http client", the base URL's normalisation error, and "refusing
+  // relay base url: {}" for an address that check_service_address refuses.
   static Result<RelayApiClient> create(std::string_view base_url);
 
   Result<RelayCaptcha> request_captcha();
@@ -54,7 +54,7 @@ class RelayApiClient {
   bool login_refused() const { return login_refused_; }
 
   // The API path on the base URL's scheme, host and port. Errors: "invalid relay base url", "failed to
-  // join relay path {}", "refusing unencrypted relay base url".
+  // join relay path {}".
   Result<std::string> url(std::string_view path) const;
   const std::string& base_url() const { return base_url_; }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "app/online/exchange/online_exchange.h"
 #include "base/utf8_text.h"
 #include "json/record_reader.h"
 
@@ -64,7 +65,7 @@ constexpr auto kEnvelopeShape =
 
 template <typename Payload>
 JsonResult<ApiResponse<Payload>> read_envelope_text(std::string_view body) {
-  JsonReader in(body);
+  JsonReader in(body, kServiceReplyValueBudget);
   ApiResponse<Payload> envelope;
   if (!read_record(in, kEnvelopeShape<Payload>, envelope) || !in.expect_end()) return in.take_error();
   return envelope;

@@ -10,7 +10,8 @@
 namespace brovanthe {
 
 // The envelopes of the login, relay token and bind code replies, read from the whole body: an object
-// (unknown keys skipped, a repeated key refused) or an array of the members in declared order.
+// (unknown keys skipped, a repeated key refused) or an array of the members in declared order, within
+// kServiceReplyValueBudget values taken in.
 JsonResult<ApiResponse<RelayLoginData>> read_login_reply(std::string_view body);
 JsonResult<ApiResponse<RelayToken>> read_relay_token_reply(std::string_view body);
 JsonResult<ApiResponse<RelayBindCode>> read_bind_code_reply(std::string_view body);

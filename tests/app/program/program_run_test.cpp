@@ -49,6 +49,39 @@ TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
+// Passwords and tokens would go where these say: a start with one that libcurl would guess at, or
+// that would carry them in clear, ends before anything is sent, naming the setting.
+TEST_F(ProgramRunTest, AnOnlineServiceAddressThatIsNotCertainOrNotEncryptedEndsTheStart) {
+  struct Case {
+    std::string velmora_base;
+    std::string pallastro_base;
+    std::string relay_base;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"0.0.0.0:9", "http://127.0.0.1:9", "https://relay.example.test",
+       "refusing VELMORA_API_BASE: not an absolute URL"},
+      {"http://127.0.0.1:9", "0.0.0.0:9/", "https://relay.example.test",
+       "refusing PALLASTRO_API_BASE: not an absolute URL"},
+      {"http://127.0.0.1:9", "http://127.0.0.1:9", "relay-host.invalid:38120",
+       "refusing relay.base_url in agent.toml: scheme is not http or https"},
+      {"http://0.0.0.0:9/{x}", "http://pallastro.example.test", "http://relay.example.test",
+       "refusing VELMORA_API_BASE: not an absolute URL; "
+       "refusing PALLASTRO_API_BASE: unencrypted http off this machine; "
+       "refusing relay.base_url in agent.toml: unencrypted http off this machine"},
+  };
+  for (const Case& c : cases) {
+    test_support::write_agent_toml(dir_.path(),
+                                   "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+    std::ofstream(dir_.path() / "agent.toml", std::ios::app) << "base_url = \"" << c.relay_base << "\"\n";
+    ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(),
+                           test_support::program_environment(dir_.path(), c.pallastro_base, c.velmora_base));
+    ASSERT_EQ(program.wait_for_exit(30s), 1) << c.error << "\n" << program.standard_output();
+    EXPECT_EQ(program.standard_error(), "Error: " + c.error + "\n");
+    EXPECT_EQ(stray_children(), std::vector<pid_t>{}) << c.error;
+  }
+}
+
 // Another program holds the port: the start ends before the saved workspace is reopened, whose
 // sessions would run where no page reaches them. A reopened folder would be saved as opened now.
 TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {

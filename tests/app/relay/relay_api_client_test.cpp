@@ -45,22 +45,28 @@ TEST(RelayApiClientTest, BaseUrlIsTrimmedOfBlanksAndSlashesAndTheRetiredAddressI
   }
 }
 
-TEST(RelayApiClientTest, PathsReplaceTheBaseUrlsPathAndCleartextIsOnlyForLoopback) {
+TEST(RelayApiClientTest, PathsReplaceTheBaseUrlsPath) {
   auto with_path = RelayApiClient::create("https://relay.example.com/folder/?q=1");
   ASSERT_TRUE(with_path);
   EXPECT_EQ(*with_path->url("/api/relay/token"), "https://relay.example.com/api/relay/token");
-  auto bare_host = RelayApiClient::create("relay.example.com");
-  ASSERT_TRUE(bare_host);
-  EXPECT_EQ(bare_host->url("/api/member/login").error().message(), "invalid relay base url");
-  for (const char* cleartext_base : {"http://relay.example.com", "HTTP://relay.example.com"}) {
-    auto cleartext = RelayApiClient::create(cleartext_base);
-    ASSERT_TRUE(cleartext);
-    EXPECT_EQ(cleartext->url("/api/member/login").error().message(), "refusing unencrypted relay base url")
-        << cleartext_base;
-  }
   auto loopback = RelayApiClient::create("http://localhost:9");
   ASSERT_TRUE(loopback);
   EXPECT_EQ(*loopback->url("/api/member/login"), "http://localhost:9/api/member/login");
+}
+
+// The login's password would go where the base url says.
+TEST(RelayApiClientTest, ABaseUrlThatIsNotCertainOrNotEncryptedMakesNoClient) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"relay.example.com", "refusing relay base url: not an absolute URL"},
+      {"relay-host.invalid:38120", "refusing relay base url: scheme is not http or https"},
+      {"http://relay.example.com", "refusing relay base url: unencrypted http off this machine"},
+      {"HTTP://relay.example.com", "refusing relay base url: unencrypted http off this machine"},
+      {"http://0.0.0.0:38120/{x}", "refusing relay base url: not an absolute URL"},
+  };
+  for (const auto& [base_url, error] : cases) {
+    const auto client = RelayApiClient::create(base_url);
+    EXPECT_EQ(client ? "made" : client.error().message(), error) << base_url;
+  }
 }
 
 TEST(RelayApiClientTest, ServiceMessagesAreTranslatedByTheFirstGroupThatMatches) {

@@ -1,5 +1,6 @@
 #include "app/online/account/pallastro_replies.h"
 
+#include "app/online/exchange/online_exchange.h"
 #include "json/record_reader.h"
 #include "json/value_description.h"
 
@@ -114,7 +115,7 @@ JsonResult<PallastroEnvelope<Payload>> PallastroEnvelope<Payload>::deserialize(s
   static constexpr auto shape =
       json_record<Envelope>("struct PallastroEnvelope", json_field<&Envelope::code>("code"),
                             json_field<&Envelope::message>("message"), json_field<&Envelope::data>("data"));
-  JsonReader in(body);
+  JsonReader in(body, kServiceReplyValueBudget);
   Envelope envelope;
   if (!read_record(in, shape, envelope) || !in.expect_end()) return in.take_error();
   return envelope;

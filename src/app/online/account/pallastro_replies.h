@@ -13,7 +13,8 @@ namespace brovanthe {
 
 // The replies of the account service. Each is read strictly from the whole body: one JSON value
 // (object, or array of the fields in declared order) with only whitespace around it; exact key
-// names, unknown keys skipped, repeated fields refused. Errors read "{message} at line {} column {}".
+// names, unknown keys skipped, repeated fields refused, within kServiceReplyValueBudget values taken
+// in. Errors read "{message} at line {} column {}".
 
 // POST /api/client/register
 struct PallastroRegisterData {

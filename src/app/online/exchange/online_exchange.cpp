@@ -35,8 +35,8 @@ Result<platform::HttpsResponse> OnlineExchange::send(const ExchangeRequest& requ
                                                      std::optional<std::filesystem::path> file,
                                                      const ExchangeWording& wording) {
   last_status_ = 0;
-  if (is_cleartext_off_loopback(request.url)) {
-    return wording({ExchangeStage::not_sent, "refusing unencrypted base url"});
+  if (auto address = check_service_address(request.url); !address) {
+    return wording({ExchangeStage::not_sent, "refusing base url: " + address.error().message()});
   }
   platform::HttpsRequest sent{request.method, request.url, request.headers, request.body,
                               request.content_type};
@@ -63,9 +63,11 @@ Result<std::string> OnlineExchange::body(const ExchangeRequest& request, const E
 }
 
 Result<nlohmann::json> OnlineExchange::json(const ExchangeRequest& request, const ExchangeWording& wording) {
+  ReplyMemoryReturn memory_return;
   auto text = body(request, wording);
   if (!text) return std::move(text).error();
-  JsonReader in(*text);
+  memory_return.note_reply(text->size());
+  JsonReader in(*text, kServiceReplyValueBudget);
   nlohmann::json value;
   if (!in.read_value(value) || !in.expect_end()) return unreadable(request, wording, in.error(), *text);
   return value;
@@ -87,7 +89,9 @@ Result<void> OnlineExchange::download(const ExchangeRequest& request, const std:
 
 Error OnlineExchange::unreadable(const ExchangeRequest& request, const ExchangeWording& wording,
                                  const JsonError& error, std::string_view body) {
-  return wording({ExchangeStage::unreadable, error.text(), 0, quoted_if_allowed(request, body)});
+  // A reader's error quotes the value at fault, which in a secret reply may be the secret itself.
+  const std::string reason = request.secret_reply ? error.kind_and_position() : error.text();
+  return wording({ExchangeStage::unreadable, reason, 0, quoted_if_allowed(request, body)});
 }
 
 }  // namespace brovanthe

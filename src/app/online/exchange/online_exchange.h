@@ -11,14 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/online/exchange/reply_memory_return.h"
 #include "base/result.h"
 #include "json/json_error.h"
 #include "platform/https_client.h"
 
 namespace brovanthe {
 
-// What a service's JSON reply may hold.
+// What a service's JSON reply may hold: bytes, and values taken in (see JsonReader), since a reply
+// far under its size limit could otherwise take hundreds of megabytes once read.
 constexpr std::size_t kServiceReplyLimit = platform::kDefaultMaxBodySize;
+constexpr std::size_t kServiceReplyValueBudget = 100'000;
 // How many characters of a reply an error text may quote.
 constexpr std::size_t kQuotedReplyLength = 200;
 
@@ -52,13 +55,16 @@ struct ExchangeRequest {
   std::string content_type = "application/json";
   // Whether a status outside 200-299 fails the exchange; some services judge by the reply alone.
   bool judge_status = true;
-  // The reply may carry a token: it is never quoted.
+  // The reply may carry a token: it is never quoted, and when it cannot be read the reader's
+  // error is told by its kind and position alone (JsonError::kind_and_position).
   bool secret_reply = false;
 };
 
 // HTTP-JSON exchanges with an online service, over one HTTP client whose connections the requests
-// may reuse. Cleartext http is refused off loopback; replies are bounded, read by the project's
-// JSON reader within its nesting limit, and quoted only in part. Not to be shared between threads.
+// may reuse. An address that check_service_address refuses is never sent to; replies are bounded,
+// read by the project's JSON reader within its nesting limit and the value budget, and quoted only
+// in part. After a large reply the memory freed is handed back to the system. Not to be shared
+// between threads.
 class OnlineExchange {
  public:
   explicit OnlineExchange(std::chrono::milliseconds time_limit);
@@ -69,11 +75,14 @@ class OnlineExchange {
   // The body of a reply that came whole.
   Result<std::string> body(const ExchangeRequest& request, const ExchangeWording& wording);
 
-  // The reply as `read_reply` (std::string_view -> JsonResult<Payload>) reads it.
+  // The reply as `read_reply` (std::string_view -> JsonResult<Payload>) reads it, within
+  // kServiceReplyValueBudget.
   template <typename Payload, typename Read>
   Result<Payload> read(const ExchangeRequest& request, const ExchangeWording& wording, Read read_reply) {
+    ReplyMemoryReturn memory_return;
     auto text = body(request, wording);
     if (!text) return std::move(text).error();
+    memory_return.note_reply(text->size());
     auto reply = read_reply(std::string_view(*text));
     if (!reply) return unreadable(request, wording, reply.error(), *text);
     return std::move(reply).value();
@@ -82,7 +91,8 @@ class OnlineExchange {
   // The status of the last exchange's reply; 0 when none came.
   int last_status() const { return last_status_; }
 
-  // Any JSON value, nested at most as deep as the reader allows.
+  // Any JSON value, nested at most as deep as the reader allows, of kServiceReplyValueBudget values
+  // at most.
   Result<nlohmann::json> json(const ExchangeRequest& request, const ExchangeWording& wording);
 
   // The body of a 2xx reply streamed to `file` (created new, owner only) within `limit` bytes. The

@@ -46,8 +46,12 @@ Result<json> velmora_post_json(const VelmoraPlatform& platform, std::string_view
                                      body.dump(-1, ' ', false, json::error_handler_t::replace)});
 }
 
-Result<json> velmora_get_json(const VelmoraPlatform& platform, std::string_view path) {
-  return velmora_exchange(platform, {"GET", platform.base_url + std::string(path), {}, std::nullopt});
+Result<std::vector<VelmoraGame>> velmora_get_game_list(const VelmoraPlatform& platform,
+                                                       std::string_view path) {
+  OnlineExchange exchange(platform.request_limit);
+  return exchange.read<std::vector<VelmoraGame>>(
+      {"GET", platform.base_url + std::string(path), {}, std::nullopt},
+      velmora_wording("Velmora request failed"), read_velmora_game_list);
 }
 
 Result<json> velmora_upload(const VelmoraPlatform& platform, std::string_view path, std::string archive) {

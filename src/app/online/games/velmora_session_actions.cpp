@@ -69,12 +69,11 @@ Result<json> velmora_logout(const VelmoraPlatform& platform) {
 Result<json> velmora_list_games(const VelmoraPlatform& platform) {
   auto user = require_velmora_user(platform);
   if (!user) return std::move(user).error();
-  auto reply = velmora_get_json(platform, "/api/games?userId=" + form_urlencode(user->user_id));
-  if (!reply) return std::move(reply).error();
-  const json* games = reply_member(*reply, "games");
+  auto games = velmora_get_game_list(platform, "/api/games?userId=" + form_urlencode(user->user_id));
+  if (!games) return std::move(games).error();
   return json{{"ok", true},
               {"user", velmora_user_json(*user)},
-              {"games", games != nullptr ? *games : json::array()},
+              {"games", velmora_game_list_json(*games)},
               {"workspaceRoot", platform.games_root.string()}};
 }
 

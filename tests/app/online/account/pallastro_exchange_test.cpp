@@ -65,20 +65,27 @@ TEST_F(PallastroExchangeTest, RegistrationFailuresNameTheRegistration) {
       {200, R"({"code":0,"data":null})", "Pallastro register response missing data"},
       {200, R"({"code":3,"message":"bad signature"})", "bad signature"},
       {200, R"({"code":3})", "Pallastro register failed"},
-      // The reply carries the client token: it is never quoted.
-      {200, R"({"code":0,"data":{"member_id":"m","token":7}})",
-       "invalid Pallastro register response: invalid type: integer `7`, expected a string at line 1 column "
-       "43"},
-      {200, R"({"code":0,"data":{"member_id":5,"token":"t0k3n"}})",
-       "invalid Pallastro register response: invalid type: integer `5`, expected a string at line 1 column "
-       "31"},
-      {200, R"({"code":0,"data":{"member_id":"m","token":"t0k3n"})",
-       "invalid Pallastro register response: EOF while parsing an object at line 1 column 50"},
+      // The reply carries the client token: it is never quoted, nor any value of it, wherever the
+      // token stands.
+      {200, R"({"code":0,"data":"CLIENT-TOKEN-LEAK"})",
+       "invalid Pallastro register response: JSON of an unexpected shape at line 1 column 36"},
+      {200, R"({"code":"CLIENT-TOKEN-LEAK","data":null})",
+       "invalid Pallastro register response: JSON of an unexpected shape at line 1 column 27"},
+      {200, R"({"code":0,"message":["CLIENT-TOKEN-LEAK"]})",
+       "invalid Pallastro register response: JSON of an unexpected shape at line 1 column 20"},
+      {200, R"({"code":0,"data":{"member_id":"CLIENT-TOKEN-LEAK","token":7}})",
+       "invalid Pallastro register response: JSON of an unexpected shape at line 1 column 59"},
+      {200, R"({"code":0,"data":{"member_id":5,"token":"CLIENT-TOKEN-LEAK"}})",
+       "invalid Pallastro register response: JSON of an unexpected shape at line 1 column 31"},
+      {200, R"({"code":0,"data":{"member_id":"m","token":"CLIENT-TOKEN-LEAK"})",
+       "invalid Pallastro register response: malformed JSON at line 1 column 62"},
   };
   for (const Case& c : cases) {
     service.reply_next("/api/client/register", c.status, c.body);
     const auto registered = register_pallastro_machine(account(), "m-1");
-    EXPECT_EQ(registered ? "ok" : registered.error().message(), c.error) << c.body;
+    const std::string error = registered ? "ok" : registered.error().chain();
+    EXPECT_EQ(error, c.error) << c.body;
+    EXPECT_EQ(error.find("LEAK"), std::string::npos) << c.body;
   }
 }
 
@@ -99,7 +106,7 @@ TEST_F(PallastroExchangeTest, CleartextOffLoopbackIsRefusedBeforeSending) {
   PallastroAccount remote = account();
   remote.base_url = "http://192.0.2.1";
   EXPECT_EQ(failure_of(fetch_pallastro_balance(remote, {"m", "n", "x", "t"})),
-            "Pallastro balance request failed: refusing unencrypted base url");
+            "Pallastro balance request failed: refusing base url: unencrypted http off this machine");
 }
 
 TEST_F(PallastroExchangeTest, ARequestPastItsTimeLimitFailsAsNotSent) {

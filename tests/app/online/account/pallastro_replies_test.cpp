@@ -16,6 +16,13 @@ std::string outcome(std::string_view body) {
 
 using ReadBody = std::string (*)(std::string_view);
 
+// "0,0,…,0": `count` values.
+std::string zeros(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "0" : ",0";
+  return text;
+}
+
 struct Case {
   ReadBody read;
   std::string body;
@@ -88,6 +95,14 @@ TEST(PallastroRepliesTest, RefusesMalformedAndMisshapenBodiesWithTheirTexts) {
       {activation, R"({"code":0,"data":)" + std::string(127, '[') + std::string(127, ']') + "}",
        "recursion limit exceeded at line 1 column 144"},
       {balance, R"({"code":0,"x":)" + std::string(1000, '[') + std::string(1000, ']') + "}", "ok"},
+      // Values taken in: 100,000, the envelope's own included, are read, the next refused; the
+      // values of an unknown member are only skipped.
+      {activation, R"({"code":0,"data":[)" + zeros(99995) + "]}", "ok"},
+      {activation, R"({"code":0,"data":[)" + zeros(99996) + "]}",
+       "more than 100000 values at line 1 column 200008"},
+      {page, R"({"code":0,"data":{"list":[{"a":[)" + zeros(99992) + "]}]}}",
+       "more than 100000 values at line 1 column 200012"},
+      {balance, R"({"code":0,"x":[)" + zeros(500000) + "]}", "ok"},
       // Accepted forms.
       {balance,
        " \t\r\n{\"code\":0,\"message\":null,\"data\":{\"balance\":5,\"total_recharge\":10,\"total_consume\":"
@@ -106,7 +121,7 @@ TEST(PallastroRepliesTest, RefusesMalformedAndMisshapenBodiesWithTheirTexts) {
       {page, R"({"code":0,"data":{"list":[{"a":1,"a":2}]}})", "ok"},
       {activation, R"({"code":0,"data":"anything"})", "ok"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.read(c.body), c.outcome) << c.body;
+  for (const Case& c : cases) EXPECT_EQ(c.read(c.body), c.outcome) << c.body.substr(0, 200);
 }
 
 TEST(PallastroRepliesTest, ReadsValuesAndDefaults) {

@@ -192,5 +192,18 @@ TEST_F(HttpsClientCertificateTest, OnlyACertificateOfATrustedAuthorityForTheHost
   }
 }
 
+// libcurl guesses a scheme for an address without one: it must be https, never plain http.
+TEST_F(HttpsClientCertificateTest, AnAddressWithoutASchemeIsReachedOverHttpsAlone) {
+  fakes::LoopbackTlsServer secure(authority.issue("DNS:localhost,IP:127.0.0.1"));
+  fakes::LoopbackHttpServer plain(0, [](const fakes::ReceivedRequest&) { return fakes::HttpReply{}; });
+  const auto without_scheme = [](const std::string& url) { return url.substr(url.find("://") + 3) + "/"; };
+  HttpsClient client({.time_limit = std::chrono::seconds(10), .ca_file = ca_file});
+  const auto answered = client.send({"GET", without_scheme(secure.base_url()), {}, std::nullopt});
+  ASSERT_TRUE(answered) << answered.error().chain();
+  EXPECT_EQ(answered->body, "ok");
+  EXPECT_FALSE(client.send({"POST", without_scheme(plain.base_url()), {}, "password"}));
+  EXPECT_TRUE(plain.requests().empty());
+}
+
 }  // namespace
 }  // namespace brovanthe

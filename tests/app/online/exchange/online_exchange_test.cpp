@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/online/exchange/service_address.h"
 #include "fakes/loopback_http_server.h"
 
 namespace brovanthe {
@@ -33,6 +32,9 @@ class OnlineExchangeTest : public ::testing::Test {
 TEST_F(OnlineExchangeTest, EachFailureReachesTheWordingWithItsStageAndAQuoteOfTheReply) {
   const std::string long_body = std::string(150, 'a') + std::string(100, 'z');
   const std::string cut_body = std::string(150, 'a') + std::string(50, 'z');
+  std::string many_values = "[0";
+  for (std::size_t i = 1; i < kServiceReplyValueBudget; ++i) many_values += ",0";
+  many_values += "]";
   struct Case {
     const char* name;
     HttpReply reply;
@@ -54,7 +56,7 @@ TEST_F(OnlineExchangeTest, EachFailureReachesTheWordingWithItsStageAndAQuoteOfTh
        {200, "{\"token\":\"t0k\""},
        true,
        ExchangeStage::unreadable,
-       "EOF while parsing an object at line 1 column 14",
+       "malformed JSON at line 1 column 14",
        std::nullopt},
       {"nested past the limit",
        {200, std::string(128, '[') + std::string(128, ']')},
@@ -62,6 +64,18 @@ TEST_F(OnlineExchangeTest, EachFailureReachesTheWordingWithItsStageAndAQuoteOfTh
        ExchangeStage::unreadable,
        "recursion limit exceeded at line 1 column 128",
        std::string(128, '[') + std::string(72, ']')},
+      {"past the value budget",
+       {200, many_values},
+       false,
+       ExchangeStage::unreadable,
+       "more than 100000 values at line 1 column 199999",
+       many_values.substr(0, 200)},
+      {"a secret reply past the value budget",
+       {200, many_values},
+       true,
+       ExchangeStage::unreadable,
+       "JSON of an unexpected shape at line 1 column 199999",
+       std::nullopt},
       {"past the size limit",
        {200, std::string(kServiceReplyLimit + 1, ' ')},
        false,
@@ -98,26 +112,30 @@ TEST_F(OnlineExchangeTest, ValuesNestedToTheLimitAreReadAndStatusesJudgedOnlyWhe
   EXPECT_FALSE(recorded.failure);
 }
 
-TEST_F(OnlineExchangeTest, CleartextOffLoopbackIsRefusedBeforeAnythingIsSent) {
-  const std::pair<const char*, bool> addresses[] = {
-      {"http://127.0.0.1:9/", true},
-      {"http://127.8.9.10/", true},
-      {"http://localhost:9/", true},
-      {"http://[::1]:9/", true},
-      {"https://example.test/", true},
-      {"http://example.test/", false},
-      {"HTTP://192.0.2.1/", false},
-      {"http://[::2]/", false},
-      {"http://localhost.example.test/", false},
+// Each of these would have reached the loopback server, the first two in clear.
+TEST_F(OnlineExchangeTest, AnAddressThatIsNotCertainOrNotEncryptedIsNeverSentTo) {
+  const std::string host_and_port = server.base_url().substr(std::string_view("http://").size());
+  struct Case {
+    std::string url;
+    std::string reason;
   };
-  for (const auto& [address, allowed] : addresses) {
-    EXPECT_EQ(!is_cleartext_off_loopback(address), allowed) << address;
+  const Case cases[] = {
+      {host_and_port + "/?token=x", "refusing base url: not an absolute URL"},
+      {"localhost:" + host_and_port.substr(host_and_port.find(':') + 1),
+       "refusing base url: scheme is not http or https"},
+      {server.base_url() + "/{x}", "refusing base url: not an absolute URL"},
+      {server.base_url() + "/a|b", "refusing base url: not an absolute URL"},
+      {server.base_url() + "/%zz", "refusing base url: not an absolute URL"},
+      {"http://192.0.2.1/?token=x", "refusing base url: unencrypted http off this machine"},
+  };
+  for (const Case& c : cases) {
+    Recorded recorded;
+    EXPECT_FALSE(exchange.json({"GET", c.url}, recorded.wording())) << c.url;
+    ASSERT_TRUE(recorded.failure) << c.url;
+    EXPECT_EQ(recorded.failure->stage, ExchangeStage::not_sent) << c.url;
+    EXPECT_EQ(recorded.failure->reason, c.reason) << c.url;
   }
-  Recorded recorded;
-  EXPECT_FALSE(exchange.json({"GET", "http://192.0.2.1/?token=x"}, recorded.wording()));
-  ASSERT_TRUE(recorded.failure);
-  EXPECT_EQ(recorded.failure->stage, ExchangeStage::not_sent);
-  EXPECT_EQ(recorded.failure->reason, "refusing unencrypted base url");
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(QuotedReplyTest, CutsToTwoHundredCharactersNotBytes) {

@@ -202,7 +202,8 @@ TEST_F(VelmoraSessionTest, CleartextOffLoopbackIsRefusedBeforeSending) {
   platform.base_url = "http://192.0.2.1";
   const auto reply = act("login", {{"id", "ada"}, {"password", "pw"}});
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().message(), "Velmora request failed: refusing unencrypted base url");
+  EXPECT_EQ(reply.error().message(),
+            "Velmora request failed: refusing base url: unencrypted http off this machine");
 }
 
 TEST_F(VelmoraSessionTest, ListsTheUsersGamesWithTheIdFormEncoded) {
@@ -218,6 +219,19 @@ TEST_F(VelmoraSessionTest, ListsTheUsersGamesWithTheIdFormEncoded) {
 
   fake.reply_next("/api/games", 200, R"({"total":0})");
   EXPECT_EQ(act("list-games")->at("games"), json::array());
+}
+
+// 4 MB of nested arrays once took the process from 59 to 599 MiB.
+TEST_F(VelmoraSessionTest, AGameListOfNestedArraysIsRefusedWithTheActionsError) {
+  sign_in();
+  std::string body = R"({"games": [)";
+  for (int i = 0; i < 320000; ++i) body += i == 0 ? "[[[[[[]]]]]]" : ",[[[[[[]]]]]]";
+  body += "]}";
+  fake.reply_next("/api/games", 200, body);
+  const auto listed = act("list-games");
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().message(),
+            "invalid Velmora response: more than 5000 games at line 1 column 65011; " + body.substr(0, 200));
 }
 
 }  // namespace
