@@ -20,6 +20,7 @@
 
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
+#include "platform/free_memory.h"
 #include "resident_memory.h"
 #include "runtime/random_session_id.h"
 #include "service_in_child.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   const int parallel = argc > 2 ? std::stoi(argv[2]) : 8;
   const int wait_seconds = argc > 3 ? std::stoi(argv[3]) : 60;
   if (kind != "nested" && kind != "games") fail("the reply is nested or games");
+  platform::return_large_blocks_when_freed();  // as the program starts
   const std::string body = hostile_list(kind);
 
   const bench::ServiceInChild platform_fake([&] { return serve_lists(body, parallel); });

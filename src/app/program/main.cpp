@@ -6,6 +6,7 @@
 #include "base/logging.h"
 #include "config/environment_settings.h"
 #include "platform/descriptor_limit.h"
+#include "platform/free_memory.h"
 #include "platform/process_end.h"
 
 namespace {
@@ -22,6 +23,7 @@ brovanthe::Result<int> run_guarded(brovanthe::DesktopProgram& program) {
 
 int main() {
   brovanthe::platform::raise_descriptor_limit();
+  brovanthe::platform::return_large_blocks_when_freed();
   const brovanthe::EnvironmentSettings settings = brovanthe::read_environment_settings();
   brovanthe::configure_logs(settings.logs);
   brovanthe::DesktopProgram program(settings);
