@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/online/games/game_creations.h"
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/free_memory.h"
@@ -87,8 +88,11 @@ int main(int argc, char** argv) {
   platform.state_file = folder.path() / "velmora-state.json";
   platform.games_root = folder.path() / "games";
   platform.temp_root = folder.path();
-  const VelmoraContext context{platform,
-                               [](const fs::path&) -> Result<SessionId> { return random_session_id(); }};
+  GameCreations creations;
+  const VelmoraContext context{
+      platform,
+      [](const fs::path&, const GameFolderWork&) -> Result<SessionId> { return random_session_id(); },
+      creations};
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }
