@@ -67,11 +67,15 @@ TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
 
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
-  const std::string reason =
-      "Error: failed to start remote gateway\n\nCaused by:\n"
-      "    0: failed to bind remote gateway on " +
-      listen + "\n    1: Address already in use\n";
-  EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
+  // Said once, with the setting that chooses another port.
+  EXPECT_EQ(program.standard_error(),
+            "Error: failed to start remote gateway\n\nCaused by:\n"
+            "    0: failed to bind remote gateway on " +
+                listen +
+                " (choose another port with `listen` in the [gateway] table of agent.toml)\n"
+                "    1: Address already in use\n");
+  EXPECT_EQ(program.standard_output().find("Address already in use"), std::string::npos)
+      << program.standard_output();
   EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
   EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
