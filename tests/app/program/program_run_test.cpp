@@ -81,30 +81,36 @@ TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
-// Each would save its own history and layout over the other's.
+// Each would save its own history and layout over the other's. A folder in the lock file's place
+// (it cannot be opened to write) locks all the same.
 TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
-  const std::uint16_t port = test_support::free_loopback_port();
-  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
-  ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
-  ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
+  const std::filesystem::path data_folder = dir_.path() / "data" / "brovanthe";
+  for (const bool lock_file_is_a_folder : {false, true}) {
+    SCOPED_TRACE(lock_file_is_a_folder ? "a folder named brovanthe.lock" : "a lock file");
+    std::filesystem::remove_all(data_folder);
+    if (lock_file_is_a_folder) std::filesystem::create_directories(data_folder / "brovanthe.lock");
+    const std::uint16_t port = test_support::free_loopback_port();
+    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+    ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+    ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
 
-  // Another working folder and port, the same data folder.
-  test_support::TempDir elsewhere;
-  test_support::write_agent_toml(elsewhere.path(),
-                                 "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
-  auto environment =
-      test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
-  environment["APPDATA"] = (dir_.path() / "data").string();
-  ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
-  ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
-  EXPECT_EQ(second.standard_error(), "Error: the data folder " +
-                                         (dir_.path() / "data" / "brovanthe").string() +
-                                         " is in use by another running instance\n");
+    // Another working folder and port, the same data folder.
+    test_support::TempDir elsewhere;
+    test_support::write_agent_toml(elsewhere.path(),
+                                   "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+    auto environment =
+        test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+    environment["APPDATA"] = (dir_.path() / "data").string();
+    ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
+    ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
+    EXPECT_EQ(second.standard_error(),
+              "Error: the data folder " + data_folder.string() + " is in use by another running instance\n");
 
-  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
-      << "the first one serves on";
-  first.signal(SIGTERM);
-  EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+    EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
+        << "the first one serves on";
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+  }
 }
 
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {
