@@ -11,8 +11,12 @@ namespace {
 
 Result<UniqueFd> open_lock_file(const std::filesystem::path& lock_file) {
   UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd.valid()) return system_error(errno).context("failed to open lock file " + lock_file.string());
-  return fd;
+  if (fd.valid()) return fd;
+  const int write_error = errno;
+  // flock needs no write access. Non-blocking: a FIFO in its place must not hold the caller.
+  fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.valid()) return fd;
+  return system_error(write_error).context("failed to open lock file " + lock_file.string());
 }
 
 }  // namespace

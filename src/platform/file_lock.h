@@ -10,7 +10,9 @@ namespace brovanthe::platform {
 
 // An exclusive advisory lock (flock) on a lock file, held until destroyed.
 // Serialises the processes that agree to take it before touching a file;
-// the lock file itself is created when missing and left in place.
+// the lock file itself is created when missing and left in place. One that
+// cannot be written (or a folder of that name) is opened to read: the lock
+// needs no more.
 class FileLock {
  public:
   // Waits until the lock is free. Fails when the lock file cannot be opened.

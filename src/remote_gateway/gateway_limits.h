@@ -15,9 +15,10 @@ struct GatewayLimits {
   // rest passes without an answer. Far above the longest message handler (a
   // pty write gives up after 10 s): a connection busy in a handler reads no pong.
   std::chrono::milliseconds websocket_idle_timeout = std::chrono::minutes(2);
-  // Connections (HTTP and WebSocket) beyond this many are closed as soon as
-  // they are accepted. 0: derived from the descriptor limit at start, keeping
-  // room for the sessions' own descriptors.
+  // Connections (HTTP and WebSocket) beyond this many: the one that has waited
+  // longest for a request head is closed to make room, or, when none waits,
+  // the new one as soon as it is accepted. 0: derived from the descriptor
+  // limit at start, keeping room for the sessions' own descriptors.
   std::size_t max_connections = 0;
 };
 

@@ -48,7 +48,6 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
 Result<GatewayListener> GatewayListener::open(std::string_view listen) {
   auto address = parse_listen_address(listen);
   if (!address) return std::move(address).error();
-  const auto log = logger_for("remote_gateway");
   // Only to open the socket: the gateway thread serves it on its own runtime.
   asio::io_context io;
   tcp::acceptor acceptor(io);
@@ -57,11 +56,13 @@ Result<GatewayListener> GatewayListener::open(std::string_view listen) {
   if (!error) port = acceptor.local_endpoint(error).port();
   platform::UniqueFd socket;
   if (!error) socket.reset(acceptor.release(error));
+  // Not logged: the caller reports it, once.
   if (error) {
-    log->error("failed to bind remote gateway on {}: {}", address->to_string(), error.message());
-    return Error(error.message()).context("failed to bind remote gateway on " + address->to_string());
+    return Error(error.message())
+        .context("failed to bind remote gateway on " + address->to_string() +
+                 " (choose another port with `listen` in the [gateway] table of agent.toml)");
   }
-  log->info("remote gateway listening on {}", address->to_string());
+  logger_for("remote_gateway")->info("remote gateway listening on {}", address->to_string());
   return GatewayListener(*address, std::move(socket), port);
 }
 

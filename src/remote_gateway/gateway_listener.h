@@ -16,7 +16,8 @@ class GatewayListener {
  public:
   // Opens, binds and listens on `listen` (logs "remote gateway listening on {}").
   // Fails with "invalid listen address {}", or with "failed to bind remote
-  // gateway on {}" and the system's reason as its cause (also logged).
+  // gateway on {} (choose another port with `listen` in the [gateway] table
+  // of agent.toml)" and the system's reason as its cause; neither is logged.
   static Result<GatewayListener> open(std::string_view listen);
 
   const ListenAddress& address() const { return address_; }

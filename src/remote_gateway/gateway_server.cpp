@@ -106,8 +106,10 @@ class GatewayServer {
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
         continue;
       }
-      if (open_connections_ >= max_connections_) {
-        // Keep answering those already served rather than run out of descriptors.
+      // At the cap the connection that has waited longest for a request makes room: idle
+      // sockets must not shut out a client that asks something (the health check). With none
+      // waiting, those already served go on rather than run out of descriptors.
+      if (open_connections_ >= max_connections_ && !tracker_.close_longest_waiting()) {
         boost::system::error_code ignored;
         socket.close(ignored);
         continue;

@@ -36,6 +36,8 @@ struct ConnectionState {
   // Waiting for the peer's bytes (the next request's head, or a body): shutdown
   // closes such a connection instead of waiting for a peer that may never send.
   bool waiting_on_peer = true;
+  // Waiting for a request head: a full gateway may close it to make room.
+  bool waiting_for_request = true;
   // The last answer left some of the peer's bytes unread.
   bool unread_input = false;
   bool stopping = false;
@@ -65,20 +67,31 @@ class PeerWait {
 class TrackerMembership {
  public:
   TrackerMembership(ConnectionTracker& tracker, const std::shared_ptr<ConnectionState>& state)
-      : tracker_(tracker), id_(tracker.add([state] {
-          asio::post(state->socket.get_executor(), [state] {
-            state->stopping = true;
-            if (state->waiting_on_peer) {
-              boost::system::error_code ignored;
-              state->socket.close(ignored);
-            }
-          });
-        })) {}
+      : tracker_(tracker),
+        id_(tracker.add(
+            [state] {
+              asio::post(state->socket.get_executor(), [state] {
+                state->stopping = true;
+                if (state->waiting_on_peer) {
+                  boost::system::error_code ignored;
+                  state->socket.close(ignored);
+                }
+              });
+            },
+            [state] {
+              asio::post(state->socket.get_executor(), [state] {
+                if (state->waiting_for_request) {
+                  boost::system::error_code ignored;
+                  state->socket.close(ignored);
+                }
+              });
+            })) {}
   ~TrackerMembership() { tracker_.remove(id_); }
   TrackerMembership(const TrackerMembership&) = delete;
   TrackerMembership& operator=(const TrackerMembership&) = delete;
 
   void replace_stop(std::function<void()> stop) { tracker_.replace_stop(id_, std::move(stop)); }
+  void waiting_for_request(bool waiting) { tracker_.waiting_for_request(id_, waiting); }
 
  private:
   ConnectionTracker& tracker_;
@@ -256,18 +269,19 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
   co_return keep_alive && !connection.stopping ? NextStep::serve : NextStep::close;
 }
 
-}  // namespace
-
-asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContext context) {
+asio::awaitable<void> serve_connection(std::shared_ptr<ConnectionState> connection,
+                                       std::unique_ptr<TrackerMembership> membership_in,
+                                       ConnectionContext context) {
   struct Counted {
     std::atomic<std::size_t>& open;
     ~Counted() { --open; }
   } counted{context.open_connections};
-  auto connection = std::make_shared<ConnectionState>(std::move(socket), context.limits.peer_timeout);
-  TrackerMembership membership(context.tracker, connection);
+  TrackerMembership& membership = *membership_in;
   boost::beast::flat_buffer buffer;
   while (!connection->stopping) {
     connection->waiting_on_peer = true;
+    connection->waiting_for_request = true;
+    membership.waiting_for_request(true);
     HeadParser head_parser;
     head_parser.header_limit(16 * 1024);
     head_parser.body_limit(boost::none);  // each route sets its own limit
@@ -278,6 +292,8 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContex
           co_await http::async_read_header(connection->socket, buffer, head_parser, kAwait);
     }
     connection->waiting_on_peer = false;
+    connection->waiting_for_request = false;
+    membership.waiting_for_request(false);
     if (error == http::error::header_limit) {
       connection->unread_input = true;
       co_await send_head_too_large(*connection);
@@ -297,6 +313,16 @@ asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContex
     if (next == NextStep::close) break;
   }
   co_await close_connection(*connection);
+}
+
+}  // namespace
+
+// Not a coroutine itself: the connection joins the tracker now, in the order of acceptance, not
+// when its coroutine first runs on its own thread.
+asio::awaitable<void> serve_http_connection(tcp::socket socket, ConnectionContext context) {
+  auto connection = std::make_shared<ConnectionState>(std::move(socket), context.limits.peer_timeout);
+  auto membership = std::make_unique<TrackerMembership>(context.tracker, connection);
+  return serve_connection(std::move(connection), std::move(membership), context);
 }
 
 }  // namespace brovanthe

@@ -10,9 +10,10 @@
 namespace brovanthe {
 
 // Serves one accepted connection, request after request, until the peer
-// leaves, an answer closes it, or shutdown finds it idle. The coroutine runs
-// on the socket's executor, which must run one handler at a time (a context
-// run by one thread, or a strand).
+// leaves, an answer closes it, or shutdown (or a full gateway making room)
+// finds it waiting for a request. It joins the tracker when called, before its
+// coroutine runs. The coroutine runs on the socket's executor, which must run
+// one handler at a time (a context run by one thread, or a strand).
 boost::asio::awaitable<void> serve_http_connection(boost::asio::ip::tcp::socket socket,
                                                    ConnectionContext context);
 

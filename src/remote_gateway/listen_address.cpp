@@ -57,6 +57,14 @@ bool ListenAddress::is_unspecified() const {
   return std::all_of(address.begin(), address.begin() + length, [](std::uint8_t b) { return b == 0; });
 }
 
+bool ListenAddress::is_loopback() const {
+  if (family == Family::ipv4) return address[0] == 127;
+  constexpr std::array<std::uint8_t, 16> kIpv6Loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr std::array<std::uint8_t, 12> kMappedIpv4{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  const bool mapped = std::equal(kMappedIpv4.begin(), kMappedIpv4.end(), address.begin());
+  return address == kIpv6Loopback || (mapped && address[12] == 127);
+}
+
 std::string ListenAddress::to_string() const {
   char text[INET6_ADDRSTRLEN] = {};
   if (family == Family::ipv4) {

@@ -20,6 +20,8 @@ struct ListenAddress {
   std::uint16_t port = 0;
 
   bool is_unspecified() const;
+  // 127.0.0.0/8, ::1, or an IPv4 loopback address mapped into IPv6: only this machine connects.
+  bool is_loopback() const;
   // "a.b.c.d:port", or "[v6]:port" with "%zone" inside the brackets when there is one.
   std::string to_string() const;
   // The address as a URL's host: "a.b.c.d" or "[v6]", without port or zone.

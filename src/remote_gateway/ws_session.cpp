@@ -16,6 +16,7 @@
 #include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/queued_input.h"
 #include "remote_gateway/ws_message_handlers.h"
+#include "remote_gateway/ws_read_end.h"
 
 namespace brovanthe {
 namespace {
@@ -96,11 +97,21 @@ void go_away(const std::shared_ptr<WsConnection>& connection) {
                                  [connection](boost::system::error_code) {});
 }
 
-// Ends of the conversation that are no fault: a close frame, the peer
-// leaving (a reloaded page resets its connection), or the runtime stopping.
-bool is_normal_end(const boost::system::error_code& error) {
-  return error == websocket::error::closed || error == asio::error::eof ||
-         error == asio::error::connection_reset || error == asio::error::operation_aborted;
+// Only a fault of ours is an error: a peer leaves in many ordinary ways, and
+// every end during shutdown is expected.
+void log_read_end(const boost::system::error_code& error, bool stopping) {
+  const auto log = logger_for("remote_gateway");
+  switch (stopping ? WsReadEnd::peer_left : ws_read_end(error)) {
+    case WsReadEnd::peer_left:
+      log->debug("websocket session ended: {}", error.message());
+      return;
+    case WsReadEnd::peer_fault:
+      log->warn("websocket peer broke the protocol: {}", error.message());
+      return;
+    case WsReadEnd::gateway_fault:
+      log->error("websocket receive error: {}", error.message());
+      return;
+  }
 }
 
 // The reply to one text message. The I/O thread only waits for work that may
@@ -182,9 +193,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     auto [error, size] = co_await socket.async_read(buffer, kAwait);
     connection->reading = false;
     if (error) {
-      if (!is_normal_end(error) && !connection->stopping) {
-        logger_for("remote_gateway")->error("websocket receive error: {}", error.message());
-      }
+      log_read_end(error, connection->stopping);
       co_return;
     }
     // Binary messages are not part of the protocol; pings are answered by the stream itself.

@@ -22,10 +22,11 @@ inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
 // Completes the WebSocket handshake for `upgrade` (already checked by
 // ws_handler), with `headers` added to the 101 answer, then serves the
 // session: one `workspace` message, then exactly one reply per text message,
-// in order. Ends with the connection; a receive error is logged. Work that
-// may block runs on the blocking pool (input waits as its work), never on
-// the I/O thread. A write that waits on the peer past the peer timeout, or a
-// peer that answers no ping within the idle timeout, ends the connection.
+// in order. Ends with the connection; only a receive error of ours is logged
+// as an error (ws_read_end). Work that may block runs on the blocking pool
+// (input waits as its work), never on the I/O thread. A write that waits on
+// the peer past the peer timeout, or a peer that answers no ping within the
+// idle timeout, ends the connection.
 // The session hands `stop_with` what shutdown must do to end it: a close frame
 // "going away" (1001), and a moment for the peer's answer.
 boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,

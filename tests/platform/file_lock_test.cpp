@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "test_support/temp_dir.h"
 
@@ -27,11 +32,53 @@ TEST(FileLockTest, TryAcquireTakesOnlyAFreeLock) {
   EXPECT_TRUE(after_release->has_value());
 }
 
-TEST(FileLockTest, TryAcquireFailsWhenTheLockFileCannotBeOpened) {
+// flock needs no write access: whatever stands in the lock file's place and can be read still
+// locks, or two processes would each go on as if alone.
+TEST(FileLockTest, ALockFileThatCannotBeWrittenStillLocks) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"a folder of that name",
+       [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+      {"a read-only file",
+       [](const std::filesystem::path& file) {
+         std::ofstream{file};
+         std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDir dir;
+    const auto file = dir.path() / "data.lock";
+    c.make(file);
+    auto held = FileLock::try_acquire(file);
+    ASSERT_TRUE(held.ok()) << c.name << ": " << held.error().chain();
+    EXPECT_TRUE(held->has_value()) << c.name;
+    auto second = FileLock::try_acquire(file);
+    ASSERT_TRUE(second.ok()) << c.name << ": " << second.error().chain();
+    EXPECT_FALSE(second->has_value()) << c.name << ": taken while held";
+    auto waited = std::async(std::launch::async, [&] { return FileLock::acquire(file).ok(); });
+    held->reset();
+    EXPECT_TRUE(waited.get()) << c.name << ": the waiting caller takes it once released";
+  }
+}
+
+// The reason is the one of opening it to write, the first try.
+TEST(FileLockTest, TryAcquireFailsNamingTheLockFileWhenItCannotBeOpenedAtAll) {
   test_support::TempDir dir;
-  auto lock = FileLock::try_acquire(dir.path() / "missing" / "data.lock");
-  ASSERT_FALSE(lock.ok());
-  EXPECT_TRUE(lock.error().message().starts_with("failed to open lock file ")) << lock.error().chain();
+  const auto missing_folder = dir.path() / "missing" / "data.lock";
+  const auto loop = dir.path() / "loop.lock";
+  std::filesystem::create_symlink(loop, loop);
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {missing_folder, "No such file or directory"},
+      {loop, "Too many levels of symbolic links"},
+  };
+  for (const auto& [file, reason] : cases) {
+    auto lock = FileLock::try_acquire(file);
+    ASSERT_FALSE(lock.ok()) << file;
+    EXPECT_EQ(lock.error().chain(), "failed to open lock file " + file.string() + ": " + reason);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "remote_gateway/gateway_server.h"
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/gateway_routes.h"
@@ -38,25 +39,26 @@ TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {
   ASSERT_NE(handle.error().cause(), nullptr);
 }
 
-// The start fails in the caller, before anything is served or built on the handle.
-TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReason) {
+// The start fails in the caller, before anything is served or built on the handle. The caller
+// reports it: logged here too, the reason would be said twice.
+TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSettingToChange) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
-  LogCapture log("remote_gateway");
+  LogCapture log("remote_gateway", spdlog::level::debug);
 
   GatewayConfig config;
   config.listen = listen;
   auto handle = start_gateway_server(config, hello_router());
   ASSERT_FALSE(handle.ok());
-  EXPECT_EQ(handle.error().chain(),
-            "failed to bind remote gateway on " + listen + ": Address already in use");
-  EXPECT_TRUE(log.contains("failed to bind remote gateway on " + listen + ": Address already in use"))
-      << fmt::format("{}", fmt::join(log.messages(), "\n"));
+  const std::string failure = "failed to bind remote gateway on " + listen +
+                              " (choose another port with `listen` in the [gateway] table of agent.toml)";
+  EXPECT_EQ(handle.error().chain(), failure + ": Address already in use");
+  EXPECT_EQ(log.messages(), std::vector<std::string>{});
 
   auto listener = RemoteGateway(config, [] { return std::optional<std::string>(); }).listen();
   ASSERT_FALSE(listener.ok());
-  EXPECT_EQ(listener.error().message(), "failed to bind remote gateway on " + listen);
+  EXPECT_EQ(listener.error().message(), failure);
 }
 
 TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {

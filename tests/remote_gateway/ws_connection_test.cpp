@@ -1,13 +1,11 @@
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "remote_gateway/ws_gateway_fixture.h"
@@ -46,30 +44,53 @@ TEST_F(WsConnectionTest, ReceiveErrorsEndOnlyThatConnection) {
     client.stream().text(true);
     client.stream().write(boost::asio::buffer(c.text), ignored);  // may fail: the gateway stops reading
     EXPECT_TRUE(client.read_until_closed()) << c.name;
-    EXPECT_TRUE(logged(log, "websocket receive error: ")) << c.name;
+    EXPECT_TRUE(logged(log, "websocket peer broke the protocol: ")) << c.name;
+    EXPECT_FALSE(log.contains("websocket receive error: ")) << c.name << ": the peer's fault, not ours";
     EXPECT_EQ(bystander.ask({{"type", "ping"}})["message"], "pong") << c.name;
   }
 }
 
-// A reloaded page drops its socket without a close frame, often with a reset: no error to log.
-TEST_F(WsConnectionTest, APeerLeavingWithoutACloseFrameIsNoError) {
+// Every ordinary way a peer goes away ends its session quietly: a closed tab sends a close frame
+// and may drop the socket before the answer (the gateway then finds it reset or no longer
+// connected), a reloaded page drops it without one, often with a reset.
+TEST_F(WsConnectionTest, APeerThatLeavesEndsItsSessionWithoutAnError) {
   struct Case {
     const char* name;
-    bool reset;
+    void (*leave)(WsTestClient& client);
   };
-  for (const Case c : {Case{"closed", false}, Case{"reset", true}}) {
-    LogCapture log("remote_gateway");
+  const Case cases[] = {
+      {"close frame, answer awaited",
+       [](WsTestClient& client) { client.stream().close(boost::beast::websocket::close_code::going_away); }},
+      {"close frame, then a reset at once",
+       [](WsTestClient& client) {
+         // Masked with a zero key: the payload is the code 1001 as it stands.
+         const unsigned char close_frame[] = {0x88, 0x82, 0, 0, 0, 0, 0x03, 0xe9};
+         auto& socket = client.stream().next_layer();
+         boost::asio::write(socket, boost::asio::buffer(close_frame));
+         socket.set_option(boost::asio::socket_base::linger(true, 0));
+         socket.close();
+       }},
+      {"socket closed", [](WsTestClient& client) { client.stream().next_layer().close(); }},
+      {"socket reset",
+       [](WsTestClient& client) {
+         auto& socket = client.stream().next_layer();
+         socket.set_option(boost::asio::socket_base::linger(true, 0));
+         socket.close();
+       }},
+  };
+  for (const Case& c : cases) {
+    LogCapture log("remote_gateway", spdlog::level::debug);
     {
       auto client = open_client();
       EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong") << c.name;
-      auto& socket = client.stream().next_layer();
-      if (c.reset) socket.set_option(boost::asio::socket_base::linger(true, 0));
-      socket.close();
+      c.leave(client);
     }
-    // Time for the gateway's read to see the end; an error would be logged at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(log.contains("websocket receive error: "))
-        << c.name << ": " << fmt::format("{}", fmt::join(log.messages(), "\n"));
+    EXPECT_TRUE(logged(log, "websocket session ended: ")) << c.name;
+    for (const std::string& message : log.messages()) {
+      EXPECT_FALSE(message.starts_with("websocket receive error: ") ||
+                   message.starts_with("websocket peer broke the protocol: "))
+          << c.name << ": " << message;
+    }
   }
 }
 

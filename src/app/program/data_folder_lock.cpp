@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/logging.h"
+#include "platform/writable_folder.h"
 
 namespace brovanthe {
 
@@ -14,8 +15,13 @@ Result<std::optional<platform::FileLock>> lock_data_folder(
   std::filesystem::create_directories(folder, ignored);
   auto lock = platform::FileLock::try_acquire(folder / "brovanthe.lock");
   if (!lock) {
-    logger_for("web_main")->error("data folder not locked: {}", lock.error().chain());
-    return std::optional<platform::FileLock>();
+    // Nothing can be saved there, so there is nothing another instance could overwrite. Anywhere
+    // else, running unlocked would let two instances erase each other's history.
+    if (!platform::is_writable_folder(folder)) {
+      logger_for("web_main")->error("data folder not locked: {}", lock.error().chain());
+      return std::optional<platform::FileLock>();
+    }
+    return std::move(lock).error().context("the data folder " + folder.string() + " cannot be locked");
   }
   if (!*lock) return Error("the data folder " + folder.string() + " is in use by another running instance");
   return std::move(*lock);

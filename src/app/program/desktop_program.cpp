@@ -9,6 +9,7 @@
 #include "app/program/data_folder_lock.h"
 #include "app/program/desktop_address.h"
 #include "app/program/elevation_report.h"
+#include "app/program/exposure_notice.h"
 #include "app/program/health_check.h"
 #include "app/program/no_display_notice.h"
 #include "app/program/online_service_addresses.h"
@@ -76,6 +77,7 @@ Result<int> DesktopProgram::run() {
   RemoteGateway remote_gateway(config.gateway, detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
+  std::cout << exposure_notice(listener->address()) << std::flush;
 
   registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit, settings_);
   // A repeated stop request does not wait for a close that is held up: the sessions end, then

@@ -48,6 +48,12 @@ class ProgramProcess {
     argv.push_back(nullptr);
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    // Emptied before the program starts: a reader must not take an earlier run's output in the
+    // same folder for this one's.
+    for (const auto& path : {out_path_, err_path_}) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);

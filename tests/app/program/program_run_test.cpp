@@ -100,40 +100,50 @@ TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
 
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
-  const std::string reason =
-      "Error: failed to start remote gateway\n\nCaused by:\n"
-      "    0: failed to bind remote gateway on " +
-      listen + "\n    1: Address already in use\n";
-  EXPECT_TRUE(program.standard_error().starts_with(reason)) << program.standard_error();
+  // Said once, with the setting that chooses another port.
+  EXPECT_EQ(program.standard_error(),
+            "Error: failed to start remote gateway\n\nCaused by:\n"
+            "    0: failed to bind remote gateway on " +
+                listen +
+                " (choose another port with `listen` in the [gateway] table of agent.toml)\n"
+                "    1: Address already in use\n");
+  EXPECT_EQ(program.standard_output().find("Address already in use"), std::string::npos)
+      << program.standard_output();
   EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
   EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
-// Each would save its own history and layout over the other's.
+// Each would save its own history and layout over the other's. A folder in the lock file's place
+// (it cannot be opened to write) locks all the same.
 TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
-  const std::uint16_t port = test_support::free_loopback_port();
-  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
-  ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
-  ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
+  const std::filesystem::path data_folder = dir_.path() / "data" / "brovanthe";
+  for (const bool lock_file_is_a_folder : {false, true}) {
+    SCOPED_TRACE(lock_file_is_a_folder ? "a folder named brovanthe.lock" : "a lock file");
+    std::filesystem::remove_all(data_folder);
+    if (lock_file_is_a_folder) std::filesystem::create_directories(data_folder / "brovanthe.lock");
+    const std::uint16_t port = test_support::free_loopback_port();
+    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+    ProgramProcess first(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+    ASSERT_TRUE(test_support::serves_without_window(first)) << first.standard_error();
 
-  // Another working folder and port, the same data folder.
-  test_support::TempDir elsewhere;
-  test_support::write_agent_toml(elsewhere.path(),
-                                 "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
-  auto environment =
-      test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
-  environment["APPDATA"] = (dir_.path() / "data").string();
-  ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
-  ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
-  EXPECT_EQ(second.standard_error(), "Error: the data folder " +
-                                         (dir_.path() / "data" / "brovanthe").string() +
-                                         " is in use by another running instance\n");
+    // Another working folder and port, the same data folder.
+    test_support::TempDir elsewhere;
+    test_support::write_agent_toml(elsewhere.path(),
+                                   "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
+    auto environment =
+        test_support::program_environment(elsewhere.path(), "http://127.0.0.1:9", "http://127.0.0.1:9");
+    environment["APPDATA"] = (dir_.path() / "data").string();
+    ProgramProcess second(BROVANTHE_PROGRAM, {}, elsewhere.path(), environment);
+    ASSERT_EQ(second.wait_for_exit(30s), 1) << second.standard_output();
+    EXPECT_EQ(second.standard_error(),
+              "Error: the data folder " + data_folder.string() + " is in use by another running instance\n");
 
-  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
-      << "the first one serves on";
-  first.signal(SIGTERM);
-  EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+    EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200)
+        << "the first one serves on";
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
+  }
 }
 
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {

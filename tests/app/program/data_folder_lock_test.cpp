@@ -1,0 +1,71 @@
+#include "app/program/data_folder_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder's lock file cannot be opened though the folder can be written: running on
+// without the lock would let a second instance erase this one's history, so the start ends.
+TEST(DataFolderLockTest, ALockFileThatCannotBeOpenedInAWritableFolderEndsTheStart) {
+  test_support::TempDir dir;
+  const fs::path folder = dir.path() / "brovanthe";
+  fs::create_directories(folder);
+  const fs::path lock_file = folder / "brovanthe.lock";
+  fs::create_symlink(lock_file, lock_file);
+  auto locked = lock_data_folder(folder);
+  ASSERT_FALSE(locked.ok());
+  EXPECT_EQ(locked.error().chain(), "the data folder " + folder.string() +
+                                        " cannot be locked: failed to open lock file " + lock_file.string() +
+                                        ": Too many levels of symbolic links");
+}
+
+// A folder stands in the lock file's place: it is locked all the same, and a second instance is
+// refused.
+TEST(DataFolderLockTest, AFolderNamedLikeTheLockFileStillLocks) {
+  test_support::TempDir dir;
+  fs::create_directories(dir.path() / "brovanthe.lock");
+  auto first = lock_data_folder(dir.path());
+  ASSERT_TRUE(first.ok()) << first.error().chain();
+  EXPECT_TRUE(first->has_value());
+  auto second = lock_data_folder(dir.path());
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().message(),
+            "the data folder " + dir.path().string() + " is in use by another running instance");
+}
+
+// Where nothing can be saved, no instance can erase another's history: the start goes on unlocked.
+// Run by a user without root's rights, for whom the folder is read-only.
+TEST(DataFolderLockTest, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
+  test_support::TempDir dir;
+  const fs::path folder = dir.path() / "read-only";
+  fs::create_directories(folder);
+  const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir.path(), read_and_enter | fs::perms::owner_write);
+  fs::permissions(folder, read_and_enter);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    auto locked = lock_data_folder(folder);
+    ::_exit(!locked.ok() ? 3 : locked->has_value() ? 4 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  // 3: refused; 4: locked after all.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(folder / "brovanthe.lock"));
+}
+
+}  // namespace
+}  // namespace brovanthe
