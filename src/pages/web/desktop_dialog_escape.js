@@ -2,7 +2,7 @@
 // else closes the games menu. The relay dialog and the create-game dialog stay open.
 const DesktopDialogEscape = (() => {
   function closeDialogOnEscape() {
-    return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy() || GamesMenu.closeOnEscape();
+    return DesktopRechargeDialog.closeUnlessBusy() || DesktopUpgradeDialog.dismissUnlessBusy() || DesktopGamesMenu.closeOnEscape();
   }
 
   return {

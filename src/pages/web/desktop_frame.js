@@ -212,7 +212,7 @@ const DesktopFrame = (() => {
   };
 
   function handleSocketMessage(event) {
-    SocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS);
+    TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS);
   }
 
   async function refreshDesktopState({ requestSnapshots = true } = {}) {
@@ -220,11 +220,11 @@ const DesktopFrame = (() => {
     frame.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
     frame.desktop = (reply && reply.desktop) || null;
     DesktopGoneSessions.forgetGoneSessions();
-    GamesMenu.renderHistoryMenu();
+    DesktopGamesMenu.renderHistoryMenu();
     DesktopPanes.renderWorkspaceSafely(false);
-    PairingDialog.render();
-    RechargeDialog.render();
-    UpgradeDialog.render();
+    DesktopPairingDialog.render();
+    DesktopRechargeDialog.render();
+    DesktopUpgradeDialog.render();
     DesktopPanes.queueTerminalSizeSync(30);
     if (requestSnapshots && frame.socket && frame.socket.readyState === WebSocket.OPEN) {
       DesktopPanes.requestVisibleSnapshots(false);
@@ -300,7 +300,7 @@ const DesktopFrame = (() => {
     locale = choice;
     i18n = text;
     applyLocale();
-    VelmoraAccount.renderVelmoraAuthMode();
+    DesktopVelmoraSignIn.renderVelmoraAuthMode();
   }
 
   function chooseLocale(choice) {
@@ -346,11 +346,11 @@ const DesktopFrame = (() => {
     byId("closeBtn").addEventListener("click", () => postWindowAction("close"));
     byId("targetMenuButton").addEventListener("click", () => {
       for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
-      CreateGameDialog.openVelmoraModal();
+      DesktopCreateGame.openVelmoraModal();
     });
-    byId("historyMenuButton").addEventListener("click", GamesMenu.toggleHistoryMenu);
-    byId("rechargeBtn").addEventListener("click", RechargeDialog.open);
-    byId("relayBtn").addEventListener("click", PairingDialog.open);
+    byId("historyMenuButton").addEventListener("click", DesktopGamesMenu.toggleHistoryMenu);
+    byId("rechargeBtn").addEventListener("click", DesktopRechargeDialog.open);
+    byId("relayBtn").addEventListener("click", DesktopPairingDialog.open);
     for (const button of document.querySelectorAll("[data-locale-choice]")) {
       button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
     }
@@ -358,7 +358,7 @@ const DesktopFrame = (() => {
       DesktopPanes.renderWorkspaceSafely(false);
       DesktopPanes.queueTerminalSizeSync(40);
       DesktopPanes.requestVisibleSnapshots(true);
-      GamesMenu.fitHistoryMenuPanel();
+      DesktopGamesMenu.fitHistoryMenuPanel();
     });
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.

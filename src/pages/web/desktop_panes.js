@@ -426,7 +426,7 @@ const DesktopPanes = (() => {
 
   function terminalHtml(id) {
     const record = DesktopScroll.shownTranscript(id);
-    if (record) return SessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
+    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
     return DesktopTerminalHtml.terminalSnapshotHtml(panes.terminals.get(id));
   }
 

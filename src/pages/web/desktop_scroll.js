@@ -366,10 +366,10 @@ const DesktopScroll = (() => {
       const reply = await DesktopFrame.api("/api/desktop/session-transcript/" + encodeURIComponent(id));
       const text = reply && typeof reply.text === "string" ? reply.text.trim() : "";
       if (!reply || reply.available === false || !text) return false;
-      const lines = SessionTranscript.splitTranscriptLines(text);
+      const lines = DesktopSessionTranscript.splitTranscriptLines(text);
       scrolling.sessionHistory.set(id, {
         text, lines, toLine: lines.length, active: false,
-        fromLine: Math.max(0, lines.length - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id))),
+        fromLine: Math.max(0, lines.length - DesktopSessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id))),
       });
       showSessionHistory(id, pageUp);
       return true;
@@ -397,7 +397,7 @@ const DesktopScroll = (() => {
     if (terminal && DesktopPanes.terminalDrawingBlocked(id, terminal)) return false;
     const scrollTop = terminal ? terminal.scrollTop : 0;
     const scrollHeight = terminal ? terminal.scrollHeight : 0;
-    record.fromLine = Math.max(0, record.fromLine - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id)));
+    record.fromLine = Math.max(0, record.fromLine - DesktopSessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id)));
     scrolling.expandingSessionHistory.add(id);
     DesktopPanes.renderTerminalSnapshot(id);
     requestAnimationFrame(() => {

@@ -1,6 +1,6 @@
 // The upgrade dialog: the components that can be upgraded, the upgrade's progress and the prompt's
 // dismissal. The backend's state drives it; while an upgrade runs it polls that state every second.
-const UpgradeDialog = (() => {
+const DesktopUpgradeDialog = (() => {
   const { byId, element } = DesktopFrame;
 
   // This dialog's own state; other files go through the functions returned below.
@@ -50,7 +50,7 @@ const UpgradeDialog = (() => {
     if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
     else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
 
-    const view = UpgradeView.upgradeView(upgrade);
+    const view = DesktopUpgradeView.upgradeView(upgrade);
     upgradeProgressEl.classList.toggle("active", view.barActive);
     upgradeProgressEl.style.setProperty("--progress", view.progress + "%");
     upgradeProgressEl.textContent = view.progress + "%";

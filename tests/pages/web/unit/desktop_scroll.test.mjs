@@ -34,7 +34,7 @@ function wheelOnTerminal(fields = FULL_SCREEN_PROGRAM) {
     console,
   };
   const { DesktopScroll } = loadPageScripts(
-    ["key_map.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
+    ["terminal_key_map.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
     ["DesktopScroll"], globals);
   const handlers = {};
   const terminal = {

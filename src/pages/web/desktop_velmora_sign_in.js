@@ -1,6 +1,6 @@
 // The game platform's sign-in gate: the application frame shows only while a user is signed in;
 // otherwise the full-window sign-in screen covers it. The page holds no credentials of its own.
-const VelmoraAccount = (() => {
+const DesktopVelmoraSignIn = (() => {
   const { byId, tr } = DesktopFrame;
 
   // The signed-in user and their games; other files go through the functions returned below.
@@ -69,10 +69,10 @@ const VelmoraAccount = (() => {
       if (reply && "user" in reply) account.user = reply.user || null;
       account.games = reply && Array.isArray(reply.games) ? reply.games : [];
       renderVelmoraAccount();
-      GamesMenu.renderHistoryMenu();
+      DesktopGamesMenu.renderHistoryMenu();
     } catch (error) {
       account.games = [];
-      GamesMenu.renderHistoryMenu();
+      DesktopGamesMenu.renderHistoryMenu();
       setVelmoraStatus(error.message || "读取我的游戏失败");
     }
   }
@@ -86,7 +86,7 @@ const VelmoraAccount = (() => {
         await loadVelmoraGames();
       } else {
         account.games = [];
-        GamesMenu.renderHistoryMenu();
+        DesktopGamesMenu.renderHistoryMenu();
         openVelmoraLoginModal();
       }
     } catch (error) {
@@ -133,12 +133,12 @@ const VelmoraAccount = (() => {
     }
     account.user = null;
     account.games = [];
-    GamesMenu.forgetGameOutcomes();
+    DesktopGamesMenu.forgetGameOutcomes();
     // The next user of this screen must not find the last one's password in it.
     for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
     renderVelmoraAccount();
-    GamesMenu.renderHistoryMenu();
-    CreateGameDialog.closeVelmoraModal();
+    DesktopGamesMenu.renderHistoryMenu();
+    DesktopCreateGame.closeVelmoraModal();
     openVelmoraLoginModal();
   }
 
