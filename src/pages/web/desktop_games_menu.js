@@ -122,6 +122,7 @@ const DesktopGamesMenu = (() => {
   }
 
   function attachGamesMenuHandlers() {
+    DesktopDialogEscape.register(closeOnEscape);
     historyPanelEl.addEventListener("click", (event) => {
       const button = event.target.closest && event.target.closest("[data-velmora-action]");
       if (!button) return;
@@ -136,6 +137,6 @@ const DesktopGamesMenu = (() => {
   }
 
   return {
-    renderHistoryMenu, toggleHistoryMenu, closeOnEscape, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes,
+    renderHistoryMenu, toggleHistoryMenu, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes,
   };
 })();

@@ -193,6 +193,7 @@ const DesktopRechargeDialog = (() => {
   }
 
   function attachRechargeHandlers() {
+    DesktopDialogEscape.register(closeUnlessBusy);
     byId("rechargeClose").addEventListener("click", closeRechargeModal);
     rechargeModalEl.addEventListener("click", (event) => {
       if (event.target === rechargeModalEl && !dialog.busy) closeRechargeModal();
@@ -234,6 +235,7 @@ const DesktopRechargeDialog = (() => {
   }
 
   return {
-    render: renderRechargeModal, open: openRechargeModal, closeUnlessBusy, submitPayment: submitRechargePayment, attachHandlers: attachRechargeHandlers,
+    render: renderRechargeModal, open: openRechargeModal, submitPayment: submitRechargePayment,
+    attachHandlers: attachRechargeHandlers,
   };
 })();

@@ -9,6 +9,14 @@ const DesktopUpgradeDialog = (() => {
     wasBusy: false,
   };
 
+  // `sessionsRestarted()` follows an upgrade's end: the upgraded sessions have restarted. The start
+  // script wires it.
+  let later = { sessionsRestarted: () => {} };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
+
   const UPGRADE_POLL_MS = 1000;
   const upgradeModalEl = byId("upgradeModal");
   const upgradeStatusEl = byId("upgradeStatus");
@@ -61,8 +69,7 @@ const DesktopUpgradeDialog = (() => {
     const working = view.busy || !view.closable;
     if (working) startUpgradePoll();
     else stopUpgradePoll();
-    // The upgraded sessions have restarted: their panes need whole new snapshots.
-    if (dialog.wasBusy && !working) DesktopPanes.requestVisibleSnapshots(true);
+    if (dialog.wasBusy && !working) later.sessionsRestarted();
     dialog.wasBusy = working;
   }
 
@@ -101,6 +108,7 @@ const DesktopUpgradeDialog = (() => {
   }
 
   function attachUpgradeHandlers() {
+    DesktopDialogEscape.register(dismissUnlessBusy);
     byId("upgradeConfirm").addEventListener("click", upgradeConfirm);
     byId("upgradeCancel").addEventListener("click", dismissUpgradeModal);
     byId("upgradeClose").addEventListener("click", dismissUpgradeModal);
@@ -119,5 +127,5 @@ const DesktopUpgradeDialog = (() => {
   // The timer of the poll while an upgrade runs, or null. Exported for the tests, which check that the poll ends.
   const pollTimer = () => dialog.pollTimer;
 
-  return { pollTimer, render: renderUpgradeModal, dismissUnlessBusy, attachHandlers: attachUpgradeHandlers };
+  return { wire, pollTimer, render: renderUpgradeModal, attachHandlers: attachUpgradeHandlers };
 })();

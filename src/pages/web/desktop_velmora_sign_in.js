@@ -10,6 +10,16 @@ const DesktopVelmoraSignIn = (() => {
     authMode: "login",
   };
 
+  // What a change of the user or their games must reach, in features the page includes later; the start
+  // script wires them.
+  //   gamesChanged(): the games (or the user) were loaded again
+  //   signedOut(): the user signed out; nothing of theirs may stay on screen
+  let later = { gamesChanged: () => {}, signedOut: () => {} };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
+
   const loginModalEl = byId("velmoraLoginModal");
   const loginStatusEl = byId("velmoraLoginStatus");
 
@@ -69,10 +79,10 @@ const DesktopVelmoraSignIn = (() => {
       if (reply && "user" in reply) account.user = reply.user || null;
       account.games = reply && Array.isArray(reply.games) ? reply.games : [];
       renderVelmoraAccount();
-      DesktopGamesMenu.renderHistoryMenu();
+      later.gamesChanged();
     } catch (error) {
       account.games = [];
-      DesktopGamesMenu.renderHistoryMenu();
+      later.gamesChanged();
       setVelmoraStatus(error.message || "读取我的游戏失败");
     }
   }
@@ -86,7 +96,7 @@ const DesktopVelmoraSignIn = (() => {
         await loadVelmoraGames();
       } else {
         account.games = [];
-        DesktopGamesMenu.renderHistoryMenu();
+        later.gamesChanged();
         openVelmoraLoginModal();
       }
     } catch (error) {
@@ -133,16 +143,14 @@ const DesktopVelmoraSignIn = (() => {
     }
     account.user = null;
     account.games = [];
-    DesktopGamesMenu.forgetGameOutcomes();
     // The next user of this screen must not find the last one's password in it.
     for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
     renderVelmoraAccount();
-    DesktopGamesMenu.renderHistoryMenu();
-    DesktopCreateGame.closeVelmoraModal();
+    later.signedOut();
     openVelmoraLoginModal();
   }
 
-  function attachAccountHandlers() {
+  function attachHandlers() {
     byId("velmoraLogin").addEventListener("click", velmoraLogin);
     byId("velmoraRegister").addEventListener("click", velmoraRegister);
     DesktopEnterPresses.pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
@@ -159,5 +167,8 @@ const DesktopVelmoraSignIn = (() => {
     byId("velmoraLogoutButton").addEventListener("click", velmoraLogout);
   }
 
-  return { user: () => account.user, games: () => account.games, renderVelmoraAuthMode, setVelmoraStatus, openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachAccountHandlers };
+  return {
+    wire, user: () => account.user, games: () => account.games, renderVelmoraAuthMode, setVelmoraStatus,
+    openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachHandlers,
+  };
 })();
