@@ -84,14 +84,14 @@
   function storyHtml(entry, index, count) {
     const id = entry.session_id;
     const snapshot = state.terminals.get(id) || {};
-    const title = EscapeHtml.escapeHtml(pick(snapshot.title, entry.title));
-    const command = EscapeHtml.escapeHtml(pick(snapshot.command, entry.command));
-    const folder = EscapeHtml.escapeHtml(pick(snapshot.cwd, entry.cwd));
+    const title = TerminalEscapeHtml.escapeHtml(pick(snapshot.title, entry.title));
+    const command = TerminalEscapeHtml.escapeHtml(pick(snapshot.command, entry.command));
+    const folder = TerminalEscapeHtml.escapeHtml(pick(snapshot.cwd, entry.cwd));
     const isActive = id === state.active;
     const ended = programEnded(id) ? '<div class="story-state">' + TerminalEndedPrograms.ENDED_LABEL + "</div>" : "";
-    const notice = state.notices.has(id) ? '<div class="notice">' + EscapeHtml.escapeHtml(state.notices.get(id)) + "</div>" : "";
+    const notice = state.notices.has(id) ? '<div class="notice">' + TerminalEscapeHtml.escapeHtml(state.notices.get(id)) + "</div>" : "";
     return (
-      '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + EscapeHtml.escapeHtml(id) +
+      '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + TerminalEscapeHtml.escapeHtml(id) +
       '" data-index="' + index + '">' +
       '<div class="story-head"><div class="story-title">' + title + "</div>" + ended + '<div class="story-seq">' +
       (index + 1) + "/" + count + "</div></div>" +
@@ -100,7 +100,7 @@
       '<div class="meta-card"><span class="meta-label">标题</span><span class="meta-value">' + title + "</span></div>" +
       '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
       "</div>" +
-      '<div class="terminal" data-terminal="' + EscapeHtml.escapeHtml(id) + '">' +
+      '<div class="terminal" data-terminal="' + TerminalEscapeHtml.escapeHtml(id) + '">' +
       ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
       '<div class="footer">' + notice + '<div class="hint">上滑下滑切换窗口</div><div class="hint">' +
       (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
@@ -122,7 +122,7 @@
     const pending = state.pendingPrepend.get(sessionId);
     if (prependArrived && pending) {
       element.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, element.scrollHeight,
-        WindowLines.controlLandingAfterOlderLines(element.clientHeight));
+        ControlWindowLines.controlLandingAfterOlderLines(element.clientHeight));
       state.pendingPrepend.delete(sessionId);
       captureTerminalScroll(sessionId, element);
       return;
@@ -158,13 +158,13 @@
       const element = terminalElement(sessionId);
       const height = element && element.clientHeight > 0 ? element.clientHeight : CONTROL_PAGE.fallbackTerminalHeightPx;
       const lineHeight = element ? lineHeightOf(element) : CONTROL_PAGE.fallbackLineHeightPx;
-      lines = WindowLines.linesWithEarlierPage(stored.line_offset, storedLines,
-        WindowLines.historyPageLines(height, lineHeight));
+      lines = ControlWindowLines.linesWithEarlierPage(stored.line_offset, storedLines,
+        ControlWindowLines.historyPageLines(height, lineHeight));
     } else {
       const recorded = state.terminalScroll.get(sessionId);
       lines = !stored || !recorded || recorded.followBottom
-        ? WindowLines.newestLines()
-        : WindowLines.shownLines(stored.line_offset, storedLines);
+        ? ControlWindowLines.newestLines()
+        : ControlWindowLines.shownLines(stored.line_offset, storedLines);
     }
     send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
     return true;
@@ -344,7 +344,7 @@
   };
 
   function handleMessage(event) {
-    SocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
+    TerminalSocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS);
   }
 
   function startPolling() {
@@ -403,7 +403,7 @@
   });
 
   sink.addEventListener("keydown", (event) => {
-    const bytes = KeyMap.keyBytes(event);
+    const bytes = TerminalKeyMap.keyBytes(event);
     if (bytes === undefined) return;
     sendData(bytes);
     event.preventDefault();

@@ -27,7 +27,7 @@ const ControlTerminalHtml = (() => {
   function cellText(text) {
     if (text === " ") return "&nbsp;";
     if (text === undefined || text === null || text === "") return "\u00a0";
-    return EscapeHtml.escapeHtml(text);
+    return TerminalEscapeHtml.escapeHtml(text);
   }
 
   // A phone lays out a few elements per line far faster than one per cell: adjacent cells that look
@@ -37,7 +37,7 @@ const ControlTerminalHtml = (() => {
     let html = continuesAbove ? '<div class="line continues">' : '<div class="line">';
     TerminalView.drawLine(cells, cursorColumn, (look, text) => {
       html += '<span class="run" style="' + cellStyle(look, false) + '">' +
-        EscapeHtml.escapeHtml(text).replace(/ /g, "\u00a0") +
+        TerminalEscapeHtml.escapeHtml(text).replace(/ /g, "\u00a0") +
         "</span>";
     }, (cell, wide, isCursor) => {
       html += '<span class="cell' + (wide ? " wide" : "") + '" style="' + cellStyle(cell, isCursor) + '">' +

@@ -1,6 +1,6 @@
 // The create-game dialog. The new game's session arrives with the next workspace, not from here. One
 // create runs at a time: a second Enter or click while it runs sends nothing.
-const CreateGameDialog = (() => {
+const DesktopCreateGame = (() => {
   const { byId } = DesktopFrame;
 
   const velmoraModalEl = byId("velmoraModal");
@@ -10,12 +10,12 @@ const CreateGameDialog = (() => {
 
   function openVelmoraModal() {
     velmoraModalEl.classList.add("open");
-    if (!VelmoraAccount.user()) {
+    if (!DesktopVelmoraSignIn.user()) {
       closeVelmoraModal();
-      VelmoraAccount.openVelmoraLoginModal();
+      DesktopVelmoraSignIn.openVelmoraLoginModal();
       return;
     }
-    VelmoraAccount.setVelmoraStatus("");
+    DesktopVelmoraSignIn.setVelmoraStatus("");
   }
 
   function closeVelmoraModal() {
@@ -36,12 +36,12 @@ const CreateGameDialog = (() => {
 
   async function createVelmoraGame() {
     if (createButtonEl.disabled) return;
-    if (!VelmoraAccount.user()) {
+    if (!DesktopVelmoraSignIn.user()) {
       closeVelmoraModal();
-      VelmoraAccount.openVelmoraLoginModal();
+      DesktopVelmoraSignIn.openVelmoraLoginModal();
       return;
     }
-    VelmoraAccount.setVelmoraStatus("正在创建游戏...");
+    DesktopVelmoraSignIn.setVelmoraStatus("正在创建游戏...");
     createButtonEl.disabled = true;
     try {
       const reply = await DesktopFrame.velmoraApi("create-game", {
@@ -50,10 +50,10 @@ const CreateGameDialog = (() => {
         priceCents: gamePriceCents(),
       });
       clearGameFields();
-      VelmoraAccount.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
-      await VelmoraAccount.loadVelmoraGames();
+      DesktopVelmoraSignIn.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
+      await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {
-      VelmoraAccount.setVelmoraStatus(error.message || "创建失败");
+      DesktopVelmoraSignIn.setVelmoraStatus(error.message || "创建失败");
     } finally {
       createButtonEl.disabled = false;
     }

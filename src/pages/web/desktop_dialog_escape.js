@@ -1,11 +1,19 @@
-// Escape closes the recharge dialog, else dismisses the upgrade prompt (neither while its work runs),
-// else closes the games menu. The relay dialog and the create-game dialog stay open.
+// Escape closes an open dialog or menu that Escape may close: each registers how as it attaches its
+// handlers, and the first registered that closes something takes the key. A dialog that stays open on
+// Escape (the relay dialog, create-game) registers nothing.
 const DesktopDialogEscape = (() => {
+  // Each returns whether it closed something.
+  const closers = [];
+
+  function register(closeOnEscape) {
+    closers.push(closeOnEscape);
+  }
+
   function closeDialogOnEscape() {
-    return RechargeDialog.closeUnlessBusy() || UpgradeDialog.dismissUnlessBusy() || GamesMenu.closeOnEscape();
+    return closers.some((closeOnEscape) => closeOnEscape());
   }
 
   return {
-    closeDialogOnEscape,
+    register, closeDialogOnEscape,
   };
 })();

@@ -32,7 +32,7 @@ const DesktopEndedSessions = (() => {
 
   function sessionEnded(id) {
     const entry = DesktopFrame.workspaceWindows().find((candidate) => candidate.session_id === id);
-    return TerminalEndedPrograms.programEnded(entry, DesktopPanes.snapshotOf(id));
+    return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.snapshotOf(id));
   }
 
   function noteInputToEndedSession(id) {
@@ -44,18 +44,17 @@ const DesktopEndedSessions = (() => {
     ended.awaitedReplies.acknowledged();
   }
 
-  // The gateway's `error` text, shown in the pane of the oldest input to an ended program still awaiting
-  // its reply; false when no such input is waiting.
-  function showEndedInputError(text) {
+  // The gateway's `error` text, kept for the pane of the oldest input to an ended program still awaiting
+  // its reply; true when the panes have it to show, false when no such input is waiting.
+  function takeEndedInputError(text) {
     const id = ended.awaitedReplies.refused();
     if (!id) return false;
     ended.sessionNotices.set(id, String(text ?? ""));
-    DesktopPanes.renderWorkspaceSafely(false);
     return true;
   }
 
   return {
     ENDED_LABEL, sessionRecords, forgetGoneSessions, forgetAwaitedEndedReplies, sessionNotice,
-    sessionEnded, noteInputToEndedSession, inputAcknowledged, showEndedInputError,
+    sessionEnded, noteInputToEndedSession, inputAcknowledged, takeEndedInputError,
   };
 })();

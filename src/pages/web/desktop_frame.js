@@ -1,28 +1,28 @@
-// The desktop page's frame: its state, the HTTP and WebSocket plumbing, the polling tick, the locale,
-// and the messages between the page and its native window.
+// The desktop page's ground: its elements and their helpers, the locale, the HTTP calls, the socket
+// with `send`, and the workspace and the backend's state as last heard. It calls no feature: what a
+// change must reach, the start script hands it as callbacks.
 const DesktopFrame = (() => {
-  const SNAPSHOT_POLL_MS = 1600;
-  const DESKTOP_STATE_POLL_MS = 8000;
-  const RECONNECT_DELAY_MS = 1200;
-  // The gateway's ack of an input; a resize or a ping is acked with other words.
-  const INPUT_ACK = "input sent";
   const DESKTOP_GATEWAY_BASE = String(window.__DESKTOP_GATEWAY_BASE ?? "").replace(/\/$/, "");
 
   const EMPTY_WORKSPACE = () => ({ windows: [], active_session_id: null });
 
-  // The frame's own state: the connection, the workspace and the backend's state as last heard, the polling.
+  // The ground's own state: the connection, the workspace and the backend's state as last heard.
   const frame = {
     socket: null,
     workspace: EMPTY_WORKSPACE(),
     desktop: null,
-    pollTimer: null,
-    reconnectTimer: null,
-    lastDesktopRefreshAt: 0,
     // Known lost after a close, until a connection opens: not while the first one is still opening.
     connectionLost: false,
     // Sessions whose typing or paste could not be sent while the connection was down.
     droppedInputSessions: new Set(),
+    callbacks: { desktopStateLoaded: () => {}, inputDropped: () => {} },
   };
+
+  // `desktopStateLoaded({requestSnapshots})` follows each load of the backend's state;
+  // `inputDropped()` follows the first typing or paste for a session that could not be sent.
+  function wire(callbacks) {
+    frame.callbacks = { ...frame.callbacks, ...callbacks };
+  }
 
   // The backend's upgrade state, or an empty one.
   function desktopUpgrade() {
@@ -59,8 +59,6 @@ const DesktopFrame = (() => {
   const contextMenuEl = byId("contextMenu");
   const contextCopyEl = byId("contextCopy");
   const contextPasteEl = byId("contextPaste");
-  const maxBtn = byId("maxBtn");
-  const connectionStateEl = byId("connectionState");
 
   // The program's window gives the page `window.ipc` before any of its scripts run; a browser tab has none.
   const nativeWindow = Boolean(window.ipc && typeof window.ipc.postMessage === "function");
@@ -73,6 +71,11 @@ const DesktopFrame = (() => {
   // The page's locale, "zh" or "en".
   function pageLocale() {
     return locale;
+  }
+
+  // The texts the page came with for `choice`, or null.
+  function bundledTexts(choice) {
+    return uiTexts[choice] && typeof uiTexts[choice] === "object" ? uiTexts[choice] : null;
   }
 
   function tr(key) {
@@ -101,6 +104,13 @@ const DesktopFrame = (() => {
     }
   }
 
+  // The page in locale `choice` with its `text`.
+  function setLocale(choice, text) {
+    locale = choice;
+    i18n = text;
+    applyLocale();
+  }
+
   async function api(path, options = {}) {
     const response = await fetch(DESKTOP_GATEWAY_BASE ? DESKTOP_GATEWAY_BASE + path : path, {
       method: options.method || "GET",
@@ -127,6 +137,15 @@ const DesktopFrame = (() => {
     return api("/api/velmora/" + encodeURIComponent(action), { method: "POST", body: JSON.stringify(payload) });
   }
 
+  // Loads the backend's state and the workspace with it. `requestSnapshots` false leaves the panes'
+  // snapshots to the caller.
+  async function refreshDesktopState({ requestSnapshots = true } = {}) {
+    const reply = await api("/api/desktop/state");
+    frame.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
+    frame.desktop = (reply && reply.desktop) || null;
+    frame.callbacks.desktopStateLoaded({ requestSnapshots });
+  }
+
   function wsUrl() {
     if (DESKTOP_GATEWAY_BASE) {
       const url = new URL(DESKTOP_GATEWAY_BASE);
@@ -139,13 +158,29 @@ const DesktopFrame = (() => {
     return (window.location.protocol === "https:" ? "wss:" : "ws:") + "//" + window.location.host + "/ws";
   }
 
+  // A new connection's socket, which `send` uses from now on.
+  function openSocket() {
+    frame.socket = new WebSocket(wsUrl());
+    return frame.socket;
+  }
+
   // The connection's socket, the current one across reconnections. Exported for the tests.
   function currentSocket() {
     return frame.socket;
   }
 
+  function socketOpen() {
+    return Boolean(frame.socket) && frame.socket.readyState === WebSocket.OPEN;
+  }
+
   function connectionLost() {
     return frame.connectionLost;
+  }
+
+  // A connection back clears the notices of what was dropped meanwhile.
+  function setConnectionLost(lost) {
+    frame.connectionLost = lost;
+    if (!lost) frame.droppedInputSessions.clear();
   }
 
   // Whether something typed or pasted for the session was dropped since the connection was lost.
@@ -153,17 +188,8 @@ const DesktopFrame = (() => {
     return frame.droppedInputSessions.has(id);
   }
 
-  // The title bar and the panes say whether the connection is lost; a connection back clears the
-  // notices of what was dropped meanwhile.
-  function showConnectionLost(lost) {
-    frame.connectionLost = lost;
-    if (!lost) frame.droppedInputSessions.clear();
-    connectionStateEl.classList.toggle("hidden", !lost);
-    DesktopPanes.renderWorkspaceSafely(false);
-  }
-
   function send(message) {
-    if (frame.socket && frame.socket.readyState === WebSocket.OPEN) {
+    if (socketOpen()) {
       frame.socket.send(JSON.stringify(message));
       return true;
     }
@@ -171,7 +197,7 @@ const DesktopFrame = (() => {
     const typed = message.type === "input" || message.type === "upload_image";
     if (typed && message.session_id && !frame.droppedInputSessions.has(message.session_id)) {
       frame.droppedInputSessions.add(message.session_id);
-      DesktopPanes.renderWorkspaceSafely(false);
+      frame.callbacks.inputDropped();
     }
     return false;
   }
@@ -190,198 +216,15 @@ const DesktopFrame = (() => {
     return frame.workspace.active_session_id || null;
   }
 
-  function handleWorkspaceMessage(workspace) {
+  // The workspace as a socket message gives it.
+  function setWorkspace(workspace) {
     frame.workspace = workspace && typeof workspace === "object" ? workspace : EMPTY_WORKSPACE();
-    if (frame.workspace.active_session_id) DesktopPanes.setActiveSessionId(frame.workspace.active_session_id);
-    DesktopGoneSessions.forgetGoneSessions();
-    DesktopPanes.renderWorkspaceSafely(false);
-    DesktopPanes.queueTerminalSizeSync(30);
-  }
-
-  const SOCKET_MESSAGE_HANDLERS = {
-    workspace: (message) => handleWorkspaceMessage(message.workspace),
-    terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
-    image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
-    session: () => send({ type: "workspace" }),
-    ack: (message) => {
-      if (message.message === INPUT_ACK) DesktopEndedSessions.inputAcknowledged();
-    },
-    error: (message) => {
-      if (!DesktopEndedSessions.showEndedInputError(message.message)) console.warn(message.message || "远程错误");
-    },
-  };
-
-  function handleSocketMessage(event) {
-    SocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS);
-  }
-
-  async function refreshDesktopState({ requestSnapshots = true } = {}) {
-    const reply = await api("/api/desktop/state");
-    frame.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
-    frame.desktop = (reply && reply.desktop) || null;
-    DesktopGoneSessions.forgetGoneSessions();
-    GamesMenu.renderHistoryMenu();
-    DesktopPanes.renderWorkspaceSafely(false);
-    PairingDialog.render();
-    RechargeDialog.render();
-    UpgradeDialog.render();
-    DesktopPanes.queueTerminalSizeSync(30);
-    if (requestSnapshots && frame.socket && frame.socket.readyState === WebSocket.OPEN) {
-      DesktopPanes.requestVisibleSnapshots(false);
-    }
-  }
-
-  function startPolling() {
-    clearInterval(frame.pollTimer);
-    frame.pollTimer = setInterval(async () => {
-      const tickStart = Date.now();
-      if (tickStart - frame.lastDesktopRefreshAt >= DESKTOP_STATE_POLL_MS) {
-        try {
-          await refreshDesktopState({ requestSnapshots: false });
-        } catch {
-          return;
-        }
-        frame.lastDesktopRefreshAt = tickStart;
-      }
-      DesktopPanes.requestVisibleSnapshots(false);
-    }, SNAPSHOT_POLL_MS);
-  }
-
-  function connect() {
-    clearTimeout(frame.reconnectTimer);
-    frame.reconnectTimer = null;
-    const socket = new WebSocket(wsUrl());
-    frame.socket = socket;
-    socket.addEventListener("open", () => {
-      showConnectionLost(false);
-      send({ type: "workspace" });
-      refreshDesktopState({ requestSnapshots: false })
-        .then(() => { frame.lastDesktopRefreshAt = Date.now(); })
-        .catch(() => {});
-      DesktopPanes.requestVisibleSnapshots(true);
-      startPolling();
-    });
-    socket.addEventListener("message", handleSocketMessage);
-    socket.addEventListener("close", () => {
-      // Replies to this connection's inputs will never come.
-      DesktopEndedSessions.forgetAwaitedEndedReplies();
-      clearInterval(frame.pollTimer);
-      frame.pollTimer = null;
-      showConnectionLost(true);
-      frame.reconnectTimer = setTimeout(connect, RECONNECT_DELAY_MS);
-    });
-  }
-
-  function setWindowMaximized(maximized) {
-    const label = maximized ? "还原窗口" : "最大化";
-    maxBtn.classList.toggle("restore", maximized);
-    maxBtn.setAttribute("aria-label", label);
-    maxBtn.title = label;
-  }
-
-  function installWindowHooks() {
-    window.__desktopSetWindowState = (payload) => setWindowMaximized(Boolean(payload && payload.maximized));
-    window.__desktopSetPasteAvailability = (payload) => {
-      if (!payload || payload.session_id !== DesktopPanes.activeSessionId()) return;
-      contextPasteEl.disabled = payload.available !== true;
-    };
-    window.__desktopPasteFromNative = (payload) => {
-      if (payload && payload.session_id) DesktopInput.pasteFromNative(payload.session_id, payload.text, payload.jpg_base64);
-    };
-    window.__velmoraApplyLocale = (payload) => {
-      if (!payload || (payload.locale !== "zh" && payload.locale !== "en") || !payload.text) return;
-      switchLocale(payload.locale, payload.text);
-    };
-    // Controls that only the window can carry out are not offered in a tab.
-    document.documentElement.classList.toggle("browser-tab", !nativeWindow);
-  }
-
-  function switchLocale(choice, text) {
-    locale = choice;
-    i18n = text;
-    applyLocale();
-    VelmoraAccount.renderVelmoraAuthMode();
-  }
-
-  function chooseLocale(choice) {
-    if (nativeWindow) postWindowAction("locale:" + choice);
-    else if (uiTexts[choice] && typeof uiTexts[choice] === "object") switchLocale(choice, uiTexts[choice]);
-  }
-
-  const insideTerminal = (target) => Boolean(target && target.closest && target.closest(".terminal"));
-  const pointText = (event) => Math.round(event.clientX) + "," + Math.round(event.clientY);
-
-  function nearViewportEdge(event) {
-    const edge = 8;
-    return event.clientX <= edge || event.clientY <= edge || event.clientX >= window.innerWidth - edge ||
-      event.clientY >= window.innerHeight - edge;
-  }
-
-  function attachFrameHandlers() {
-    document.addEventListener("pointerdown", (event) => {
-      if (!event.target.closest || !event.target.closest(".menu")) {
-        for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
-      }
-      const inMenu = event.target.closest && event.target.closest("#contextMenu");
-      if (!inMenu) DesktopInput.closeContextMenu();
-      if (event.button === 0 && !inMenu && !insideTerminal(event.target)) DesktopInput.forgetLastSelectionText();
-    }, true);
-    document.addEventListener("mousedown", (event) => {
-      if (insideTerminal(event.target)) return;
-      DesktopInput.endTerminalPress();
-      const inDragRegion = event.target.closest && event.target.closest("[data-window-drag]");
-      if (event.button === 0 && inDragRegion) {
-        postWindowAction(event.detail === 2 ? "maximize" : "drag_window");
-        return;
-      }
-      postWindowAction("mousedown:" + pointText(event));
-    });
-    document.addEventListener("mousemove", (event) => {
-      if (DesktopInput.pressedSessionId() !== null) return;
-      if (insideTerminal(event.target) && !nearViewportEdge(event)) return;
-      postWindowAction("mousemove:" + pointText(event));
-    });
-    byId("minBtn").addEventListener("click", () => postWindowAction("minimize"));
-    maxBtn.addEventListener("click", () => postWindowAction("maximize"));
-    byId("closeBtn").addEventListener("click", () => postWindowAction("close"));
-    byId("targetMenuButton").addEventListener("click", () => {
-      for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
-      CreateGameDialog.openVelmoraModal();
-    });
-    byId("historyMenuButton").addEventListener("click", GamesMenu.toggleHistoryMenu);
-    byId("rechargeBtn").addEventListener("click", RechargeDialog.open);
-    byId("relayBtn").addEventListener("click", PairingDialog.open);
-    for (const button of document.querySelectorAll("[data-locale-choice]")) {
-      button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
-    }
-    window.addEventListener("resize", () => {
-      DesktopPanes.renderWorkspaceSafely(false);
-      DesktopPanes.queueTerminalSizeSync(40);
-      DesktopPanes.requestVisibleSnapshots(true);
-      GamesMenu.fitHistoryMenuPanel();
-    });
-    window.addEventListener("focus", () => {
-      // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
-      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
-      if (DesktopPanes.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
-      DesktopPanes.requestVisibleSnapshots(true);
-    });
-    if (typeof ResizeObserver === "function") {
-      new ResizeObserver(() => {
-        DesktopPanes.renderWorkspaceSafely(false);
-        // A frame shown again lost its terminals' scroll offsets while it was hidden.
-        DesktopScroll.restoreShownTerminalsScrollState();
-        DesktopPanes.queueTerminalSizeSync(20);
-      }).observe(gridEl);
-    }
   }
 
   return {
-    desktopUpgrade,
-    replaceDesktopUpgrade, desktopRelay, desktopWindowStates, byId, element, appEl, gridEl, sink, contextMenuEl,
-    contextCopyEl, contextPasteEl, nativeWindow, pageLocale, tr, applyLocale, api, velmoraApi, currentSocket,
-    connectionLost, inputDropped, send,
-    postWindowAction, workspaceWindows, workspaceActiveSessionId, refreshDesktopState, connect, installWindowHooks,
-    attachFrameHandlers,
+    wire, desktopUpgrade, replaceDesktopUpgrade, desktopRelay, desktopWindowStates, byId, element, appEl, gridEl, sink,
+    contextMenuEl, contextCopyEl, contextPasteEl, nativeWindow, pageLocale, bundledTexts, tr, applyLocale, setLocale,
+    api, velmoraApi, refreshDesktopState, openSocket, currentSocket, socketOpen, connectionLost, setConnectionLost,
+    inputDropped, send, postWindowAction, workspaceWindows, workspaceActiveSessionId, setWorkspace,
   };
 })();

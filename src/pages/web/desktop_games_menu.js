@@ -1,7 +1,7 @@
 // The title bar's games menu: the signed-in user's games, each with its source sync, test upload and
 // release. An action's progress and outcome (with the game's address) show under its game, in the menu,
 // which stays open for them.
-const GamesMenu = (() => {
+const DesktopGamesMenu = (() => {
   const { byId, element } = DesktopFrame;
 
   // This menu's own state; other files go through the functions returned below.
@@ -29,7 +29,7 @@ const GamesMenu = (() => {
   // "完成：" and the address, a link the system browser opens; any other outcome as text.
   function gameOutcomeElement(outcome) {
     const line = element("div", "history-status", outcome.text);
-    const address = outcome.url ? WebAddress.webAddress(outcome.url) : null;
+    const address = outcome.url ? DesktopWebAddress.webAddress(outcome.url) : null;
     if (!address) {
       if (outcome.url) line.append(String(outcome.url));
       return line;
@@ -38,7 +38,7 @@ const GamesMenu = (() => {
     link.href = address;
     link.addEventListener("click", (event) => {
       event.preventDefault();
-      WebAddress.openWebAddress(address);
+      DesktopWebAddress.openWebAddress(address);
     });
     line.append(link);
     return line;
@@ -65,8 +65,8 @@ const GamesMenu = (() => {
   }
 
   function renderHistoryMenu() {
-    const games = VelmoraAccount.games().filter((game) => game && typeof game === "object");
-    if (!VelmoraAccount.user()) historyPanelEl.replaceChildren(element("div", "menu-item empty", "请先登录"));
+    const games = DesktopVelmoraSignIn.games().filter((game) => game && typeof game === "object");
+    if (!DesktopVelmoraSignIn.user()) historyPanelEl.replaceChildren(element("div", "menu-item empty", "请先登录"));
     else if (games.length === 0) historyPanelEl.replaceChildren(element("div", "menu-item empty", "暂无游戏"));
     else historyPanelEl.replaceChildren(...games.map(gameMenuEntry));
     fitHistoryMenuPanel();
@@ -77,7 +77,7 @@ const GamesMenu = (() => {
     for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
     if (!wasClosed) return;
     historyMenuEl.classList.add("open");
-    VelmoraAccount.loadVelmoraState().catch(() => {});
+    DesktopVelmoraSignIn.loadVelmoraState().catch(() => {});
     requestAnimationFrame(fitHistoryMenuPanel);
   }
 
@@ -115,13 +115,14 @@ const GamesMenu = (() => {
     try {
       const reply = await DesktopFrame.velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
       showGameOutcome(gameId, reply && reply.url ? { text: "完成：", url: String(reply.url) } : { text: "完成" });
-      await VelmoraAccount.loadVelmoraGames();
+      await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {
       showGameOutcome(gameId, { text: error.message || "操作失败" });
     }
   }
 
   function attachGamesMenuHandlers() {
+    DesktopDialogEscape.register(closeOnEscape);
     historyPanelEl.addEventListener("click", (event) => {
       const button = event.target.closest && event.target.closest("[data-velmora-action]");
       if (!button) return;
@@ -136,6 +137,6 @@ const GamesMenu = (() => {
   }
 
   return {
-    renderHistoryMenu, toggleHistoryMenu, closeOnEscape, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes,
+    renderHistoryMenu, toggleHistoryMenu, fitHistoryMenuPanel, attachGamesMenuHandlers, forgetGameOutcomes,
   };
 })();

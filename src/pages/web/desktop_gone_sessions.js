@@ -1,6 +1,6 @@
 // What the desktop page keeps per session is dropped once the session leaves the workspace: a closed
 // session's snapshot, scroll state, transcript and timers would otherwise stay until the page reloads.
-// Each feature drops its own records, through the helper below.
+// Each feature drops its own records, through the helper below; the start script tells them all.
 const DesktopGoneSessions = (() => {
   // Drops from the maps and sets of `records` every session not in `present`.
   function dropGoneSessionEntries(records, present) {
@@ -11,15 +11,7 @@ const DesktopGoneSessions = (() => {
     }
   }
 
-  function forgetGoneSessions() {
-    const present = new Set(DesktopFrame.workspaceWindows().map((entry) => entry.session_id));
-    DesktopPanes.forgetGoneSessions(present);
-    DesktopScroll.forgetGoneSessions(present);
-    DesktopInput.forgetGoneSessions(present);
-    DesktopEndedSessions.forgetGoneSessions(present);
-  }
-
   return {
-    dropGoneSessionEntries, forgetGoneSessions,
+    dropGoneSessionEntries,
   };
 })();

@@ -18,6 +18,16 @@ const DesktopInput = (() => {
     pendingImagePrefixes: new Map(),
   };
 
+  // What this feature asks of the ones the page includes after it; the start script wires them.
+  //   requestSnapshot(id, {tail}): asks for the session's lines
+  //   focusSession(id, {focusInput, sendFocus}): makes the session the active one
+  //   drawDeferredTerminals(): draws what a selection held back, once it is let go
+  let later = { requestSnapshot: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {} };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
+
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { inputSnapshotTimers: input.inputSnapshotTimers, pendingImagePrefixes: input.pendingImagePrefixes };
@@ -74,7 +84,7 @@ const DesktopInput = (() => {
     clearTimeout(input.inputSnapshotTimers.get(id));
     input.inputSnapshotTimers.set(id, setTimeout(() => {
       input.inputSnapshotTimers.delete(id);
-      DesktopPanes.requestTerminalSnapshot(id, { tail: !keepView });
+      later.requestSnapshot(id, { tail: !keepView });
     }, INPUT_SNAPSHOT_DEBOUNCE_MS));
   }
 
@@ -102,7 +112,7 @@ const DesktopInput = (() => {
   }
 
   function selectActiveTerminal() {
-    const terminal = DesktopPanes.terminalElement(DesktopPanes.activeSessionId());
+    const terminal = DesktopTerminalRecords.terminalElement(DesktopTerminalRecords.activeSessionId());
     if (!terminal) return false;
     const range = document.createRange();
     range.selectNodeContents(terminal);
@@ -117,7 +127,7 @@ const DesktopInput = (() => {
     if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || closeContextMenuOnEscape())) return;
     // An open dialog or menu (the sign-in screen too) holds the keyboard, wherever the focus is.
     if (DesktopDialogFocus.keysHeld()) return;
-    const id = DesktopPanes.activeSessionId();
+    const id = DesktopTerminalRecords.activeSessionId();
     if (!id || event.isComposing) return;
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
     if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
@@ -156,7 +166,7 @@ const DesktopInput = (() => {
   }
 
   function handleSinkKeydown(event) {
-    const id = DesktopPanes.activeSessionId();
+    const id = DesktopTerminalRecords.activeSessionId();
     if (!id || DesktopDialogFocus.keysHeld() || event.isComposing) return;
     if (DesktopScroll.handleTerminalScrollKey(event)) {
       event.stopPropagation();
@@ -179,7 +189,7 @@ const DesktopInput = (() => {
   }
 
   function handleSinkBeforeInput(event) {
-    const id = DesktopPanes.activeSessionId();
+    const id = DesktopTerminalRecords.activeSessionId();
     if (DesktopDialogFocus.keysHeld()) return;
     if (event.inputType === "insertText" && event.data) {
       sendInput(id, event.data);
@@ -199,7 +209,7 @@ const DesktopInput = (() => {
     input.terminalPointerSelecting = false;
     requestAnimationFrame(() => {
       updateSelectionHold();
-      if (!input.terminalSelectionLocked && DesktopPanes.activeSessionId()) focusSink();
+      if (!input.terminalSelectionLocked && DesktopTerminalRecords.activeSessionId()) focusSink();
     });
   }
 
@@ -209,7 +219,7 @@ const DesktopInput = (() => {
     const held = Boolean(text);
     const released = input.terminalSelectionLocked && !held;
     input.terminalSelectionLocked = held;
-    if (released) DesktopPanes.drawDeferredTerminals();
+    if (released) later.drawDeferredTerminals();
   }
 
   function attachTerminalPointerHandlers(terminal, id) {
@@ -220,7 +230,7 @@ const DesktopInput = (() => {
       input.terminalPointerStartY = event.clientY;
       input.terminalPointerSelecting = false;
       input.terminalSelectionLocked = true;
-      DesktopPanes.setActiveSessionId(id);
+      DesktopTerminalRecords.setActiveSessionId(id);
       input.pressFocusedSessionId = id;
       DesktopFrame.send({ type: "focus", session_id: id });
       closeContextMenu();
@@ -234,7 +244,7 @@ const DesktopInput = (() => {
       // The press has sent this session's focus already: send it once.
       const pressed = input.pressFocusedSessionId === id;
       input.pressFocusedSessionId = null;
-      DesktopPanes.focusSession(id, { focusInput: true, sendFocus: !pressed });
+      later.focusSession(id, { focusInput: true, sendFocus: !pressed });
     });
   }
 
@@ -247,7 +257,7 @@ const DesktopInput = (() => {
     contextCopyEl.disabled = !text;
     contextPasteEl.disabled = false;
     contextMenuEl.classList.add("open");
-    DesktopFrame.postWindowAction("check_clipboard:" + DesktopPanes.activeSessionId());
+    DesktopFrame.postWindowAction("check_clipboard:" + DesktopTerminalRecords.activeSessionId());
   }
 
   function closeContextMenu() {
@@ -265,10 +275,10 @@ const DesktopInput = (() => {
     const pane = event.target.closest && event.target.closest(".card");
     if (!pane && !(event.target.closest && event.target.closest(".workspace"))) return;
     const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
-    if (pane && pane.dataset.sessionId !== DesktopPanes.activeSessionId() && !text) {
-      DesktopPanes.focusSession(pane.dataset.sessionId, { focusInput: true });
+    if (pane && pane.dataset.sessionId !== DesktopTerminalRecords.activeSessionId() && !text) {
+      later.focusSession(pane.dataset.sessionId, { focusInput: true });
     }
-    if (!DesktopPanes.activeSessionId()) return;
+    if (!DesktopTerminalRecords.activeSessionId()) return;
     openContextMenu(event, text);
   }
 
@@ -304,7 +314,7 @@ const DesktopInput = (() => {
   }
 
   function pasteFromContextMenu() {
-    const id = DesktopPanes.activeSessionId();
+    const id = DesktopTerminalRecords.activeSessionId();
     if (contextPasteEl.disabled || !id) return;
     closeContextMenu();
     if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("paste_clipboard:" + id);
@@ -406,7 +416,7 @@ const DesktopInput = (() => {
   }
 
   function handlePaste(event) {
-    const id = DesktopPanes.activeSessionId();
+    const id = DesktopTerminalRecords.activeSessionId();
     // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
     if (event.defaultPrevented || !id || DesktopDialogFocus.keysHeld() || isEditableField(event.target)) {
       return;
@@ -437,7 +447,7 @@ const DesktopInput = (() => {
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
     sink.addEventListener("compositionend", (event) => {
-      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopPanes.activeSessionId(), event.data);
+      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopTerminalRecords.activeSessionId(), event.data);
       sink.value = "";
     });
     document.addEventListener("paste", handlePaste);
@@ -460,7 +470,7 @@ const DesktopInput = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, selectionHeld, pressedSessionId, dragSelecting,
+    wire, sessionRecords, forgetGoneSessions, selectionHeld, pressedSessionId, dragSelecting,
     forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, endTerminalPress,
     attachTerminalPointerHandlers, closeContextMenu, typeStoredImagePath, pasteFromNative, attachInputHandlers,
   };

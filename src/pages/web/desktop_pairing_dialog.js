@@ -1,6 +1,6 @@
 // The relay dialog: signs the desktop in to the relay with a captcha, then shows the QR code and the
 // link a phone pairs with. It follows every desktop-state load; its status line lasts until the next.
-const PairingDialog = (() => {
+const DesktopPairingDialog = (() => {
   const { byId, tr } = DesktopFrame;
 
   // This dialog's own state; other files go through the functions returned below.
@@ -28,7 +28,7 @@ const PairingDialog = (() => {
   // the relay is off or failed (its status then holds the failure), or not yet.
   function captchaProblem(relay) {
     if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
-    return relay.enabled === false || RelayStatusLabel.relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
+    return relay.enabled === false || DesktopRelayStatusLabel.relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
   }
 
   // The backend's pictures are image sources only, never markup.
@@ -51,7 +51,7 @@ const PairingDialog = (() => {
       return;
     }
     if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
-    else setRelayStatus(RelayStatusLabel.relayStatusLabel(relay.status));
+    else setRelayStatus(DesktopRelayStatusLabel.relayStatusLabel(relay.status));
     const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
     showImage(relayQrEl, qr);
     copyPairingEl.classList.toggle("hidden", !qr);

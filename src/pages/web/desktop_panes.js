@@ -3,17 +3,14 @@
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
-  // The panes' own state: the active and the full-screen session, the snapshots drawn and their
-  // signatures, the sizes sent, the drawing queue and the size-sync timers.
+  // The panes' own state: the full-screen session, the signatures of the snapshots drawn, the sizes
+  // sent, the drawing queue and the size-sync timers.
   const panes = {
-    activeSessionId: null,
     fullscreenSessionId: null,
     // the full-screen pane's history entry, kept across reloads
     fullscreenHistoryEntryId: "",
-    terminals: new Map(),
     terminalRenderSignatures: new Map(),
     sentTerminalSizes: new Map(),
-    terminalMetrics: { cellWidth: 9, rowHeight: 18 },
     pendingTerminalRenders: new Set(),
     deferredTerminalRenders: new Set(),
     terminalRenderFrame: 0,
@@ -25,30 +22,12 @@ const DesktopPanes = (() => {
 
   // The panes' records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    const { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders } = panes;
-    return { terminals, terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders };
+    const { terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders } = panes;
+    return { terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders };
   }
 
   function forgetGoneSessions(present) {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
-  }
-
-  function activeSessionId() {
-    return panes.activeSessionId;
-  }
-
-  function setActiveSessionId(id) {
-    panes.activeSessionId = id;
-  }
-
-  // The snapshot last taken for the session's pane, if any.
-  function snapshotOf(id) {
-    return panes.terminals.get(id);
-  }
-
-  // The pane is drawn again at its next snapshot, even an unchanged one.
-  function forgetRenderSignature(id) {
-    panes.terminalRenderSignatures.delete(id);
   }
 
   const UI_STATE_KEY = "desktop-ui-state";
@@ -73,7 +52,6 @@ const DesktopPanes = (() => {
     }
   }
 
-  const NEAR_BOTTOM_PX = 24;
   const FULL_SNAPSHOT_INTERVAL_MS = 3000;
   const POLL_SCROLLED_UP_PX = 60;
 
@@ -83,47 +61,9 @@ const DesktopPanes = (() => {
     attention: "attention", disconnected: "disconnected",
   };
 
-  function rowHeightPx() {
-    return Math.max(12, panes.terminalMetrics.rowHeight || 18);
-  }
-
-  function nearBottom(element, distance = NEAR_BOTTOM_PX) {
-    return element.scrollHeight - element.clientHeight - element.scrollTop <= distance;
-  }
-
-  function terminalElement(sessionId) {
-    for (const element of gridEl.querySelectorAll(".terminal")) {
-      if (element.dataset.focus === sessionId) return element;
-    }
-    return null;
-  }
-
-  // A terminal of a hidden frame has no box: its scroll offsets read 0 and say nothing of the reader.
-  function terminalShown(terminal) {
-    return terminal.getClientRects().length > 0;
-  }
-
-  function terminalPage(sessionId) {
-    const element = terminalElement(sessionId);
-    return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, rowHeightPx());
-  }
-
-  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
-  // not shown, or showing the saved transcript.
-  function linesInView(sessionId) {
-    const element = terminalElement(sessionId);
-    if (!element || !terminalShown(element) || DesktopScroll.shownTranscript(sessionId)) return null;
-    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, rowHeightPx());
-  }
-
-  // Whether the view of the session's terminal has left the lines drawn.
-  function viewLeftDrawnLines(sessionId) {
-    return DesktopSnapshots.viewLeftDrawnLines(panes.terminals.get(sessionId), linesInView(sessionId));
-  }
-
   function sessionVisibleLines(sessionId) {
-    const element = terminalElement(sessionId);
-    return DesktopSnapshots.visibleLineCount(element ? element.clientHeight : 0, rowHeightPx());
+    const element = DesktopTerminalRecords.terminalElement(sessionId);
+    return DesktopSnapshots.visibleLineCount(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
   }
 
   function windowStateOf(sessionId) {
@@ -138,10 +78,11 @@ const DesktopPanes = (() => {
 
   function chooseActiveAndFullscreen(windows) {
     const has = (id) => windows.some((entry) => entry.session_id === id);
-    if (!panes.activeSessionId && windows.length > 0) {
-      panes.activeSessionId = DesktopFrame.workspaceActiveSessionId() || windows[0].session_id;
+    const { activeSessionId, setActiveSessionId } = DesktopTerminalRecords;
+    if (!activeSessionId() && windows.length > 0) {
+      setActiveSessionId(DesktopFrame.workspaceActiveSessionId() || windows[0].session_id);
     }
-    if (!has(panes.activeSessionId)) panes.activeSessionId = windows.length > 0 ? windows[0].session_id : null;
+    if (!has(activeSessionId())) setActiveSessionId(windows.length > 0 ? windows[0].session_id : null);
     if ((!panes.fullscreenSessionId || !has(panes.fullscreenSessionId)) && panes.fullscreenHistoryEntryId) {
       const match = windows.find((entry) => {
         const windowState = windowStateOf(entry.session_id);
@@ -176,7 +117,7 @@ const DesktopPanes = (() => {
     const id = entry.session_id;
     const windowState = windowStateOf(id);
     const fullscreen = panes.fullscreenSessionId === id;
-    const card = element("article", "card" + (id === panes.activeSessionId ? " active" : ""));
+    const card = element("article", "card" + (id === DesktopTerminalRecords.activeSessionId() ? " active" : ""));
     card.dataset.sessionId = id;
     card.dataset.sessionCard = id;
     card.style.cssText = `left:${rect.left}px;top:${rect.top}px;width:${rect.width}px;height:${rect.height}px`;
@@ -224,8 +165,8 @@ const DesktopPanes = (() => {
   }
 
   function workspaceSignature(windows, layout, rects) {
-    return JSON.stringify([panes.activeSessionId, panes.fullscreenSessionId, Math.round(gridEl.clientWidth),
-      Math.round(gridEl.clientHeight), layout, windows.map((entry, index) => {
+    return JSON.stringify([DesktopTerminalRecords.activeSessionId(), panes.fullscreenSessionId,
+      Math.round(gridEl.clientWidth), Math.round(gridEl.clientHeight), layout, windows.map((entry, index) => {
         const windowState = windowStateOf(entry.session_id) || {};
         const rect = rects[index];
         const status = paneStatus(entry.session_id, windowState);
@@ -262,20 +203,20 @@ const DesktopPanes = (() => {
       present.add(terminal.dataset.focus);
       // The pane of a session that has left goes now: its state is not taken again.
       if (!listed.has(terminal.dataset.focus)) continue;
-      if (terminalShown(terminal)) DesktopScroll.storeScrollState(terminal.dataset.focus, terminal);
+      if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(terminal.dataset.focus, terminal);
     }
     DesktopScroll.forgetScrollStatesExcept(present);
     gridEl.replaceChildren(...shown.map((entry, index) => paneElement(entry, rects[index])));
     for (const terminal of gridEl.querySelectorAll(".terminal")) fitTerminalRows(terminal);
     for (const entry of shown) {
-      const signature = DesktopSnapshots.terminalSnapshotSignature(panes.terminals.get(entry.session_id));
+      const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(entry.session_id));
       panes.terminalRenderSignatures.set(entry.session_id, signature);
     }
     queueTerminalSizeSync(0);
     for (const card of gridEl.querySelectorAll(".card")) attachPaneHandlers(card);
     requestAnimationFrame(() => {
       for (const entry of shown) {
-        const terminal = terminalElement(entry.session_id);
+        const terminal = DesktopTerminalRecords.terminalElement(entry.session_id);
         if (terminal) DesktopScroll.restoreTerminalScrollState(entry.session_id, terminal);
       }
     });
@@ -325,7 +266,7 @@ const DesktopPanes = (() => {
 
   // `sendFocus` false when a press in the terminal has already told the gateway.
   function focusSession(id, { focusInput = false, sendFocus = true } = {}) {
-    panes.activeSessionId = id;
+    DesktopTerminalRecords.setActiveSessionId(id);
     if (sendFocus) DesktopFrame.send({ type: "focus", session_id: id });
     requestTerminalSnapshot(id, { tail: true });
     renderWorkspace(true);
@@ -336,10 +277,10 @@ const DesktopPanes = (() => {
   function requestTerminalSnapshot(id, { tail = false, expandUp = false } = {}) {
     if (!id) return false;
     if (!expandUp && DesktopScroll.historyLoading(id)) return false;
-    const stored = panes.terminals.get(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
     const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
-      { expandUp, follow, reader: follow ? null : linesInView(id) });
+      { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
     return DesktopFrame.send({ type: "snapshot", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
   }
 
@@ -355,20 +296,21 @@ const DesktopPanes = (() => {
       sessions = shown.map((entry) => entry.session_id);
       panes.lastFullSnapshotAt = Date.now();
     } else {
-      const active = panes.activeSessionId || DesktopFrame.workspaceActiveSessionId() || (shown[0] && shown[0].session_id);
+      const active = DesktopTerminalRecords.activeSessionId() || DesktopFrame.workspaceActiveSessionId() ||
+        (shown[0] && shown[0].session_id);
       sessions = active ? [active] : [];
     }
     for (const id of sessions) {
       if (DesktopScroll.historyLoading(id)) continue;
-      const terminal = terminalElement(id);
-      if (!full && terminal && !nearBottom(terminal, POLL_SCROLLED_UP_PX)) continue;
+      const terminal = DesktopTerminalRecords.terminalElement(id);
+      if (!full && terminal && !DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX)) continue;
       requestTerminalSnapshot(id);
     }
   }
 
   function followsBottom(id) {
-    const terminal = terminalElement(id);
-    if (terminal) return nearBottom(terminal, POLL_SCROLLED_UP_PX);
+    const terminal = DesktopTerminalRecords.terminalElement(id);
+    if (terminal) return DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX);
     return DesktopScroll.recordedFollowBottom(id);
   }
 
@@ -379,13 +321,13 @@ const DesktopPanes = (() => {
     if (!DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id)) return;
     const history = DesktopScroll.historyRequestOf(id);
     const verdict = DesktopSnapshots.snapshotAcceptance({
-      stored: panes.terminals.get(id), incoming: snapshot, history, followsBottom: followsBottom(id),
-      reader: linesInView(id), now: Date.now(),
+      stored: DesktopTerminalRecords.snapshotOf(id), incoming: snapshot, history, followsBottom: followsBottom(id),
+      reader: DesktopScroll.linesInView(id), now: Date.now(),
     });
     if (verdict.giveUpHistory) DesktopScroll.dropHistoryRequest(id);
     if (!verdict.accept) return;
     const wasEnded = DesktopEndedSessions.sessionEnded(id);
-    panes.terminals.set(id, snapshot);
+    DesktopTerminalRecords.keepSnapshot(id, snapshot);
     DesktopScroll.historyReplyArrived(id);
     // The pane's status follows the program's end.
     if (DesktopEndedSessions.sessionEnded(id) !== wasEnded) renderWorkspaceSafely(false);
@@ -426,12 +368,12 @@ const DesktopPanes = (() => {
 
   function terminalHtml(id) {
     const record = DesktopScroll.shownTranscript(id);
-    if (record) return SessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
-    return DesktopTerminalHtml.terminalSnapshotHtml(panes.terminals.get(id));
+    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
+    return DesktopTerminalHtml.terminalSnapshotHtml(DesktopTerminalRecords.snapshotOf(id));
   }
 
   function renderTerminalSnapshot(id) {
-    const terminal = terminalElement(id);
+    const terminal = DesktopTerminalRecords.terminalElement(id);
     if (!terminal) {
       renderWorkspaceSafely(false);
       return;
@@ -441,12 +383,18 @@ const DesktopPanes = (() => {
       return;
     }
     const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    const signature = DesktopSnapshots.terminalSnapshotSignature(panes.terminals.get(id));
+    const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(id));
     if (!transcript && panes.terminalRenderSignatures.get(id) === signature) return;
-    if (terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
+    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
     terminal.innerHTML = terminalHtml(id);
     if (!transcript) panes.terminalRenderSignatures.set(id, signature);
     DesktopScroll.restoreTerminalScrollState(id, terminal);
+  }
+
+  // The pane is drawn again even when its snapshot has not changed: what is shown in it has.
+  function redrawTerminal(id) {
+    panes.terminalRenderSignatures.delete(id);
+    renderTerminalSnapshot(id);
   }
 
   function drawDeferredTerminals() {
@@ -463,8 +411,9 @@ const DesktopPanes = (() => {
     const font = style.font || "16px/18px Consolas, monospace";
     const customWidth = parseFloat(style.getPropertyValue("--term-cell-width"));
     const customHeight = parseFloat(style.getPropertyValue("--term-row-height"));
-    let cellWidth = customWidth > 0 ? customWidth : panes.terminalMetrics.cellWidth || 9;
-    let rowHeight = customHeight > 0 ? customHeight : parseFloat(style.lineHeight) || panes.terminalMetrics.rowHeight || 18;
+    const measured = DesktopTerminalRecords.terminalMetrics();
+    let cellWidth = customWidth > 0 ? customWidth : measured.cellWidth || 9;
+    let rowHeight = customHeight > 0 ? customHeight : parseFloat(style.lineHeight) || measured.rowHeight || 18;
     const context = measuringCanvas.getContext("2d");
     if (context) {
       context.font = font;
@@ -475,7 +424,7 @@ const DesktopPanes = (() => {
     }
     cellWidth = Math.min(18, Math.max(7, cellWidth));
     rowHeight = Math.min(28, Math.max(16, rowHeight));
-    panes.terminalMetrics = { cellWidth, rowHeight };
+    DesktopTerminalRecords.setTerminalMetrics({ cellWidth, rowHeight });
     // A change on the root restyles every cell of every pane: written only when it is one.
     const root = document.documentElement.style;
     if (root.getPropertyValue("--measured-term-cell-width") !== cellWidth + "px") {
@@ -484,7 +433,7 @@ const DesktopPanes = (() => {
     if (root.getPropertyValue("--measured-term-row-height") !== rowHeight + "px") {
       root.setProperty("--measured-term-row-height", rowHeight + "px");
     }
-    return panes.terminalMetrics;
+    return { cellWidth, rowHeight };
   }
 
   // The terminal's margin below its last row: the style sheet's least margin, and what is left of the
@@ -510,7 +459,7 @@ const DesktopPanes = (() => {
   // Sizes the terminal's bottom margin to its rows; gives the size, or null for a terminal of a hidden
   // frame (behind the sign-in screen), which has no size.
   function fitTerminalRows(terminal) {
-    if (!terminalShown(terminal)) return null;
+    if (!DesktopTerminalRecords.terminalShown(terminal)) return null;
     const size = terminalGridSize(terminal);
     if (terminal.style.paddingBottom !== size.bottomMargin + "px") terminal.style.paddingBottom = size.bottomMargin + "px";
     return size;
@@ -552,11 +501,8 @@ const DesktopPanes = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, activeSessionId, setActiveSessionId, snapshotOf,
-    forgetRenderSignature, loadUiState, rowHeightPx, nearBottom, terminalElement, terminalShown, terminalPage,
-    viewLeftDrawnLines,
-    renderWorkspaceSafely, focusSession, requestTerminalSnapshot, requestVisibleSnapshots,
-    acceptTerminalSnapshot, terminalDrawingBlocked, renderTerminalSnapshot, drawDeferredTerminals,
+    sessionRecords, forgetGoneSessions, loadUiState, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
+    requestVisibleSnapshots, acceptTerminalSnapshot, terminalDrawingBlocked, redrawTerminal, drawDeferredTerminals,
     queueTerminalSizeSync,
   };
 })();

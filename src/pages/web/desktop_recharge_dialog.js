@@ -1,6 +1,6 @@
 // The recharge dialog of the account and credit service: balance, recharge codes, payment orders and
 // the token usage by month. One recharge request runs at a time; the figures stay for the page's life.
-const RechargeDialog = (() => {
+const DesktopRechargeDialog = (() => {
   const { byId, tr, element } = DesktopFrame;
 
   // This dialog's own state; other files go through the functions returned below.
@@ -155,7 +155,7 @@ const RechargeDialog = (() => {
     return runRechargeRequest(tr("creatingPayment"), async () => {
       const reply = await postRecharge("payment", { amount_yuan: amount, method: dialog.method });
       setRechargeStatus(reply && reply.message ? String(reply.message) : tr("paymentCreated"));
-      if (reply && reply.payment_url) WebAddress.openWebAddress(reply.payment_url);
+      if (reply && reply.payment_url) DesktopWebAddress.openWebAddress(reply.payment_url);
       dialog.balance = await postRecharge("balance", {});
     }, "paymentFailed");
   }
@@ -168,7 +168,7 @@ const RechargeDialog = (() => {
       renderRechargeModal();
       return;
     }
-    WebAddress.openWebAddress(address);
+    DesktopWebAddress.openWebAddress(address);
   }
 
   function refreshRechargeTraffic(progress = tr("readingTraffic")) {
@@ -193,6 +193,7 @@ const RechargeDialog = (() => {
   }
 
   function attachRechargeHandlers() {
+    DesktopDialogEscape.register(closeUnlessBusy);
     byId("rechargeClose").addEventListener("click", closeRechargeModal);
     rechargeModalEl.addEventListener("click", (event) => {
       if (event.target === rechargeModalEl && !dialog.busy) closeRechargeModal();
@@ -234,6 +235,7 @@ const RechargeDialog = (() => {
   }
 
   return {
-    render: renderRechargeModal, open: openRechargeModal, closeUnlessBusy, submitPayment: submitRechargePayment, attachHandlers: attachRechargeHandlers,
+    render: renderRechargeModal, open: openRechargeModal, submitPayment: submitRechargePayment,
+    attachHandlers: attachRechargeHandlers,
   };
 })();

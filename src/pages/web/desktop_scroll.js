@@ -19,6 +19,19 @@ const DesktopScroll = (() => {
     loadingSessionHistory: new Set(),
   };
 
+  // What this feature asks of the ones the page includes after it; the start script wires them.
+  //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
+  //   redrawTerminal(id): draws the session's terminal again, changed or not
+  //   drawingBlocked(id, terminal): whether a press or a selection in the terminal holds its drawing
+  //   sendInput(id, data, {keepView}): sends bytes to the session's program
+  let later = {
+    requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
+  };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
+
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
     return { ...scrolling };
@@ -65,9 +78,28 @@ const DesktopScroll = (() => {
     return record && record.active ? record : null;
   }
 
+  // Lines a page of the session's terminal shows (DesktopSnapshots.terminalPageLines).
+  function terminalPage(id) {
+    const element = DesktopTerminalRecords.terminalElement(id);
+    return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
+  }
+
+  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
+  // not shown, or showing the saved transcript.
+  function linesInView(id) {
+    const element = DesktopTerminalRecords.terminalElement(id);
+    if (!element || !DesktopTerminalRecords.terminalShown(element) || shownTranscript(id)) return null;
+    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
+  }
+
+  // Whether the view of the session's terminal has left the lines drawn.
+  function viewLeftDrawnLines(id) {
+    return DesktopSnapshots.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
+  }
+
   // Typing brings the reader back to the newest lines.
   function followTerminalBottom(id) {
-    const terminal = DesktopPanes.terminalElement(id);
+    const terminal = DesktopTerminalRecords.terminalElement(id);
     if (terminal) terminal.scrollTop = terminal.scrollHeight;
     scrolling.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
   }
@@ -86,7 +118,7 @@ const DesktopScroll = (() => {
     return Math.max(0, terminal.scrollHeight - terminal.clientHeight);
   }
 
-  function storeScrollState(id, terminal, followBottom = DesktopPanes.nearBottom(terminal)) {
+  function storeScrollState(id, terminal, followBottom = DesktopTerminalRecords.nearBottom(terminal)) {
     scrolling.terminalScrollState.set(id, { scrollTop: terminal.scrollTop, followBottom });
   }
 
@@ -96,7 +128,7 @@ const DesktopScroll = (() => {
 
   function restoreTerminalScrollState(id, terminal) {
     const pending = scrolling.pendingPrependState.get(id);
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     if (pending) {
       if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
         terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
@@ -121,7 +153,7 @@ const DesktopScroll = (() => {
   function requestLinesInView(id) {
     const askedAt = scrolling.linesInViewAskedAt.get(id);
     if (askedAt !== undefined && Date.now() - askedAt < LINES_IN_VIEW_PATIENCE_MS) return false;
-    if (!DesktopPanes.viewLeftDrawnLines(id) || !DesktopPanes.requestTerminalSnapshot(id)) return false;
+    if (!viewLeftDrawnLines(id) || !later.requestSnapshot(id)) return false;
     scrolling.linesInViewAskedAt.set(id, Date.now());
     return true;
   }
@@ -130,15 +162,15 @@ const DesktopScroll = (() => {
   function restoreShownTerminalsScrollState() {
     for (const terminal of DesktopFrame.gridEl.querySelectorAll(".terminal")) {
       const id = terminal.dataset.focus;
-      if (!scrolling.pendingPrependState.has(id) && DesktopPanes.terminalShown(terminal)) {
+      if (!scrolling.pendingPrependState.has(id) && DesktopTerminalRecords.terminalShown(terminal)) {
         restoreTerminalScrollState(id, terminal);
       }
     }
   }
 
   function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
-    const terminal = DesktopPanes.terminalElement(id);
-    const stored = DesktopPanes.snapshotOf(id);
+    const terminal = DesktopTerminalRecords.terminalElement(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     if (!terminal || !TerminalView.hasOlderLines(stored) || scrolling.loadingHistory.has(id)) return false;
     const now = Date.now();
     if (now - (scrolling.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
@@ -149,7 +181,7 @@ const DesktopScroll = (() => {
       previousLineOffset: TerminalView.number(stored.line_offset), requestedAt: now, pageUp,
     };
     scrolling.pendingPrependState.set(id, record);
-    if (!DesktopPanes.requestTerminalSnapshot(id, { expandUp: true })) {
+    if (!later.requestSnapshot(id, { expandUp: true })) {
       scrolling.loadingHistory.delete(id);
       scrolling.pendingPrependState.delete(id);
       return false;
@@ -163,16 +195,16 @@ const DesktopScroll = (() => {
   }
 
   function loadBoundary(id, terminal, fallback) {
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     if (!stored) return fallback;
-    const aboveShown = TerminalView.number(stored.line_offset) * DesktopPanes.rowHeightPx();
+    const aboveShown = TerminalView.number(stored.line_offset) * DesktopTerminalRecords.rowHeightPx();
     return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
   }
 
   // The paging keys at the ends of the history are for a program's own view: a full-screen program's or
   // an agent's. A shell on its normal screen would only recall its history onto the command line.
   function programPagesItself(id) {
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     return Boolean(stored) && (stored.alternate_screen === true || (Boolean(stored.target) && stored.target !== "shell"));
   }
 
@@ -186,11 +218,11 @@ const DesktopScroll = (() => {
       if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
       sentAt.set(key, now);
     }
-    DesktopInput.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key], { keepView: true });
+    later.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key], { keepView: true });
   }
 
   function historyGrowthBoundary(terminal) {
-    return Math.max(8, Math.floor(terminal.clientHeight * 0.12), 2 * DesktopPanes.rowHeightPx());
+    return Math.max(8, Math.floor(terminal.clientHeight * 0.12), 2 * DesktopTerminalRecords.rowHeightPx());
   }
 
   // Grows the transcript upwards when the view is at its top; true when a growth started or is under way.
@@ -211,12 +243,12 @@ const DesktopScroll = (() => {
         growTranscriptAtTop(id, terminal);
         return;
       }
-      const stored = DesktopPanes.snapshotOf(id);
+      const stored = DesktopTerminalRecords.snapshotOf(id);
       if (requestLinesInView(id)) return;
       if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
-      } else if (DesktopPanes.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+      } else if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
+        later.requestSnapshot(id, { tail: true });
       }
     }, { passive: true });
     terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
@@ -228,13 +260,13 @@ const DesktopScroll = (() => {
     if (transcriptShown(id)) {
       if (up && terminal.scrollTop <= historyGrowthBoundary(terminal)) {
         if (growTranscriptAtTop(id, terminal)) event.preventDefault();
-      } else if (down && DesktopPanes.nearBottom(terminal, 2)) {
+      } else if (down && DesktopTerminalRecords.nearBottom(terminal, 2)) {
         event.preventDefault();
         closeSessionHistory(id);
       }
       return;
     }
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     const boundary = loadBoundary(id, terminal, Math.max(24, Math.floor(terminal.clientHeight * 0.22)));
     if (up && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= boundary) {
       if (requestPreviousTerminalScreen(id, { pageUp: true })) event.preventDefault();
@@ -243,7 +275,7 @@ const DesktopScroll = (() => {
       openSessionHistory(id, { pageUp: true }).then((opened) => {
         if (!opened) sendTerminalViewportKey(id, "PageUp", PROGRAM_SCROLL_THROTTLE_MS);
       });
-    } else if (down && DesktopPanes.nearBottom(terminal, 2) && !TerminalView.hasNewerLines(stored)) {
+    } else if (down && DesktopTerminalRecords.nearBottom(terminal, 2) && !TerminalView.hasNewerLines(stored)) {
       sendTerminalViewportKey(id, "PageDown", PROGRAM_SCROLL_THROTTLE_MS);
       event.preventDefault();
     }
@@ -256,7 +288,7 @@ const DesktopScroll = (() => {
       storeScrollState(id, terminal);
       return;
     }
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     if (direction === "up") {
       terminal.scrollTop = Math.max(0, terminal.scrollTop - step);
       storeScrollState(id, terminal, false);
@@ -266,8 +298,8 @@ const DesktopScroll = (() => {
     } else {
       terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
       storeScrollState(id, terminal);
-      if (DesktopPanes.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+      if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
+        later.requestSnapshot(id, { tail: true });
       }
     }
   }
@@ -277,10 +309,10 @@ const DesktopScroll = (() => {
   function handleTerminalScrollKey(event) {
     if (event.altKey || event.ctrlKey || event.metaKey) return false;
     if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
-    const id = DesktopPanes.activeSessionId();
-    const terminal = id ? DesktopPanes.terminalElement(id) : null;
+    const id = DesktopTerminalRecords.activeSessionId();
+    const terminal = id ? DesktopTerminalRecords.terminalElement(id) : null;
     if (!terminal) return false;
-    const stored = DesktopPanes.snapshotOf(id);
+    const stored = DesktopTerminalRecords.snapshotOf(id);
     const transcript = transcriptShown(id);
     const canGoUp = terminal.scrollTop > 0 || TerminalView.hasOlderLines(stored);
     const canGoDown = terminal.scrollTop < terminal.scrollHeight - terminal.clientHeight - 1 || TerminalView.hasNewerLines(stored);
@@ -336,7 +368,7 @@ const DesktopScroll = (() => {
         event.preventDefault();
         terminal.scrollTop = terminal.scrollHeight;
         storeScrollState(id, terminal, true);
-        DesktopPanes.requestTerminalSnapshot(id, { tail: true });
+        later.requestSnapshot(id, { tail: true });
         return true;
     }
   }
@@ -344,9 +376,9 @@ const DesktopScroll = (() => {
   function showSessionHistory(id, pageUp) {
     const record = scrolling.sessionHistory.get(id);
     record.active = true;
-    DesktopPanes.renderTerminalSnapshot(id);
+    later.redrawTerminal(id);
     requestAnimationFrame(() => {
-      const terminal = DesktopPanes.terminalElement(id);
+      const terminal = DesktopTerminalRecords.terminalElement(id);
       if (!terminal) return;
       terminal.scrollTop = pageUp ? 0 : terminal.scrollHeight;
       storeScrollState(id, terminal, !pageUp);
@@ -366,10 +398,10 @@ const DesktopScroll = (() => {
       const reply = await DesktopFrame.api("/api/desktop/session-transcript/" + encodeURIComponent(id));
       const text = reply && typeof reply.text === "string" ? reply.text.trim() : "";
       if (!reply || reply.available === false || !text) return false;
-      const lines = SessionTranscript.splitTranscriptLines(text);
+      const lines = DesktopSessionTranscript.splitTranscriptLines(text);
       scrolling.sessionHistory.set(id, {
         text, lines, toLine: lines.length, active: false,
-        fromLine: Math.max(0, lines.length - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id))),
+        fromLine: Math.max(0, lines.length - DesktopSessionTranscript.transcriptPageLines(terminalPage(id))),
       });
       showSessionHistory(id, pageUp);
       return true;
@@ -384,7 +416,7 @@ const DesktopScroll = (() => {
   // The transcript from its first line, drawn whole, its top in view.
   function showTranscriptStart(id, terminal) {
     scrolling.sessionHistory.get(id).fromLine = 0;
-    DesktopPanes.renderTerminalSnapshot(id);
+    later.redrawTerminal(id);
     terminal.scrollTop = 0;
     storeScrollState(id, terminal, false);
   }
@@ -393,15 +425,15 @@ const DesktopScroll = (() => {
     const record = scrolling.sessionHistory.get(id);
     if (!record || !record.active || record.lines.length === 0 || record.fromLine <= 0) return false;
     if (scrolling.expandingSessionHistory.has(id)) return true;
-    const terminal = DesktopPanes.terminalElement(id);
-    if (terminal && DesktopPanes.terminalDrawingBlocked(id, terminal)) return false;
+    const terminal = DesktopTerminalRecords.terminalElement(id);
+    if (terminal && later.drawingBlocked(id, terminal)) return false;
     const scrollTop = terminal ? terminal.scrollTop : 0;
     const scrollHeight = terminal ? terminal.scrollHeight : 0;
-    record.fromLine = Math.max(0, record.fromLine - SessionTranscript.transcriptPageLines(DesktopPanes.terminalPage(id)));
+    record.fromLine = Math.max(0, record.fromLine - DesktopSessionTranscript.transcriptPageLines(terminalPage(id)));
     scrolling.expandingSessionHistory.add(id);
-    DesktopPanes.renderTerminalSnapshot(id);
+    later.redrawTerminal(id);
     requestAnimationFrame(() => {
-      const current = DesktopPanes.terminalElement(id);
+      const current = DesktopTerminalRecords.terminalElement(id);
       if (current) {
         current.scrollTop = Math.min(maxScrollTop(current), Math.max(0, scrollTop + current.scrollHeight - scrollHeight));
         storeScrollState(id, current, false);
@@ -416,10 +448,9 @@ const DesktopScroll = (() => {
     const record = scrolling.sessionHistory.get(id);
     if (!record || !record.active) return;
     record.active = false;
-    DesktopPanes.forgetRenderSignature(id);
-    DesktopPanes.renderTerminalSnapshot(id);
+    later.redrawTerminal(id);
     requestAnimationFrame(() => {
-      const terminal = DesktopPanes.terminalElement(id);
+      const terminal = DesktopTerminalRecords.terminalElement(id);
       if (!terminal) return;
       terminal.scrollTop = terminal.scrollHeight;
       storeScrollState(id, terminal, true);
@@ -427,8 +458,8 @@ const DesktopScroll = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, forgetScrollStatesExcept, recordedFollowBottom, historyLoading,
-    historyRequestOf, historyReplyArrived, dropHistoryRequest, shownTranscript, followTerminalBottom,
+    wire, sessionRecords, forgetGoneSessions, forgetScrollStatesExcept, recordedFollowBottom, historyLoading,
+    historyRequestOf, historyReplyArrived, dropHistoryRequest, shownTranscript, linesInView, followTerminalBottom,
     storeScrollState, restoreTerminalScrollState, restoreShownTerminalsScrollState, attachTerminalScrollHandlers,
     handleTerminalScrollKey, closeSessionHistory,
   };

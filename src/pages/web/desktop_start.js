@@ -1,16 +1,259 @@
-// The start: hooks and handlers first, then the connection and the first loads side by side.
-DesktopFrame.installWindowHooks();
-DesktopFrame.attachFrameHandlers();
-VelmoraAccount.attachAccountHandlers();
-GamesMenu.attachGamesMenuHandlers();
-CreateGameDialog.attachCreateGameHandlers();
-PairingDialog.attachHandlers();
-UpgradeDialog.attachHandlers();
-RechargeDialog.attachHandlers();
-DesktopDialogFocus.attachHandlers();
-DesktopInput.attachInputHandlers();
-DesktopFrame.applyLocale();
-DesktopPanes.loadUiState();
-DesktopFrame.connect();
-VelmoraAccount.loadVelmoraState().catch(() => {});
-DesktopFrame.refreshDesktopState().catch(() => {});
+// The desktop page's start, included last: it wires the features together. What a socket message or a
+// load of the backend's state changes reaches every feature from here; so do the polling, the connection,
+// the native window's hooks, the title bar's buttons and the locale switch. It declares nothing.
+(() => {
+  const { byId, gridEl, contextPasteEl } = DesktopFrame;
+
+  const SNAPSHOT_POLL_MS = 1600;
+  const DESKTOP_STATE_POLL_MS = 8000;
+  const RECONNECT_DELAY_MS = 1200;
+  // The gateway's ack of an input; a resize or a ping is acked with other words.
+  const INPUT_ACK = "input sent";
+
+  const start = {
+    pollTimer: null,
+    reconnectTimer: null,
+    lastDesktopRefreshAt: 0,
+  };
+
+  const maxBtn = byId("maxBtn");
+  const connectionStateEl = byId("connectionState");
+
+  // Each feature drops its records of the sessions that have left the workspace.
+  function forgetGoneSessions() {
+    const present = new Set(DesktopFrame.workspaceWindows().map((entry) => entry.session_id));
+    DesktopTerminalRecords.forgetGoneSessions(present);
+    DesktopPanes.forgetGoneSessions(present);
+    DesktopScroll.forgetGoneSessions(present);
+    DesktopInput.forgetGoneSessions(present);
+    DesktopEndedSessions.forgetGoneSessions(present);
+  }
+
+  function desktopStateLoaded({ requestSnapshots }) {
+    forgetGoneSessions();
+    DesktopGamesMenu.renderHistoryMenu();
+    DesktopPanes.renderWorkspaceSafely(false);
+    DesktopPairingDialog.render();
+    DesktopRechargeDialog.render();
+    DesktopUpgradeDialog.render();
+    DesktopPanes.queueTerminalSizeSync(30);
+    if (requestSnapshots && DesktopFrame.socketOpen()) DesktopPanes.requestVisibleSnapshots(false);
+  }
+
+  function handleWorkspaceMessage(workspace) {
+    DesktopFrame.setWorkspace(workspace);
+    const active = DesktopFrame.workspaceActiveSessionId();
+    if (active) DesktopTerminalRecords.setActiveSessionId(active);
+    forgetGoneSessions();
+    DesktopPanes.renderWorkspaceSafely(false);
+    DesktopPanes.queueTerminalSizeSync(30);
+  }
+
+  const SOCKET_MESSAGE_HANDLERS = {
+    workspace: (message) => handleWorkspaceMessage(message.workspace),
+    terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
+    image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
+    session: () => DesktopFrame.send({ type: "workspace" }),
+    ack: (message) => {
+      if (message.message === INPUT_ACK) DesktopEndedSessions.inputAcknowledged();
+    },
+    error: (message) => {
+      if (DesktopEndedSessions.takeEndedInputError(message.message)) DesktopPanes.renderWorkspaceSafely(false);
+      else console.warn(message.message || "远程错误");
+    },
+  };
+
+  // The title bar and the panes say whether the connection is lost.
+  function showConnectionLost(lost) {
+    DesktopFrame.setConnectionLost(lost);
+    connectionStateEl.classList.toggle("hidden", !lost);
+    DesktopPanes.renderWorkspaceSafely(false);
+  }
+
+  function startPolling() {
+    clearInterval(start.pollTimer);
+    start.pollTimer = setInterval(async () => {
+      const tickStart = Date.now();
+      if (tickStart - start.lastDesktopRefreshAt >= DESKTOP_STATE_POLL_MS) {
+        try {
+          await DesktopFrame.refreshDesktopState({ requestSnapshots: false });
+        } catch {
+          return;
+        }
+        start.lastDesktopRefreshAt = tickStart;
+      }
+      DesktopPanes.requestVisibleSnapshots(false);
+    }, SNAPSHOT_POLL_MS);
+  }
+
+  function connect() {
+    clearTimeout(start.reconnectTimer);
+    start.reconnectTimer = null;
+    const socket = DesktopFrame.openSocket();
+    socket.addEventListener("open", () => {
+      showConnectionLost(false);
+      DesktopFrame.send({ type: "workspace" });
+      DesktopFrame.refreshDesktopState({ requestSnapshots: false })
+        .then(() => { start.lastDesktopRefreshAt = Date.now(); })
+        .catch(() => {});
+      DesktopPanes.requestVisibleSnapshots(true);
+      startPolling();
+    });
+    socket.addEventListener("message",
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS));
+    socket.addEventListener("close", () => {
+      // Replies to this connection's inputs will never come.
+      DesktopEndedSessions.forgetAwaitedEndedReplies();
+      clearInterval(start.pollTimer);
+      start.pollTimer = null;
+      showConnectionLost(true);
+      start.reconnectTimer = setTimeout(connect, RECONNECT_DELAY_MS);
+    });
+  }
+
+  function setWindowMaximized(maximized) {
+    const label = maximized ? "还原窗口" : "最大化";
+    maxBtn.classList.toggle("restore", maximized);
+    maxBtn.setAttribute("aria-label", label);
+    maxBtn.title = label;
+  }
+
+  function switchLocale(choice, text) {
+    DesktopFrame.setLocale(choice, text);
+    DesktopVelmoraSignIn.renderVelmoraAuthMode();
+  }
+
+  function chooseLocale(choice) {
+    const texts = DesktopFrame.bundledTexts(choice);
+    if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("locale:" + choice);
+    else if (texts) switchLocale(choice, texts);
+  }
+
+  function installWindowHooks() {
+    window.__desktopSetWindowState = (payload) => setWindowMaximized(Boolean(payload && payload.maximized));
+    window.__desktopSetPasteAvailability = (payload) => {
+      if (!payload || payload.session_id !== DesktopTerminalRecords.activeSessionId()) return;
+      contextPasteEl.disabled = payload.available !== true;
+    };
+    window.__desktopPasteFromNative = (payload) => {
+      if (payload && payload.session_id) DesktopInput.pasteFromNative(payload.session_id, payload.text, payload.jpg_base64);
+    };
+    window.__velmoraApplyLocale = (payload) => {
+      if (!payload || (payload.locale !== "zh" && payload.locale !== "en") || !payload.text) return;
+      switchLocale(payload.locale, payload.text);
+    };
+    // Controls that only the window can carry out are not offered in a tab.
+    document.documentElement.classList.toggle("browser-tab", !DesktopFrame.nativeWindow);
+  }
+
+  const insideTerminal = (target) => Boolean(target && target.closest && target.closest(".terminal"));
+  const pointText = (event) => Math.round(event.clientX) + "," + Math.round(event.clientY);
+
+  function nearViewportEdge(event) {
+    const edge = 8;
+    return event.clientX <= edge || event.clientY <= edge || event.clientX >= window.innerWidth - edge ||
+      event.clientY >= window.innerHeight - edge;
+  }
+
+  function attachFrameHandlers() {
+    const postWindowAction = DesktopFrame.postWindowAction;
+    document.addEventListener("pointerdown", (event) => {
+      if (!event.target.closest || !event.target.closest(".menu")) {
+        for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
+      }
+      const inMenu = event.target.closest && event.target.closest("#contextMenu");
+      if (!inMenu) DesktopInput.closeContextMenu();
+      if (event.button === 0 && !inMenu && !insideTerminal(event.target)) DesktopInput.forgetLastSelectionText();
+    }, true);
+    document.addEventListener("mousedown", (event) => {
+      if (insideTerminal(event.target)) return;
+      DesktopInput.endTerminalPress();
+      const inDragRegion = event.target.closest && event.target.closest("[data-window-drag]");
+      if (event.button === 0 && inDragRegion) {
+        postWindowAction(event.detail === 2 ? "maximize" : "drag_window");
+        return;
+      }
+      postWindowAction("mousedown:" + pointText(event));
+    });
+    document.addEventListener("mousemove", (event) => {
+      if (DesktopInput.pressedSessionId() !== null) return;
+      if (insideTerminal(event.target) && !nearViewportEdge(event)) return;
+      postWindowAction("mousemove:" + pointText(event));
+    });
+    byId("minBtn").addEventListener("click", () => postWindowAction("minimize"));
+    maxBtn.addEventListener("click", () => postWindowAction("maximize"));
+    byId("closeBtn").addEventListener("click", () => postWindowAction("close"));
+    byId("targetMenuButton").addEventListener("click", () => {
+      for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
+      DesktopCreateGame.openVelmoraModal();
+    });
+    byId("historyMenuButton").addEventListener("click", DesktopGamesMenu.toggleHistoryMenu);
+    byId("rechargeBtn").addEventListener("click", DesktopRechargeDialog.open);
+    byId("relayBtn").addEventListener("click", DesktopPairingDialog.open);
+    for (const button of document.querySelectorAll("[data-locale-choice]")) {
+      button.addEventListener("click", () => chooseLocale(button.dataset.localeChoice));
+    }
+    window.addEventListener("resize", () => {
+      DesktopPanes.renderWorkspaceSafely(false);
+      DesktopPanes.queueTerminalSizeSync(40);
+      DesktopPanes.requestVisibleSnapshots(true);
+      DesktopGamesMenu.fitHistoryMenuPanel();
+    });
+    window.addEventListener("focus", () => {
+      // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
+      const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
+      if (DesktopTerminalRecords.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
+      DesktopPanes.requestVisibleSnapshots(true);
+    });
+    if (typeof ResizeObserver === "function") {
+      new ResizeObserver(() => {
+        DesktopPanes.renderWorkspaceSafely(false);
+        // A frame shown again lost its terminals' scroll offsets while it was hidden.
+        DesktopScroll.restoreShownTerminalsScrollState();
+        DesktopPanes.queueTerminalSizeSync(20);
+      }).observe(gridEl);
+    }
+  }
+
+  // What features tell the ones included after them.
+  function wireFeatures() {
+    DesktopFrame.wire({ desktopStateLoaded, inputDropped: () => DesktopPanes.renderWorkspaceSafely(false) });
+    DesktopVelmoraSignIn.wire({
+      gamesChanged: DesktopGamesMenu.renderHistoryMenu,
+      signedOut: () => {
+        DesktopGamesMenu.forgetGameOutcomes();
+        DesktopGamesMenu.renderHistoryMenu();
+        DesktopCreateGame.closeVelmoraModal();
+      },
+    });
+    // The upgraded sessions' panes need whole new snapshots.
+    DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.requestVisibleSnapshots(true) });
+    DesktopScroll.wire({
+      requestSnapshot: DesktopPanes.requestTerminalSnapshot, redrawTerminal: DesktopPanes.redrawTerminal,
+      drawingBlocked: DesktopPanes.terminalDrawingBlocked, sendInput: DesktopInput.sendInput,
+    });
+    DesktopInput.wire({
+      requestSnapshot: DesktopPanes.requestTerminalSnapshot, focusSession: DesktopPanes.focusSession,
+      drawDeferredTerminals: DesktopPanes.drawDeferredTerminals,
+    });
+  }
+
+  // Hooks and handlers first, then the connection and the first loads side by side.
+  wireFeatures();
+  installWindowHooks();
+  attachFrameHandlers();
+  DesktopVelmoraSignIn.attachHandlers();
+  // Escape closes the first of these that is open: the recharge dialog, the upgrade prompt, the games menu.
+  DesktopRechargeDialog.attachHandlers();
+  DesktopUpgradeDialog.attachHandlers();
+  DesktopGamesMenu.attachGamesMenuHandlers();
+  DesktopCreateGame.attachCreateGameHandlers();
+  DesktopPairingDialog.attachHandlers();
+  DesktopDialogFocus.attachHandlers();
+  DesktopInput.attachInputHandlers();
+  DesktopFrame.applyLocale();
+  DesktopPanes.loadUiState();
+  connect();
+  DesktopVelmoraSignIn.loadVelmoraState().catch(() => {});
+  DesktopFrame.refreshDesktopState().catch(() => {});
+})();

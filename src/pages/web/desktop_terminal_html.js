@@ -26,10 +26,10 @@ const DesktopTerminalHtml = (() => {
   function terminalRowHtml(cells, continuesAbove = false) {
     let html = continuesAbove ? '<div class="terminal-row continues">' : '<div class="terminal-row">';
     TerminalView.drawLine(cells, -1, (look, text) => {
-      html += terminalCellOpen(look, "", text.length) + EscapeHtml.escapeHtml(text) + "</span>";
+      html += terminalCellOpen(look, "", text.length) + TerminalEscapeHtml.escapeHtml(text) + "</span>";
     }, (cell, wide) => {
       html += terminalCellOpen(cell, wide ? " wide" : "", 1) +
-        EscapeHtml.escapeHtml(typeof cell.text === "string" ? cell.text : "") +
+        TerminalEscapeHtml.escapeHtml(typeof cell.text === "string" ? cell.text : "") +
         "</span>";
     });
     return html + "</div>";

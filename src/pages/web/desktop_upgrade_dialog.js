@@ -1,6 +1,6 @@
 // The upgrade dialog: the components that can be upgraded, the upgrade's progress and the prompt's
 // dismissal. The backend's state drives it; while an upgrade runs it polls that state every second.
-const UpgradeDialog = (() => {
+const DesktopUpgradeDialog = (() => {
   const { byId, element } = DesktopFrame;
 
   // This dialog's own state; other files go through the functions returned below.
@@ -8,6 +8,14 @@ const UpgradeDialog = (() => {
     pollTimer: null,
     wasBusy: false,
   };
+
+  // `sessionsRestarted()` follows an upgrade's end: the upgraded sessions have restarted. The start
+  // script wires it.
+  let later = { sessionsRestarted: () => {} };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
 
   const UPGRADE_POLL_MS = 1000;
   const upgradeModalEl = byId("upgradeModal");
@@ -50,7 +58,7 @@ const UpgradeDialog = (() => {
     if (items.length === 0) upgradeListEl.replaceChildren(element("div", "upgrade-item", "当前没有待显示的升级项。"));
     else upgradeListEl.replaceChildren(...items.map(upgradeItemBlock));
 
-    const view = UpgradeView.upgradeView(upgrade);
+    const view = DesktopUpgradeView.upgradeView(upgrade);
     upgradeProgressEl.classList.toggle("active", view.barActive);
     upgradeProgressEl.style.setProperty("--progress", view.progress + "%");
     upgradeProgressEl.textContent = view.progress + "%";
@@ -61,8 +69,7 @@ const UpgradeDialog = (() => {
     const working = view.busy || !view.closable;
     if (working) startUpgradePoll();
     else stopUpgradePoll();
-    // The upgraded sessions have restarted: their panes need whole new snapshots.
-    if (dialog.wasBusy && !working) DesktopPanes.requestVisibleSnapshots(true);
+    if (dialog.wasBusy && !working) later.sessionsRestarted();
     dialog.wasBusy = working;
   }
 
@@ -101,6 +108,7 @@ const UpgradeDialog = (() => {
   }
 
   function attachUpgradeHandlers() {
+    DesktopDialogEscape.register(dismissUnlessBusy);
     byId("upgradeConfirm").addEventListener("click", upgradeConfirm);
     byId("upgradeCancel").addEventListener("click", dismissUpgradeModal);
     byId("upgradeClose").addEventListener("click", dismissUpgradeModal);
@@ -119,5 +127,5 @@ const UpgradeDialog = (() => {
   // The timer of the poll while an upgrade runs, or null. Exported for the tests, which check that the poll ends.
   const pollTimer = () => dialog.pollTimer;
 
-  return { pollTimer, render: renderUpgradeModal, dismissUnlessBusy, attachHandlers: attachUpgradeHandlers };
+  return { wire, pollTimer, render: renderUpgradeModal, attachHandlers: attachUpgradeHandlers };
 })();

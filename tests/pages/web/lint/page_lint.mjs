@@ -1,11 +1,11 @@
 // ESLint over the pages' scripts as the build splices them: each page's scripts in the order of its
 // include markers, in one strict script. Each file is linted on its own, with the browser's globals and
-// the top-level names of the page's other files; a name used while the page loads, before its file is
-// included, fails, and a top-level name that another file uses counts as used.
+// the top-level names of the page's other files; a top-level name that another file uses counts as used.
 //
-// A use inside a function that waits for an event or a later call is not a fault: it runs after every
-// file is in. A function called while the page loads is not followed; an immediately invoked one is
-// load-time code.
+// Dependencies point one way: a script uses only the scripts included before it, at load time and in
+// its functions alike; the page's start script, last, wires the features together. Each script but the
+// start declares one top-level name, its namespace: its file's name in PascalCase; the start declares
+// none.
 //
 //   tests/pages/web/run.sh lint ARTIFACT_DIR   (or ctest -R page_script_lint)
 import fs from "node:fs";
@@ -33,17 +33,6 @@ export function includedScripts(skeleton) {
     .map((name) => path.join(folder, name));
 }
 
-// Whether `node` runs while the page loads: no function encloses it other than immediately invoked ones.
-function runsAtLoad(node) {
-  for (let outer = node.parent; outer; outer = outer.parent) {
-    const invokedAtOnce = /^(Call|New)Expression$/.test(outer.parent?.type) && outer.parent.callee === outer;
-    if (/Function/.test(outer.type) && !invokedAtOnce) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The names a file declares at its top level and the outside names it uses.
 function scopeOf(linter, file, source) {
   let scope;
@@ -53,7 +42,9 @@ function scopeOf(linter, file, source) {
         "Program:exit"(program) {
           const global = context.sourceCode.getScope(program);
           scope = {
-            declared: global.variables.filter((variable) => variable.defs.length > 0).map((variable) => variable.name),
+            declared: global.variables.filter((variable) => variable.defs.length > 0).map((variable) => ({
+              name: variable.name, line: variable.defs[0].name.loc.start.line, column: variable.defs[0].name.loc.start.column + 1,
+            })),
             used: global.through.map((reference) => reference.identifier.name),
           };
         },
@@ -68,10 +59,12 @@ function scopeOf(linter, file, source) {
   return scope;
 }
 
-// A rule that reports a load-time use of a name whose file the page includes only later.
-function useBeforeIncludeRule(laterFileOf) {
+// A rule that reports each use of a name whose file the page includes later.
+function useOfLaterScriptRule(laterFileOf) {
   return {
-    meta: { messages: { early: "'{{name}}' is used before {{file}}, which defines it, is included." } },
+    meta: {
+      messages: { later: "'{{name}}' belongs to {{file}}, which is included later: a script uses only the scripts before it." },
+    },
     create(context) {
       return {
         "Program:exit"(program) {
@@ -82,8 +75,8 @@ function useBeforeIncludeRule(laterFileOf) {
             if (variable.defs.length > 0) {
               continue;
             }
-            for (const { identifier } of variable.references.filter((reference) => runsAtLoad(reference.identifier))) {
-              context.report({ node: identifier, messageId: "early", data: { name, file } });
+            for (const { identifier } of variable.references) {
+              context.report({ node: identifier, messageId: "later", data: { name, file } });
             }
           }
         },
@@ -92,9 +85,30 @@ function useBeforeIncludeRule(laterFileOf) {
   };
 }
 
+// "desktop_create_game.js" -> "DesktopCreateGame".
+function namespaceOf(file) {
+  return path.basename(file, ".js").split("_").map((word) => word.charAt(0).toUpperCase() + word.slice(1)).join("");
+}
+
+// The findings on the names `file` declares at its top level: its namespace only, or none for the page's
+// start script.
+function namespaceFindings(file, declared, start) {
+  const name = path.basename(file);
+  const expected = start ? null : namespaceOf(file);
+  const findings = declared.filter((entry) => entry.name !== expected).map((entry) => {
+    const rule = `${name}:${entry.line}:${entry.column} page/namespace-name '${entry.name}'`;
+    return start ? `${rule} is declared by the page's start script, which declares nothing.`
+      : `${rule} is not ${name}'s namespace, ${expected}.`;
+  });
+  if (!start && declared.length === 0) {
+    findings.push(`${name}:1:1 page/namespace-name ${name} declares no namespace; its namespace is ${expected}.`);
+  }
+  return findings;
+}
+
 // The findings over the pages' scripts, as "FILE:LINE:COLUMN RULE MESSAGE (PAGE)". A file several
 // pages include reports a finding once. A top-level name counts as used when a file of any page
-// that includes its file uses it.
+// that includes its file uses it. A page's start script is its last.
 export function lintPages(skeletons) {
   const linter = new Linter();
   const pages = skeletons.map((skeleton) => ({ skeleton, files: includedScripts(skeleton) }));
@@ -109,7 +123,7 @@ export function lintPages(skeletons) {
 
   const usedElsewhere = new Map([...scopes.keys()].map((file) => [file, new Set()]));
   for (const page of pages) {
-    const declaredIn = new Map(page.files.flatMap((file) => scopes.get(file).declared.map((name) => [name, file])));
+    const declaredIn = new Map(page.files.flatMap((file) => scopes.get(file).declared.map(({ name }) => [name, file])));
     for (const file of page.files) {
       for (const name of scopes.get(file).used) {
         const owner = declaredIn.get(name);
@@ -123,16 +137,17 @@ export function lintPages(skeletons) {
   const findings = new Map();
   for (const page of pages) {
     page.files.forEach((file, at) => {
-      const otherNames = page.files.filter((other) => other !== file).flatMap((other) => scopes.get(other).declared);
+      const otherNames = page.files.filter((other) => other !== file)
+        .flatMap((other) => scopes.get(other).declared.map(({ name }) => name));
       const laterFileOf = new Map(page.files.slice(at + 1).flatMap(
-        (later) => scopes.get(later).declared.map((name) => [name, path.basename(later)])));
+        (later) => scopes.get(later).declared.map(({ name }) => [name, path.basename(later)])));
       const config = {
-        plugins: { page: { rules: { "no-use-before-include": useBeforeIncludeRule(laterFileOf) } } },
+        plugins: { page: { rules: { "no-use-of-later-script": useOfLaterScriptRule(laterFileOf) } } },
         languageOptions: {
           ...LANGUAGE,
           globals: {
             ...globals.browser,
-            // A later file's name is reported by the rule above when used at load time, not here.
+            // A later file's name is reported by the rule above, not here.
             ...Object.fromEntries(otherNames.map((name) => [name, "readonly"])),
           },
         },
@@ -140,7 +155,7 @@ export function lintPages(skeletons) {
           "no-undef": "error",
           "no-unused-vars": "error",
           "eqeqeq": "error",
-          "page/no-use-before-include": "error",
+          "page/no-use-of-later-script": "error",
         },
       };
       // ESLint's own way to mark a script's top-level names as used from elsewhere; it goes after the
@@ -148,8 +163,12 @@ export function lintPages(skeletons) {
       const exported = [...usedElsewhere.get(file)];
       const source = sources.get(file) + (exported.length > 0 ? `\n/* exported ${exported.join(", ")} */\n` : "");
       const name = path.basename(file);
-      for (const message of linter.verify(source, config, name)) {
-        const finding = `${name}:${message.line}:${message.column} ${message.ruleId} ${message.message}`;
+      const fileFindings = [
+        ...namespaceFindings(file, scopes.get(file).declared, at === page.files.length - 1),
+        ...linter.verify(source, config, name)
+          .map((message) => `${name}:${message.line}:${message.column} ${message.ruleId} ${message.message}`),
+      ];
+      for (const finding of fileFindings) {
         if (!findings.has(finding)) {
           findings.set(finding, path.basename(page.skeleton));
         }

@@ -13,26 +13,52 @@ test("the pages' scripts are clean", () => {
   assert.deepEqual(findings, [], `\n${findings.join("\n")}`);
 });
 
+const LATER = "which is included later: a script uses only the scripts before it.";
+
 describe("include order", () => {
   const cases = [
     { page: "in_order", findings: [] },
     {
       page: "used_before_included",
-      findings: ["uses.js:2:18 page/no-use-before-include 'greeting' is used before defines.js, which defines it,"
-        + " is included. (used_before_included.html)"],
+      findings: [`fixture_title.js:3:20 page/no-use-of-later-script 'FixtureGreeting' belongs to fixture_greeting.js, ${LATER}`
+        + " (used_before_included.html)"],
     },
-    // A function invoked at once, as when a namespace object is built, runs while the page loads.
+    // A use in a handler, which runs only after every file is in, points backwards all the same.
     {
-      page: "used_before_included_in_namespace",
-      findings: ["uses_in_namespace.js:3:20 page/no-use-before-include 'greeting' is used before defines.js, which"
-        + " defines it, is included. (used_before_included_in_namespace.html)"],
+      page: "used_later_in_handler",
+      findings: [`fixture_title_on_click.js:5:24 page/no-use-of-later-script 'FixtureGreeting' belongs to fixture_greeting.js,`
+        + ` ${LATER} (used_later_in_handler.html)`],
     },
-    // A handler runs after every file is in.
-    { page: "used_later_in_handler", findings: [] },
     // Being a top-level name does not make it used.
     {
       page: "defined_but_unused",
-      findings: ["defines.js:2:7 no-unused-vars 'greeting' is assigned a value but never used. (defined_but_unused.html)"],
+      findings: ["fixture_greeting.js:2:7 no-unused-vars 'FixtureGreeting' is assigned a value but never used."
+        + " (defined_but_unused.html)"],
+    },
+  ];
+  for (const { page, findings } of cases) {
+    test(page, () => {
+      assert.deepEqual(lintPages([`${FIXTURES}${page}.html`]), findings);
+    });
+  }
+});
+
+describe("namespaces", () => {
+  const cases = [
+    {
+      page: "namespace_of_another_file",
+      findings: ["fixture_salutation.js:2:7 page/namespace-name 'FixtureGreeting' is not fixture_salutation.js's namespace,"
+        + " FixtureSalutation. (namespace_of_another_file.html)"],
+    },
+    {
+      page: "no_namespace",
+      findings: ["fixture_nameless.js:1:1 page/namespace-name fixture_nameless.js declares no namespace; its namespace is"
+        + " FixtureNameless. (no_namespace.html)"],
+    },
+    {
+      page: "start_declares_a_name",
+      findings: ["fixture_start_with_a_name.js:2:7 page/namespace-name 'title' is declared by the page's start script, which"
+        + " declares nothing. (start_declares_a_name.html)"],
     },
   ];
   for (const { page, findings } of cases) {

@@ -233,7 +233,7 @@ describe("desktop dialogs", () => {
     });
     await textBecomes("#upgradeStatus", "升级完成");
     assert.equal(await page.evaluate(() => window.fullSnapshotAsks), 1);
-    assert.equal(await page.evaluate(() => UpgradeDialog.pollTimer()), null);
+    assert.equal(await page.evaluate(() => DesktopUpgradeDialog.pollTimer()), null);
     const dismiss = requestTo("/api/desktop/dismiss-upgrade");
     await page.mouse.click(5, 5);
     await dismiss;
@@ -520,7 +520,7 @@ describe("desktop dialogs", () => {
     await page.locator("#rechargeAmount").blur();
     assert.equal(await page.inputValue("#rechargeAmount"), "12");
     await page.fill("#rechargeAmount", "0");
-    await page.evaluate(() => RechargeDialog.submitPayment());
+    await page.evaluate(() => DesktopRechargeDialog.submitPayment());
     assert.equal(await text("#rechargeStatus"), "充值金额必须在 1-100 元之间", "the routine itself refuses the amount");
 
     await page.click('[data-recharge-amount="50"]');

@@ -376,7 +376,7 @@ describe("desktop page", () => {
     await terminal.evaluate((element) => { element.scrollTop = 0; });
     await pollsMoveOn(2);
     assert.deepEqual(await historyShown(), []);
-    const snapshot = await page.evaluate((id) => DesktopPanes.snapshotOf(id), session);
+    const snapshot = await page.evaluate((id) => DesktopTerminalRecords.snapshotOf(id), session);
     assert.equal(snapshot.line_offset, 0, "nothing older to load");
     assert.equal(snapshot.total_lines, rows, "the screen's rows and nothing above");
 
@@ -404,18 +404,18 @@ describe("desktop page", () => {
     await focusPane(closed);
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
-    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopPanes.sessionRecords(),
-      ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
+      ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
-    assert.ok((await heldFor(closed)).includes("terminals"), "the open session's snapshot is kept");
+    assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
 
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
     // Replies and timers still under way when it closed must not bring anything back.
     await pollsMoveOn(2);
     assert.deepEqual(await heldFor(closed), []);
-    assert.ok((await heldFor(kept)).includes("terminals"));
+    assert.ok((await heldFor(kept)).includes("snapshots"));
 
     await page.evaluate(() => {
       for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
@@ -959,8 +959,8 @@ describe("desktop page's panes", () => {
         await paneShows(session, "READY", "the program on its screen");
         const terminal = await wheelOver(session);
         await until(() => page.evaluate((id) => {
-          const element = DesktopPanes.terminalElement(id);
-          if (DesktopPanes.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
+          const element = DesktopTerminalRecords.terminalElement(id);
+          if (DesktopTerminalRecords.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
           element.scrollTop = 0;
           element.dispatchEvent(new Event("scroll"));
           return false;

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { cellStyle, renderLineHtml, drawnLineCount, renderTerminalHtml } = loadPageScripts(
-  ["escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
+  ["terminal_escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
 
 const NBSP = "\u00a0";
 const CURSOR_OUTLINE = "outline:1px solid rgba(82,192,255,.95);outline-offset:-1px";

@@ -1,16 +1,16 @@
-// What the pairing and upgrade dialogs make of the backend's state (relay_status_label.js,
-// upgrade_view.js) and which addresses the page opens in the browser (web_address.js).
+// What the pairing and upgrade dialogs make of the backend's state (desktop_relay_status_label.js,
+// desktop_upgrade_view.js) and which addresses the page opens in the browser (desktop_web_address.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { RelayStatusLabel, UpgradeView, WebAddress } = loadPageScripts(
-  ["relay_status_label.js", "upgrade_view.js", "web_address.js"], ["RelayStatusLabel", "UpgradeView", "WebAddress"],
+const { DesktopRelayStatusLabel, DesktopUpgradeView, DesktopWebAddress } = loadPageScripts(
+  ["desktop_relay_status_label.js", "desktop_upgrade_view.js", "desktop_web_address.js"], ["DesktopRelayStatusLabel", "DesktopUpgradeView", "DesktopWebAddress"],
   { URL });
-const { relayStatusLabel } = RelayStatusLabel;
-const { upgradeView } = UpgradeView;
-const { webAddress } = WebAddress;
+const { relayStatusLabel } = DesktopRelayStatusLabel;
+const { upgradeView } = DesktopUpgradeView;
+const { webAddress } = DesktopWebAddress;
 
 describe("relayStatusLabel", () => {
   const cases = [

@@ -4,7 +4,7 @@ import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { terminalControlInput, terminalControlCharacter } = loadPageScripts(["key_map.js", "desktop_keys.js"],
+const { terminalControlInput, terminalControlCharacter } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js"],
   ["DesktopKeys"]).DesktopKeys;
 
 const cases = [

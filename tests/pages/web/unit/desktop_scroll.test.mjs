@@ -11,20 +11,20 @@ const PAGE_UP = "\x1b[5~";
 const PAGE_DOWN = "\x1b[6~";
 const FULL_SCREEN_PROGRAM = { target: "shell", alternate_screen: true };
 
-// The scrolling with the panes, the input and the gateway stood in for: a terminal holding every line
-// of the session, its top and bottom both in view, the snapshot's session fields `fields`, no saved
-// transcript, and a record of the inputs sent with their options.
+// The scrolling with the terminal records and the gateway stood in for, and the later features wired
+// as the start script wires them: a terminal holding every line of the session, its top and bottom both
+// in view, the snapshot's session fields `fields`, no saved transcript, and a record of the inputs sent
+// with their options.
 function wheelOnTerminal(fields = FULL_SCREEN_PROGRAM) {
   const sent = [];
   let transcriptAsked = () => {};
   const globals = {
-    DesktopPanes: {
+    DesktopTerminalRecords: {
       snapshotOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
       nearBottom: (element, distance) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => 18,
       terminalElement: () => null,
     },
-    DesktopInput: { sendInput: (id, data, options) => sent.push({ id, data, options }) },
     DesktopFrame: {
       api: async () => {
         transcriptAsked();
@@ -34,8 +34,9 @@ function wheelOnTerminal(fields = FULL_SCREEN_PROGRAM) {
     console,
   };
   const { DesktopScroll } = loadPageScripts(
-    ["key_map.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
+    ["terminal_key_map.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
     ["DesktopScroll"], globals);
+  DesktopScroll.wire({ sendInput: (id, data, options) => sent.push({ id, data, options }) });
   const handlers = {};
   const terminal = {
     scrollTop: 0, scrollHeight: 432, clientHeight: 432, isConnected: true,

@@ -1,14 +1,14 @@
 // The terminal view both pages share (src/pages/web/terminal_view.js), each rule run once with
-// each page's settings: the control page's (window_lines.js, control_terminal_html.js) and the desktop page's
+// each page's settings: the control page's (control_window_lines.js, control_terminal_html.js) and the desktop page's
 // (desktop_snapshots.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const controlScripts = loadPageScripts(["escape_html.js", "terminal_view.js", "window_lines.js", "control_terminal_html.js"],
-  ["TerminalView", "WindowLines", "ControlTerminalHtml"]);
-const control = { ...controlScripts.WindowLines, ...controlScripts.ControlTerminalHtml, TerminalView: controlScripts.TerminalView };
+const controlScripts = loadPageScripts(["terminal_escape_html.js", "terminal_view.js", "control_window_lines.js", "control_terminal_html.js"],
+  ["TerminalView", "ControlWindowLines", "ControlTerminalHtml"]);
+const control = { ...controlScripts.ControlWindowLines, ...controlScripts.ControlTerminalHtml, TerminalView: controlScripts.TerminalView };
 const desktopScripts = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"], ["TerminalView", "DesktopSnapshots"]);
 const desktop = { ...desktopScripts.DesktopSnapshots, TerminalView: desktopScripts.TerminalView };
 

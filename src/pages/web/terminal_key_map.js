@@ -1,5 +1,5 @@
 // Keys a text area does not type, as the bytes a terminal expects for them.
-const KeyMap = (() => {
+const TerminalKeyMap = (() => {
   const KEY_SEQUENCES = {
     Enter: "\r",
     Tab: "\t",

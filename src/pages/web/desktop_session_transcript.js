@@ -1,5 +1,5 @@
 // A session's saved transcript as the desktop page shows it in place of its terminal, a page at a time.
-const SessionTranscript = (() => {
+const DesktopSessionTranscript = (() => {
   const SESSION_HISTORY_MIN_PAGE_LINES = 28;
   // The classes of a message's label line; the message's other lines take its class.
   const MESSAGE_CLASSES = new Set(["user", "agent"]);
@@ -45,12 +45,12 @@ const SessionTranscript = (() => {
   // view's top: what is shown is the saved conversation, not the live terminal.
   function transcriptHtml(record, notice = "") {
     let html = '<div class="terminal-text terminal-history-text">';
-    if (notice) html += '<div class="transcript-notice">' + EscapeHtml.escapeHtml(notice) + "</div>";
+    if (notice) html += '<div class="transcript-notice">' + TerminalEscapeHtml.escapeHtml(notice) + "</div>";
     const classes = transcriptLineClasses(record.lines, record.fromLine, record.toLine);
     record.lines.slice(record.fromLine, record.toLine).forEach((line, index) => {
       const lineClass = classes[index];
       html += '<div class="terminal-row terminal-history-row' + (lineClass ? " " + lineClass : "") +
-        '"><span class="terminal-history-line">' + (line === "" ? "\u00a0" : EscapeHtml.escapeHtml(line)) + "</span></div>";
+        '"><span class="terminal-history-line">' + (line === "" ? "\u00a0" : TerminalEscapeHtml.escapeHtml(line)) + "</span></div>";
     });
     return html + "</div>";
   }

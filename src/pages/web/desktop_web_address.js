@@ -1,5 +1,5 @@
 // Addresses that the page hands to the system browser: web pages only, never a script or a file.
-const WebAddress = (() => {
+const DesktopWebAddress = (() => {
   function webAddress(text) {
     try {
       const url = new URL(String(text ?? "").trim());

@@ -1,13 +1,13 @@
 // The transcript view's lines and the copied selection
-// (src/pages/web/session_transcript.js, terminal_selection_text.js).
+// (src/pages/web/desktop_session_transcript.js, terminal_selection_text.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { SessionTranscript, TerminalSelectionText } = loadPageScripts(
-  ["escape_html.js", "session_transcript.js", "terminal_selection_text.js"], ["SessionTranscript", "TerminalSelectionText"]);
-const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptLineClasses, transcriptPageLines } = SessionTranscript;
+const { DesktopSessionTranscript, TerminalSelectionText } = loadPageScripts(
+  ["terminal_escape_html.js", "desktop_session_transcript.js", "terminal_selection_text.js"], ["DesktopSessionTranscript", "TerminalSelectionText"]);
+const { sessionHistoryLineClass, splitTranscriptLines, transcriptHtml, transcriptLineClasses, transcriptPageLines } = DesktopSessionTranscript;
 const { normalizeSelectionText, joinRows } = TerminalSelectionText;
 
 describe("sessionHistoryLineClass", () => {

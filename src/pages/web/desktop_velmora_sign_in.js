@@ -1,6 +1,6 @@
 // The game platform's sign-in gate: the application frame shows only while a user is signed in;
 // otherwise the full-window sign-in screen covers it. The page holds no credentials of its own.
-const VelmoraAccount = (() => {
+const DesktopVelmoraSignIn = (() => {
   const { byId, tr } = DesktopFrame;
 
   // The signed-in user and their games; other files go through the functions returned below.
@@ -9,6 +9,16 @@ const VelmoraAccount = (() => {
     games: [],
     authMode: "login",
   };
+
+  // What a change of the user or their games must reach, in features the page includes later; the start
+  // script wires them.
+  //   gamesChanged(): the games (or the user) were loaded again
+  //   signedOut(): the user signed out; nothing of theirs may stay on screen
+  let later = { gamesChanged: () => {}, signedOut: () => {} };
+
+  function wire(callbacks) {
+    later = { ...later, ...callbacks };
+  }
 
   const loginModalEl = byId("velmoraLoginModal");
   const loginStatusEl = byId("velmoraLoginStatus");
@@ -69,10 +79,10 @@ const VelmoraAccount = (() => {
       if (reply && "user" in reply) account.user = reply.user || null;
       account.games = reply && Array.isArray(reply.games) ? reply.games : [];
       renderVelmoraAccount();
-      GamesMenu.renderHistoryMenu();
+      later.gamesChanged();
     } catch (error) {
       account.games = [];
-      GamesMenu.renderHistoryMenu();
+      later.gamesChanged();
       setVelmoraStatus(error.message || "读取我的游戏失败");
     }
   }
@@ -86,7 +96,7 @@ const VelmoraAccount = (() => {
         await loadVelmoraGames();
       } else {
         account.games = [];
-        GamesMenu.renderHistoryMenu();
+        later.gamesChanged();
         openVelmoraLoginModal();
       }
     } catch (error) {
@@ -133,16 +143,14 @@ const VelmoraAccount = (() => {
     }
     account.user = null;
     account.games = [];
-    GamesMenu.forgetGameOutcomes();
     // The next user of this screen must not find the last one's password in it.
     for (const id of ["velmoraPassword", "velmoraRegisterPassword"]) byId(id).value = "";
     renderVelmoraAccount();
-    GamesMenu.renderHistoryMenu();
-    CreateGameDialog.closeVelmoraModal();
+    later.signedOut();
     openVelmoraLoginModal();
   }
 
-  function attachAccountHandlers() {
+  function attachHandlers() {
     byId("velmoraLogin").addEventListener("click", velmoraLogin);
     byId("velmoraRegister").addEventListener("click", velmoraRegister);
     DesktopEnterPresses.pressOnEnter(["velmoraUserId", "velmoraPassword"].map(byId), byId("velmoraLogin"));
@@ -159,5 +167,8 @@ const VelmoraAccount = (() => {
     byId("velmoraLogoutButton").addEventListener("click", velmoraLogout);
   }
 
-  return { user: () => account.user, games: () => account.games, renderVelmoraAuthMode, setVelmoraStatus, openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachAccountHandlers };
+  return {
+    wire, user: () => account.user, games: () => account.games, renderVelmoraAuthMode, setVelmoraStatus,
+    openVelmoraLoginModal, loadVelmoraGames, loadVelmoraState, attachHandlers,
+  };
 })();

@@ -1,11 +1,11 @@
-// Which lines of a terminal the control page asks for (src/pages/web/window_lines.js).
+// Which lines of a terminal the control page asks for (src/pages/web/control_window_lines.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { newestLines, shownLines, historyPageLines, linesWithEarlierPage } = loadPageScripts(
-  ["terminal_view.js", "window_lines.js"], ["WindowLines"]).WindowLines;
+  ["terminal_view.js", "control_window_lines.js"], ["ControlWindowLines"]).ControlWindowLines;
 
 const fields = ({ startLine, lineCount }) => ({ startLine, lineCount });
 

@@ -1,6 +1,6 @@
 // The control page's choices of which lines to ask for (the rule is TerminalView.windowToAsk): 160
 // lines at first, up to 5000, and a screenful and a few more at each step back.
-const WindowLines = (() => {
+const ControlWindowLines = (() => {
   const CONTROL_WINDOW = { least: 160, most: 5000 };
 
   // For a reader following the output.

@@ -1,5 +1,5 @@
 // Text made safe to stand between tags or inside a double-quoted attribute.
-const EscapeHtml = (() => {
+const TerminalEscapeHtml = (() => {
   function escapeHtml(value) {
     return String(value ?? "")
       .replace(/&/g, "&amp;")

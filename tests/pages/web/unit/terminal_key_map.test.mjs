@@ -1,10 +1,10 @@
-// Key presses turned into the bytes a terminal expects (src/pages/web/key_map.js).
+// Key presses turned into the bytes a terminal expects (src/pages/web/terminal_key_map.js).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { keyBytes } = loadPageScripts(["key_map.js"], ["KeyMap"]).KeyMap;
+const { keyBytes } = loadPageScripts(["terminal_key_map.js"], ["TerminalKeyMap"]).TerminalKeyMap;
 
 const cases = [
   // Keys the text area does not type.

@@ -1,6 +1,6 @@
 // What the upgrade dialog shows of an upgrade state: a busy upgrade without a figure yet shows a
 // start of 15 %, so that the bar never stands empty while work goes on.
-const UpgradeView = (() => {
+const DesktopUpgradeView = (() => {
   const UPGRADE_BUSY_START_PERCENT = 15;
 
   function upgradeView(upgrade) {

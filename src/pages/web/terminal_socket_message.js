@@ -1,5 +1,5 @@
 // The socket messages both pages receive, handed to the page's handler for their type.
-const SocketMessage = (() => {
+const TerminalSocketMessage = (() => {
   // A socket message as an object, or null for one that is not a JSON object: such a frame is ignored
   // and the connection goes on.
   function parseSocketMessage(data) {
