@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/file_error.h"
+
 namespace brovanthe::platform {
 
 namespace {
@@ -16,7 +18,7 @@ Result<UniqueFd> open_lock_file(const std::filesystem::path& lock_file) {
   // flock needs no write access. Non-blocking: a FIFO in its place must not hold the caller.
   fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.valid()) return fd;
-  return system_error(write_error).context("failed to open lock file " + lock_file.string());
+  return file_error("failed to open lock file " + lock_file.string(), write_error);
 }
 
 }  // namespace
@@ -25,7 +27,7 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_file) {
   auto fd = open_lock_file(lock_file);
   if (!fd) return std::move(fd).error();
   while (::flock(fd->get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return system_error(errno).context("failed to lock " + lock_file.string());
+    if (errno != EINTR) return file_error("failed to lock " + lock_file.string(), errno);
   }
   return FileLock(std::move(*fd));
 }
@@ -35,7 +37,7 @@ Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::pat
   if (!fd) return std::move(fd).error();
   while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return std::optional<FileLock>();
-    if (errno != EINTR) return system_error(errno).context("failed to lock " + lock_file.string());
+    if (errno != EINTR) return file_error("failed to lock " + lock_file.string(), errno);
   }
   return std::optional<FileLock>(FileLock(std::move(*fd)));
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/utf8_text.h"
+#include "platform/file_error.h"
 #include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
@@ -132,7 +133,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
   UniqueFd file;
   if (request.body_file) {
     file.reset(::open(request.body_file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!file.valid()) return Error("failed to create " + request.body_file->string(), system_error(errno));
+    if (!file.valid()) return file_error("failed to create " + request.body_file->string(), errno);
   }
   BodySink sink;
   sink.curl = curl;

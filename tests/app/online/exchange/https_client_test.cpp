@@ -111,7 +111,8 @@ TEST(HttpsClientTest, BodiesStopAtTheirLimitInMemoryOrInTheirFile) {
   request.body_file = dir.path() / "taken";
   const auto refused = client.send(request);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "failed to create " + (dir.path() / "taken").string());
+  EXPECT_EQ(refused.error().message(),
+            "failed to create " + (dir.path() / "taken").string() + ": File exists");
   EXPECT_EQ(platform::read_utf8_file(dir.path() / "taken").value(), "mine");
 }
 
