@@ -56,8 +56,8 @@ TEST_F(WebDesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves
   EXPECT_TRUE(fs::exists(services_.state_file)) << "saved even when nothing changed";
 }
 
-// A folder in the state file's place, then in its lock's: each cause is logged once as an error,
-// however many polls and operations save.
+// A folder in the state file's place, then a link to itself in its lock's: each cause is logged once as an
+// error, however many polls and operations save.
 TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
   auto& backend = start();
   fs::create_directories(services_.state_file / "occupied");
@@ -72,12 +72,12 @@ TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
   fs::remove_all(services_.state_file);
   const fs::path lock = services_.state_file.string() + ".lock";
   fs::remove(lock);
-  fs::create_directories(lock);
+  fs::create_symlink(lock, lock);
   for (int poll = 0; poll < 3; ++poll) (void)backend.desktop_state();
   ASSERT_EQ(errors.messages().size(), 2u) << "the cause changed";
   EXPECT_TRUE(errors.messages()[1].starts_with(failure)) << errors.messages()[1];
 
-  fs::remove_all(lock);
+  fs::remove(lock);
   (void)backend.desktop_state();
   EXPECT_TRUE(fs::exists(services_.state_file));
   EXPECT_EQ(errors.messages().size(), 2u);

@@ -180,7 +180,8 @@ TEST_F(EnsurePallastroIdentityTest, AFolderThatCannotBeMadeFailsTheFirstRegistra
   std::ofstream(data.path() / "brovanthe") << "a file where the folder belongs";
   const auto identity = ensure_pallastro_identity(account());
   ASSERT_FALSE(identity);
-  EXPECT_EQ(identity.error().message(), std::make_error_code(std::errc::not_a_directory).message());
+  EXPECT_EQ(identity.error().message(),
+            "failed to create " + (data.path() / "brovanthe").string() + ": Not a directory");
 }
 
 TEST_F(EnsurePallastroIdentityTest, ConcurrentFirstCallsRegisterOneMachine) {
