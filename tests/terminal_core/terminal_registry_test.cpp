@@ -8,6 +8,7 @@
 
 #include "runtime/random_session_id.h"
 #include "test_support/eventually.h"
+#include "test_support/scratch_home.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -251,6 +252,7 @@ TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHolds
 }
 
 TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
+  const test_support::ScratchHome home;
   TerminalRegistry registry("bash");
   auto created = registry.create_session({});
   ASSERT_TRUE(created.ok()) << created.error().chain();
