@@ -6,12 +6,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "remote_gateway/ws_session.h"
+#include "test_support/eventually.h"
 #include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
 
@@ -51,8 +52,39 @@ TEST_F(WsConnectionTest, ReceiveErrorsEndOnlyThatConnection) {
   }
 }
 
+// One connection at a time: the next is served only once the gateway is done with the last.
+class WsOneConnectionTest : public test_support::WsGatewayTest {
+ protected:
+  WsOneConnectionTest() : WsGatewayTest({}, one_connection()) {}
+
+  // A client past its opening message, once the gateway serves it (bounded: 10 s).
+  std::optional<WsTestClient> served_client() {
+    std::optional<WsTestClient> client;
+    const bool served = test_support::eventually(
+        [&] {
+          try {
+            client.emplace(port());
+            return client->read_json()["type"] == "workspace";
+          } catch (const boost::system::system_error&) {
+            client.reset();
+            return false;
+          }
+        },
+        std::chrono::seconds(10));
+    if (!served) client.reset();
+    return client;
+  }
+
+ private:
+  static GatewayLimits one_connection() {
+    GatewayLimits limits = test_support::RunningGateway::kTestLimits;
+    limits.max_connections = 1;
+    return limits;
+  }
+};
+
 // A reloaded page drops its socket without a close frame, often with a reset: no error to log.
-TEST_F(WsConnectionTest, APeerLeavingWithoutACloseFrameIsNoError) {
+TEST_F(WsOneConnectionTest, APeerLeavingWithoutACloseFrameIsNoError) {
   struct Case {
     const char* name;
     bool reset;
@@ -60,14 +92,15 @@ TEST_F(WsConnectionTest, APeerLeavingWithoutACloseFrameIsNoError) {
   for (const Case c : {Case{"closed", false}, Case{"reset", true}}) {
     LogCapture log("remote_gateway");
     {
-      auto client = open_client();
-      EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong") << c.name;
-      auto& socket = client.stream().next_layer();
+      auto client = served_client();
+      ASSERT_TRUE(client) << c.name;
+      EXPECT_EQ(client->ask({{"type", "ping"}})["message"], "pong") << c.name;
+      auto& socket = client->stream().next_layer();
       if (c.reset) socket.set_option(boost::asio::socket_base::linger(true, 0));
       socket.close();
     }
-    // Time for the gateway's read to see the end; an error would be logged at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Served again: the gateway has seen the end, and would have logged an error by then.
+    EXPECT_TRUE(served_client()) << c.name;
     EXPECT_FALSE(log.contains("websocket receive error: "))
         << c.name << ": " << fmt::format("{}", fmt::join(log.messages(), "\n"));
   }
