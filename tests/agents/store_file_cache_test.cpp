@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "fresh_store_read.h"
 #include "platform/folder_walk.h"
 #include "platform/text_file.h"
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::agents {
@@ -72,8 +75,27 @@ class StoreFileCacheTest : public ::testing::TestWithParam<std::chrono::millisec
     return *kept;
   }
 
-  // Long enough for the folders changed so far to count as settled with the short settle time.
-  static void let_folders_settle() { std::this_thread::sleep_for(kShortSettleTime * 3); }
+  // Waits until the folders changed so far count as settled with the short settle time: the clock
+  // has passed their last change by more than that.
+  void let_folders_settle() const {
+    std::int64_t last_change_ns = last_change_of(temp_.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_.path())) {
+      if (entry.is_directory()) last_change_ns = std::max(last_change_ns, last_change_of(entry.path()));
+    }
+    const std::chrono::nanoseconds settled_at = std::chrono::nanoseconds(last_change_ns) + kShortSettleTime;
+    EXPECT_TRUE(test_support::eventually(
+        [&] { return std::chrono::system_clock::now().time_since_epoch() > settled_at; },
+        std::chrono::seconds(10)));
+  }
+
+  static std::int64_t last_change_of(const std::filesystem::path& folder) {
+    struct stat status {};
+    EXPECT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+    const auto ns = [](const timespec& time) {
+      return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+    };
+    return std::max(ns(status.st_mtim), ns(status.st_ctim));
+  }
 
   static constexpr std::chrono::milliseconds kShortSettleTime{40};
 

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "pty_test_support.h"
+#include "test_support/once_per_process.h"
 
 namespace brovanthe::platform::test {
 namespace {
 
 TEST(DescriptorLimit, RaisedForThisProcessButNotForChildren) {
+  if (test_support::ran_before_in_this_process()) GTEST_SKIP() << "the limit is raised once per process";
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (limit.rlim_max < 1024) GTEST_SKIP() << "the hard limit is too low to lower the soft one";

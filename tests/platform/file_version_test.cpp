@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::platform {
@@ -43,8 +44,15 @@ TEST(FileVersionTest, AFolderHasAVersionThatItsEntriesChange) {
   const auto before = folder_version_in(root, "a/b");
   ASSERT_TRUE(before.has_value());
   EXPECT_EQ(folder_version_in(inner, ""), before);
-  // Past the tick of the file system's clock in which the folder was made.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Past the tick of the file system's clock in which the folder was made: a file written now is
+  // given a later time.
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        std::ofstream(temp.path() / "clock") << "x";
+        const auto written = file_version(temp.path() / "clock");
+        return written && written->modified_ns > std::max(before->modified_ns, before->changed_ns);
+      },
+      std::chrono::seconds(5)));
   std::ofstream(temp.path() / "a" / "b" / "x.jsonl") << "x";
   EXPECT_NE(folder_version_in(root, "a/b"), before);
   EXPECT_TRUE(file_version_in(root, "a/b/x.jsonl").has_value());

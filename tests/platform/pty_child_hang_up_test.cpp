@@ -42,8 +42,9 @@ TEST(ChildHangUp, AReapedChildIsHungUpNoMore) {
   const std::string log = (folder.path() / "hang-ups").string();
   const std::string ready = (folder.path() / "ready").string();
   // The grandchild stays in the child's group, which holds the terminal, and
-  // keeps no hold on the pty; the child ends once the grandchild's trap is set.
-  auto run = start_on_pty(shell_command("(trap 'echo hup >> " + log + "' HUP; touch " + ready +
+  // keeps no hold on the pty; the child ends once the grandchild's traps are set.
+  auto run = start_on_pty(shell_command("(trap 'echo hup >> " + log + "' HUP; trap 'echo usr1 >> " + log +
+                                        "' USR1; touch " + ready +
                                         "; while :; do sleep 0.05; done) </dev/null >/dev/null 2>&1 & "
                                         "echo \"grandchild $!\"; until [ -e " +
                                         ready + " ]; do sleep 0.01; done"));
@@ -63,8 +64,11 @@ TEST(ChildHangUp, AReapedChildIsHungUpNoMore) {
   const PtyJobControl while_running{run->child.pid(), run->child.pid()};
   EXPECT_TRUE(run->child.hang_up(while_running).ok());
   EXPECT_TRUE(run->child.kill_and_reap().ok());
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(file_text(log), "hup\n") << "a group was signalled after the child was reaped";
+  // A hang-up sent by those calls would be pending before this signal, and its trap (of the lower
+  // signal number) would run first.
+  ASSERT_EQ(::kill(grandchild, SIGUSR1), 0);
+  ASSERT_TRUE(eventually([&] { return file_text(log).ends_with("usr1\n"); }, kPatience)) << file_text(log);
+  EXPECT_EQ(file_text(log), "hup\nusr1\n") << "a group was signalled after the child was reaped";
   EXPECT_FALSE(process_is_dead_or_dying(grandchild));
   ::kill(grandchild, SIGKILL);
 }

@@ -81,47 +81,45 @@ TEST(PtyHandles, ReaderOutlivesThePtyAndTheWriter) {
 namespace brovanthe::platform::test {
 namespace {
 
-// A child in raw mode that reads none of its input: the terminal keeps what
-// the program does not read (a line editor would drop it), so the queue fills.
-struct ChildThatReadsNothing {
-  explicit ChildThatReadsNothing(std::chrono::milliseconds stall_limit) {
+// A child in raw mode that takes the first bytes of its input, says "taken" and then reads nothing
+// more: the terminal keeps what the program does not read (a line editor would drop it), so the
+// queue fills.
+struct ChildThatStopsReading {
+  explicit ChildThatStopsReading(std::chrono::milliseconds stall_limit) {
     auto pty = Pty::open({80, 24});
     EXPECT_TRUE(pty);
     auto taken_writer = pty->take_writer(stall_limit);
-    auto spawned =
-        ChildProcess::spawn(shell_command("stty raw -echo; echo raw; sleep 100"), "/", pty->take_slave());
+    auto spawned = ChildProcess::spawn(
+        shell_command("stty raw -echo; echo raw; head -c 1 >/dev/null; echo taken; sleep 100"), "/",
+        pty->take_slave());
     auto reader = pty->clone_reader();
     EXPECT_TRUE(taken_writer && spawned && reader);
     writer.emplace(std::move(*taken_writer));
+    output.emplace(std::move(*reader));
     child.emplace(std::move(*spawned));
-    std::array<char, 256> buffer;
-    std::string seen;
-    while (seen.find("raw") == std::string::npos) {
-      auto count = reader->read(buffer);
-      if (!count || *count == 0) break;
-      seen.append(buffer.data(), *count);
-    }
-    EXPECT_NE(seen.find("raw"), std::string::npos);
+    EXPECT_TRUE(output->wait_for_text("raw")) << output->text();
   }
 
   std::optional<PtyWriter> writer;
-  std::optional<ChildProcess> child;
+  std::optional<OutputCollector> output;
+  std::optional<ChildProcess> child;  // destroyed first: killing it ends the output the collector waits for
 };
 
 // Far more than the terminal's input queue holds.
 const std::string kLongInput(1 << 20, 'x');
 
-TEST(PtyInput, AChildThatNeverReadsFailsTheWriteAfterTheStallLimit) {
-  ChildThatReadsNothing run(std::chrono::milliseconds(200));
+TEST(PtyInput, AChildThatStopsReadingFailsTheWriteAfterTheStallLimit) {
+  ChildThatStopsReading run(std::chrono::milliseconds(200));
   auto written = run.writer->write_all(kLongInput);
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.error().message(), "the program has not read its input for 200 ms");
 }
 
 TEST(PtyInput, AStalledWriteEndsWhenTheChildSideCloses) {
-  ChildThatReadsNothing run(std::chrono::seconds(60));
+  ChildThatStopsReading run(std::chrono::seconds(60));
   std::thread killer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The write has begun, and the rest of it waits for a program that reads no more.
+    EXPECT_TRUE(run.output->wait_for_text("taken")) << run.output->text();
     (void)run.child->kill_and_reap();
   });
   // Long before the stall limit: a queue nobody will ever read fails the write.

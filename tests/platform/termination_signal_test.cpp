@@ -8,12 +8,16 @@
 #include <memory>
 #include <thread>
 
+#include "test_support/once_per_process.h"
+
 namespace brovanthe::platform {
 namespace {
 
 // The first stop request waits for the thread that ends the program; a second one is handled on a
 // thread of its own although nobody has taken the first.
 TEST(TerminationSignalTest, ASignalAfterTheFirstRunsTheRepeatHandlerAtOnce) {
+  if (test_support::ran_before_in_this_process())
+    GTEST_SKIP() << "the first stop request comes once per process";
   ASSERT_TRUE(catch_termination_signals());
   auto repeated = std::make_shared<std::promise<std::thread::id>>();
   ASSERT_TRUE(

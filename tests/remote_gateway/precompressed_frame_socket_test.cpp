@@ -7,9 +7,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,8 +112,9 @@ TEST(PrecompressedFrameSocketTest, MarksOnlyTheMarkedMessagesFirstFrame) {
     deflate.client_enable = true;
     client.set_option(deflate);
     client.handshake("127.0.0.1", "/");
-    // Slow to read, so that the large frame goes out in many writes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The handshake reads what has come, and the frames below are read past the stream: the server
+    // writes them only after this message, when nothing but them is left to read.
+    client.write(asio::buffer(std::string_view("ready")));
     seen = read_raw_frames(client.next_layer(), 4);
   });
 
@@ -125,7 +128,11 @@ TEST(PrecompressedFrameSocketTest, MarksOnlyTheMarkedMessagesFirstFrame) {
         server.set_option(deflate);
         server.compress(false);
         server.auto_fragment(false);
+        // A send buffer far below the large frame, so that it goes out in many writes.
+        server.next_layer().next_layer().set_option(asio::socket_base::send_buffer_size(64 * 1024));
         co_await server.async_accept(asio::use_awaitable);
+        boost::beast::flat_buffer ready;
+        co_await server.async_read(ready, asio::use_awaitable);
         server.text(true);
         server.next_layer().mark_next_message();
         co_await server.async_write(asio::buffer(large), asio::use_awaitable);

@@ -10,6 +10,7 @@
 
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "remote_gateway/ws_session.h"
+#include "test_support/eventually.h"
 #include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
 

@@ -36,22 +36,33 @@ class WsGatewayTest : public ::testing::Test {
   static nlohmann::json create_message(const std::string& cwd) {
     return {{"type", "create_session"}, {"target", "shell"}, {"cwd", cwd}};
   }
-  // Creates a shell session in `cwd` and gives its id.
+  // Creates a shell session in `cwd` and gives its id once the shell is ready for input.
   static std::string create_shell(WsTestClient& client, const std::string& cwd) {
     const auto reply = client.ask(create_message(cwd));
     EXPECT_EQ(reply["type"], "workspace") << reply.dump();
-    return reply["workspace"]["active_session_id"].get<std::string>();
+    const std::string id = reply["workspace"]["active_session_id"].get<std::string>();
+    EXPECT_TRUE(wait_for_prompt(client, id));
+    return id;
+  }
+
+  // Waits (bounded: 10 s) for a new shell's first output, its prompt. A command typed before it is
+  // echoed first, and its output then shares the prompt's line.
+  static bool wait_for_prompt(WsTestClient& client, const std::string& id) {
+    return eventually([&] { return screen_text(client, id).find_first_not_of(" \n") != std::string::npos; },
+                      std::chrono::seconds(10));
   }
 
   // Asks for the tail until a line of the screen reads `line` (bounded: 10 s).
   static bool wait_for_line(WsTestClient& client, const std::string& id, const std::string& line) {
     return eventually(
-        [&] {
-          const auto reply = client.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 32}});
-          const std::string text = reply["terminal"]["plain_text"].get<std::string>();
-          return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
-        },
+        [&] { return ("\n" + screen_text(client, id) + "\n").find("\n" + line + "\n") != std::string::npos; },
         std::chrono::seconds(10));
+  }
+
+  // The text of the screen's last 32 lines.
+  static std::string screen_text(WsTestClient& client, const std::string& id) {
+    const auto reply = client.ask({{"type", "snapshot"}, {"session_id", id}, {"line_count", 32}});
+    return reply["terminal"]["plain_text"].get<std::string>();
   }
 
   GatewayState state_;

@@ -79,6 +79,7 @@ TEST_F(WsSessionTest, DrivesAShellSessionThroughItsWholeLife) {
   const std::string id = created["workspace"]["active_session_id"];
   EXPECT_EQ(window_ids(created), std::vector<std::string>{id});
 
+  ASSERT_TRUE(wait_for_prompt(client, id));
   EXPECT_EQ(client.ask({{"type", "input"}, {"session_id", id}, {"data", "echo hi\r"}}),
             json({{"type", "ack"}, {"message", "input sent"}}));
   EXPECT_TRUE(wait_for_line(client, id, "hi"));

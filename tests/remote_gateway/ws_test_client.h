@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -80,25 +82,11 @@ class WsTestClient {
     return error;
   }
 
-  // read_until_closed, bounded: timed_out when the connection is still open after `limit`.
-  boost::system::error_code read_until_closed_within(std::chrono::milliseconds limit) {
-    boost::beast::flat_buffer buffer;
-    std::optional<boost::system::error_code> ended;
-    std::function<void()> read_next = [&] {
-      socket_.async_read(buffer, [&](boost::system::error_code error, std::size_t) {
-        buffer.consume(buffer.size());
-        if (error) {
-          ended = error;
-        } else {
-          read_next();
-        }
-      });
-    };
-    read_next();
-    run_for(limit);
-    if (ended) return *ended;
-    abandon_pending_read();
-    return boost::asio::error::timed_out;
+  // Whether the gateway has ended the connection (FIN or reset), seen without reading: a
+  // client that reads nothing answers no ping.
+  bool ended_by_gateway() {
+    pollfd ended{socket_.next_layer().native_handle(), POLLRDHUP, 0};
+    return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
 
   // Keeps a read pending (so pings are answered, as a page does) for `quiet`,
@@ -124,12 +112,6 @@ class WsTestClient {
   void run_for(std::chrono::milliseconds limit) {
     io_->restart();
     io_->run_for(limit);
-  }
-  void abandon_pending_read() {
-    boost::system::error_code ignored;
-    socket_.next_layer().close(ignored);
-    io_->restart();
-    io_->run();
   }
 
   // Behind a pointer so that a client can be moved.

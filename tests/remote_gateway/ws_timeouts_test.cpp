@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "test_support/eventually.h"
@@ -38,10 +36,8 @@ class WsWriteTimeoutTest : public test_support::WsGatewayTest {
 
 TEST_F(WsIdleTimeoutTest, APeerThatAnswersNoPingIsDropped) {
   auto client = open_client();
-  // Reading nothing, the client answers none of the server's pings.
-  std::this_thread::sleep_for(3 * kIdleTimeout);
-  const auto ended = client.read_until_closed_within(5s);
-  EXPECT_NE(ended, boost::asio::error::timed_out);
+  // Reading nothing, the client answers none of the gateway's pings.
+  EXPECT_TRUE(test_support::eventually([&] { return client.ended_by_gateway(); }, 10s));
 }
 
 TEST_F(WsIdleTimeoutTest, APageThatListensStaysConnectedWhileIdle) {
@@ -68,12 +64,7 @@ TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
   for (int i = 0; i < 40; ++i) client.send_text(request);
   // Never reading, the client sees the gateway end the connection (FIN or
   // reset) once its writes have waited past the limit.
-  EXPECT_TRUE(test_support::eventually(
-      [&] {
-        pollfd ended{client.stream().next_layer().native_handle(), POLLRDHUP, 0};
-        return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-      },
-      std::chrono::seconds(60)));
+  EXPECT_TRUE(test_support::eventually([&] { return client.ended_by_gateway(); }, std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -154,16 +154,18 @@ TEST(SessionInputQueue, AReplyWaitsForTheWriteInProgress) {
   constexpr std::size_t kPasteSize = 512 * 1024;  // far more than the terminal buffers
   test_support::TempDir folder;
   const auto received = folder.path() / "received";
-  // Reads nothing at first, so the paste is still being written when the reply comes.
-  QueuedProgram program("stty raw -echo; echo ready; sleep 1; head -c " +
-                            std::to_string(kPasteSize + kReply.size()) + " > '" + received.string() +
-                            "'; echo done; sleep 100",
-                        kPatience);
+  const auto go = folder.path() / "go";
+  // Reads nothing until told, so the paste is still being written when the reply comes.
+  QueuedProgram program(
+      "stty raw -echo; echo ready; until [ -e '" + go.string() + "' ]; do sleep 0.01; done; head -c " +
+          std::to_string(kPasteSize + kReply.size()) + " > '" + received.string() + "'; echo done; sleep 100",
+      kPatience);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(kPasteSize, 'x'), outcomes.record("paste"));
   ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));
   program.queue->reply_sender().send(kReply);
+  std::ofstream(go) << "";
 
   ASSERT_TRUE(program.output->wait_for_text("done")) << program.output->text();
   EXPECT_EQ(outcomes.reported(), std::vector<std::string>{"paste: written"});

@@ -14,6 +14,7 @@
 #include "terminal_core/terminal_registry.h"
 #include "terminal_core/terminal_session.h"
 #include "test_support/eventually.h"
+#include "test_support/scratch_home.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -52,6 +53,7 @@ struct SleepsKilledAtEnd {
 };
 
 struct BashSession {
+  test_support::ScratchHome home;
   TerminalRegistry registry{"bash"};
   test_support::TempDir folder;
   SessionId id;
@@ -130,9 +132,10 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(registry.close_all_sessions().ok());
   const auto took = std::chrono::steady_clock::now() - started;
-  // Shells that ignore the hang-up are killed once the grace has passed.
+  // Shells that ignore the hang-up are killed once the grace has passed; one grace period after
+  // another would take four, and a busy machine may add to the one.
   EXPECT_GE(took, TerminalSession::kHangUpGrace);
-  EXPECT_LT(took, 2 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
+  EXPECT_LT(took, 4 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
   EXPECT_TRUE(registry.list_sessions().empty());
 }
 

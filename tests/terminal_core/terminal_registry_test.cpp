@@ -1,13 +1,19 @@
 #include "terminal_core/terminal_registry.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <set>
+#include <string>
 
 #include "runtime/random_session_id.h"
 #include "test_support/eventually.h"
+#include "test_support/scratch_home.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -95,18 +101,33 @@ TEST_F(TerminalRegistryTest, ExitedChildStaysListedDisconnectedUntilClosed) {
   EXPECT_TRUE(registry.list_sessions().empty());
 }
 
-std::size_t thread_count() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+// The ids of this process's threads.
+std::set<std::string> thread_ids() {
+  std::set<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(task.path().filename().string());
+  }
+  return ids;
 }
 
 TEST_F(TerminalRegistryTest, ClosingEndsTheReaderEvenWhenABackgroundJobKeepsThePtyOpen) {
-  const std::size_t before = thread_count();
+  // The session's own threads: those of an earlier test's session may still be ending.
+  const std::set<std::string> before = thread_ids();
   auto info = create();
   // The job outlives the wait by far, so only the close can end the reader, however loaded the machine.
   ASSERT_TRUE(registry.write_input(info.id, "sleep 60 & echo bac''kground\n").ok());
   ASSERT_TRUE(output_contains(info.id, "background"));
+  std::set<std::string> started;
+  std::ranges::set_difference(thread_ids(), before, std::inserter(started, started.end()));
+  ASSERT_FALSE(started.empty());
   ASSERT_TRUE(registry.close_session(info.id).ok());
-  EXPECT_TRUE(eventually([&] { return thread_count() == before; }, std::chrono::seconds(30)));
+  const auto still_running = [&] {
+    std::set<std::string> running;
+    std::ranges::set_intersection(thread_ids(), started, std::inserter(running, running.end()));
+    return running;
+  };
+  EXPECT_TRUE(eventually([&] { return still_running().empty(); }, std::chrono::seconds(30)))
+      << fmt::format("{}", fmt::join(still_running(), " "));
 }
 
 TEST_F(TerminalRegistryTest, UnknownIdsGiveNoneOrNotFound) {
@@ -251,6 +272,7 @@ TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHolds
 }
 
 TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
+  const test_support::ScratchHome home;
   TerminalRegistry registry("bash");
   auto created = registry.create_session({});
   ASSERT_TRUE(created.ok()) << created.error().chain();

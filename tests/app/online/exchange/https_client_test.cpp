@@ -11,6 +11,7 @@
 #include "fakes/loopback_tls_server.h"
 #include "fakes/test_certificates.h"
 #include "platform/text_file.h"
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -141,7 +142,9 @@ TEST(HttpsClientTest, TheStopFlagEndsARequestToAServiceThatNeverAnswers) {
     if (raised_before) stop.raise();
     HttpsClient client({.time_limit = std::chrono::seconds(30), .stop = &stop});
     std::thread raiser([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // While the service holds the first request.
+      EXPECT_TRUE(
+          test_support::eventually([&] { return !server.requests().empty(); }, std::chrono::seconds(10)));
       stop.raise();
     });
     const auto start = std::chrono::steady_clock::now();

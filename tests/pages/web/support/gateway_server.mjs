@@ -4,6 +4,7 @@ import { spawn } from "node:child_process";
 import os from "node:os";
 import readline from "node:readline";
 
+import { until } from "./browser.mjs";
 import { GatewayClient } from "./gateway_client.mjs";
 
 // The page and the tests use one host name throughout: the gateway admits its own origin only.
@@ -64,11 +65,22 @@ export class GatewayServer {
   }
 
   // A new `sh` session (in `cwd`, else the server's folder), which becomes the workspace's active one;
-  // gives its id.
+  // gives its id once the shell is ready for input.
   async createShell(title, cwd) {
     const reply = await this.request({ type: "create_session", target: "shell", title, ...(cwd ? { cwd } : {}) });
     if (reply.type !== "workspace") throw new Error(`create_session answered ${JSON.stringify(reply)}`);
-    return reply.workspace.active_session_id;
+    const session = reply.workspace.active_session_id;
+    await this.prompted(session);
+    return session;
+  }
+
+  // Waits for a new shell's first output, its prompt. A command typed before it is echoed first, and
+  // its output then shares the prompt's line.
+  async prompted(sessionId) {
+    await until(async () => {
+      const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 32 });
+      return /\S/.test(reply.terminal.plain_text);
+    }, "the shell's prompt");
   }
 
   // Sends bytes to a session as its terminal's keyboard.

@@ -137,7 +137,7 @@ describe("control page", () => {
   test("typed text, Enter and the special keys reach the shell as the terminal's bytes", async () => {
     await gateway.createShell("sh");
     await openPage();
-    await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
 
     await typeIntoPage([]);
     await page.keyboard.type("echo hi");
@@ -169,7 +169,7 @@ describe("control page", () => {
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
     await gateway.createShell("sh");
     await openPage();
-    await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
     const paste = (text) => page.evaluate((pasted) => {
       const transfer = new DataTransfer();
       transfer.setData("text/plain", pasted);
@@ -206,6 +206,7 @@ describe("control page", () => {
     const created = await gateway.request({ type: "create_session", target: "shell", cwd: folder, title: "sh" });
     const session = created.workspace.active_session_id;
     const command = created.workspace.windows[0].command;
+    await gateway.prompted(session);
     await openPage();
     await until(() => page.locator(".story").count().then((count) => count === 1), "the story");
 

@@ -1006,8 +1006,13 @@ describe("desktop page's panes", () => {
         const session = await shellWithLines("sh", 200);
         await newDesktopPage({ ipc: false });
         await paneShows(session, "line 199");
-        // The program reads its size when it starts: only once the pane has reported its own.
-        await until(() => lastResize(session), "the pane's size");
+        // The program reads its size when it starts: only once the session has the size the pane reported.
+        // The page's resize and the test's input travel on different connections, in no set order.
+        const reported = await until(() => lastResize(session), "the pane's size");
+        await until(async () => {
+          const { terminal } = await gateway.request({ type: "snapshot", session_id: session, line_count: 1 });
+          return terminal.rows === reported.rows && terminal.columns === reported.columns;
+        }, "the session at the pane's size");
         // The alternate screen, cleared, with the size the session was given in its first and last rows.
         await gateway.type(session, 'clear; printf "\\033[?1049h\\033[2J\\033[HTOP $(tput lines)\\033[$(tput lines);1HBOTTOM"; sleep 30\r');
         await until(async () => (await rowsInView(session)).some((row) => row.startsWith("BOTTOM")), "the program's screen");
