@@ -6,6 +6,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <cerrno>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/close_on_exec.h"
 
@@ -48,7 +49,7 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
 Result<GatewayListener> GatewayListener::open(std::string_view listen) {
   auto address = parse_listen_address(listen);
   if (!address) return std::move(address).error();
-  const auto log = logger_for("remote_gateway");
+  const auto log = logger_for(log_targets::kRemoteGateway);
   // Only to open the socket: the gateway thread serves it on its own runtime.
   asio::io_context io;
   tcp::acceptor acceptor(io);

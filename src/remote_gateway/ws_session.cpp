@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/queued_input.h"
@@ -183,7 +184,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     connection->reading = false;
     if (error) {
       if (!is_normal_end(error) && !connection->stopping) {
-        logger_for("remote_gateway")->error("websocket receive error: {}", error.message());
+        logger_for(log_targets::kRemoteGateway)->error("websocket receive error: {}", error.message());
       }
       co_return;
     }

@@ -12,6 +12,7 @@
 #include "app/history/desktop_state_file.h"
 #include "app/history/path_history_resume.h"
 #include "app/upgrade/upgrade_prompt.h"
+#include "base/log_targets.h"
 #include "base/utf8_text.h"
 
 namespace brovanthe {
@@ -66,7 +67,8 @@ WebDesktopBackend::WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBac
                                      DesktopBackendStart start)
     : workspace_(std::move(workspace)),
       services_(std::move(services)),
-      save_failures_("web_backend", fmt::format("desktop state {} not saved", services_.state_file.string()),
+      save_failures_(log_targets::kBackend,
+                     fmt::format("desktop state {} not saved", services_.state_file.string()),
                      fmt::format("desktop state {} saved again", services_.state_file.string())),
       state_(std::move(start.state)),
       leftover_sweep_(std::move(start.leftover_sweep)) {

@@ -6,6 +6,7 @@
 #include "app/relay_control/desktop_relay_control.h"
 #include "app/relay_control/desktop_relay_panel.h"
 #include "app/upgrade/upgrade_progress.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 
 namespace brovanthe {
@@ -64,7 +65,7 @@ std::size_t WebDesktopBackend::restart_game_agents() {
     if (opened) {
       ++reopened;
     } else {
-      logger_for("web_backend")
+      logger_for(log_targets::kBackend)
           ->error("game agent window in {} not reopened after the upgrade: {}", session.cwd,
                   opened.error().chain());
     }

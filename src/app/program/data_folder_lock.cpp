@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 
 namespace brovanthe {
@@ -14,7 +15,7 @@ Result<std::optional<platform::FileLock>> lock_data_folder(
   std::filesystem::create_directories(folder, ignored);
   auto lock = platform::FileLock::try_acquire(folder / "brovanthe.lock");
   if (!lock) {
-    logger_for("web_main")->error("data folder not locked: {}", lock.error().chain());
+    logger_for(log_targets::kProgram)->error("data folder not locked: {}", lock.error().chain());
     return std::optional<platform::FileLock>();
   }
   if (!*lock) return Error("the data folder " + folder.string() + " is in use by another running instance");

@@ -15,6 +15,7 @@
 #include "app/program/other_devices_notice.h"
 #include "app/upgrade/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
@@ -57,7 +58,7 @@ Result<int> DesktopProgram::run() {
   if (!locked) return std::move(locked).error();
   data_folder_lock_ = std::move(*locked);
   report_elevation(platform::running_elevated(), ui_log_);
-  logger_for("web_main");  // installs the structured log before anything logs
+  logger_for(log_targets::kProgram);  // installs the structured log before anything logs
   append_ui_log(ui_log_, "desktop web shell startup");
   const AgentConfig config = load_config_or_default();
   append_ui_log(ui_log_, "config loaded");
@@ -118,7 +119,7 @@ Result<int> DesktopProgram::run() {
 void DesktopProgram::end_sessions() {
   if (!registry_) return;
   if (auto closed = registry_->close_all_sessions(); !closed) {
-    logger_for("web_main")->error("failed to end every session: {}", closed.error().chain());
+    logger_for(log_targets::kProgram)->error("failed to end every session: {}", closed.error().chain());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
@@ -48,7 +49,8 @@ std::string load_relay_state(const std::optional<std::filesystem::path>& data_fo
   auto token = read_business_token(path);
   if (!token) {
     // Read once at start: the user finds the relay signed out and this line says why.
-    logger_for("relay")->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
+    logger_for(log_targets::kRelay)
+        ->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
     return {};
   }
   return std::move(*token);

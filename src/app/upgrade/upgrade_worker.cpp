@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/upgrade/ui_log.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/captured_run.h"
@@ -101,7 +102,7 @@ void run_upgrade_worker(ChannelReceiver<UpgradeCommand> commands, ChannelSender<
       events.send(answer(*command, settings));
     }
   } catch (const std::exception& error) {
-    logger_for("web_backend")->error("upgrade worker stopped: {}", error.what());
+    logger_for(log_targets::kUpgrade)->error("upgrade worker stopped: {}", error.what());
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/backend/desktop_backend_fixture.h"
 #include "app/relay/relay_files.h"
+#include "base/log_targets.h"
 #include "fakes/fake_relay_service.h"
 #include "test_support/eventually.h"
 #include "test_support/log_capture.h"
@@ -61,7 +62,7 @@ TEST_F(WebDesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves
 TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
   auto& backend = start();
   fs::create_directories(services_.state_file / "occupied");
-  test_support::LogCapture errors("web_backend", spdlog::level::err);
+  test_support::LogCapture errors(log_targets::kBackend, spdlog::level::err);
   const std::string failure = "desktop state " + services_.state_file.string() + " not saved: ";
 
   for (int poll = 0; poll < 4; ++poll) (void)backend.desktop_state();

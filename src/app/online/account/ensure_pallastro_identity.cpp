@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/online/account/pallastro_registration.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/file_error.h"
@@ -26,7 +27,7 @@ using StoredIdentity = Result<std::optional<PallastroIdentity>>;
 
 bool is_usable(const StoredIdentity& stored) { return stored && stored->has_value() && (*stored)->usable(); }
 
-void log_error(const std::string& message) { logger_for("app_shell::web_backend")->error(message); }
+void log_error(const std::string& message) { logger_for(log_targets::kAccount)->error(message); }
 
 void save_or_log(const PallastroAccount& account, const PallastroIdentity& identity) {
   auto saved = save_pallastro_identity(account.identity_file, identity);
