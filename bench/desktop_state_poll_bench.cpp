@@ -16,7 +16,7 @@
 
 #include "agents/agent_history.h"
 #include "agents/store_file_cache.h"
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/history/desktop_state_toml.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
 #include "app/program/desktop_address.h"

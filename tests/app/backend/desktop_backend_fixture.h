@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/history/desktop_state_toml.h"
 #include "app/upgrade/ui_log.h"
 #include "test_support/eventually.h"

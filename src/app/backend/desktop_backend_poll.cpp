@@ -1,7 +1,7 @@
 #include <mutex>
 
+#include "app/backend/desktop_backend.h"
 #include "app/backend/desktop_window_states.h"
-#include "app/backend/web_desktop_backend.h"
 #include "app/history/path_history_resume.h"
 #include "app/relay_control/desktop_relay_control.h"
 #include "app/relay_control/desktop_relay_panel.h"

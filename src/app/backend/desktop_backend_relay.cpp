@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/relay_control/desktop_relay_control.h"
 
 namespace brovanthe {

@@ -1,6 +1,6 @@
 // The recharge dialog's operations: the account service client, on the
 // gateway thread that asked.
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/account/pallastro_recharge.h"
 #include "app/online/account/pallastro_usage.h"
 

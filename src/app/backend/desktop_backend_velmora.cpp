@@ -2,7 +2,7 @@
 // disk). Games open as workspaces of the game agent.
 #include <nlohmann/json.hpp>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/games/velmora_actions.h"
 
 namespace brovanthe {

@@ -1,4 +1,4 @@
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 
 #include <fmt/format.h>
 

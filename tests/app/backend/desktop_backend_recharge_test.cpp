@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/account/account_fixture.h"
 #include "test_support/eventually.h"
 
