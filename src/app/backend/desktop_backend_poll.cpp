@@ -11,7 +11,7 @@
 
 namespace brovanthe {
 
-DesktopState WebDesktopBackend::desktop_state() {
+DesktopState DesktopBackend::desktop_state() {
   Snapshot snapshot = this->snapshot();
   if (snapshot.restart_count) {
     const std::size_t reopened = restart_game_agents();
@@ -21,7 +21,7 @@ DesktopState WebDesktopBackend::desktop_state() {
   return std::move(snapshot.state);
 }
 
-WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
+DesktopBackend::Snapshot DesktopBackend::snapshot() {
   const WorkspaceSnapshot view = workspace_->view();
   AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
@@ -54,7 +54,7 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
   };
 }
 
-std::size_t WebDesktopBackend::restart_game_agents() {
+std::size_t DesktopBackend::restart_game_agents() {
   std::size_t reopened = 0;
   for (const SessionInfo& session : workspace_->registry().list_session_fields()) {
     if (session.target != TerminalTarget::Quenderly) continue;

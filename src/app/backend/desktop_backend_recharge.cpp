@@ -6,19 +6,19 @@
 
 namespace brovanthe {
 
-Result<DesktopBalance> WebDesktopBackend::recharge_balance() {
+Result<DesktopBalance> DesktopBackend::recharge_balance() {
   return brovanthe::recharge_balance(services_.account);
 }
 
-Result<DesktopBalance> WebDesktopBackend::recharge_activate(DesktopRechargeRequest request) {
+Result<DesktopBalance> DesktopBackend::recharge_activate(DesktopRechargeRequest request) {
   return brovanthe::recharge_activate(services_.account, request);
 }
 
-Result<DesktopPaymentResult> WebDesktopBackend::recharge_payment(DesktopRechargePaymentRequest request) {
+Result<DesktopPaymentResult> DesktopBackend::recharge_payment(DesktopRechargePaymentRequest request) {
   return brovanthe::recharge_payment(services_.account, request);
 }
 
-Result<DesktopUsageSummary> WebDesktopBackend::recharge_traffic() {
+Result<DesktopUsageSummary> DesktopBackend::recharge_traffic() {
   return brovanthe::recharge_traffic(services_.account);
 }
 

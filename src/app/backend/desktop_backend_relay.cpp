@@ -5,12 +5,12 @@
 
 namespace brovanthe {
 
-Result<DesktopActionResult> WebDesktopBackend::relay_login(DesktopRelayLoginRequest request) {
+Result<DesktopActionResult> DesktopBackend::relay_login(DesktopRelayLoginRequest request) {
   std::lock_guard lock(state_mutex_);
   return submit_relay_login(state_.relay, request);
 }
 
-Result<DesktopActionResult> WebDesktopBackend::refresh_pairing() {
+Result<DesktopActionResult> DesktopBackend::refresh_pairing() {
   std::lock_guard lock(state_mutex_);
   return refresh_relay_pairing(state_.relay);
 }

@@ -7,7 +7,7 @@
 
 namespace brovanthe {
 
-Result<nlohmann::json> WebDesktopBackend::velmora_action(std::string action, nlohmann::json request) {
+Result<nlohmann::json> DesktopBackend::velmora_action(std::string action, nlohmann::json request) {
   const VelmoraContext context{services_.velmora,
                                [this](const std::filesystem::path& folder, const GameFolderWork& prepare) {
                                  return open_workspace(TerminalTarget::Quenderly, folder, std::nullopt,

@@ -92,8 +92,8 @@ Result<int> DesktopProgram::run() {
   auto workspace = std::make_shared<SharedWorkspace>(*registry_);
   DesktopBackendServices services = default_desktop_backend_services(settings_);
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
-  auto backend = std::make_shared<WebDesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
-                                                     std::move(services));
+  auto backend = std::make_shared<DesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
+                                                  std::move(services));
 
   std::optional<GatewayHandle> gateway(
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
