@@ -1,7 +1,7 @@
 #include <mutex>
 
 #include "app/backend/desktop_backend.h"
-#include "app/relay_control/desktop_relay_control.h"
+#include "app/relay_control/relay_pacing.h"
 
 namespace brovanthe {
 
