@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 

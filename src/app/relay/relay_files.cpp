@@ -13,9 +13,9 @@
 #include "platform/atomic_file.h"
 #include "platform/log_file.h"
 #include "platform/make_folders.h"
+#include "platform/random_id.h"
 #include "platform/text_file.h"
 #include "protocol/session_id.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -72,7 +72,7 @@ std::string load_or_create_device_id(const std::optional<std::filesystem::path>&
     const std::string_view id = trim_white_space(*text);
     if (!id.empty()) return std::string(id);
   }
-  std::string id = random_session_id().to_string();
+  std::string id = platform::random_id();
   (void)platform::make_folders(path.parent_path());
   (void)platform::write_file_atomically(path, id);
   return id;
