@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "agents/agent_path_env.h"
 #include "agents/identity_token.h"
 #include "agents/resume_id.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
-#include "runtime/agent_path_env.h"
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 
 namespace brovanthe::agents {
 namespace {

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "agents/agent_folders.h"
 #include "app/upgrade/ui_log.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/captured_run.h"
 #include "platform/file_error.h"
-#include "runtime/runtime_folders.h"
 
 namespace brovanthe {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "agents/agent_folders.h"
 #include "protocol/terminal_target.h"
-#include "runtime/runtime_folders.h"
 
 namespace brovanthe {
 

@@ -1,4 +1,4 @@
-#include "runtime/runtime_folders.h"
+#include "agents/agent_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/agent_path_env.h"
+#include "agents/agent_path_env.h"
 
 #include <string_view>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "runtime/agent_path_env.h"
+#include "agents/agent_path_env.h"
 
 #include <gtest/gtest.h>
 
