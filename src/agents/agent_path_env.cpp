@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 constexpr char kPathSeparator = ':';
@@ -58,4 +58,4 @@ std::optional<std::string> agent_path_env(TerminalTarget target,
   return joined;
 }
 
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

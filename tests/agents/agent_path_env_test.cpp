@@ -4,7 +4,7 @@
 
 #include "test_support/temp_dir.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 using test_support::TempDir;
@@ -82,4 +82,4 @@ TEST(AgentPathEnvTest, FolderHoldingTheSeparatorGivesNoPath) {
 }
 
 }  // namespace
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

@@ -83,7 +83,7 @@ UpgradeEvent answer(const UpgradeCommand& command, const UpgradeInstallSettings&
 }  // namespace
 
 UpgradeInstallSettings default_upgrade_install_settings(std::filesystem::path ui_log) {
-  return {.runtime_dir = agent_runtime_dir(TerminalTarget::Quenderly), .ui_log = std::move(ui_log)};
+  return {.runtime_dir = agents::agent_runtime_dir(TerminalTarget::Quenderly), .ui_log = std::move(ui_log)};
 }
 
 UpgradeWorkerChannels spawn_upgrade_worker(UpgradeInstallSettings settings) {
