@@ -13,7 +13,7 @@
 #include "app/program/no_display_notice.h"
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
 #include "base/logging.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "agents/agent_folders.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"

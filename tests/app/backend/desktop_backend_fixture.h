@@ -10,7 +10,7 @@
 
 #include "app/backend/desktop_backend.h"
 #include "app/history/desktop_state_toml.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 #include "test_support/scoped_env.h"
