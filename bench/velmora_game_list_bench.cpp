@@ -85,8 +85,13 @@ int main(int argc, char** argv) {
   platform.state_file = folder.path() / "velmora-state.json";
   platform.games_root = folder.path() / "games";
   platform.temp_root = folder.path();
+  GameCreations creations;
   const VelmoraContext context{platform,
-                               [](const fs::path&) -> Result<SessionId> { return random_session_id(); }};
+                               [](const fs::path&, const GameFolderWork& prepare) -> Result<SessionId> {
+                                 if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
+                                 return random_session_id();
+                               },
+                               creations};
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }
