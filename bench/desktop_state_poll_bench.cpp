@@ -1,4 +1,4 @@
-// Times the desktop page's poll (WebDesktopBackend::desktop_state) with 100 history entries over a
+// Times the desktop page's poll (DesktopBackend::desktop_state) with 100 history entries over a
 // home folder of 300 agent conversations, beside the same poll with an empty history.
 // Usage: desktop_state_poll_bench [polls (200)] [folder to build in ($TMPDIR)]
 
@@ -16,7 +16,7 @@
 
 #include "agents/agent_history.h"
 #include "agents/store_file_cache.h"
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/history/desktop_state_toml.h"
 
 namespace {
@@ -83,7 +83,7 @@ PollTimes time_polls(const brovanthe::EnvironmentSettings& settings, const fs::p
   write_history(services.state_file, entries);
   brovanthe::AgentConfig config;
   config.relay.enabled = false;
-  brovanthe::WebDesktopBackend backend(
+  brovanthe::DesktopBackend backend(
       config, std::make_shared<brovanthe::SharedWorkspace>(brovanthe::TerminalRegistry("/bin/sh")), {},
       services);
 

@@ -21,8 +21,8 @@
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/text_file.h"
+#include "protocol/session_id.h"
 #include "resident_memory.h"
-#include "runtime/random_session_id.h"
 #include "service_in_child.h"
 #include "test_support/temp_dir.h"
 

@@ -14,9 +14,9 @@
 #include "json/compact_json_writer.h"
 #include "json/document_json_writer.h"
 #include "json/sorted_json_writer.h"
+#include "protocol/session_id.h"
 #include "protocol/terminal_views_json.h"
 #include "protocol/ws_client_message.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {

@@ -22,8 +22,8 @@
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/free_memory.h"
+#include "protocol/session_id.h"
 #include "resident_memory.h"
-#include "runtime/random_session_id.h"
 #include "service_in_child.h"
 #include "test_support/temp_dir.h"
 
@@ -89,10 +89,12 @@ int main(int argc, char** argv) {
   platform.games_root = folder.path() / "games";
   platform.temp_root = folder.path();
   GameCreations creations;
-  const VelmoraContext context{
-      platform,
-      [](const fs::path&, const GameFolderWork&) -> Result<SessionId> { return random_session_id(); },
-      creations};
+  const VelmoraContext context{platform,
+                               [](const fs::path&, const GameFolderWork& prepare) -> Result<SessionId> {
+                                 if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
+                                 return random_session_id();
+                               },
+                               creations};
   if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
     fail(login.error().message());
   }

@@ -5,11 +5,12 @@
 #include <string>
 #include <system_error>
 
+#include "agents/agent_path_env.h"
 #include "agents/identity_token.h"
 #include "agents/resume_id.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
-#include "runtime/agent_path_env.h"
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 
 namespace brovanthe::agents {
 namespace {
@@ -112,7 +113,7 @@ LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_vi
                              const std::filesystem::path& base) {
   auto program = agent_program(target, base);
   if (!program) {
-    logger_for("terminal_core")->critical("no launch profile for target {}", target_value_name(target));
+    logger_for(log_targets::kAgents)->critical("no launch profile for target {}", target_value_name(target));
     std::abort();
   }
   LaunchSpec launch_spec;

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "agents/agent_folders.h"
 #include "config/environment_settings.h"
 #include "platform/launch.h"
 #include "protocol/terminal_target.h"
-#include "runtime/runtime_folders.h"
 
 namespace brovanthe::agents {
 

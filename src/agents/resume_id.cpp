@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 
@@ -23,7 +24,7 @@ std::optional<std::string> accepted_resume_id(std::optional<std::string_view> re
   auto id = trim_white_space(*resume_id);
   if (id.empty()) return std::nullopt;
   if (id.size() > kMaxResumeIdLength || id.front() == '-' || !std::all_of(id.begin(), id.end(), is_id_char)) {
-    logger_for("terminal_core")->warn("ignoring unusable resume id ({} bytes)", id.size());
+    logger_for(log_targets::kAgents)->warn("ignoring unusable resume id ({} bytes)", id.size());
     return std::nullopt;
   }
   return std::string(id);

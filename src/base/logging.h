@@ -9,10 +9,10 @@
 
 namespace brovanthe {
 
-// The structured log's logger for one target (a module name such as
-// "terminal_core" or "remote_gateway"). Every logger writes to standard output,
-// filtered and coloured as configure_logs was told (only errors, in colour, when
-// it was not called). Thread-safe; callers may keep the result.
+// The structured log's logger for one target (one of base/log_targets.h). Every
+// logger writes to standard output, filtered and coloured as configure_logs was
+// told (only errors, in colour, when it was not called). Thread-safe; callers may
+// keep the result.
 std::shared_ptr<spdlog::logger> logger_for(std::string_view target);
 
 // Sets the level filter of every logger, made or still to come, and the colour.

@@ -6,8 +6,8 @@
 
 namespace brovanthe {
 
-RepeatedFailureLog::RepeatedFailureLog(std::string target, std::string failure, std::string recovery)
-    : target_(std::move(target)), failure_(std::move(failure)), recovery_(std::move(recovery)) {}
+RepeatedFailureLog::RepeatedFailureLog(std::string_view target, std::string failure, std::string recovery)
+    : target_(target), failure_(std::move(failure)), recovery_(std::move(recovery)) {}
 
 void RepeatedFailureLog::failed(const Error& error) {
   std::string cause = error.chain();

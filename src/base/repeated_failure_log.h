@@ -16,7 +16,7 @@ class RepeatedFailureLog {
  public:
   // `target` is the logger's; `failure` heads each error line ("desktop state not saved"), followed
   // by the cause; `recovery` is the line logged when it works again.
-  RepeatedFailureLog(std::string target, std::string failure, std::string recovery);
+  RepeatedFailureLog(std::string_view target, std::string failure, std::string recovery);
 
   void failed(const Error& error);
   void succeeded();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/child_launch.h"
 #include "platform/session_hang_up.h"
@@ -213,7 +214,8 @@ Result<void> ChildProcess::reap(int wait_options) {
 void ChildProcess::release() {
   if (reaped()) return;
   if (auto killed = kill_and_reap(); !killed) {
-    logger_for("platform")->warn("child process {} left running: {}", pid_, killed.error().chain());
+    logger_for(log_targets::kPlatform)
+        ->warn("child process {} left running: {}", pid_, killed.error().chain());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/unique_fd.h"
 
@@ -43,7 +44,8 @@ void run_on_each_repeat(UniqueFd output, const std::function<void()>& handler) {
       try {
         handler();
       } catch (const std::exception& error) {
-        logger_for("platform")->error("handling a repeated stop request failed: {}", error.what());
+        logger_for(log_targets::kPlatform)
+            ->error("handling a repeated stop request failed: {}", error.what());
       }
     } else if (got < 0 && errno == EINTR) {
       continue;

@@ -1,23 +1,14 @@
 #include "protocol/session_id.h"
 
-#include <uuid/uuid.h>
-
 #include <cstring>
+
+#include "platform/random_id.h"
 
 namespace brovanthe {
 
-SessionId SessionId::from_random_bytes(const std::array<std::uint8_t, 16>& random_bytes) {
-  SessionId id{random_bytes};
-  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);  // version 4
-  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  return id;
-}
+std::string SessionId::to_string() const { return platform::uuid_text(bytes); }
 
-std::string SessionId::to_string() const {
-  char text[37];
-  uuid_unparse_lower(bytes.data(), text);
-  return std::string(text, 36);
-}
+SessionId random_session_id() { return SessionId{platform::random_uuid()}; }
 
 }  // namespace brovanthe
 

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <cerrno>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/close_on_exec.h"
 
@@ -62,7 +63,7 @@ Result<GatewayListener> GatewayListener::open(std::string_view listen) {
         .context("failed to bind remote gateway on " + address->to_string() +
                  " (choose another port with `listen` in the [gateway] table of agent.toml)");
   }
-  logger_for("remote_gateway")->info("remote gateway listening on {}", address->to_string());
+  logger_for(log_targets::kRemoteGateway)->info("remote gateway listening on {}", address->to_string());
   return GatewayListener(*address, std::move(socket), port);
 }
 

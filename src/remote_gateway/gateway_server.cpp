@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/close_on_exec.h"
 #include "platform/descriptor_limit.h"
@@ -36,9 +37,9 @@ void log_failure(std::string_view what, std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    logger_for("remote_gateway")->error("{} failed: {}", what, error.what());
+    logger_for(log_targets::kRemoteGateway)->error("{} failed: {}", what, error.what());
   } catch (...) {
-    logger_for("remote_gateway")->error("{} failed", what);
+    logger_for(log_targets::kRemoteGateway)->error("{} failed", what);
   }
 }
 
@@ -72,7 +73,8 @@ class GatewayServer {
     boost::system::error_code error;
     acceptor_.assign(protocol, socket.get(), error);
     if (error) {
-      logger_for("remote_gateway")->critical("remote gateway cannot take its socket: {}", error.message());
+      logger_for(log_targets::kRemoteGateway)
+          ->critical("remote gateway cannot take its socket: {}", error.message());
       return;
     }
     socket.release();
@@ -145,7 +147,8 @@ void gateway_thread_main(GatewayListener listener, RequestPipeline pipeline, Gat
     GatewayServer server(pipeline, limits);
     server.serve(listener, *shutdown, *bound);
   } catch (const std::exception& error) {
-    logger_for("remote_gateway")->critical("remote gateway runtime cannot be created: {}", error.what());
+    logger_for(log_targets::kRemoteGateway)
+        ->critical("remote gateway runtime cannot be created: {}", error.what());
   }
   bound->send(std::nullopt);
 }

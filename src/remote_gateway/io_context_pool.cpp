@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/thread_time_slice.h"
 
@@ -26,7 +27,7 @@ void run_until_stopped(asio::io_context& context) {
       context.run();
       return;
     } catch (const std::exception& error) {
-      logger_for("remote_gateway")->error("gateway worker failed: {}", error.what());
+      logger_for(log_targets::kRemoteGateway)->error("gateway worker failed: {}", error.what());
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/ascii_text.h"
-#include "pages/page_routes.h"
+#include "pages/page_replies.h"
 
 namespace brovanthe {
 namespace {

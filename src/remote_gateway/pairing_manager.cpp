@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "platform/random_id.h"
 #include "protocol/session_id.h"
 #include "remote_gateway/pairing_origin.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 
@@ -15,7 +15,7 @@ PairingManager::PairingManager(GatewayConfig config, LanProbe lan_probe)
 
 DeviceBinding PairingManager::new_binding(std::string display_name) const {
   // Device ids share the form of session ids: a random version 4 UUID, lower-case and hyphenated.
-  return {random_session_id().to_string(), std::move(display_name), ClientPlatform::browser};
+  return {platform::random_id(), std::move(display_name), ClientPlatform::browser};
 }
 
 PairingInfo PairingManager::issue_pairing(std::string_view base_url, const DeviceBinding& binding) const {

@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/random_id.h"
 #include "protocol/session_id.h"
 #include "remote_gateway/gateway_info.h"
 #include "remote_gateway/gateway_routes.h"
 #include "remote_gateway/gateway_server.h"
 #include "remote_gateway/listen_address.h"
 #include "remote_gateway/pairing_manager.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 
@@ -22,7 +22,7 @@ Result<GatewayListener> RemoteGateway::listen() const { return GatewayListener::
 
 GatewayHandle RemoteGateway::start(GatewayListener listener, SharedWorkspaceHandle workspace,
                                    DesktopIntegration desktop) && {
-  std::string instance_id = random_session_id().to_string();
+  std::string instance_id = platform::random_id();
   GatewayInfo info = build_gateway_info(config_, *pairing_, instance_id);
   Router router = build_gateway_router(
       GatewayState{config_, std::move(pairing_), std::move(workspace), std::move(desktop),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/ascii_text.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "remote_gateway/api_replies.h"
 #include "remote_gateway/body_refusal.h"
@@ -29,7 +30,7 @@ bool has_several_hosts(const GatewayRequest& request) {
 }
 
 GatewayResponse internal_error(const char* what) {
-  logger_for("remote_gateway")->error("request handler failed: {}", what);
+  logger_for(log_targets::kRemoteGateway)->error("request handler failed: {}", what);
   return GatewayResponse::plain_text(500, "internal server error");
 }
 

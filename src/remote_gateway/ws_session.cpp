@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/queued_input.h"
@@ -100,7 +101,7 @@ void go_away(const std::shared_ptr<WsConnection>& connection) {
 // Only a fault of ours is an error: a peer leaves in many ordinary ways, and
 // every end during shutdown is expected.
 void log_read_end(const boost::system::error_code& error, bool stopping) {
-  const auto log = logger_for("remote_gateway");
+  const auto log = logger_for(log_targets::kRemoteGateway);
   switch (stopping ? WsReadEnd::peer_left : ws_read_end(error)) {
     case WsReadEnd::peer_left:
       log->debug("websocket session ended: {}", error.message());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/thread_priority.h"
 #include "terminal_core/output_handoff.h"
@@ -32,7 +33,7 @@ constexpr std::size_t kStreamingBatch = kChunkSize / 2;
 constexpr std::chrono::microseconds kStreamGap{2000};
 
 void log_stop(std::string_view reason) {
-  logger_for("terminal_core")->warn("pty reader stopped: {}", reason);
+  logger_for(log_targets::kTerminalCore)->warn("pty reader stopped: {}", reason);
 }
 
 // The reading side: moves the pty's output into the handoff until it ends.
@@ -103,7 +104,7 @@ void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueu
     try {
       read_output(reader, handoff);
     } catch (const std::exception& error) {
-      logger_for("terminal_core")->error("pty reader stopped: {}", error.what());
+      logger_for(log_targets::kTerminalCore)->error("pty reader stopped: {}", error.what());
     }
     handoff.end();
   });
@@ -133,7 +134,7 @@ void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> v
   try {
     run(std::move(reader), *views, replies);
   } catch (const std::exception& error) {
-    logger_for("terminal_core")->error("pty reader stopped: {}", error.what());
+    logger_for(log_targets::kTerminalCore)->error("pty reader stopped: {}", error.what());
   }
   views->mark_disconnected();
 }

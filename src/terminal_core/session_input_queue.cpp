@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 
 namespace brovanthe {
@@ -26,7 +27,7 @@ void report(const SessionInputQueue::Done& done, Result<void> outcome) {
   try {
     done(std::move(outcome));
   } catch (const std::exception& error) {
-    logger_for("terminal_core")->error("input completion failed: {}", error.what());
+    logger_for(log_targets::kTerminalCore)->error("input completion failed: {}", error.what());
   }
 }
 
@@ -42,7 +43,8 @@ Result<void> write_pending(platform::PtyWriter& writer, const PendingWrite& writ
 
 void write_replies(platform::PtyWriter& writer, std::string_view replies, Stops stops) {
   auto written = writer.write_all(replies, SessionInputQueue::kReplyStallLimit, stops);
-  if (!written) logger_for("terminal_core")->debug("terminal replies dropped: {}", written.error().message());
+  if (!written)
+    logger_for(log_targets::kTerminalCore)->debug("terminal replies dropped: {}", written.error().message());
 }
 
 }  // namespace

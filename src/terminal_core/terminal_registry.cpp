@@ -12,7 +12,7 @@
 #include "base/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/pty.h"
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "terminal_core/pty_reader_loop.h"
 #include "terminal_core/session_folder.h"
 #include "terminal_core/shell_launch.h"

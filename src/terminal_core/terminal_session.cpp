@@ -1,5 +1,6 @@
 #include "terminal_core/terminal_session.h"
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "terminal_core/emulator_model/terminal_size.h"
 
@@ -45,12 +46,12 @@ void TerminalSession::hang_up() {
   // Unread, the terminal's foreground group goes without; end() still kills
   // the child's process group.
   if (!terminal) {
-    logger_for("terminal_core")
+    logger_for(log_targets::kTerminalCore)
         ->warn("cannot read the terminal's foreground group: {}", terminal.error().chain());
   }
   std::lock_guard lock(child_lock_);
   if (auto hung_up = child_.hang_up(terminal ? *terminal : platform::PtyJobControl{}); !hung_up) {
-    logger_for("terminal_core")->warn("cannot hang up the session: {}", hung_up.error().chain());
+    logger_for(log_targets::kTerminalCore)->warn("cannot hang up the session: {}", hung_up.error().chain());
   }
 }
 
@@ -58,7 +59,8 @@ Result<void> TerminalSession::end(std::chrono::steady_clock::time_point deadline
   {
     std::lock_guard lock(child_lock_);
     if (auto waited = child_.wait_for_end(deadline); !waited) {
-      logger_for("terminal_core")->warn("cannot wait for the child to end: {}", waited.error().chain());
+      logger_for(log_targets::kTerminalCore)
+          ->warn("cannot wait for the child to end: {}", waited.error().chain());
     }
     if (auto killed = child_.kill_and_reap(); !killed) {
       return std::move(killed).error().context("failed to terminate child process");
@@ -84,10 +86,11 @@ void TerminalSession::end_after_output() {
   std::lock_guard lock(child_lock_);
   auto ended = child_.wait_for_end(std::chrono::steady_clock::now() + kExitAfterOutputEnd);
   if (!ended) {
-    logger_for("terminal_core")->warn("cannot wait for the child to end: {}", ended.error().chain());
+    logger_for(log_targets::kTerminalCore)
+        ->warn("cannot wait for the child to end: {}", ended.error().chain());
   } else if (*ended) {
     if (auto reaped = child_.try_wait(); !reaped) {
-      logger_for("terminal_core")->warn("cannot reap the child: {}", reaped.error().chain());
+      logger_for(log_targets::kTerminalCore)->warn("cannot reap the child: {}", reaped.error().chain());
     }
   }
 }

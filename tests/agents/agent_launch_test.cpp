@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::agents {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log_targets.h"
+
 namespace brovanthe {
 namespace {
 
@@ -25,12 +27,15 @@ TEST_F(LoggerFor, OneLoggerPerTargetFilteringToErrorsByDefault) {
 
 TEST_F(LoggerFor, ConfiguredLevelsReachLoggersMadeBeforeAndAfter) {
   auto before = logger_for("terminal_core");
-  configure_logs(LogSettings{.levels = "warn,remote_gateway=debug"});
-  auto after = logger_for("relay");
+  // A room's path names its target, slashes and all.
+  configure_logs(LogSettings{.levels = "warn,remote_gateway=debug,app/backend=debug"});
+  auto after = logger_for(log_targets::kRelay);
   EXPECT_TRUE(before->should_log(spdlog::level::warn));
   EXPECT_FALSE(before->should_log(spdlog::level::info));
   EXPECT_TRUE(after->should_log(spdlog::level::warn));
+  EXPECT_FALSE(after->should_log(spdlog::level::info));
   EXPECT_TRUE(logger_for("remote_gateway")->should_log(spdlog::level::debug));
+  EXPECT_TRUE(logger_for(log_targets::kBackend)->should_log(spdlog::level::debug));
 
   configure_logs(LogSettings{});
   EXPECT_FALSE(logger_for("remote_gateway")->should_log(spdlog::level::warn));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pages/page_routes.h"
+#include "pages/page_replies.h"
 #include "pages/ui_text_catalog.h"
 
 namespace brovanthe::pages {

@@ -8,7 +8,7 @@
 
 #include "pages/desktop_page.h"
 #include "pages/page_assets.h"
-#include "pages/page_routes.h"
+#include "pages/page_replies.h"
 
 namespace brovanthe::pages {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -55,24 +53,6 @@ TEST(SessionIdTest, RefusalsNameTheFirstFault) {
       {"{67e55044-10b1-426f-9247-bb680e5fe0c8a}", "invalid group length in group 4: expected 12, found 13"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.detail) << c.text;
-}
-
-// Whatever the bytes, the id reads as a version 4 UUID and keeps the rest of them.
-TEST(SessionIdTest, RandomBytesAreStampedVersionFour) {
-  struct Case {
-    std::uint8_t fill;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0x00, "00000000-0000-4000-8000-000000000000"},
-      {0xff, "ffffffff-ffff-4fff-bfff-ffffffffffff"},
-      {0x5a, "5a5a5a5a-5a5a-4a5a-9a5a-5a5a5a5a5a5a"},
-  };
-  for (const Case& c : cases) {
-    std::array<std::uint8_t, 16> bytes;
-    bytes.fill(c.fill);
-    EXPECT_EQ(SessionId::from_random_bytes(bytes).to_string(), c.text) << int{c.fill};
-  }
 }
 
 TEST(SessionIdTest, JsonFormIsTheLowerCaseHyphenatedText) {

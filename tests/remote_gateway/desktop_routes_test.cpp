@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "protocol/session_id.h"
 #include "remote_gateway/fake_desktop_integration.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {

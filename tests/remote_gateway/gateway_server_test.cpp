@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log_targets.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/gateway_routes.h"
 #include "remote_gateway/remote_gateway.h"
@@ -45,7 +46,7 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
-  LogCapture log("remote_gateway", spdlog::level::debug);
+  LogCapture log(log_targets::kRemoteGateway, spdlog::level::debug);
 
   GatewayConfig config;
   config.listen = listen;
@@ -62,7 +63,7 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
 }
 
 TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {
-  LogCapture log("remote_gateway");
+  LogCapture log(log_targets::kRemoteGateway);
   GatewayConfig config;
   config.listen = "[::]:0";
   auto handle = start_gateway_server(config, hello_router());

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "protocol/session_id.h"
 #include "remote_gateway/gateway_fixture.h"
 #include "remote_gateway/started_gateway.h"
-#include "runtime/random_session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"

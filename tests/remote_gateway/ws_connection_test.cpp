@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log_targets.h"
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "remote_gateway/ws_session.h"
 #include "test_support/eventually.h"
@@ -39,7 +40,7 @@ TEST_F(WsConnectionTest, ReceiveErrorsEndOnlyThatConnection) {
   };
   auto bystander = open_client();
   for (const auto& c : cases) {
-    LogCapture log("remote_gateway");
+    LogCapture log(log_targets::kRemoteGateway);
     auto client = open_client();
     boost::system::error_code ignored;
     client.stream().text(true);
@@ -80,7 +81,7 @@ TEST_F(WsConnectionTest, APeerThatLeavesEndsItsSessionWithoutAnError) {
        }},
   };
   for (const Case& c : cases) {
-    LogCapture log("remote_gateway", spdlog::level::debug);
+    LogCapture log(log_targets::kRemoteGateway, spdlog::level::debug);
     {
       auto client = open_client();
       EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong") << c.name;
@@ -120,7 +121,7 @@ TEST_F(WsConnectionTest, ReleasingTheGatewaySaysGoingAwayToOpenSockets) {
   auto listening = open_client();
   std::future<boost::system::error_code> answered =
       std::async(std::launch::async, [&listening] { return listening.read_until_closed(); });
-  LogCapture log("remote_gateway");
+  LogCapture log(log_targets::kRemoteGateway);
   release_gateway();  // returns although one client never answers
   EXPECT_EQ(answered.get(), boost::beast::websocket::error::closed);
   EXPECT_EQ(listening.stream().reason().code, boost::beast::websocket::close_code::going_away);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "test_support/eventually.h"
 #include "test_support/scratch_home.h"
 #include "test_support/temp_dir.h"

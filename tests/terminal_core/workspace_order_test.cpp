@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 
 namespace brovanthe {
 namespace {

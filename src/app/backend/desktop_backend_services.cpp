@@ -5,7 +5,7 @@
 #include "agents/agent_history.h"
 #include "app/history/desktop_state_file.h"
 #include "app/online/account/ensure_pallastro_identity.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 
 namespace brovanthe {
 

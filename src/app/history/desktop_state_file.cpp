@@ -8,6 +8,7 @@
 
 #include "app/history/desktop_state_toml.h"
 #include "app/history/path_history_resume.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/app_paths.h"
 #include "platform/backed_up_file.h"
@@ -33,7 +34,7 @@ Result<DesktopPersistedState> read_state_file(const std::filesystem::path& file)
 void move_unreadable_aside(const std::filesystem::path& file, const Error& why) {
   const auto aside = sibling(file, fmt::format(".corrupt-{}", unix_seconds_now()));
   const auto moved = platform::move_file_aside(file, aside);
-  const auto log = logger_for("web_backend");
+  const auto log = logger_for(log_targets::kHistory);
   if (moved) {
     log->error("desktop state {} cannot be read ({}); kept as {}", file.string(), why.chain(),
                aside.string());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "config/load_agent_config.h"
 
@@ -18,7 +19,8 @@ AgentConfig load_config_or_default() {
       std::filesystem::symlink_status(path, status_error).type() == std::filesystem::file_type::not_found;
   const auto level = missing ? spdlog::level::warn : spdlog::level::err;
   // The outermost message only: the causes may quote parts of the file.
-  logger_for("app_shell::util")->log(level, "falling back to default config: {}", loaded.error().message());
+  logger_for(log_targets::kConfigFallback)
+      ->log(level, "falling back to default config: {}", loaded.error().message());
   return AgentConfig{};
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/writable_folder.h"
 
@@ -18,7 +19,7 @@ Result<std::optional<platform::FileLock>> lock_data_folder(
     // Nothing can be saved there, so there is nothing another instance could overwrite. Anywhere
     // else, running unlocked would let two instances erase each other's history.
     if (!platform::is_writable_folder(folder)) {
-      logger_for("web_main")->error("data folder not locked: {}", lock.error().chain());
+      logger_for(log_targets::kProgram)->error("data folder not locked: {}", lock.error().chain());
       return std::optional<platform::FileLock>();
     }
     return std::move(lock).error().context("the data folder " + folder.string() + " cannot be locked");

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
 #include "app/program/desktop_address.h"
@@ -14,8 +14,9 @@
 #include "app/program/no_display_notice.h"
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
@@ -58,7 +59,7 @@ Result<int> DesktopProgram::run() {
   if (!locked) return std::move(locked).error();
   data_folder_lock_ = std::move(*locked);
   report_elevation(platform::running_elevated(), ui_log_);
-  logger_for("web_main");  // installs the structured log before anything logs
+  logger_for(log_targets::kProgram);  // installs the structured log before anything logs
   append_ui_log(ui_log_, "desktop web shell startup");
   const AgentConfig config = load_config_or_default();
   append_ui_log(ui_log_, "config loaded");
@@ -93,8 +94,8 @@ Result<int> DesktopProgram::run() {
   auto workspace = std::make_shared<SharedWorkspace>(*registry_);
   DesktopBackendServices services = default_desktop_backend_services(settings_);
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
-  auto backend = std::make_shared<WebDesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
-                                                     std::move(services));
+  auto backend = std::make_shared<DesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
+                                                  std::move(services));
 
   std::optional<GatewayHandle> gateway(
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
@@ -120,7 +121,7 @@ Result<int> DesktopProgram::run() {
 void DesktopProgram::end_sessions() {
   if (!registry_) return;
   if (auto closed = registry_->close_all_sessions(); !closed) {
-    logger_for("web_main")->error("failed to end every session: {}", closed.error().chain());
+    logger_for(log_targets::kProgram)->error("failed to end every session: {}", closed.error().chain());
   }
 }
 

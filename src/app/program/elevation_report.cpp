@@ -1,6 +1,6 @@
 #include "app/program/elevation_report.h"
 
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 
 namespace brovanthe {
 

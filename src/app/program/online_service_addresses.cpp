@@ -6,7 +6,7 @@
 #include "app/online/exchange/service_address.h"
 #include "app/online/games/velmora_platform.h"
 #include "app/relay/relay_api_client.h"
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 
 namespace brovanthe {
 namespace {

@@ -6,15 +6,16 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/log_file.h"
 #include "platform/make_folders.h"
+#include "platform/random_id.h"
 #include "platform/text_file.h"
 #include "protocol/session_id.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -48,7 +49,8 @@ std::string load_relay_state(const std::optional<std::filesystem::path>& data_fo
   auto token = read_business_token(path);
   if (!token) {
     // Read once at start: the user finds the relay signed out and this line says why.
-    logger_for("relay")->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
+    logger_for(log_targets::kRelay)
+        ->error("relay login lost: cannot read {}: {}", path.string(), token.error().chain());
     return {};
   }
   return std::move(*token);
@@ -70,7 +72,7 @@ std::string load_or_create_device_id(const std::optional<std::filesystem::path>&
     const std::string_view id = trim_white_space(*text);
     if (!id.empty()) return std::string(id);
   }
-  std::string id = random_session_id().to_string();
+  std::string id = platform::random_id();
   (void)platform::make_folders(path.parent_path());
   (void)platform::write_file_atomically(path, id);
   return id;

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/upgrade/ui_log.h"
+#include "agents/agent_folders.h"
+#include "app/ui_log/ui_log.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/captured_run.h"
 #include "platform/file_error.h"
-#include "runtime/runtime_folders.h"
 
 namespace brovanthe {
 namespace {
@@ -82,7 +83,7 @@ UpgradeEvent answer(const UpgradeCommand& command, const UpgradeInstallSettings&
 }  // namespace
 
 UpgradeInstallSettings default_upgrade_install_settings(std::filesystem::path ui_log) {
-  return {.runtime_dir = agent_runtime_dir(TerminalTarget::Quenderly), .ui_log = std::move(ui_log)};
+  return {.runtime_dir = agents::agent_runtime_dir(TerminalTarget::Quenderly), .ui_log = std::move(ui_log)};
 }
 
 UpgradeWorkerChannels spawn_upgrade_worker(UpgradeInstallSettings settings) {
@@ -101,7 +102,7 @@ void run_upgrade_worker(ChannelReceiver<UpgradeCommand> commands, ChannelSender<
       events.send(answer(*command, settings));
     }
   } catch (const std::exception& error) {
-    logger_for("web_backend")->error("upgrade worker stopped: {}", error.what());
+    logger_for(log_targets::kUpgrade)->error("upgrade worker stopped: {}", error.what());
   }
 }
 

@@ -1,6 +1,6 @@
 #include "app/window_host/desktop_window_run.h"
 
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "app/window_host/branding/app_icon.h"
 #include "app/window_host/gtk_desktop_ops.h"
 #include "app/window_host/ipc_message.h"

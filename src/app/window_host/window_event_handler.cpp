@@ -1,6 +1,6 @@
 #include "app/window_host/window_event_handler.h"
 
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "app/window_host/clipboard_paste.h"
 #include "app/window_host/desktop_scripts.h"
 #include "platform/stop_flag.h"

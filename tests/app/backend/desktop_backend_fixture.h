@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/history/desktop_state_toml.h"
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 #include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 #include "test_support/scoped_env.h"
@@ -34,9 +34,9 @@ class ScriptedFolderDialog final : public FolderDialog {
 // A backend over real sessions, with fake `codex` and `quenderly` programs on
 // PATH, the relay link off, a scripted conversation store, folder dialog and account step, and
 // its state file and data folder in a temporary folder.
-class WebDesktopBackendTest : public ::testing::Test {
+class DesktopBackendTest : public ::testing::Test {
  protected:
-  WebDesktopBackendTest() : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"}}) {
+  DesktopBackendTest() : env_({{"PATH", (dir_.path() / "bin").string() + ":/usr/bin:/bin"}}) {
     fs::create_directories(dir_.path() / "bin");
     for (const char* agent : {"codex", "quenderly"}) {
       const fs::path program = dir_.path() / "bin" / agent;
@@ -65,7 +65,7 @@ class WebDesktopBackendTest : public ::testing::Test {
     // The start sweeps the game folders for left-behind folders: the test's own, not the user's.
     services_.velmora = velmora_platform_from(nullptr, dir_.path() / "data");
   }
-  ~WebDesktopBackendTest() override {
+  ~DesktopBackendTest() override {
     backend_.reset();
     // The released backend ends the relay thread, which lets go of its handle on the workspace: no
     // thread of the test outlives it.
@@ -82,8 +82,8 @@ class WebDesktopBackendTest : public ::testing::Test {
     return path;
   }
 
-  WebDesktopBackend& start(std::vector<UpgradeCandidate> candidates = {}) {
-    backend_ = std::make_unique<WebDesktopBackend>(config_, workspace_, candidates, services_);
+  DesktopBackend& start(std::vector<UpgradeCandidate> candidates = {}) {
+    backend_ = std::make_unique<DesktopBackend>(config_, workspace_, candidates, services_);
     return *backend_;
   }
 
@@ -118,7 +118,7 @@ class WebDesktopBackendTest : public ::testing::Test {
   }();
   TerminalRegistry registry_{"/bin/sh"};
   SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
-  std::unique_ptr<WebDesktopBackend> backend_;
+  std::unique_ptr<DesktopBackend> backend_;
 };
 
 }  // namespace brovanthe::test_support

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/history/desktop_state_toml.h"
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "test_support/folder_contents.h"
 #include "test_support/temp_dir.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "config/config_printer.h"
 #include "test_support/temp_dir.h"
@@ -43,7 +44,7 @@ class LoadConfigOrDefaultTest : public ::testing::Test {
   std::ostringstream log_;
   std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_ =
       std::make_shared<spdlog::sinks::ostream_sink_mt>(log_, /*force_flush=*/true);
-  std::shared_ptr<spdlog::logger> logger_ = logger_for("app_shell::util");
+  std::shared_ptr<spdlog::logger> logger_ = logger_for(log_targets::kConfigFallback);
   // The run's own filter, put back after each test.
   spdlog::level::level_enum level_ = logger_->level();
 };

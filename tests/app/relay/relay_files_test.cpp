@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log_targets.h"
 #include "test_support/folder_contents.h"
 #include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
@@ -70,7 +71,7 @@ TEST_F(RelayFilesTest, AStateFileThatIsThereButUnusableIsLoggedAsAnError) {
     std::filesystem::remove_all(relay_state_path(data_folder()));
     if (c.text) write(relay_state_path(data_folder()), *c.text);
     if (!c.text && c.logged) std::filesystem::create_directories(relay_state_path(data_folder()));
-    test_support::LogCapture errors("relay", spdlog::level::err);
+    test_support::LogCapture errors(log_targets::kRelay, spdlog::level::err);
     (void)load_relay_state(data_folder());
     const auto lines = errors.messages();
     EXPECT_EQ(lines.size(), c.logged ? 1u : 0u) << c.name;

@@ -9,11 +9,12 @@
 #include <system_error>
 
 #include "app/online/account/pallastro_registration.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
 #include "platform/file_error.h"
+#include "platform/random_id.h"
 #include "protocol/session_id.h"
-#include "runtime/random_session_id.h"
 
 namespace brovanthe {
 namespace {
@@ -26,7 +27,7 @@ using StoredIdentity = Result<std::optional<PallastroIdentity>>;
 
 bool is_usable(const StoredIdentity& stored) { return stored && stored->has_value() && (*stored)->usable(); }
 
-void log_error(const std::string& message) { logger_for("app_shell::web_backend")->error(message); }
+void log_error(const std::string& message) { logger_for(log_targets::kAccount)->error(message); }
 
 void save_or_log(const PallastroAccount& account, const PallastroIdentity& identity) {
   auto saved = save_pallastro_identity(account.identity_file, identity);
@@ -75,7 +76,7 @@ Result<void> set_aside(const std::filesystem::path& file, const std::string& rea
 
 Result<PallastroIdentity> register_new_machine(const PallastroAccount& account) {
   // The machine id has the form of any random (version 4) UUID, as session ids do.
-  auto identity = register_pallastro_machine(account, random_session_id().to_string());
+  auto identity = register_pallastro_machine(account, platform::random_id());
   if (!identity) return std::move(identity).error();
   auto saved = save_pallastro_identity(account.identity_file, *identity);
   if (!saved) return std::move(saved).error();

@@ -4,7 +4,7 @@
 
 #include "app/online/account/machine_display_name.h"
 #include "base/utf8_text.h"
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 
 namespace brovanthe {
 namespace {

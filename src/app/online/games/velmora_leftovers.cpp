@@ -2,13 +2,14 @@
 
 #include <exception>
 
+#include "base/log_targets.h"
 #include "base/logging.h"
 #include "platform/temporary_folder.h"
 
 namespace brovanthe {
 
 void sweep_velmora_leftovers(const VelmoraPlatform& platform) {
-  const auto log = logger_for("web_backend");
+  const auto log = logger_for(log_targets::kGames);
   try {
     const std::size_t removed =
         platform::TemporaryFolder::remove_left_behind(platform.games_root, kVelmoraStagingPrefix) +

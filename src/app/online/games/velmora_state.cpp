@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/log_targets.h"
 #include "base/repeated_failure_log.h"
 #include "base/utf8_text.h"
 #include "platform/atomic_file.h"
@@ -64,7 +65,8 @@ Result<VelmoraState> read_velmora_state(const std::filesystem::path& file) {
 
 VelmoraState load_velmora_state(const std::filesystem::path& file) {
   // The pages ask for the user at every poll: one line per cause of a failure, not one per poll.
-  static RepeatedFailureLog failures("web_backend", "Velmora user signed out", "Velmora state read again");
+  static RepeatedFailureLog failures(log_targets::kGames, "Velmora user signed out",
+                                     "Velmora state read again");
   auto state = read_velmora_state(file);
   if (!state) {
     failures.failed(state.error());

@@ -12,7 +12,7 @@
 
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
-#include "runtime/random_session_id.h"
+#include "protocol/session_id.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe::test_support {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/log_targets.h"
 #include "test_support/folder_contents.h"
 #include "test_support/log_capture.h"
 #include "test_support/temp_dir.h"
@@ -44,7 +45,7 @@ TEST(VelmoraStateTest, ReadsTheObjectAndArrayFormsAndTakesAnythingElseAsSignedOu
 TEST(VelmoraStateTest, AnUnusableFileIsLoggedOncePerCauseNotAtEveryRead) {
   test_support::TempDir dir;
   const auto file = dir.path() / "velmora-state.json";
-  test_support::LogCapture errors("web_backend", spdlog::level::err);
+  test_support::LogCapture errors(log_targets::kGames, spdlog::level::err);
 
   EXPECT_EQ(load_velmora_state(file).user_id, "") << "a missing file is nobody signed in, no failure";
   EXPECT_TRUE(errors.messages().empty());

@@ -6,7 +6,7 @@
 
 #include "protocol/terminal_target.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 
 // The folder the agent tools are installed under: the executable's folder,
 // else the working directory, else ".".
@@ -28,4 +28,4 @@ std::optional<std::filesystem::path> agent_program_path(TerminalTarget target,
 std::optional<std::string> agent_program(TerminalTarget target,
                                          const std::filesystem::path& base = app_base_dir());
 
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

@@ -1,4 +1,4 @@
-#include "runtime/pallastro_api_base.h"
+#include "config/pallastro_api_base.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "pages/page_routes.h"
+#include "pages/page_replies.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace brovanthe::pages {
 namespace {
 
-TEST(PageRoutes, AnswerWithThePageAndNoCacheHeaders) {
+TEST(PageReplies, AnswerWithThePageAndNoCacheHeaders) {
   const std::vector<std::pair<std::string, std::string>> expected_headers = {
       {"Content-Type", "text/html; charset=utf-8"},
       {"Cache-Control", "no-store, no-cache, max-age=0"},

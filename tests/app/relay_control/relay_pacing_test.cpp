@@ -1,4 +1,4 @@
-#include "app/relay_control/desktop_relay_control.h"
+#include "app/relay_control/relay_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,24 @@
 // The recharge dialog's operations: the account service client, on the
 // gateway thread that asked.
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/account/pallastro_recharge.h"
 #include "app/online/account/pallastro_usage.h"
 
 namespace brovanthe {
 
-Result<DesktopBalance> WebDesktopBackend::recharge_balance() {
+Result<DesktopBalance> DesktopBackend::recharge_balance() {
   return brovanthe::recharge_balance(services_.account);
 }
 
-Result<DesktopBalance> WebDesktopBackend::recharge_activate(DesktopRechargeRequest request) {
+Result<DesktopBalance> DesktopBackend::recharge_activate(DesktopRechargeRequest request) {
   return brovanthe::recharge_activate(services_.account, request);
 }
 
-Result<DesktopPaymentResult> WebDesktopBackend::recharge_payment(DesktopRechargePaymentRequest request) {
+Result<DesktopPaymentResult> DesktopBackend::recharge_payment(DesktopRechargePaymentRequest request) {
   return brovanthe::recharge_payment(services_.account, request);
 }
 
-Result<DesktopUsageSummary> WebDesktopBackend::recharge_traffic() {
+Result<DesktopUsageSummary> DesktopBackend::recharge_traffic() {
   return brovanthe::recharge_traffic(services_.account);
 }
 

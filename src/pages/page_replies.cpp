@@ -1,4 +1,4 @@
-#include "pages/page_routes.h"
+#include "pages/page_replies.h"
 
 #include "pages/desktop_page.h"
 #include "pages/page_assets.h"

@@ -1,4 +1,4 @@
-#include "runtime/runtime_folders.h"
+#include "agents/agent_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/app_paths.h"
 #include "test_support/temp_dir.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 using test_support::TempDir;
@@ -17,11 +17,11 @@ void create_file(const std::filesystem::path& path) {
   std::ofstream(path) << "#!/bin/sh\n";
 }
 
-TEST(RuntimeFoldersTest, BaseFolderIsTheExecutablesFolder) {
+TEST(AgentFoldersTest, BaseFolderIsTheExecutablesFolder) {
   EXPECT_EQ(app_base_dir(), platform::executable_dir());
 }
 
-TEST(RuntimeFoldersTest, FoldersProgramsAndBareNames) {
+TEST(AgentFoldersTest, FoldersProgramsAndBareNames) {
   struct Case {
     TerminalTarget target;
     std::string folder;
@@ -48,7 +48,7 @@ TEST(RuntimeFoldersTest, FoldersProgramsAndBareNames) {
   }
 }
 
-TEST(RuntimeFoldersTest, NpmLauncherLinksCountByTheirTarget) {
+TEST(AgentFoldersTest, NpmLauncherLinksCountByTheirTarget) {
   TempDir base;
   auto bin = base.path() / "runtime/codex/node_modules/.bin";
   std::filesystem::create_directories(bin);
@@ -59,7 +59,7 @@ TEST(RuntimeFoldersTest, NpmLauncherLinksCountByTheirTarget) {
   EXPECT_EQ(agent_program(TerminalTarget::Codex, base.path()), (bin / "codex").string());
 }
 
-TEST(RuntimeFoldersTest, ShellHasNoRuntime) {
+TEST(AgentFoldersTest, ShellHasNoRuntime) {
   TempDir base;
   EXPECT_EQ(node_runtime_dir(base.path()), base.path() / "runtime" / "node");
   EXPECT_EQ(agent_runtime_dir(TerminalTarget::Shell, base.path()), std::nullopt);
@@ -68,4 +68,4 @@ TEST(RuntimeFoldersTest, ShellHasNoRuntime) {
 }
 
 }  // namespace
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

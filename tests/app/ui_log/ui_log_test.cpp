@@ -1,4 +1,4 @@
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 
 #include <gtest/gtest.h>
 

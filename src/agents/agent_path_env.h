@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "agents/agent_folders.h"
 #include "protocol/terminal_target.h"
-#include "runtime/runtime_folders.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 
 // The PATH an agent session runs under: node's bin folder, the agent's own
 // folder (brindaq and quenderly only) and its node_modules/.bin, each when it
@@ -19,4 +19,4 @@ std::optional<std::string> agent_path_env(TerminalTarget target,
                                           std::optional<std::string_view> inherited_path,
                                           const std::filesystem::path& base = app_base_dir());
 
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

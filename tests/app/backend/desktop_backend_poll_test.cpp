@@ -11,6 +11,7 @@
 
 #include "app/backend/desktop_backend_fixture.h"
 #include "app/relay/relay_files.h"
+#include "base/log_targets.h"
 #include "fakes/fake_relay_service.h"
 #include "test_support/eventually.h"
 #include "test_support/log_capture.h"
@@ -20,14 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_support::WebDesktopBackendTest;
+using test_support::DesktopBackendTest;
 
 bool in_view(const WorkspaceSnapshot& view, const SessionId& id) {
   return std::any_of(view.windows.begin(), view.windows.end(),
                      [&](const WorkspaceWindow& window) { return window.session_id == id; });
 }
 
-TEST_F(WebDesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves) {
+TEST_F(DesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves) {
   auto& backend = start();
   const auto kept = backend.open_workspace(TerminalTarget::Shell, folder("kept"), std::nullopt, std::nullopt);
   const auto ended =
@@ -58,10 +59,10 @@ TEST_F(WebDesktopBackendTest, WindowStatesFollowTheLiveSessionsAndEveryCallSaves
 
 // A folder in the state file's place, then a link to itself in its lock's: each cause is logged once as an
 // error, however many polls and operations save.
-TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
+TEST_F(DesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
   auto& backend = start();
   fs::create_directories(services_.state_file / "occupied");
-  test_support::LogCapture errors("web_backend", spdlog::level::err);
+  test_support::LogCapture errors(log_targets::kBackend, spdlog::level::err);
   const std::string failure = "desktop state " + services_.state_file.string() + " not saved: ";
 
   for (int poll = 0; poll < 4; ++poll) (void)backend.desktop_state();
@@ -84,7 +85,7 @@ TEST_F(WebDesktopBackendTest, AFailingSaveIsLoggedOncePerCauseAtErrorLevel) {
 }
 
 // Each poll reads a store once, whatever the number of entries without a resume id.
-TEST_F(WebDesktopBackendTest, APollReadsEachConversationStoreOnce) {
+TEST_F(DesktopBackendTest, APollReadsEachConversationStoreOnce) {
   PathHistory history;
   for (int i = 0; i < 20; ++i) {
     const std::string path = "/w/game-" + std::to_string(i);
@@ -107,7 +108,7 @@ TEST_F(WebDesktopBackendTest, APollReadsEachConversationStoreOnce) {
 
 // Clients create sessions (registry first, then the order) while desktop-state requests are under
 // way: no request may take a new window for an ended one.
-TEST_F(WebDesktopBackendTest, SessionsAddedDuringStateRequestsKeepTheirWindows) {
+TEST_F(DesktopBackendTest, SessionsAddedDuringStateRequestsKeepTheirWindows) {
   auto& backend = start();
   constexpr std::size_t kSessions = 6;
   std::atomic<bool> creating = true;
@@ -131,7 +132,7 @@ TEST_F(WebDesktopBackendTest, SessionsAddedDuringStateRequestsKeepTheirWindows) 
   }
 }
 
-TEST_F(WebDesktopBackendTest, ASuccessfulUpgradeRestartsTheGameAgentWindows) {
+TEST_F(DesktopBackendTest, ASuccessfulUpgradeRestartsTheGameAgentWindows) {
   const fs::path npm = dir_.path() / "bin" / "npm";
   std::ofstream(npm) << "#!/bin/sh\nexit 0\n";
   fs::permissions(npm, fs::perms::owner_all);
@@ -171,7 +172,7 @@ TEST_F(WebDesktopBackendTest, ASuccessfulUpgradeRestartsTheGameAgentWindows) {
 }
 
 // The whole relay road against our fake relay service: captcha, login, relay session and pairing.
-TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPolled) {
+TEST_F(DesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPolled) {
   test_support::FakeRelayService relay;
   relay.reply("/api/member/captcha", 200, R"({"captchaKey":"ck","captchaImage":"iVBOR"})");
   relay.reply("/api/member/login", 200, R"({"code":0,"data":{"token":"business-1"}})");
@@ -220,7 +221,7 @@ TEST_F(WebDesktopBackendTest, TheRelayLogsInAndOffersAPairingLinkAsTheStateIsPol
 }
 
 // The account's name and password never leave while the configuration disables the relay.
-TEST_F(WebDesktopBackendTest, ADisabledRelayRefusesLoginAndPairingAndSendsNothing) {
+TEST_F(DesktopBackendTest, ADisabledRelayRefusesLoginAndPairingAndSendsNothing) {
   test_support::FakeRelayService relay;
   config_.relay.enabled = false;
   config_.relay.base_url = relay.base_url();

@@ -1,10 +1,10 @@
-#include "runtime/agent_path_env.h"
+#include "agents/agent_path_env.h"
 
 #include <gtest/gtest.h>
 
 #include "test_support/temp_dir.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 using test_support::TempDir;
@@ -82,4 +82,4 @@ TEST(AgentPathEnvTest, FolderHoldingTheSeparatorGivesNoPath) {
 }
 
 }  // namespace
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

@@ -1,4 +1,4 @@
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using agents::AgentSessionEntry;
+using test_support::DesktopBackendTest;
 using test_support::read_file;
-using test_support::WebDesktopBackendTest;
 
-TEST_F(WebDesktopBackendTest, StartsEmptyWithoutAStateFile) {
+TEST_F(DesktopBackendTest, StartsEmptyWithoutAStateFile) {
   auto& backend = start();
   EXPECT_TRUE(registry_.list_sessions().empty());
   EXPECT_FALSE(fs::exists(services_.state_file)) << "the start itself saves nothing";
@@ -35,7 +35,7 @@ TEST_F(WebDesktopBackendTest, StartsEmptyWithoutAStateFile) {
   EXPECT_EQ(state.upgrade, (UpgradeStatus{false, false, true, 0, "", {}}));
 }
 
-TEST_F(WebDesktopBackendTest, StartSweepsTheGameSourceFoldersAKilledProgramLeft) {
+TEST_F(DesktopBackendTest, StartSweepsTheGameSourceFoldersAKilledProgramLeft) {
   const fs::path staging = services_.velmora.games_root / ".velmora-staging-a1B2c3";
   const fs::path archive = services_.velmora.temp_root / "velmora-Zx9Q0p";
   const fs::path game = services_.velmora.games_root / "snake";
@@ -46,7 +46,7 @@ TEST_F(WebDesktopBackendTest, StartSweepsTheGameSourceFoldersAKilledProgramLeft)
   EXPECT_TRUE(fs::is_directory(game / "js"));
 }
 
-TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
+TEST_F(DesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
   auto& backend = start();
   const fs::path game = folder("game");
   auto first = backend.open_workspace(TerminalTarget::Shell, game, std::nullopt, std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(WebDesktopBackendTest, OpeningAFolderAgainBringsItsLiveSessionForward) {
   EXPECT_NE(*after_exit, *first) << "a session whose program ended is not reused";
 }
 
-TEST_F(WebDesktopBackendTest, ResumeIdsComeFromTheRequestThenTheHistoryThenTheStore) {
+TEST_F(DesktopBackendTest, ResumeIdsComeFromTheRequestThenTheHistoryThenTheStore) {
   const fs::path game = folder("game");
   const std::string folder_text = fs::canonical(game).string();
   conversations_ = {{TerminalTarget::Codex, "conv-first", folder_text},
@@ -95,7 +95,7 @@ TEST_F(WebDesktopBackendTest, ResumeIdsComeFromTheRequestThenTheHistoryThenTheSt
   EXPECT_EQ(open(std::nullopt), "conv-first") << "then the folder's first conversation";
 }
 
-TEST_F(WebDesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEvenWhenThatFails) {
+TEST_F(DesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEvenWhenThatFails) {
   auto& backend = start();
   identity_fails_ = true;
   testing::internal::CaptureStderr();
@@ -112,7 +112,7 @@ TEST_F(WebDesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpen
   EXPECT_EQ(identity_calls_, 1) << "only game-agent sessions need the token";
 }
 
-TEST_F(WebDesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
+TEST_F(DesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
   auto& backend = start();
   const fs::path game = folder("game");
   const std::string key = "quenderly:" + fs::canonical(game).string();
@@ -129,7 +129,7 @@ TEST_F(WebDesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
   EXPECT_EQ(saved.workspace.active_entry_id, key);
 }
 
-TEST_F(WebDesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFolders) {
+TEST_F(DesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFolders) {
   const std::string a = fs::canonical(folder("a")).string();
   const std::string b = fs::canonical(folder("b")).string();
   const std::string gone = (dir_.path() / "gone").string();
@@ -166,7 +166,7 @@ TEST_F(WebDesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanished
   }
 }
 
-TEST_F(WebDesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
+TEST_F(DesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
   const std::string game = fs::canonical(folder("game")).string();
   write_state({{{"quenderly:" + game, game, 5, TerminalTarget::Quenderly, ""}}, {}, {}});
   auto& backend = start();
@@ -182,7 +182,7 @@ TEST_F(WebDesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
   EXPECT_TRUE(workspace_view().windows.empty()) << "the workspace order is the gateway's business here";
 }
 
-TEST_F(WebDesktopBackendTest, HistoryEntriesReopenAndAreDeleted) {
+TEST_F(DesktopBackendTest, HistoryEntriesReopenAndAreDeleted) {
   const std::string game = fs::canonical(folder("game")).string();
   const std::string gone = (dir_.path() / "gone").string();
   write_state({{{"quenderly:" + game, game, 5, TerminalTarget::Shell, ""},
@@ -216,7 +216,7 @@ TEST_F(WebDesktopBackendTest, HistoryEntriesReopenAndAreDeleted) {
 }
 
 // A double click, or both pages at once: every spelling of one folder opens one session.
-TEST_F(WebDesktopBackendTest, ParallelOpensOfOneFolderStartOneSession) {
+TEST_F(DesktopBackendTest, ParallelOpensOfOneFolderStartOneSession) {
   const fs::path game = folder("game");
   fs::create_directory_symlink(game, dir_.path() / "link");
   const std::string canonical = fs::canonical(game).string();
@@ -251,7 +251,7 @@ TEST_F(WebDesktopBackendTest, ParallelOpensOfOneFolderStartOneSession) {
   EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [&](const SessionId& id) { return id == ids[0]; }));
 }
 
-TEST_F(WebDesktopBackendTest, TheFolderDialogOpensGameAgentFoldersOnly) {
+TEST_F(DesktopBackendTest, TheFolderDialogOpensGameAgentFoldersOnly) {
   auto& backend = start();
   EXPECT_EQ(
       *backend.pick_dir({TerminalTarget::Shell, std::nullopt}),
@@ -274,7 +274,7 @@ TEST_F(WebDesktopBackendTest, TheFolderDialogOpensGameAgentFoldersOnly) {
   EXPECT_EQ(info(*opened->session_id).target, TerminalTarget::Quenderly);
 }
 
-TEST_F(WebDesktopBackendTest, WithoutADisplayTheFolderDialogIsAnError) {
+TEST_F(DesktopBackendTest, WithoutADisplayTheFolderDialogIsAnError) {
   services_.folder_dialog = std::make_shared<NoDisplayFolderDialog>();
   auto& backend = start();
   auto reply = backend.pick_dir({TerminalTarget::Quenderly, std::nullopt});
@@ -282,7 +282,7 @@ TEST_F(WebDesktopBackendTest, WithoutADisplayTheFolderDialogIsAnError) {
   EXPECT_EQ(reply.error().message(), "folder dialog unavailable: no display");
 }
 
-TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations) {
+TEST_F(DesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations) {
   auto& backend = start({{"1.0", "2.0"}, {"1.0", "2.1"}});
   EXPECT_EQ(backend.desktop_state().upgrade.message, "Updates are available");
   EXPECT_EQ(backend.desktop_state().upgrade.items.size(), 2u);
@@ -290,7 +290,7 @@ TEST_F(WebDesktopBackendTest, TheUpgradeDialogFollowsItsCandidatesAndOperations)
   EXPECT_FALSE(backend.desktop_state().upgrade.visible);
 }
 
-TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
+TEST_F(DesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
   fakes::FakeGamePlatform platform;
   services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
   auto& backend = start();
@@ -317,7 +317,7 @@ TEST_F(WebDesktopBackendTest, CreatedAndSyncedGamesOpenAsGameAgentSessions) {
 
 // Many clicks on a new game: the first sync fills the folder under its open lock, the others find
 // it filled and bring the same session forward.
-TEST_F(WebDesktopBackendTest, ParallelSyncsOfANewGameDownloadOnceAndOpenOneSession) {
+TEST_F(DesktopBackendTest, ParallelSyncsOfANewGameDownloadOnceAndOpenOneSession) {
   fakes::FakeGamePlatform platform;
   services_.velmora = velmora_platform_from(platform.base_url().c_str(), dir_.path() / "data");
   auto& backend = start();

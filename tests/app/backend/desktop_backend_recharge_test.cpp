@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/account/account_fixture.h"
 #include "test_support/eventually.h"
 
@@ -8,9 +8,9 @@ namespace brovanthe {
 namespace {
 
 // The recharge dialog reaches the account service through the backend's own account.
-class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
+class DesktopBackendRechargeTest : public test_support::AccountFixture {
  protected:
-  WebDesktopBackend& start() {
+  DesktopBackend& start() {
     DesktopBackendServices services = default_desktop_backend_services(EnvironmentSettings{});
     services.account = account();
     services.lan_probe = [] { return std::optional<std::string>(); };
@@ -22,10 +22,10 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
     config.relay.enabled = false;
     config.relay.base_url = "http://127.0.0.1:1";
     backend_ =
-        std::make_unique<WebDesktopBackend>(config, workspace_, std::vector<UpgradeCandidate>{}, services);
+        std::make_unique<DesktopBackend>(config, workspace_, std::vector<UpgradeCandidate>{}, services);
     return *backend_;
   }
-  ~WebDesktopBackendRechargeTest() override {
+  ~DesktopBackendRechargeTest() override {
     backend_.reset();
     // The released backend ends the relay thread, which lets go of the workspace: no thread of the
     // test outlives it.
@@ -35,10 +35,10 @@ class WebDesktopBackendRechargeTest : public test_support::AccountFixture {
 
   TerminalRegistry registry_{"/bin/sh"};
   SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
-  std::unique_ptr<WebDesktopBackend> backend_;
+  std::unique_ptr<DesktopBackend> backend_;
 };
 
-TEST_F(WebDesktopBackendRechargeTest, BalanceCodesAndOrdersGoToTheAccountService) {
+TEST_F(DesktopBackendRechargeTest, BalanceCodesAndOrdersGoToTheAccountService) {
   service.add_recharge_code("RC-7", 50);
   auto& backend = start();
 

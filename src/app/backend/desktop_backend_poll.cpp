@@ -1,16 +1,17 @@
 #include <mutex>
 
+#include "app/backend/desktop_backend.h"
 #include "app/backend/desktop_window_states.h"
-#include "app/backend/web_desktop_backend.h"
 #include "app/history/path_history_resume.h"
-#include "app/relay_control/desktop_relay_control.h"
 #include "app/relay_control/desktop_relay_panel.h"
+#include "app/relay_control/relay_pacing.h"
 #include "app/upgrade/upgrade_progress.h"
+#include "base/log_targets.h"
 #include "base/logging.h"
 
 namespace brovanthe {
 
-DesktopState WebDesktopBackend::desktop_state() {
+DesktopState DesktopBackend::desktop_state() {
   Snapshot snapshot = this->snapshot();
   if (snapshot.restart_count) {
     const std::size_t reopened = restart_game_agents();
@@ -20,7 +21,7 @@ DesktopState WebDesktopBackend::desktop_state() {
   return std::move(snapshot.state);
 }
 
-WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
+DesktopBackend::Snapshot DesktopBackend::snapshot() {
   const WorkspaceSnapshot view = workspace_->view();
   AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
@@ -53,7 +54,7 @@ WebDesktopBackend::Snapshot WebDesktopBackend::snapshot() {
   };
 }
 
-std::size_t WebDesktopBackend::restart_game_agents() {
+std::size_t DesktopBackend::restart_game_agents() {
   std::size_t reopened = 0;
   for (const SessionInfo& session : workspace_->registry().list_session_fields()) {
     if (session.target != TerminalTarget::Quenderly) continue;
@@ -64,7 +65,7 @@ std::size_t WebDesktopBackend::restart_game_agents() {
     if (opened) {
       ++reopened;
     } else {
-      logger_for("web_backend")
+      logger_for(log_targets::kBackend)
           ->error("game agent window in {} not reopened after the upgrade: {}", session.cwd,
                   opened.error().chain());
     }

@@ -1,11 +1,11 @@
-#include "runtime/runtime_folders.h"
+#include "agents/agent_folders.h"
 
 #include <string_view>
 #include <system_error>
 
 #include "platform/app_paths.h"
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 struct AgentLayout {
@@ -74,4 +74,4 @@ std::optional<std::string> agent_program(TerminalTarget target, const std::files
   return std::string(layout->bare_program);
 }
 
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

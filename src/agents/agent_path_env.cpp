@@ -1,10 +1,10 @@
-#include "runtime/agent_path_env.h"
+#include "agents/agent_path_env.h"
 
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-namespace brovanthe {
+namespace brovanthe::agents {
 namespace {
 
 constexpr char kPathSeparator = ':';
@@ -58,4 +58,4 @@ std::optional<std::string> agent_path_env(TerminalTarget target,
   return joined;
 }
 
-}  // namespace brovanthe
+}  // namespace brovanthe::agents

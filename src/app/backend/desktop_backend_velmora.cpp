@@ -2,12 +2,12 @@
 // disk). Games open as workspaces of the game agent.
 #include <nlohmann/json.hpp>
 
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 #include "app/online/games/velmora_actions.h"
 
 namespace brovanthe {
 
-Result<nlohmann::json> WebDesktopBackend::velmora_action(std::string action, nlohmann::json request) {
+Result<nlohmann::json> DesktopBackend::velmora_action(std::string action, nlohmann::json request) {
   const VelmoraContext context{services_.velmora,
                                [this](const std::filesystem::path& folder, const GameFolderWork& prepare) {
                                  return open_workspace(TerminalTarget::Quenderly, folder, std::nullopt,

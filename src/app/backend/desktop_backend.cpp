@@ -1,4 +1,4 @@
-#include "app/backend/web_desktop_backend.h"
+#include "app/backend/desktop_backend.h"
 
 #include <fmt/format.h>
 
@@ -12,6 +12,7 @@
 #include "app/history/desktop_state_file.h"
 #include "app/history/path_history_resume.h"
 #include "app/upgrade/upgrade_prompt.h"
+#include "base/log_targets.h"
 #include "base/utf8_text.h"
 
 namespace brovanthe {
@@ -55,28 +56,29 @@ DesktopActionResult declined(std::string message) {
 
 }  // namespace
 
-WebDesktopBackend::WebDesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
-                                     const std::vector<UpgradeCandidate>& upgrade_candidates,
-                                     DesktopBackendServices services)
+DesktopBackend::DesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
+                               const std::vector<UpgradeCandidate>& upgrade_candidates,
+                               DesktopBackendServices services)
     // Copies, not moves: the arguments are initialised in no set order, and the handle is cheap.
-    : WebDesktopBackend(workspace, services,
-                        start_desktop_backend(config, workspace, upgrade_candidates, services)) {}
+    : DesktopBackend(workspace, services,
+                     start_desktop_backend(config, workspace, upgrade_candidates, services)) {}
 
-WebDesktopBackend::WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services,
-                                     DesktopBackendStart start)
+DesktopBackend::DesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services,
+                               DesktopBackendStart start)
     : workspace_(std::move(workspace)),
       services_(std::move(services)),
-      save_failures_("web_backend", fmt::format("desktop state {} not saved", services_.state_file.string()),
+      save_failures_(log_targets::kBackend,
+                     fmt::format("desktop state {} not saved", services_.state_file.string()),
                      fmt::format("desktop state {} saved again", services_.state_file.string())),
       state_(std::move(start.state)),
       leftover_sweep_(std::move(start.leftover_sweep)) {
   restore_workspace(std::move(start.saved_entry_ids), start.saved_active_entry_id);
 }
 
-Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::filesystem::path folder,
-                                                    std::optional<std::string> resume_session_id,
-                                                    std::optional<std::string> entry_id,
-                                                    const GameFolderWork& prepare) {
+Result<SessionId> DesktopBackend::open_workspace(TerminalTarget target, std::filesystem::path folder,
+                                                 std::optional<std::string> resume_session_id,
+                                                 std::optional<std::string> entry_id,
+                                                 const GameFolderWork& prepare) {
   folder = canonical_folder(std::move(folder));
   const std::string folder_text = folder.string();
   const auto folder_lock = folder_open_locks_.hold(folder_open_key(folder));
@@ -98,7 +100,7 @@ Result<SessionId> WebDesktopBackend::open_workspace(TerminalTarget target, std::
   return session->id;
 }
 
-AgentConversations WebDesktopBackend::read_conversations(std::optional<TerminalTarget> target) {
+AgentConversations DesktopBackend::read_conversations(std::optional<TerminalTarget> target) {
   AgentConversations conversations(services_.read_agent_conversations);
   std::set<TerminalTarget> targets;
   {
@@ -110,10 +112,9 @@ AgentConversations WebDesktopBackend::read_conversations(std::optional<TerminalT
   return conversations;
 }
 
-std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget target,
-                                                               const std::string& folder,
-                                                               const std::optional<std::string>& given,
-                                                               AgentConversations& conversations) {
+std::optional<std::string> DesktopBackend::choose_resume_id(TerminalTarget target, const std::string& folder,
+                                                            const std::optional<std::string>& given,
+                                                            AgentConversations& conversations) {
   if (auto id = non_blank_trimmed(given.value_or(""));
       id && agent_session_listed(conversations, target, folder, *id)) {
     return id;
@@ -132,7 +133,7 @@ std::optional<std::string> WebDesktopBackend::choose_resume_id(TerminalTarget ta
   return find_resume_session(conversations, target, folder);
 }
 
-void WebDesktopBackend::prepare_account_token() {
+void DesktopBackend::prepare_account_token() {
   if (auto prepared = services_.ensure_pallastro_identity(); !prepared) {
     // The session starts all the same; the agent then asks for its own login.
     std::fputs(
@@ -142,9 +143,9 @@ void WebDesktopBackend::prepare_account_token() {
   }
 }
 
-void WebDesktopBackend::record_open(TerminalTarget target, const std::string& folder,
-                                    const std::string& resume_id, const std::optional<std::string>& entry_id,
-                                    AgentConversations& conversations) {
+void DesktopBackend::record_open(TerminalTarget target, const std::string& folder,
+                                 const std::string& resume_id, const std::optional<std::string>& entry_id,
+                                 AgentConversations& conversations) {
   std::lock_guard lock(state_mutex_);
   upsert_path_history(state_.history, folder, target, resume_id);
   if (entry_id) {
@@ -162,11 +163,11 @@ void WebDesktopBackend::record_open(TerminalTarget target, const std::string& fo
   save_locked(conversations);
 }
 
-void WebDesktopBackend::save_locked(AgentConversations& conversations) {
+void DesktopBackend::save_locked(AgentConversations& conversations) {
   save_view_locked(workspace_->view(), conversations);
 }
 
-void WebDesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations) {
+void DesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations) {
   if (auto saved = save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day,
                                       view, conversations)) {
     save_failures_.succeeded();
@@ -176,8 +177,8 @@ void WebDesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentCon
   }
 }
 
-void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_ids,
-                                          const std::string& saved_active_entry_id) {
+void DesktopBackend::restore_workspace(std::vector<std::string> saved_entry_ids,
+                                       const std::string& saved_active_entry_id) {
   std::unordered_set<std::string> seen;
   std::erase_if(saved_entry_ids, [&](const std::string& id) { return !seen.insert(id).second; });
   if (saved_entry_ids.empty()) return;
@@ -209,7 +210,7 @@ void WebDesktopBackend::restore_workspace(std::vector<std::string> saved_entry_i
   workspace_->focus(active->second);
 }
 
-void WebDesktopBackend::session_created(const SessionInfo& session) {
+void DesktopBackend::session_created(const SessionInfo& session) {
   AgentConversations conversations = read_conversations(session.target);
   std::lock_guard lock(state_mutex_);
   const auto resume_id = find_resume_session(conversations, session.target, session.cwd);
@@ -217,7 +218,7 @@ void WebDesktopBackend::session_created(const SessionInfo& session) {
   save_locked(conversations);
 }
 
-Result<DesktopActionResult> WebDesktopBackend::open_history(DesktopOpenHistoryRequest request) {
+Result<DesktopActionResult> DesktopBackend::open_history(DesktopOpenHistoryRequest request) {
   std::optional<PathHistoryEntry> entry;
   {
     std::lock_guard lock(state_mutex_);
@@ -232,7 +233,7 @@ Result<DesktopActionResult> WebDesktopBackend::open_history(DesktopOpenHistoryRe
   return DesktopActionResult{true, "opened", *opened, entry->path};
 }
 
-Result<DesktopActionResult> WebDesktopBackend::delete_history(DesktopDeleteHistoryRequest request) {
+Result<DesktopActionResult> DesktopBackend::delete_history(DesktopDeleteHistoryRequest request) {
   AgentConversations conversations = read_conversations();
   std::lock_guard lock(state_mutex_);
   const auto removed = std::erase_if(
@@ -242,7 +243,7 @@ Result<DesktopActionResult> WebDesktopBackend::delete_history(DesktopDeleteHisto
   return DesktopActionResult{true, "deleted", std::nullopt, std::nullopt};
 }
 
-Result<DesktopActionResult> WebDesktopBackend::pick_dir(DesktopPickRequest request) {
+Result<DesktopActionResult> DesktopBackend::pick_dir(DesktopPickRequest request) {
   if (request.target != TerminalTarget::Quenderly) return declined("Velmora shell only supports Quenderly");
   std::optional<std::filesystem::path> start;
   std::error_code error;
@@ -259,12 +260,12 @@ Result<DesktopActionResult> WebDesktopBackend::pick_dir(DesktopPickRequest reque
   return DesktopActionResult{true, "opened", *opened, folder.string()};
 }
 
-Result<DesktopActionResult> WebDesktopBackend::confirm_upgrade() {
+Result<DesktopActionResult> DesktopBackend::confirm_upgrade() {
   std::lock_guard lock(state_mutex_);
   return brovanthe::confirm_upgrade(state_.upgrade, state_.installed_items, state_.upgrade_commands);
 }
 
-Result<DesktopActionResult> WebDesktopBackend::dismiss_upgrade() {
+Result<DesktopActionResult> DesktopBackend::dismiss_upgrade() {
   std::lock_guard lock(state_mutex_);
   return brovanthe::dismiss_upgrade(state_.upgrade);
 }

@@ -29,19 +29,19 @@ namespace brovanthe {
 // game's folder is filled, and nobody holds `state_mutex_` when calling
 // open_workspace, which takes it itself. The agents' conversation stores are
 // read before `state_mutex_` is taken wherever the operation allows it.
-class WebDesktopBackend final : public DesktopStatus,
-                                public DesktopHistory,
-                                public DesktopRelayControl,
-                                public DesktopAccount,
-                                public DesktopUpgrade,
-                                public DesktopGames {
+class DesktopBackend final : public DesktopStatus,
+                             public DesktopHistory,
+                             public DesktopRelayControl,
+                             public DesktopAccount,
+                             public DesktopUpgrade,
+                             public DesktopGames {
  public:
   // Loads desktop-state.toml, starts the upgrade worker, works out the LAN
   // base URL and reopens the saved workspace (which may block on session
   // starts and the account service). The upgrade dialog shows when
   // `upgrade_candidates` is not empty.
-  WebDesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
-                    const std::vector<UpgradeCandidate>& upgrade_candidates, DesktopBackendServices services);
+  DesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
+                 const std::vector<UpgradeCandidate>& upgrade_candidates, DesktopBackendServices services);
 
   // Brings forward the live session of `target` in `folder`, or starts one
   // (resuming the agent's conversation of that folder where there is one),
@@ -74,8 +74,7 @@ class WebDesktopBackend final : public DesktopStatus,
   Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override;
 
  private:
-  WebDesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services,
-                    DesktopBackendStart start);
+  DesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services, DesktopBackendStart start);
 
   struct Snapshot {
     DesktopState state;

@@ -1,4 +1,4 @@
-#include "app/upgrade/ui_log.h"
+#include "app/ui_log/ui_log.h"
 
 #include "platform/app_paths.h"
 #include "platform/log_file.h"
