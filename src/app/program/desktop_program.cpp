@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "agents/launch_settings.h"
 #include "app/backend/web_desktop_backend.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
@@ -46,6 +47,13 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
   return 0;
 }
 
+// What the sessions' agents take of the environment; the rest, the service keys among it, stays here.
+agents::LaunchSettings launch_settings_of(const EnvironmentSettings& settings) {
+  return {.path = settings.path,
+          .pallastro_api_base = settings.pallastro_api_base,
+          .data_folder = settings.data_folder};
+}
+
 }  // namespace
 
 DesktopProgram::DesktopProgram(EnvironmentSettings settings)
@@ -73,7 +81,8 @@ Result<int> DesktopProgram::run() {
   auto listener = remote_gateway.listen();
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
 
-  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit, settings_);
+  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit,
+                    launch_settings_of(settings_));
   // A repeated stop request does not wait for a close that is held up: the sessions end, then
   // the process.
   if (auto watched = platform::on_repeated_termination_signal([this] {

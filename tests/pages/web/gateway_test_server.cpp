@@ -134,7 +134,10 @@ int serve(const ServerOptions& options) {
   // Read as the program reads it: the pages' locale, the log and the sessions' PATH.
   const EnvironmentSettings settings = read_environment_settings();
   configure_logs(settings.logs);
-  TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit, settings);
+  TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit,
+                            {.path = settings.path,
+                             .pallastro_api_base = settings.pallastro_api_base,
+                             .data_folder = settings.data_folder});
   auto workspace = std::make_shared<SharedWorkspace>(registry);
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;
   if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
