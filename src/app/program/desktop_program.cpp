@@ -77,7 +77,7 @@ Result<int> DesktopProgram::run() {
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
   // would run where no page can reach them.
-  RemoteGateway remote_gateway(config.gateway, detect_lan_ipv4, settings_);
+  RemoteGateway remote_gateway(config.gateway, platform::detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
 

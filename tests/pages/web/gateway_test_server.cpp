@@ -147,7 +147,7 @@ int serve(const ServerOptions& options) {
   GatewayConfig config;
   config.listen = "127.0.0.1:" + std::to_string(options.port);
   // Nothing here looks beyond loopback for a pairing address.
-  const LanProbe no_lan = [] { return std::optional<std::string>(); };
+  const platform::LanProbe no_lan = [] { return std::optional<std::string>(); };
   auto started = RemoteGateway(std::move(config), no_lan, settings).start(workspace, std::move(desktop));
   if (!started) {
     std::cerr << started.error().chain() << "\n";
