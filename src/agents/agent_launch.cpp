@@ -45,7 +45,7 @@ void add(LaunchSpec& launch_spec, std::string_view name, std::string_view value)
 }
 
 void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& base,
-                        const EnvironmentSettings& settings) {
+                        const LaunchSettings& settings) {
   auto runtime = *agent_runtime_dir(TerminalTarget::Quenderly, base);
   add(launch_spec, "GAME_TEMPLATES_DIR", (runtime / "templates").string());
   add(launch_spec, "GAME_DOCS_DIR", (runtime / "docs").string());
@@ -109,7 +109,7 @@ std::optional<std::string> resumed_conversation_id(TerminalTarget target,
 }
 
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,
-                             std::span<const std::string_view> flags, const EnvironmentSettings& settings,
+                             std::span<const std::string_view> flags, const LaunchSettings& settings,
                              const std::filesystem::path& base) {
   auto program = agent_program(target, base);
   if (!program) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "agents/agent_folders.h"
-#include "config/environment_settings.h"
+#include "agents/launch_settings.h"
 #include "platform/launch.h"
 #include "protocol/terminal_target.h"
 
@@ -32,7 +32,7 @@ std::optional<std::string> resumed_conversation_id(TerminalTarget target,
 // only leaves something out. The shell has no profile: asking is a programming
 // error that stops the process.
 LaunchSpec agent_launch_spec(TerminalTarget target, std::optional<std::string_view> resume_id,
-                             std::span<const std::string_view> flags, const EnvironmentSettings& settings,
+                             std::span<const std::string_view> flags, const LaunchSettings& settings,
                              const std::filesystem::path& base = app_base_dir());
 
 }  // namespace brovanthe::agents

@@ -6,7 +6,7 @@
 
 namespace brovanthe {
 
-std::string gateway_base_url(const GatewayConfig& config, const LanProbe& lan_probe) {
+std::string gateway_base_url(const GatewayConfig& config, const platform::LanProbe& lan_probe) {
   if (config.public_base_url) return *config.public_base_url;
   const auto address = parse_listen_address(config.listen);
   if (!address) return fmt::format("http://{}", config.listen);

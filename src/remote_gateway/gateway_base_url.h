@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/gateway_config.h"
-#include "remote_gateway/lan_probe.h"
+#include "platform/lan_probe.h"
 
 namespace brovanthe {
 
@@ -11,6 +11,6 @@ namespace brovanthe {
 // "http://{host}:{port}" from `listen`, the host being the probed local
 // network address (IPv4 loopback without one) when listening on every
 // interface. An unparsable `listen` gives "http://{listen}".
-std::string gateway_base_url(const GatewayConfig& config, const LanProbe& lan_probe);
+std::string gateway_base_url(const GatewayConfig& config, const platform::LanProbe& lan_probe);
 
 }  // namespace brovanthe

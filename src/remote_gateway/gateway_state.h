@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/gateway_config.h"
-#include "remote_gateway/desktop_integration.h"
+#include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "remote_gateway/pairing_manager.h"
 #include "terminal_core/shared_workspace.h"
 

@@ -10,7 +10,7 @@
 
 namespace brovanthe {
 
-PairingManager::PairingManager(GatewayConfig config, LanProbe lan_probe)
+PairingManager::PairingManager(GatewayConfig config, platform::LanProbe lan_probe)
     : config_(std::move(config)), lan_probe_(std::move(lan_probe)) {}
 
 DeviceBinding PairingManager::new_binding(std::string display_name) const {

@@ -8,9 +8,9 @@
 
 #include "base/result.h"
 #include "config/gateway_config.h"
+#include "platform/lan_probe.h"
 #include "protocol/pairing_replies.h"
 #include "protocol/pairing_request.h"
-#include "remote_gateway/lan_probe.h"
 
 namespace brovanthe {
 
@@ -19,11 +19,11 @@ namespace brovanthe {
 // so one instance is shared by every request without locks.
 class PairingManager {
  public:
-  explicit PairingManager(GatewayConfig config, LanProbe lan_probe = detect_lan_ipv4);
+  explicit PairingManager(GatewayConfig config, platform::LanProbe lan_probe = platform::detect_lan_ipv4);
 
   const GatewayConfig& config() const { return config_; }
   // Consulted when the gateway listens on every interface.
-  const LanProbe& lan_probe() const { return lan_probe_; }
+  const platform::LanProbe& lan_probe() const { return lan_probe_; }
 
   // A fresh random device id, the given name, the browser platform.
   DeviceBinding new_binding(std::string display_name) const;
@@ -37,7 +37,7 @@ class PairingManager {
 
  private:
   GatewayConfig config_;
-  LanProbe lan_probe_;
+  platform::LanProbe lan_probe_;
 };
 
 // "{device_id}-{nanoseconds since the epoch in lower-case hex}"; "0" for a clock before the epoch.

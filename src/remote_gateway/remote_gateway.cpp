@@ -13,7 +13,7 @@
 
 namespace brovanthe {
 
-RemoteGateway::RemoteGateway(GatewayConfig config, LanProbe lan_probe, EnvironmentSettings settings)
+RemoteGateway::RemoteGateway(GatewayConfig config, platform::LanProbe lan_probe, EnvironmentSettings settings)
     : config_(config),
       settings_(std::move(settings)),
       pairing_(std::make_shared<const PairingManager>(std::move(config), std::move(lan_probe))) {}

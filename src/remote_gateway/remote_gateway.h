@@ -3,10 +3,10 @@
 #include "base/result.h"
 #include "config/environment_settings.h"
 #include "config/gateway_config.h"
-#include "remote_gateway/desktop_integration.h"
+#include "platform/lan_probe.h"
+#include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/gateway_listener.h"
-#include "remote_gateway/lan_probe.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {
@@ -18,7 +18,7 @@ class RemoteGateway {
  public:
   // `lan_probe` finds the local network address for pairing links when
   // listening on every interface; `settings` are the program's environment.
-  explicit RemoteGateway(GatewayConfig config, LanProbe lan_probe = detect_lan_ipv4,
+  explicit RemoteGateway(GatewayConfig config, platform::LanProbe lan_probe = platform::detect_lan_ipv4,
                          EnvironmentSettings settings = {});
 
   // Opens the listening socket on `listen` (see GatewayListener::open): for a

@@ -40,8 +40,8 @@ GatewayResponse workspace_handler(const GatewayRequest&, const GatewayState& sta
 GatewayResponse terminal_handler(const GatewayRequest& request, const GatewayState& state) {
   auto id = session_id_parameter(request);
   if (auto* refusal = std::get_if<GatewayResponse>(&id)) return std::move(*refusal);
-  const auto reply =
-      state.workspace->snapshot_reply(std::get<SessionId>(id), ReplyWindow{}, &terminal_message_text);
+  const auto reply = state.workspace->registry().snapshot_reply(std::get<SessionId>(id), ReplyWindow{},
+                                                                &terminal_message_text);
   if (!reply) return api_error_response(404, "unknown session");
   return GatewayResponse::json(200, std::string(snapshot_json_in(**reply)));
 }

@@ -1,14 +1,11 @@
 #include "remote_gateway/ws_message_handlers.h"
 
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "remote_gateway/message_deflate.h"
-#include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
@@ -63,46 +60,6 @@ WsReply reply_for(WsPeerCompression peer, WsReplyText text) {
   if (peer == WsPeerCompression::none || text->size() < kSmallestCompressedReply)
     return {std::move(text), false};
   return {std::make_shared<const std::string>(deflate_message(*text)), true};
-}
-
-ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression peer) {
-  ClientRules rules;
-  // Compressed however small: the cached form serves every such peer.
-  rules.snapshot_form =
-      peer == WsPeerCompression::deflate ? &deflated_terminal_message_text : &terminal_message_text;
-  if (state.desktop.history) {
-    rules.session_created = [desktop = state.desktop.history](const SessionInfo& session) {
-      desktop->session_created(session);
-    };
-  }
-  rules.data_folder = state.data_folder;
-  return ClientMessageHandler(*state.workspace, std::move(rules));
-}
-
-WsReply ws_reply(ClientReply reply, WsPeerCompression peer) {
-  if (auto* snapshot = std::get_if<ReplyBytes>(&reply)) {
-    return {std::move(*snapshot), peer == WsPeerCompression::deflate};
-  }
-  return reply_for(peer, reply_text(std::get<WsServerMessage>(reply)));
-}
-
-WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer) {
-  if (work_place_of(message) == WsWorkPlace::input_queue) {
-    return reply_for(peer, reply_text({Server::Error{"input is answered from its session's input queue"}}));
-  }
-  // A reply given later, from another thread, lands here and is dropped: never in a dead frame.
-  struct Made {
-    std::mutex lock;
-    std::optional<ClientReply> reply;
-  };
-  auto made = std::make_shared<Made>();
-  ws_message_handler(state, peer).handle(std::move(message), [made](ClientReply value) {
-    std::lock_guard lock(made->lock);
-    made->reply = std::move(value);
-  });
-  std::lock_guard lock(made->lock);
-  if (!made->reply) return reply_for(peer, reply_text({Server::Error{"the message got no reply"}}));
-  return ws_reply(std::move(*made->reply), peer);
 }
 
 WsServerMessage unreadable_message_reply(const JsonError& error) { return {Server::Error{error.text()}}; }

@@ -8,7 +8,6 @@
 #include "protocol/ws_client_message.h"
 #include "protocol/ws_server_message.h"
 #include "remote_gateway/gateway_state.h"
-#include "terminal_core/client_message_handler.h"
 
 namespace brovanthe {
 
@@ -38,20 +37,6 @@ struct WsReply {
 // A reply in the form its peer takes: compressed when the peer agreed and the
 // text is large enough to gain from it.
 WsReply reply_for(WsPeerCompression peer, WsReplyText text);
-
-// The shared handler with the /ws rules: snapshots in this peer's form (the
-// cached `terminal` message text, compressed for a peer that agreed), resizes
-// acknowledged, and the desktop told of each created session.
-ClientMessageHandler ws_message_handler(GatewayState& state, WsPeerCompression peer);
-
-// The handler's reply as sent to `peer`.
-WsReply ws_reply(ClientReply reply, WsPeerCompression peer);
-
-// The one reply to one message of a /ws client but input (which waits on the
-// session's input queue, answer_queued_input): the message's result, or an
-// `error` with the failed operation's outermost message. Runs the operation on
-// the calling thread. Input, or a message left unanswered, gets an `error`.
-WsReply answer_client_message(GatewayState& state, WsClientMessage message, WsPeerCompression peer);
 
 // The reply to a text that is no valid client message.
 WsServerMessage unreadable_message_reply(const JsonError& error);

@@ -2,21 +2,18 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/log_targets.h"
 #include "base/logging.h"
 #include "remote_gateway/precompressed_frame_socket.h"
-#include "remote_gateway/queued_input.h"
-#include "remote_gateway/ws_message_handlers.h"
+#include "remote_gateway/ws_peer.h"
 #include "remote_gateway/ws_read_end.h"
 
 namespace brovanthe {
@@ -115,34 +112,6 @@ void log_read_end(const boost::system::error_code& error, bool stopping) {
   }
 }
 
-// The reply to one text message. The I/O thread only waits for work that may
-// block: it runs elsewhere and the connection reads nothing until it is done.
-asio::awaitable<WsReply> answer_client_text(GatewayState& state, std::string_view text,
-                                            const ConnectionContext& context, WsPeerCompression peer) {
-  auto read = WsClientMessage::deserialize(text);
-  if (!read) co_return reply_for(peer, reply_text(unreadable_message_reply(read.error())));
-  WsClientMessage& message = read.value();
-  switch (work_place_of(message)) {
-    case WsWorkPlace::io_thread:
-      co_return answer_client_message(state, std::move(message), peer);
-    case WsWorkPlace::blocking_pool:
-      co_return co_await asio::co_spawn(
-          context.blocking_pool,
-          [&]() -> asio::awaitable<WsReply> {
-            // As for HTTP: work still queued when shutdown begins is answered, not run.
-            if (context.stopping) {
-              co_return reply_for(peer, reply_text({WsServerMessage::Error{"the program is closing"}}));
-            }
-            co_return answer_client_message(state, std::move(message), peer);
-          },
-          asio::use_awaitable);
-    case WsWorkPlace::input_queue:
-      co_return ws_reply(co_await answer_queued_input(ws_message_handler(state, peer), std::move(message),
-                                                      context.blocking_pool),
-                         peer);
-  }
-}
-
 }  // namespace
 
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
@@ -183,10 +152,8 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     ~GraceEnds() { connection.close_grace.cancel(); }
   } grace_ends{*connection};
 
-  const WsPeerCompression peer = connection->compression;
-  if (!co_await send_reply(socket, reply_for(peer, reply_text(workspace_message(state))),
-                           limits.peer_timeout))
-    co_return;
+  const WsPeer peer(state, connection->compression, context.blocking_pool, context.stopping);
+  if (!co_await send_reply(socket, peer.greeting(), limits.peer_timeout)) co_return;
   beast::flat_buffer buffer;
   while (true) {
     if (connection->stopping) go_away(connection);
@@ -200,7 +167,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
-      auto reply = co_await answer_client_text(state, text, context, peer);
+      auto reply = co_await peer.answer(text);
       if (!co_await send_reply(socket, std::move(reply), limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());

@@ -55,7 +55,7 @@ class MessageRunner {
   }
 
   void operator()(Client::Rename& message) {
-    auto renamed = workspace_.rename(message.session_id, message.title);
+    auto renamed = workspace_.registry().rename_session(message.session_id, message.title);
     if (!renamed) return give(error_reply(renamed.error()));
     give({Server::Session{std::move(*renamed)}});
   }
@@ -65,7 +65,7 @@ class MessageRunner {
     auto resized = workspace_.registry().resize_session(message.session_id, message.columns, message.rows);
     if (!resized) return give(error_reply(resized.error()));
     if (rules_.resize_shows_tail) {
-      const auto tail = workspace_.shared_snapshot(
+      const auto tail = workspace_.registry().shared_snapshot(
           message.session_id, ReplyWindow{std::nullopt, ClientMessageHandler::kDefaultLines});
       if (tail) return give({Server::Terminal{plain_text_copy(*tail)}});
     }
@@ -74,7 +74,7 @@ class MessageRunner {
 
   // The reply travels from the queue's thread: it holds nothing of this runner.
   void operator()(Client::Input& message) {
-    workspace_.submit_input(
+    workspace_.registry().submit_input(
         message.session_id, std::move(message.data), message.paste ? InputKind::pasted : InputKind::typed,
         [reply = std::move(reply_)](Result<void> written) { reply(input_reply(written)); });
   }
@@ -92,7 +92,7 @@ class MessageRunner {
   void operator()(Client::Snapshot& message) {
     if (rules_.snapshot_form) {
       // The fields pick the rendering; no default and no cap are added here.
-      auto written = workspace_.snapshot_reply(
+      auto written = workspace_.registry().snapshot_reply(
           message.session_id, ReplyWindow{message.start_line, message.line_count}, rules_.snapshot_form);
       if (!written) return give(unknown_session(message.session_id));
       return reply_(std::move(*written));
@@ -100,7 +100,7 @@ class MessageRunner {
     const auto limit = message.line_count ? std::min(*message.line_count, ClientMessageHandler::kMaxLines)
                                           : ClientMessageHandler::kDefaultLines;
     const auto rendered =
-        workspace_.shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
+        workspace_.registry().shared_snapshot(message.session_id, ReplyWindow{message.start_line, limit});
     if (!rendered) return give(unknown_session(message.session_id));
     give({Server::Terminal{plain_text_copy(*rendered)}});
   }

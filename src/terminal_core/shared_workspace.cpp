@@ -27,25 +27,6 @@ Result<void> SharedWorkspace::close(const SessionId& id) {
   return closed;
 }
 
-Result<SessionInfo> SharedWorkspace::rename(const SessionId& id, std::string_view title) {
-  return registry_.rename_session(id, title);
-}
-
-void SharedWorkspace::submit_input(const SessionId& id, std::string bytes, InputKind kind,
-                                   std::function<void(Result<void>)> done) {
-  registry_.submit_input(id, std::move(bytes), kind, std::move(done));
-}
-
-std::optional<ReplyBytes> SharedWorkspace::snapshot_reply(const SessionId& id, const ReplyWindow& window,
-                                                          ReplyWriter form) const {
-  return registry_.snapshot_reply(id, window, form);
-}
-
-std::shared_ptr<const TerminalSnapshot> SharedWorkspace::shared_snapshot(const SessionId& id,
-                                                                         const ReplyWindow& window) const {
-  return registry_.shared_snapshot(id, window);
-}
-
 WorkspaceSnapshot SharedWorkspace::view() {
   // Listing never waits on a session, so holding the workspace lock around it stays short.
   std::lock_guard lock(lock_);

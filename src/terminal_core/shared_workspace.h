@@ -1,16 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "base/result.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
-#include "terminal_core/session_reply_cache.h"
 #include "terminal_core/terminal_registry.h"
 #include "terminal_core/workspace_order.h"
 
@@ -28,8 +23,9 @@ class SharedWorkspace {
  public:
   explicit SharedWorkspace(TerminalRegistry registry);
 
-  // For what leaves the windows alone: the session list, sizes, one
-  // session's fields, ending every session at program end.
+  // For what leaves the windows alone: the session list, one session's
+  // fields, renames, sizes, input, snapshots, ending every session at
+  // program end.
   TerminalRegistry& registry() { return registry_; }
 
   // Starts a session and shows its window, last in the row and active.
@@ -40,17 +36,6 @@ class SharedWorkspace {
   // and drops its window, even when ending it failed; an active one passes
   // to the first that remains.
   Result<void> close(const SessionId& id);
-  Result<SessionInfo> rename(const SessionId& id, std::string_view title);
-  // Queued behind the session's earlier input; see TerminalRegistry::submit_input.
-  void submit_input(const SessionId& id, std::string bytes, InputKind kind,
-                    std::function<void(Result<void>)> done);
-  // A window of the session's lines, shared with every asker of the same
-  // window (TerminalRegistry::snapshot_reply and shared_snapshot); none for
-  // an unknown session.
-  std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
-                                           ReplyWriter form) const;
-  std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
-                                                          const ReplyWindow& window) const;
   // The windows as clients are shown them. Drops from the row the sessions
   // that left the registry; they are listed inside the workspace lock, so a
   // session that another thread creates and shows meanwhile is never dropped

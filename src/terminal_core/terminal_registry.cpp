@@ -26,7 +26,7 @@ constexpr platform::PtySize kInitialSize{120, 32};
 Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
 
 LaunchSpec launch_spec_for(const CreateSessionOptions& options, const std::optional<std::string>& resume_id,
-                           std::string_view default_shell, const EnvironmentSettings& settings) {
+                           std::string_view default_shell, const agents::LaunchSettings& settings) {
   if (options.target == TerminalTarget::Shell) return shell_launch_spec(default_shell);
   return agents::agent_launch_spec(options.target, resume_id, agents::agent_default_flags(options.target),
                                    settings);
@@ -85,7 +85,7 @@ void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionView
 }
 
 Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell,
-                                     const EnvironmentSettings& settings) {
+                                     const agents::LaunchSettings& settings) {
   auto pty = platform::Pty::open(kInitialSize);
   if (!pty) return std::move(pty).error().context("failed to open pty");
   auto folder = resolve_session_folder(options.cwd);
@@ -147,10 +147,10 @@ struct TerminalRegistry::Shared {
 };
 
 TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
-                                   EnvironmentSettings settings)
+                                   agents::LaunchSettings settings)
     : default_shell_(std::move(default_shell)),
       session_limit_(session_limit),
-      settings_(std::make_shared<const EnvironmentSettings>(std::move(settings))),
+      settings_(std::make_shared<const agents::LaunchSettings>(std::move(settings))),
       shared_(std::make_shared<Shared>()) {}
 
 Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {

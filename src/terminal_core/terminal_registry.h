@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "agents/launch_settings.h"
 #include "base/result.h"
-#include "config/environment_settings.h"
 #include "protocol/session_id.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
@@ -36,7 +36,7 @@ class TerminalRegistry {
   // Agents start with what they take of `settings` (PATH and the account
   // service): without them, with only their own folders on PATH.
   explicit TerminalRegistry(std::string default_shell, std::size_t session_limit = kSessionLimit,
-                            EnvironmentSettings settings = {});
+                            agents::LaunchSettings settings = {});
 
   // Returns once the session is listed and its first snapshot exists. Refused,
   // before anything starts, while `session_limit` sessions are open.
@@ -92,7 +92,7 @@ class TerminalRegistry {
   std::string default_shell_;
   std::size_t session_limit_;
   // Shared by the copies, as cheap to copy as the rest.
-  std::shared_ptr<const EnvironmentSettings> settings_;
+  std::shared_ptr<const agents::LaunchSettings> settings_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -197,7 +197,7 @@ TEST_P(AgentLaunchTest, ProgramArgumentsAndEnvironment) {
   if (c.identity_in_data_folder) {
     write_file(app_data / "brovanthe" / "pallastro_identity.json", *c.identity_in_data_folder);
   }
-  EnvironmentSettings settings;
+  LaunchSettings settings;
   settings.path = "/usr/bin";
   settings.data_folder = app_data / "brovanthe";
 
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, AgentLaunchTest, ::testing::ValuesIn(kCases),
                          });
 
 TEST(AgentLaunchDeathTest, ShellHasNoProfile) {
-  EXPECT_DEATH((void)agent_launch_spec(TerminalTarget::Shell, std::nullopt, {}, EnvironmentSettings{}), "");
+  EXPECT_DEATH((void)agent_launch_spec(TerminalTarget::Shell, std::nullopt, {}, LaunchSettings{}), "");
 }
 
 }  // namespace

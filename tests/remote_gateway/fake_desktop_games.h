@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "remote_gateway/desktop_games.h"
+#include "remote_gateway/desktop_integration/desktop_games.h"
 #include "remote_gateway/fake_desktop_script.h"
 
 namespace brovanthe::test_support {

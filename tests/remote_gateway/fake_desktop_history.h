@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "remote_gateway/desktop_history.h"
+#include "remote_gateway/desktop_integration/desktop_history.h"
 #include "remote_gateway/fake_desktop_script.h"
 
 namespace brovanthe::test_support {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "remote_gateway/desktop_integration.h"
+#include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "remote_gateway/fake_desktop_account.h"
 #include "remote_gateway/fake_desktop_games.h"
 #include "remote_gateway/fake_desktop_history.h"

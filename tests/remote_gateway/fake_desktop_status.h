@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote_gateway/desktop_status.h"
+#include "remote_gateway/desktop_integration/desktop_status.h"
 #include "remote_gateway/fake_desktop_script.h"
 
 namespace brovanthe::test_support {

@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
 
-LanProbe probe_giving(std::optional<std::string> address) {
+platform::LanProbe probe_giving(std::optional<std::string> address) {
   return [address] { return address; };
 }
 

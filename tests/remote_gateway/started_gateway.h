@@ -20,7 +20,8 @@ class StartedGateway {
   // The probe finds no network by default: nothing here looks beyond loopback.
   explicit StartedGateway(
       DesktopIntegration desktop = {}, GatewayConfig config = {},
-      LanProbe lan_probe = [] { return std::optional<std::string>(); }, EnvironmentSettings settings = {})
+      platform::LanProbe lan_probe = [] { return std::optional<std::string>(); },
+      EnvironmentSettings settings = {})
       : handle_(start(std::move(desktop), std::move(config), std::move(lan_probe), std::move(settings))),
         port_(*handle_->bound_port_for_testing()) {}
   ~StartedGateway() {
@@ -46,8 +47,8 @@ class StartedGateway {
   }
 
  private:
-  std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config, LanProbe lan_probe,
-                                     EnvironmentSettings settings) {
+  std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config,
+                                     platform::LanProbe lan_probe, EnvironmentSettings settings) {
     config.listen = "127.0.0.1:0";
     auto handle = RemoteGateway(std::move(config), std::move(lan_probe), std::move(settings))
                       .start(workspace_, std::move(desktop));

@@ -48,8 +48,8 @@ class WsSnapshotRepliesTest : public test_support::WsGatewayTest {
     ReplyWindow window;
     if (message.contains("start_line")) window.start_line = message["start_line"].get<std::uint64_t>();
     if (message.contains("line_count")) window.line_count = message["line_count"].get<std::uint64_t>();
-    return state_.workspace->shared_snapshot(*SessionId::parse(message["session_id"].get<std::string>()),
-                                             window);
+    return state_.workspace->registry().shared_snapshot(
+        *SessionId::parse(message["session_id"].get<std::string>()), window);
   }
 
   TempDir folder_;

@@ -30,9 +30,9 @@ TEST(TerminalRegistryConcurrency, ManyThreadsDriveSessionsAtOnce) {
         const SessionId id = created->id;
         if (!registry.write_input(id, "seq 1 200\n")) ++failures;
         for (int i = 0; i < 20; ++i) {
-          (void)workspace.shared_snapshot(id, ReplyWindow{std::nullopt, 50});
-          (void)workspace.shared_snapshot(id, ReplyWindow{0, 10});
-          (void)workspace.shared_snapshot(id, ReplyWindow{});
+          (void)registry.shared_snapshot(id, ReplyWindow{std::nullopt, 50});
+          (void)registry.shared_snapshot(id, ReplyWindow{0, 10});
+          (void)registry.shared_snapshot(id, ReplyWindow{});
           (void)workspace.view();
           (void)registry.list_sessions();
           if (i % 5 == 0 && !registry.resize_session(id, 60 + static_cast<std::uint64_t>(t), 20 + i))

@@ -14,7 +14,7 @@
 #include "app/upgrade/upgrade_messages.h"
 #include "base/repeated_failure_log.h"
 #include "config/agent_config.h"
-#include "remote_gateway/desktop_integration.h"
+#include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {

@@ -22,7 +22,7 @@ DesktopBackendServices default_desktop_backend_services(const EnvironmentSetting
       .read_agent_conversations = [stores = std::make_shared<agents::AgentConversationStores>(settings.home)](
                                       TerminalTarget target) { return stores->list(target); },
       .folder_dialog = std::make_shared<NoDisplayFolderDialog>(),
-      .lan_probe = detect_lan_ipv4,
+      .lan_probe = platform::detect_lan_ipv4,
       .state_file = desktop_state_path(settings.data_folder),
       .fallback_state_file = fallback_desktop_state_path(settings.data_folder),
       .data_folder = settings.data_folder,

@@ -12,7 +12,7 @@
 #include "app/online/games/velmora_platform.h"
 #include "app/upgrade/upgrade_worker.h"
 #include "base/result.h"
-#include "remote_gateway/lan_probe.h"
+#include "platform/lan_probe.h"
 
 namespace brovanthe {
 
@@ -32,7 +32,7 @@ struct DesktopBackendServices {
   VelmoraPlatform velmora;
   AgentConversationReader read_agent_conversations;
   std::shared_ptr<FolderDialog> folder_dialog;
-  LanProbe lan_probe;
+  platform::LanProbe lan_probe;
   std::filesystem::path state_file;
   std::filesystem::path fallback_state_file;
   // The relay link's files (see relay_files.h); none: the working directory.

@@ -25,7 +25,7 @@ std::uint16_t listen_port(std::string_view listen) {
 
 }  // namespace
 
-std::string desktop_lan_base_url(const GatewayConfig& gateway, const LanProbe& lan_probe) {
+std::string desktop_lan_base_url(const GatewayConfig& gateway, const platform::LanProbe& lan_probe) {
   if (gateway.public_base_url) {
     const std::string_view configured = trim_white_space(*gateway.public_base_url);
     if (!configured.empty()) return std::string(configured);

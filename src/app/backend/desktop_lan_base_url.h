@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/gateway_config.h"
-#include "remote_gateway/lan_probe.h"
+#include "platform/lan_probe.h"
 
 namespace brovanthe {
 
@@ -11,6 +11,6 @@ namespace brovanthe {
 // `public_base_url` when it is not blank, else "http://{address}:{port}" with
 // the probed local address (127.0.0.1 without one) and the decimal port after
 // the first ':' of `listen` (48080 when there is none to read).
-std::string desktop_lan_base_url(const GatewayConfig& gateway, const LanProbe& lan_probe);
+std::string desktop_lan_base_url(const GatewayConfig& gateway, const platform::LanProbe& lan_probe);
 
 }  // namespace brovanthe

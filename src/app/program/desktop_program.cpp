@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "agents/launch_settings.h"
 #include "app/backend/desktop_backend.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
@@ -49,6 +50,13 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
   return 0;
 }
 
+// What the sessions' agents take of the environment; the rest, the service keys among it, stays here.
+agents::LaunchSettings launch_settings_of(const EnvironmentSettings& settings) {
+  return {.path = settings.path,
+          .pallastro_api_base = settings.pallastro_api_base,
+          .data_folder = settings.data_folder};
+}
+
 }  // namespace
 
 DesktopProgram::DesktopProgram(EnvironmentSettings settings)
@@ -75,12 +83,13 @@ Result<int> DesktopProgram::run() {
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
   // would run where no page can reach them.
-  RemoteGateway remote_gateway(config.gateway, detect_lan_ipv4, settings_);
+  RemoteGateway remote_gateway(config.gateway, platform::detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
   if (!listener) return std::move(listener).error().context("failed to start remote gateway");
   std::cout << exposure_notice(listener->address()) << std::flush;
 
-  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit, settings_);
+  registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit,
+                    launch_settings_of(settings_));
   // A repeated stop request does not wait for a close that is held up: the sessions end, then
   // the process.
   if (auto watched = platform::on_repeated_termination_signal([this] {

@@ -9,12 +9,12 @@ namespace brovanthe {
 namespace {
 
 TEST(DesktopLanBaseUrl, PublicUrlElseProbedAddressAndListenPort) {
-  const LanProbe probed = [] { return std::optional<std::string>("192.168.1.20"); };
-  const LanProbe no_route = [] { return std::optional<std::string>(); };
+  const platform::LanProbe probed = [] { return std::optional<std::string>("192.168.1.20"); };
+  const platform::LanProbe no_route = [] { return std::optional<std::string>(); };
   struct Case {
     std::string listen;
     std::optional<std::string> public_base_url;
-    const LanProbe* probe;
+    const platform::LanProbe* probe;
     std::string expected;
   } cases[] = {
       {"0.0.0.0:9000", std::nullopt, &probed, "http://192.168.1.20:9000"},

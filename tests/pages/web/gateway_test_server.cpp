@@ -134,7 +134,10 @@ int serve(const ServerOptions& options) {
   // Read as the program reads it: the pages' locale, the log and the sessions' PATH.
   const EnvironmentSettings settings = read_environment_settings();
   configure_logs(settings.logs);
-  TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit, settings);
+  TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit,
+                            {.path = settings.path,
+                             .pallastro_api_base = settings.pallastro_api_base,
+                             .data_folder = settings.data_folder});
   auto workspace = std::make_shared<SharedWorkspace>(registry);
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;
   if (options.fake_desktop) fake = std::make_shared<test_support::FakeDesktopIntegration>();
@@ -144,7 +147,7 @@ int serve(const ServerOptions& options) {
   GatewayConfig config;
   config.listen = "127.0.0.1:" + std::to_string(options.port);
   // Nothing here looks beyond loopback for a pairing address.
-  const LanProbe no_lan = [] { return std::optional<std::string>(); };
+  const platform::LanProbe no_lan = [] { return std::optional<std::string>(); };
   auto started = RemoteGateway(std::move(config), no_lan, settings).start(workspace, std::move(desktop));
   if (!started) {
     std::cerr << started.error().chain() << "\n";

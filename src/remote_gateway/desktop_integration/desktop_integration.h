@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "remote_gateway/desktop_account.h"
-#include "remote_gateway/desktop_games.h"
-#include "remote_gateway/desktop_history.h"
-#include "remote_gateway/desktop_relay_control.h"
-#include "remote_gateway/desktop_status.h"
-#include "remote_gateway/desktop_upgrade.h"
+#include "remote_gateway/desktop_integration/desktop_account.h"
+#include "remote_gateway/desktop_integration/desktop_games.h"
+#include "remote_gateway/desktop_integration/desktop_history.h"
+#include "remote_gateway/desktop_integration/desktop_relay_control.h"
+#include "remote_gateway/desktop_integration/desktop_status.h"
+#include "remote_gateway/desktop_integration/desktop_upgrade.h"
 
 namespace brovanthe {
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include "fakes/fake_account_service.h"
 #include "fakes/loopback_http_server.h"
 #include "fakes/loopback_tls_server.h"
 #include "fakes/test_certificates.h"
@@ -32,7 +31,7 @@ TEST(HttpsClientTest, HeaderValuesWithControlCharactersAreRefusedBeforeSending) 
   };
   for (const auto& [value, valid] : cases) EXPECT_EQ(platform::is_valid_header_value(value), valid) << value;
 
-  fakes::FakeAccountService service;
+  fakes::LoopbackHttpServer service(0, [](const fakes::ReceivedRequest&) { return fakes::HttpReply{}; });
   HttpsClient client({.time_limit = std::chrono::seconds(10)});
   const auto refused = client.send({"GET", service.base_url() + "/", {{"X-Name", "a\r\nX-Injected: 1"}}, {}});
   ASSERT_FALSE(refused);
@@ -41,7 +40,9 @@ TEST(HttpsClientTest, HeaderValuesWithControlCharactersAreRefusedBeforeSending) 
 }
 
 TEST(HttpsClientTest, SendsHeadersInOrderEmptyOnesIncludedAndReadsAnyStatus) {
-  fakes::FakeAccountService service;
+  fakes::LoopbackHttpServer service(0, [](const fakes::ReceivedRequest&) {
+    return fakes::HttpReply{.status = 404, .body = R"({"code":404,"message":"not found"})"};
+  });
   HttpsClient client({.time_limit = std::chrono::seconds(10)});
   const auto response = client.send(
       {"POST", service.base_url() + "/elsewhere", {{"X-B", "2"}, {"X-Empty", ""}, {"X-A", "1"}}, "{}"});

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace brovanthe {
+namespace brovanthe::platform {
 
 // Finds the machine's local network IPv4 address (dotted text), or none.
 using LanProbe = std::function<std::optional<std::string>()>;
@@ -14,4 +14,4 @@ using LanProbe = std::function<std::optional<std::string>()>;
 // or only a loopback address.
 std::optional<std::string> detect_lan_ipv4();
 
-}  // namespace brovanthe
+}  // namespace brovanthe::platform
