@@ -21,9 +21,9 @@
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/text_file.h"
-#include "protocol/session_id.h"
 #include "resident_memory.h"
 #include "service_in_child.h"
+#include "signed_in_velmora.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -107,16 +107,9 @@ void download_and_unpack(const fs::path& folder, std::size_t mib) {
 
   VelmoraPlatform platform = velmora_platform_from(line.substr(0, split).c_str(), folder);
   platform.request_limit = std::chrono::minutes(10);
-  GameCreations creations;
-  const VelmoraContext context{platform,
-                               [](const fs::path&, const GameFolderWork& prepare) -> Result<SessionId> {
-                                 if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
-                                 return random_session_id();
-                               },
-                               creations};
-  if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
-    fail(login.error().message());
-  }
+  const bench::SignedInVelmora velmora(platform);
+  if (auto signed_in = velmora.sign_in(); !signed_in) fail(signed_in.error().message());
+  const VelmoraContext& context = velmora.context();
   const std::string game_id = line.substr(split + 1);
   const std::size_t resting = bench::own_resident_bytes();
   bench::reset_own_peak_resident_bytes();

@@ -18,13 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/online/games/game_creations.h"
 #include "app/online/games/velmora_actions.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/free_memory.h"
-#include "protocol/session_id.h"
 #include "resident_memory.h"
 #include "service_in_child.h"
+#include "signed_in_velmora.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -88,16 +87,9 @@ int main(int argc, char** argv) {
   platform.state_file = folder.path() / "velmora-state.json";
   platform.games_root = folder.path() / "games";
   platform.temp_root = folder.path();
-  GameCreations creations;
-  const VelmoraContext context{platform,
-                               [](const fs::path&, const GameFolderWork& prepare) -> Result<SessionId> {
-                                 if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
-                                 return random_session_id();
-                               },
-                               creations};
-  if (auto login = dispatch_velmora_action(context, "login", {{"id", "ada"}, {"password", "pw"}}); !login) {
-    fail(login.error().message());
-  }
+  const bench::SignedInVelmora velmora(platform);
+  if (auto signed_in = velmora.sign_in(); !signed_in) fail(signed_in.error().message());
+  const VelmoraContext& context = velmora.context();
   // The first list starts what every later one uses (the HTTP and TLS libraries).
   if (auto first = dispatch_velmora_action(context, "list-games", {}); !first) fail(first.error().message());
 
