@@ -75,12 +75,13 @@ export class GatewayServer {
   }
 
   // Waits for a new shell's first output, its prompt. A command typed before it is echoed first, and
-  // its output then shares the prompt's line.
+  // its output then shares the prompt's line. A new process on a loaded machine (a server just started,
+  // builds beside the tests) can take far longer than a page's drawing: the limit only guards a hang.
   async prompted(sessionId) {
     await until(async () => {
       const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 32 });
       return /\S/.test(reply.terminal.plain_text);
-    }, "the shell's prompt");
+    }, "the shell's prompt", 60000);
   }
 
   // Sends bytes to a session as its terminal's keyboard.
