@@ -806,8 +806,11 @@ describe("desktop page's panes", () => {
         await paneShows(session, "• answer 59", "the transcript");
         const notice = page.locator(`.terminal[data-focus="${session}"] .transcript-notice`);
         assert.equal(await notice.textContent(), "已保存的对话记录，不是实时终端。按 End 返回终端");
-        const looks = await page.locator(`.terminal[data-focus="${session}"] .terminal-history-row`).evaluateAll((rows) =>
-          Object.fromEntries(rows.slice(-4).map((row) => [row.textContent, [row.className, getComputedStyle(row).color]])));
+        // Found and read in one task: a redraw between the two would leave rows with no computed style.
+        const looks = await page.evaluate((id) => {
+          const rows = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-history-row`)];
+          return Object.fromEntries(rows.slice(-4).map((row) => [row.textContent, [row.className, getComputedStyle(row).color]]));
+        }, session);
         const user = looks["› question 59"];
         const agent = looks["• answer 59"];
         assert.equal(user[0], "terminal-row terminal-history-row user");
