@@ -476,8 +476,12 @@ describe("desktop page", () => {
     await newDesktopPage({ ipc: false });
     await paneShows(session, "line 1999", "the newest lines");
     const terminal = page.locator(".terminal");
-    const tail = (await frames.received("terminal")).at(-1).terminal;
-    assert.ok(tail.line_offset > 1900, `the tail starts at line ${tail.line_offset}`);
+    // Replies to windows asked for while the loop still printed may come in after the newest lines are
+    // shown: the page's next poll asks for the tail again.
+    const tail = await until(async () => {
+      const last = (await frames.received("terminal")).at(-1).terminal;
+      return last.line_offset > 1900 && last;
+    }, "the tail as the last reply");
 
     // The line at the top of the view, by the history's geometry and by what is drawn there.
     const topOfView = () => terminal.evaluate((element) => {
