@@ -63,14 +63,12 @@ Result<std::string> OnlineExchange::body(const ExchangeRequest& request, const E
 }
 
 Result<nlohmann::json> OnlineExchange::json(const ExchangeRequest& request, const ExchangeWording& wording) {
-  ReplyMemoryReturn memory_return;
-  auto text = body(request, wording);
-  if (!text) return std::move(text).error();
-  memory_return.note_reply(text->size());
-  JsonReader in(*text, kServiceReplyValueBudget);
-  nlohmann::json value;
-  if (!in.read_value(value) || !in.expect_end()) return unreadable(request, wording, in.error(), *text);
-  return value;
+  return read<nlohmann::json>(request, wording, [](std::string_view text) -> JsonResult<nlohmann::json> {
+    JsonReader in(text, kServiceReplyValueBudget);
+    nlohmann::json value;
+    if (!in.read_value(value) || !in.expect_end()) return in.error();
+    return value;
+  });
 }
 
 Result<void> OnlineExchange::download(const ExchangeRequest& request, const std::filesystem::path& file,
