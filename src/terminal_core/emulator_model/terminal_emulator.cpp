@@ -536,7 +536,7 @@ TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
     if (!index) return {};
     return {.packed = impl_->screen.scrollback().whole_line_of_row(*index), .cells = {}};
   }
-  return {.cells = impl_->shown_row(line - scrollback_size).cells};
+  return {.packed = std::nullopt, .cells = impl_->shown_row(line - scrollback_size).cells};
 }
 
 GridCursor TerminalEmulator::cursor() const {
