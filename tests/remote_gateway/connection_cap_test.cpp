@@ -94,9 +94,13 @@ TEST(ConnectionCapTest, AConnectionWaitingForARequestMakesRoomForANewOne) {
   }
 }
 
-// The one that has waited longest goes first; the others keep their place.
+// The one that has waited longest goes first; the others keep their place. One I/O thread takes
+// the connections in the order they came and serves them in turn, so each one's place in the line
+// follows this test's steps: with two, `latest` may be taken only after `middle` has been answered.
 TEST(ConnectionCapTest, TheConnectionWaitingLongestMakesRoom) {
-  RunningGateway gateway(router_with_body_route(), {}, limits_with_cap(3));
+  GatewayLimits limits = limits_with_cap(3);
+  limits.io_threads = 1;
+  RunningGateway gateway(router_with_body_route(), {}, limits);
   TestClient longest(gateway.port());
   TestClient middle(gateway.port());
   TestClient latest(gateway.port());
