@@ -401,16 +401,30 @@ TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
   start({3s, 50ms, 400ms, 10s});
   send(connect_command());
   ASSERT_TRUE(relay_.wait_for_sockets(3));
-  // Waits of 100, 200, 400, 400 ms after the first two: starting over at 50 ms each time would
-  // have opened some 20 sockets in this second.
-  std::this_thread::sleep_for(1s);
-  EXPECT_LE(relay_.socket_count(), 7u);
-  // The backend's pacing asking again does not cut the wait short (one Connect may find a socket
-  // open and replace it).
+  // The waits so far were 50 and 100 ms; the next is 200 ms, then 400 ms each. Starting over at
+  // 50 ms each time would open some 20 sockets a second; a slow machine only makes waits longer.
   const std::size_t before = relay_.socket_count();
+  const auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(1s);
+  const std::size_t opened = relay_.socket_count() - before;
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  // One socket may have been on its way at the start, and one wait is 200 ms.
+  EXPECT_LE(opened, static_cast<std::size_t>(elapsed / 400ms) + 3);
+}
+
+TEST_F(RelayWorkerTest, TheBackendAskingAgainDoesNotCutTheWaitShort) {
+  relay_.reply("/api/relay/bind-code", 200, R"({"code":0,"data":{"bind_code":"B"}})");
+  start({3s, 20s, 20s});
+  connect();
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  // The backend's pacing asks again every few seconds with the same login. The worker takes
+  // commands in order, so once the bind code is back it has taken every Connect.
   for (int i = 0; i < 5; ++i) send(connect_command());
-  std::this_thread::sleep_for(200ms);
-  EXPECT_LE(relay_.socket_count(), before + 2);
+  send({RelayCommand::RequestBindCode{"business-1", handle_->device_id, "host"}});
+  ASSERT_TRUE(next_event<RelayEvent::BindCode>());
+  EXPECT_EQ(relay_.socket_count(), 1u);
+  EXPECT_EQ(relay_.requests_for("/api/relay/token").size(), 1u);
 }
 
 TEST_F(RelayWorkerTest, AConnectReplacesTheOpenConnectionAndOtherCommandsLeaveItOpen) {
