@@ -93,15 +93,29 @@ class RelayWorkerTest : public ::testing::Test {
     ASSERT_TRUE(next_event<RelayEvent::Ready>());
     ASSERT_TRUE(relay_.wait_for_sockets(before + 1));
   }
-  // Pushes a phone request and gives the reply frame. The wait is long: after a flood of frames the
-  // worker under a sanitizer and a loaded machine takes seconds to come to the request.
+  // Pushes a phone request and gives the first reply frame to `from` after it; replies to frames
+  // pushed before, to other senders, may still be on their way. The wait is long: after a flood of
+  // frames the worker under a sanitizer and a loaded machine takes seconds to come to the request.
   std::string ask(const json& payload, const std::string& from = "phone-1") {
     const std::size_t before = relay_.received_frames().size();
     relay_.push_text(
         json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump());
-    EXPECT_TRUE(relay_.wait_for_frames(before + 1, std::chrono::seconds(60))) << payload.dump();
-    const auto frames = relay_.received_frames();
-    return frames.size() > before ? frames[before] : std::string();
+    std::string reply;
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+          const auto frames = relay_.received_frames();
+          for (std::size_t i = before; i < frames.size(); ++i) {
+            const json frame = json::parse(frames[i], nullptr, false);
+            if (frame.is_object() && frame.contains("to") && frame["to"] == from) {
+              reply = frames[i];
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(60)))
+        << payload.dump();
+    return reply;
   }
   std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
