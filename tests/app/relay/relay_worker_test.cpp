@@ -117,6 +117,19 @@ class RelayWorkerTest : public ::testing::Test {
         << payload.dump();
     return reply;
   }
+  // What `count` added over a second, and how long that truly was: a loaded machine may sleep
+  // longer than asked while the worker goes on.
+  struct Window {
+    std::size_t added;
+    std::chrono::steady_clock::duration elapsed;
+  };
+  static Window over_a_second(const std::function<std::size_t()>& count) {
+    const std::size_t before = count();
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const std::size_t added = count() - before;
+    return {added, std::chrono::steady_clock::now() - started};
+  }
   std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 
@@ -273,10 +286,10 @@ TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
   relay_.drop_socket();
   ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
   ASSERT_TRUE(relay_.wait_for_requests("/api/relay/token", 3));
-  // Waits of 50, 100, 200, 200 ... ms: a busy loop would have asked hundreds of times.
-  std::this_thread::sleep_for(1s);
-  const std::size_t attempts = relay_.requests_for("/api/relay/token").size();
-  EXPECT_LE(attempts, 12u);
+  // The waits so far were 50 and 100 ms, then 200 ms each: a busy loop would ask hundreds of times a
+  // second. One ask may have been on its way at the start.
+  const Window window = over_a_second([&] { return relay_.requests_for("/api/relay/token").size(); });
+  EXPECT_LE(window.added, static_cast<std::size_t>(window.elapsed / 200ms) + 2);
 
   relay_.reply("/api/relay/token", 200, R"({"code":401,"message":"login expired"})");
   const auto lost = next_event<RelayEvent::LoginLost>();
@@ -416,14 +429,10 @@ TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
   send(connect_command());
   ASSERT_TRUE(relay_.wait_for_sockets(3));
   // The waits so far were 50 and 100 ms; the next is 200 ms, then 400 ms each. Starting over at
-  // 50 ms each time would open some 20 sockets a second; a slow machine only makes waits longer.
-  const std::size_t before = relay_.socket_count();
-  const auto started = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(1s);
-  const std::size_t opened = relay_.socket_count() - before;
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-  // One socket may have been on its way at the start, and one wait is 200 ms.
-  EXPECT_LE(opened, static_cast<std::size_t>(elapsed / 400ms) + 3);
+  // 50 ms each time would open some 20 sockets a second. One socket may have been on its way at
+  // the start.
+  const Window window = over_a_second([&] { return relay_.socket_count(); });
+  EXPECT_LE(window.added, static_cast<std::size_t>(window.elapsed / 400ms) + 3);
 }
 
 TEST_F(RelayWorkerTest, TheBackendAskingAgainDoesNotCutTheWaitShort) {
