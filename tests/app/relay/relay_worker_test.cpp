@@ -93,13 +93,16 @@ class RelayWorkerTest : public ::testing::Test {
     ASSERT_TRUE(next_event<RelayEvent::Ready>());
     ASSERT_TRUE(relay_.wait_for_sockets(before + 1));
   }
+  // A phone's request as the relay hands it on.
+  static std::string phone_request(const json& payload, const std::string& from = "phone-1") {
+    return json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump();
+  }
   // Pushes a phone request and gives the first reply frame to `from` after it; replies to frames
   // pushed before, to other senders, may still be on their way. The wait is long: after a flood of
   // frames the worker under a sanitizer and a loaded machine takes seconds to come to the request.
   std::string ask(const json& payload, const std::string& from = "phone-1") {
     const std::size_t before = relay_.received_frames().size();
-    relay_.push_text(
-        json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump());
+    relay_.push_text(phone_request(payload, from));
     std::string reply;
     EXPECT_TRUE(test_support::eventually(
         [&] {
@@ -246,11 +249,9 @@ TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
       kWait));
 
   const std::size_t before = relay_.received_frames().size();
-  const auto request = [](const json& payload) {
-    return json{{"type", "relay"}, {"from", "phone-1"}, {"to", "host:d-1"}, {"payload", payload}}.dump();
-  };
-  relay_.push_text(request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
-  relay_.push_text(request({{"type", "ping"}}));
+  relay_.push_text(
+      phone_request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
+  relay_.push_text(phone_request({{"type", "ping"}}));
   // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
   ASSERT_TRUE(relay_.wait_for_frames(before + 1, 5s));
   EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
@@ -313,9 +314,6 @@ TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog
     std::string status;
   };
   const std::string megabyte(1024 * 1024, 'f');
-  const auto relay_frame = [](const std::string& from, const json& payload) {
-    return json{{"type", "relay"}, {"from", from}, {"to", "host:d-1"}, {"payload", payload}}.dump();
-  };
   std::vector<std::string> unknown(10000, json{{"type", "kind-" + std::string(1000, 'k')}}.dump());
   const std::vector<Case> cases = {
       {"an unknown type that says expired",
@@ -324,17 +322,17 @@ TEST_F(RelayWorkerTest, HostileFramesNeitherEndTheLoginNorFloodTheEventsOrTheLog
        "",
        "relay message auth.token.expired login expired 过期"},
       {"a payload sent as a JSON string",
-       {relay_frame("p", json{{"type", "input"}, {"session_id", "x"}, {"data", "typed-secret"}}.dump())},
+       {phone_request(json{{"type", "input"}, {"session_id", "x"}, {"data", "typed-secret"}}.dump(), "p")},
        "typed-secret",
        "] invalid relay payload kind=data payload=string\n",
        ""},
       {"a sender of a megabyte",
-       {relay_frame(megabyte, {{"type", "ping"}})},
+       {phone_request({{"type", "ping"}}, megabyte)},
        std::string(65, 'f'),
        "] inbound relay from=" + std::string(64, 'f') + "... ping\n",
        ""},
       {"a sender with a line break",
-       {relay_frame("p\n[0] forged\r", {{"type", "ping"}})},
+       {phone_request({{"type", "ping"}}, "p\n[0] forged\r")},
        "\n[0] forged",
        "] inbound relay from=p\\n[0] forged\\r ping\n",
        ""},
