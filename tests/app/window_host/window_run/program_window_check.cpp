@@ -173,6 +173,15 @@ class ProgramWindowTest : public ::testing::Test {
     program_.emplace(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(), environment);
   }
 
+  // A program still running is stopped as a user stops it, which ends its shells. Killed instead,
+  // it would leave them to the terminal's hang-up, and a shell saving its history then could
+  // write into the folder while it is removed.
+  void TearDown() override {
+    if (!program_ || program_->wait_for_exit(0ms)) return;
+    program_->signal(SIGTERM);
+    EXPECT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
+  }
+
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // The UI log's lines without the health check's waits, whose number varies.
