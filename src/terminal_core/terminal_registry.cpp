@@ -144,6 +144,9 @@ struct TerminalRegistry::Shared {
   // Sessions being started, counted against the limit with the listed ones
   // (under map_lock), so creations at once cannot pass it together.
   std::size_t starting = 0;
+  // Held for the whole of close_all_sessions(): a second call returns only once the sessions that
+  // the first took have ended, not at once with nothing left to close.
+  std::mutex closing_all;
 };
 
 TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
@@ -279,6 +282,7 @@ Result<void> TerminalRegistry::close_session(const SessionId& id) {
 }
 
 Result<void> TerminalRegistry::close_all_sessions() {
+  const std::lock_guard closing_all(shared_->closing_all);
   std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> closing;
   {
     std::unique_lock map_lock(shared_->map_lock);

@@ -24,9 +24,10 @@ class TerminalSession;
 // sessions; the process's one workspace (SharedWorkspace) holds the registry
 // and the row of its windows. Every operation may run on any thread.
 //
-// Lock order: the session map's lock before any lock of a session. Session
-// methods run after the map's lock is released, on a shared handle taken
-// under it, so one session blocked in a write never stalls the others.
+// Lock order: the close-all lock, then the session map's lock, then any lock
+// of a session. Session methods run after the map's lock is released, on a
+// shared handle taken under it, so one session blocked in a write never
+// stalls the others.
 class TerminalRegistry {
  public:
   // Each session holds two threads and several descriptors, so what one
@@ -78,7 +79,8 @@ class TerminalRegistry {
   Result<void> close_session(const SessionId& id);
   // For program shutdown: closes every session, hanging them all up first so
   // that they share one grace period. Returns the first failure, after
-  // closing the others.
+  // closing the others. A call made while another runs waits for it, so it
+  // too returns only once every session has ended.
   Result<void> close_all_sessions();
 
  private:

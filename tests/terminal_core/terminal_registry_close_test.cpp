@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -137,6 +138,25 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
   EXPECT_GE(took, TerminalSession::kHangUpGrace);
   EXPECT_LT(took, 4 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
   EXPECT_TRUE(registry.list_sessions().empty());
+}
+
+// A repeated stop request closes all while the first close gives the shells their grace; once
+// it returns the process ends, so a shell that ignores the hang-up must be gone by then.
+TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessions) {
+  BashSession session;
+  ASSERT_TRUE(session.registry.write_input(session.id, "trap '' HUP; echo sh''ell=$$\n").ok());
+  ASSERT_TRUE(session.shows("shell="));
+  std::smatch match;
+  const std::string text = session.registry.shared_snapshot(session.id, ReplyWindow{})->plain_text;
+  ASSERT_TRUE(std::regex_search(text, match, std::regex("shell=(\\d+)")));
+  const std::filesystem::path shell_process = "/proc/" + match[1].str();
+
+  auto first = std::async(std::launch::async, [&] { return session.registry.close_all_sessions(); });
+  // The first close has taken the sessions once none is listed.
+  ASSERT_TRUE(eventually([&] { return session.registry.list_sessions().empty(); }, kPatience));
+  EXPECT_TRUE(session.registry.close_all_sessions().ok());
+  EXPECT_FALSE(std::filesystem::exists(shell_process)) << "the shell outlived the second close";
+  EXPECT_TRUE(first.get().ok());
 }
 
 TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
