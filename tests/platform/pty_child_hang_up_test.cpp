@@ -22,10 +22,12 @@ std::string file_text(const std::filesystem::path& path) {
 TEST(ChildHangUp, ReachesTheForegroundJobAndTheChild) {
   test_support::TempDir folder;
   const std::string log = (folder.path() / "hang-ups").string();
-  // With job control on, the job runs in a group of its own that holds the terminal.
-  auto run =
-      start_on_pty(shell_command("trap 'echo child >> " + log + "' HUP; set -m; sh -c 'trap \"echo job >> " +
-                                 log + "; exit\" HUP; echo rea\"\"dy; while :; do sleep 0.05; done'"));
+  // With job control on, the job runs in a group of its own that holds the terminal. The child
+  // outlives the job until its own hang-up: the job's comes first, and on a busy machine the job
+  // could end, and the child after it, before the second was sent.
+  auto run = start_on_pty(shell_command(
+      "trap 'echo child >> " + log + "; exit' HUP; set -m; sh -c 'trap \"echo job >> " + log +
+      "; exit\" HUP; echo rea\"\"dy; while :; do sleep 0.05; done'; while :; do sleep 0.05; done"));
   ASSERT_TRUE(run);
   ASSERT_TRUE(run->output.wait_for_text("ready")) << run->output.text();
   auto terminal = run->pty.job_control();
