@@ -173,13 +173,16 @@ class ProgramWindowTest : public ::testing::Test {
     program_.emplace(BROVANTHE_PROGRAM, std::vector<std::string>{}, dir_.path(), environment);
   }
 
-  // A program still running is stopped as a user stops it, which ends its shells. Killed instead,
-  // it would leave them to the terminal's hang-up, and a shell saving its history then could
-  // write into the folder while it is removed.
+  // Nothing of the program may write into the folder while it is removed. One still running is
+  // stopped as a user stops it, which ends its shells: killed, it would leave them to the
+  // terminal's hang-up, and a shell would save its history there. The web view's helpers, which
+  // keep the page's storage there, end on their own once the program has gone.
   void TearDown() override {
-    if (!program_ || program_->wait_for_exit(0ms)) return;
-    program_->signal(SIGTERM);
-    EXPECT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
+    if (program_ && !program_->wait_for_exit(0ms)) {
+      program_->signal(SIGTERM);
+      EXPECT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
+    }
+    stray_children({}, 10s);
   }
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
