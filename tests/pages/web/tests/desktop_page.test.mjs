@@ -567,10 +567,17 @@ describe("desktop page", () => {
       { name: "a jump to three quarters", act: () => dragTo(0.75, 1) },
       { name: "End", act: () => page.keyboard.press("End") },
     ];
+    let view = await until(() => numberedLinesDrawnInView(session), "the lines at the view of the newest output");
     for (const c of cases) {
+      const before = view.firstLine;
       await c.act();
-      const view = await until(() => numberedLinesDrawnInView(session), `the lines at the view after ${c.name}`);
-      if (c.firstLine !== undefined) assert.equal(view.firstLine, c.firstLine, c.name);
+      // Each step moves the view; the lines drawn before it moved say nothing of the step.
+      let seen = null;
+      view = await until(async () => {
+        seen = await numberedLinesDrawnInView(session);
+        if (!seen || seen.firstLine === before) return null;
+        return c.firstLine === undefined || seen.firstLine === c.firstLine ? seen : null;
+      }, `the lines at the view after ${c.name}`).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
     }
     await page.screenshot({ path: artifactPath("desktop_long_history_jumps.png") });
     assert.deepEqual(problems, []);
