@@ -67,6 +67,16 @@ struct BashSession {
     if (created) id = created->id;
   }
 
+  // The shell's entry under /proc, read from the line that runs `first` and then prints its pid.
+  std::filesystem::path process_after(const std::string& first = "") {
+    EXPECT_TRUE(registry.write_input(id, first + "echo sh''ell=$$\n").ok());
+    EXPECT_TRUE(shows("shell="));
+    std::smatch match;
+    const std::string text = registry.shared_snapshot(id, ReplyWindow{})->plain_text;
+    if (!std::regex_search(text, match, std::regex("shell=(\\d+)"))) return {};
+    return "/proc/" + match[1].str();
+  }
+
   bool shows(const std::string& text) {
     return eventually(
         [&] {
@@ -144,12 +154,8 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
 // it returns the process ends, so a shell that ignores the hang-up must be gone by then.
 TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessions) {
   BashSession session;
-  ASSERT_TRUE(session.registry.write_input(session.id, "trap '' HUP; echo sh''ell=$$\n").ok());
-  ASSERT_TRUE(session.shows("shell="));
-  std::smatch match;
-  const std::string text = session.registry.shared_snapshot(session.id, ReplyWindow{})->plain_text;
-  ASSERT_TRUE(std::regex_search(text, match, std::regex("shell=(\\d+)")));
-  const std::filesystem::path shell_process = "/proc/" + match[1].str();
+  const std::filesystem::path shell_process = session.process_after("trap '' HUP; ");
+  ASSERT_FALSE(shell_process.empty());
 
   auto first = std::async(std::launch::async, [&] { return session.registry.close_all_sessions(); });
   // The first close has taken the sessions once none is listed.
@@ -161,12 +167,8 @@ TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessi
 
 TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
   BashSession session;
-  ASSERT_TRUE(session.registry.write_input(session.id, "echo sh''ell=$$\n").ok());
-  ASSERT_TRUE(session.shows("shell="));
-  std::smatch match;
-  const std::string text = session.registry.shared_snapshot(session.id, ReplyWindow{})->plain_text;
-  ASSERT_TRUE(std::regex_search(text, match, std::regex("shell=(\\d+)")));
-  const std::filesystem::path shell_process = "/proc/" + match[1].str();
+  const std::filesystem::path shell_process = session.process_after();
+  ASSERT_FALSE(shell_process.empty());
   ASSERT_TRUE(std::filesystem::exists(shell_process));
 
   ASSERT_TRUE(session.registry.write_input(session.id, "exit\n").ok());
