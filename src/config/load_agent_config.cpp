@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/toml_config_reader.h"
+#include "config/toml_syntax_error.h"
 #include "platform/file_error.h"
 #include "platform/open_for_reading.h"
 #include "platform/text_file.h"
@@ -12,13 +13,7 @@
 namespace brovanthe {
 namespace {
 
-Error syntax_error(const toml::parse_error& error) {
-  const auto& begin = error.source().begin;
-  return Error(fmt::format("{} at line {}, column {}", error.description(), begin.line, begin.column));
-}
-
-// The reason goes into the message itself: the start logs only the message, as a parse error's
-// causes may quote the file.
+// The reason goes into the message itself, which is what the start shows.
 Result<std::string> read_config_text(const std::filesystem::path& path) {
   auto file = platform::open_regular_file(path);
   auto text = file ? platform::read_utf8_file(file->fd) : Result<std::string>(std::move(file).error());
@@ -27,21 +22,24 @@ Result<std::string> read_config_text(const std::filesystem::path& path) {
   return text;
 }
 
+Error parse_failure(const std::filesystem::path& path, const Error& reason) {
+  return platform::file_error(fmt::format("failed to parse config at {}", path.string()), reason);
+}
+
 }  // namespace
 
 Result<AgentConfig> load_agent_config(const std::filesystem::path& path) {
   auto text = read_config_text(path);
   if (!text) return std::move(text).error();
 
-  const std::string parse_failure = fmt::format("failed to parse config at {}", path.string());
   toml::table root;
   try {
     root = toml::parse(std::string_view(*text), std::string_view(path.string()));
   } catch (const toml::parse_error& error) {
-    return syntax_error(error).context(parse_failure);
+    return parse_failure(path, toml_syntax_error(error, *text));
   }
   auto config = read_agent_config(root);
-  if (!config) return std::move(config).error().context(parse_failure);
+  if (!config) return parse_failure(path, config.error());
   return config;
 }
 

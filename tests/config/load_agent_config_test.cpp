@@ -214,11 +214,13 @@ TEST_F(LoadAgentConfigTest, ValueFormsAndRefusals) {
     auto loaded = load_agent_config(write(c.toml));
     if (c.expected == kRefused) {
       ASSERT_FALSE(loaded.ok());
-      EXPECT_EQ(loaded.error().message(), "failed to parse config at " + path_.string());
-      // A value refusal names its key; a syntax error in the snippet would not.
-      ASSERT_NE(loaded.error().cause(), nullptr);
-      EXPECT_NE(loaded.error().cause()->message().find("for key `"), std::string::npos)
-          << loaded.error().chain();
+      // A value refusal names its key in the one message that the start shows; a syntax error in
+      // the snippet would be toml++'s "parsing ...".
+      const std::string prefix = "failed to parse config at " + path_.string() + ": ";
+      const std::string& message = loaded.error().message();
+      EXPECT_TRUE(message.starts_with(prefix) && !message.starts_with(prefix + "parsing ")) << message;
+      EXPECT_NE(message.find(" for key `"), std::string::npos) << message;
+      EXPECT_EQ(loaded.error().cause(), nullptr) << loaded.error().chain();
       continue;
     }
     ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
@@ -228,21 +230,19 @@ TEST_F(LoadAgentConfigTest, ValueFormsAndRefusals) {
   }
 }
 
-TEST_F(LoadAgentConfigTest, RefusalCauseNamesTheKeyPathAndPosition) {
-  auto loaded =
-      load_agent_config(write("[gateway]\ncors_origins = [{ kind = \"any\" }, { kind = \"some\" }]\n"));
-  ASSERT_FALSE(loaded.ok());
-  const std::string chain = loaded.error().chain();
-  EXPECT_NE(chain.find("gateway.cors_origins[1].kind"), std::string::npos) << chain;
-  EXPECT_NE(chain.find("line 2"), std::string::npos) << chain;
-}
-
-TEST_F(LoadAgentConfigTest, VariantRefusalsSayWhatWasExpected) {
+// The message that ends the start: what was wrong, the key and where it stands.
+TEST_F(LoadAgentConfigTest, RefusalsSayWhatWasExpectedForWhichKeyAndWhere) {
   const struct {
     std::string_view name;
     std::string_view toml;
     std::string_view cause;
   } refusals[] = {
+      {"a string for a count", "[gateway]\nlisten = \"127.0.0.1:48080\"\nmax_active_controllers = \"many\"\n",
+       "invalid type: string, expected a non-negative integer for key `gateway.max_active_controllers` at "
+       "line 3, column 26"},
+      {"deep in an origin list", "[gateway]\ncors_origins = [{ kind = \"any\" }, { kind = \"some\" }]\n",
+       "unknown variant `some`, expected one of `any`, `exact` for key `gateway.cors_origins[1].kind` at "
+       "line 2, column 44"},
       {"unknown name", "[gateway]\nexposure = \"LAN_ONLY\"\n",
        "unknown variant `LAN_ONLY`, expected one of `disabled`, `lan_only`, `public_gateway` for key "
        "`gateway.exposure` at line 2, column 12"},
@@ -261,29 +261,51 @@ TEST_F(LoadAgentConfigTest, VariantRefusalsSayWhatWasExpected) {
     SCOPED_TRACE(c.name);
     auto loaded = load_agent_config(write(c.toml));
     ASSERT_FALSE(loaded.ok());
-    ASSERT_NE(loaded.error().cause(), nullptr);
-    EXPECT_EQ(loaded.error().cause()->message(), c.cause);
+    EXPECT_EQ(loaded.error().chain(),
+              "failed to parse config at " + path_.string() + ": " + std::string(c.cause));
   }
 }
 
-TEST_F(LoadAgentConfigTest, SyntaxErrorsAreParseFailures) {
+// toml++ words what it found; the message adds, on one line, the key whose value holds the fault
+// where the line tells it, and the position.
+TEST_F(LoadAgentConfigTest, SyntaxErrorsNameTheKeyWhereKnownAndThePosition) {
   const struct {
     std::string_view name;
     std::string_view toml;
+    std::string_view ending;
   } syntax_errors[] = {
-      {"unclosed string", "[desktop]\napp_name = \"Norvik\n"},
-      {"repeated key", "[gateway]\nlisten = \"a:1\"\nlisten = \"b:2\"\n"},
-      {"table defined twice", "[desktop]\n[desktop]\n"},
-      {"dotted keys then a header for the same table", "relay.username = \"a\"\n[relay]\nemail = \"b\"\n"},
-      {"integer beyond 64 bits", "[gateway]\npairing_ttl_secs = 9223372036854775808\n"},
+      {"a misspelt flag", "[desktop]\nrestore_last_layout = tru\n",
+       ": parsing boolean: expected 'true', saw 'tru\\n' for key `desktop.restore_last_layout` at line 2, "
+       "column 26"},
+      {"a bare word", "[gateway]\nlisten = \"127.0.0.1:48080\"\nmax_active_controllers = many\n",
+       " for key `gateway.max_active_controllers` at line 3, column 26"},
+      {"a dotted key", "relay.enabled = tru\n", " for key `relay.enabled` at line 1, column 20"},
+      {"an array of tables",
+       "[[gateway.cors_origins]]\nkind = \"any\"\n[[gateway.cors_origins]]\nkind = exact\n",
+       " for key `gateway.cors_origins[1].kind` at line 4, column 8"},
+      {"unclosed string", "[desktop]\napp_name = \"Norvik\n",
+       " for key `desktop.app_name` at line 2, column 19"},
+      {"integer beyond 64 bits", "[gateway]\npairing_ttl_secs = 9223372036854775808\n",
+       " for key `gateway.pairing_ttl_secs` at line 2, column 39"},
+      // Where the line does not tell the key: the position alone.
+      {"a later line of a value", "[gateway]\ncors_origins = [\n  { kind = tru },\n]\n",
+       "' at line 3, column 15"},
+      {"a fault in the key", "[desktop]\nrestore last_layout = true\n", "' at line 2, column 9"},
+      {"repeated key", "[gateway]\nlisten = \"a:1\"\nlisten = \"b:2\"\n", "' at line 3, column 10"},
+      {"table defined twice", "[desktop]\n[desktop]\n", "' at line 2, column 1"},
+      {"dotted keys then a header for the same table", "relay.username = \"a\"\n[relay]\nemail = \"b\"\n",
+       "' at line 2, column 1"},
+      {"unclosed header", "[gateway\nlisten = \"x\"\n", "' at line 1, column 9"},
   };
   for (const auto& c : syntax_errors) {
     SCOPED_TRACE(c.name);
     auto loaded = load_agent_config(write(c.toml));
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().message(), "failed to parse config at " + path_.string());
-    ASSERT_NE(loaded.error().cause(), nullptr);
-    EXPECT_NE(loaded.error().cause()->message().find("line"), std::string::npos) << loaded.error().chain();
+    const std::string& message = loaded.error().message();
+    EXPECT_TRUE(message.starts_with("failed to parse config at " + path_.string() + ": parsing ")) << message;
+    EXPECT_TRUE(message.ends_with(c.ending)) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(loaded.error().cause(), nullptr) << loaded.error().chain();
   }
 }
 

@@ -69,8 +69,10 @@ Result<int> DesktopProgram::run() {
   report_elevation(platform::running_elevated(), ui_log_);
   logger_for(log_targets::kProgram);  // installs the structured log before anything logs
   append_ui_log(ui_log_, "desktop web shell startup");
-  const AgentConfig config = load_config_or_default();
-  append_ui_log(ui_log_, "config loaded");
+  auto loaded = load_config_or_default();
+  if (!loaded) return std::move(loaded).error();
+  append_ui_log(ui_log_, loaded->from_file ? "config loaded" : "no agent.toml: default config");
+  const AgentConfig config = std::move(loaded->config);
   if (auto addresses = check_online_service_addresses(settings_, config.relay); !addresses) {
     return std::move(addresses).error();
   }

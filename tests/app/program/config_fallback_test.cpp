@@ -49,36 +49,47 @@ class LoadConfigOrDefaultTest : public ::testing::Test {
   spdlog::level::level_enum level_ = logger_->level();
 };
 
-// A newcomer has no agent.toml: only a warning, which the default filter does not show. A file
-// that is there but refused resets the user's settings and stays an error.
-TEST_F(LoadConfigOrDefaultTest, FallbackIsAWarningWithoutTheFileAndAnErrorWithABadOne) {
+// A newcomer has no agent.toml: the defaults, with a warning that the default filter does not show.
+TEST_F(LoadConfigOrDefaultTest, WithoutTheFileTheDefaultsAreUsedWithAWarning) {
+  auto loaded = load_config_or_default();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
+  EXPECT_EQ(loaded->config, AgentConfig{});
+  EXPECT_FALSE(loaded->from_file);
+  EXPECT_EQ(log_.str(),
+            "warning|app_shell::util|falling back to default config: failed to read config at agent.toml: No "
+            "such file or directory\n");
+}
+
+// The defaults in place of a file that is there would undo what it keeps safe, such as a listen
+// address on this machine only: the start ends with the loader's message instead.
+TEST_F(LoadConfigOrDefaultTest, AFileThatIsThereButCannotBeUsedFails) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    std::string log;
+    std::string error;
   };
   const std::vector<Case> cases = {
-      {"no agent.toml", [] {},
-       "warning|app_shell::util|falling back to default config: failed to read config at agent.toml: No "
-       "such file or directory\n"},
       {"agent.toml is a folder", [] { std::filesystem::create_directory("agent.toml"); },
-       "error|app_shell::util|falling back to default config: failed to read config at agent.toml: not a "
-       "regular file\n"},
+       "failed to read config at agent.toml: not a regular file"},
       {"agent.toml links to nothing", [] { std::filesystem::create_symlink("gone.toml", "agent.toml"); },
-       "error|app_shell::util|falling back to default config: failed to read config at agent.toml: No "
-       "such file or directory\n"},
+       "failed to read config at agent.toml: No such file or directory"},
       {"a refused value",
        [this] {
-         write_agent_toml("[desktop]\napp_name = \"Studio\"\n[mobile]\nrequire_device_binding = \"yes\"\n");
+         write_agent_toml(
+             "[gateway]\nlisten = \"127.0.0.1:48080\"\n[mobile]\nrequire_device_binding = \"yes\"\n");
        },
-       "error|app_shell::util|falling back to default config: failed to parse config at agent.toml\n"},
+       "failed to parse config at agent.toml: invalid type: string, expected a boolean for key "
+       "`mobile.require_device_binding` at line 4, column 26"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::filesystem::remove_all("agent.toml");
     c.arrange();
     log_.str("");
-    EXPECT_EQ(load_config_or_default(), AgentConfig{}) << c.name;
-    EXPECT_EQ(log_.str(), c.log) << c.name;
+    auto loaded = load_config_or_default();
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().chain(), c.error);
+    EXPECT_EQ(log_.str(), "");
   }
 }
 
@@ -86,7 +97,10 @@ TEST_F(LoadConfigOrDefaultTest, ValidFileIsUsedWithoutLogging) {
   write_agent_toml("[relay]\nusername = \"alice\"\n");
   AgentConfig expected;
   expected.relay.username = "alice";
-  EXPECT_EQ(load_config_or_default(), expected);
+  auto loaded = load_config_or_default();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().chain();
+  EXPECT_EQ(loaded->config, expected);
+  EXPECT_TRUE(loaded->from_file);
   EXPECT_EQ(log_.str(), "");
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,61 @@ TEST_F(ProgramRunTest, AnOnlineServiceAddressThatIsNotCertainOrNotEncryptedEndsT
     EXPECT_EQ(program.standard_error(), "Error: " + c.error + "\n");
     EXPECT_EQ(stray_children(), std::vector<pid_t>{}) << c.error;
   }
+}
+
+// The defaults in place of a file with a mistake would serve every session on every interface
+// where the file kept them to this machine: the start ends before anything listens, with one
+// message naming the file, the line, the column and the key.
+TEST_F(ProgramRunTest, AnAgentTomlThatCannotBeUsedEndsTheStartBeforeAnythingListens) {
+  const std::string listen =
+      "[gateway]\nlisten = \"127.0.0.1:" + std::to_string(test_support::free_loopback_port()) + "\"\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // none: a folder in the file's place
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a misspelt flag", listen + "\n[desktop]\nrestore_last_layout = tru\n",
+       "failed to parse config at agent.toml: parsing boolean: expected 'true', saw 'tru\\n' for key "
+       "`desktop.restore_last_layout` at line 5, column 26"},
+      {"a string for a count", listen + "max_active_controllers = \"many\"\n",
+       "failed to parse config at agent.toml: invalid type: string, expected a non-negative integer for key "
+       "`gateway.max_active_controllers` at line 3, column 26"},
+      {"a folder named agent.toml", std::nullopt, "failed to read config at agent.toml: not a regular file"},
+  };
+  std::vector<std::string> lines = test_support::elevation_lines();
+  lines.emplace_back("desktop web shell startup");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path() / "agent.toml");
+    std::filesystem::remove_all(dir_.path() / "data");
+    if (c.text) {
+      std::ofstream(dir_.path() / "agent.toml") << *c.text;
+    } else {
+      std::filesystem::create_directory(dir_.path() / "agent.toml");
+    }
+    ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+    ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
+    EXPECT_EQ(program.standard_error(), "Error: " + c.error + "\n");
+    // The gateway listens after the configuration is in: the start ended before it.
+    EXPECT_EQ(test_support::ui_log_lines(ui_log()), lines);
+    EXPECT_EQ(program.standard_output(), "") << "no notice of a listening gateway";
+    EXPECT_EQ(stray_children(), std::vector<pid_t>{});
+  }
+}
+
+// Without agent.toml the defaults apply, as they always have, and the UI log says so. They would
+// listen on every interface: a refused service address ends this start right after the
+// configuration, before anything listens.
+TEST_F(ProgramRunTest, WithoutAgentTomlTheDefaultsApplyAndTheLogSaysSo) {
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(),
+                         test_support::program_environment(dir_.path(), "http://127.0.0.1:9", "0.0.0.0:9"));
+  ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
+  EXPECT_EQ(program.standard_error(), "Error: refusing VELMORA_API_BASE: not an absolute URL\n");
+  std::vector<std::string> lines = test_support::elevation_lines();
+  lines.insert(lines.end(), {"desktop web shell startup", "no agent.toml: default config"});
+  EXPECT_EQ(test_support::ui_log_lines(ui_log()), lines);
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
 // Another program holds the port: the start ends before the saved workspace is reopened, whose

@@ -1,0 +1,91 @@
+#include "config/toml_syntax_error.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+
+namespace brovanthe {
+namespace {
+
+std::string one_line(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      escaped += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The 1-based line `number` of `text`, without its line break.
+std::optional<std::string_view> line_of(std::string_view text, toml::source_index number) {
+  std::size_t start = 0;
+  for (toml::source_index line = 1; line < number; ++line) {
+    start = text.find('\n', start);
+    if (start == std::string_view::npos) return std::nullopt;
+    ++start;
+  }
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The path of the integer value that starts on `line`, in the reader's form ("a.b[1].c").
+std::optional<std::string> path_of_value_on(const toml::node& node, toml::source_index line,
+                                            const std::string& path) {
+  if (node.is_integer() && node.source().begin.line == line) return path;
+  if (const auto* table = node.as_table()) {
+    for (const auto& [key, child] : *table) {
+      const std::string child_path =
+          path.empty() ? std::string(key.str()) : path + "." + std::string(key.str());
+      if (auto found = path_of_value_on(child, line, child_path)) return found;
+    }
+  } else if (const auto* array = node.as_array()) {
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      if (auto found = path_of_value_on(*array->get(i), line, fmt::format("{}[{}]", path, i))) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+// The key that the faulty line sets, when it is "key = value" with the fault after the "=": toml++
+// itself reads the lines before it followed by that key and a stand-in value, and tells where the
+// stand-in went. Any doubt (a fault in a multi-line value, in a key, a key that cannot be read
+// this way) leaves the key untold.
+std::optional<std::string> key_of_faulty_line(std::string_view text, const toml::source_position& fault) {
+  const auto line = line_of(text, fault.line);
+  if (!line) return std::nullopt;
+  const std::size_t equals = line->find('=');
+  if (equals == std::string_view::npos || fault.column <= equals + 1) return std::nullopt;
+  const std::size_t before = static_cast<std::size_t>(line->data() - text.data());
+  std::string probe(text.substr(0, before));
+  probe.append(line->substr(0, equals)).append("= 0\n");
+  try {
+    return path_of_value_on(toml::parse(std::string_view(probe)), fault.line, "");
+  } catch (const toml::parse_error&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Error toml_syntax_error(const toml::parse_error& error, std::string_view text) {
+  std::string_view description = error.description();
+  // It stands after "failed to parse config": "Error while parsing boolean" says it twice.
+  if (description.starts_with("Error while "))
+    description.remove_prefix(std::string_view("Error while ").size());
+  const auto& begin = error.source().begin;
+  const auto key = key_of_faulty_line(text, begin);
+  const std::string where = key ? fmt::format(" for key `{}`", *key) : std::string();
+  return Error(
+      fmt::format("{}{} at line {}, column {}", one_line(description), where, begin.line, begin.column));
+}
+
+}  // namespace brovanthe
