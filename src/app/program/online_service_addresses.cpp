@@ -32,7 +32,10 @@ Result<void> check_online_service_addresses(const EnvironmentSettings& settings,
   std::string refusals;
   check(refusals, "VELMORA_API_BASE", velmora_api_base_from(text_of(settings.velmora_api_base)));
   check(refusals, "PALLASTRO_API_BASE", pallastro_api_base_from(text_of(settings.pallastro_api_base)));
-  check(refusals, "relay.base_url in agent.toml", normalize_relay_base_url(relay.base_url));
+  // A disabled relay sends nothing, so its address may be left empty or unfinished (and the relay
+  // worker refuses one that this check would refuse all the same).
+  if (relay.enabled)
+    check(refusals, "relay.base_url in agent.toml", normalize_relay_base_url(relay.base_url));
   if (!refusals.empty()) return Error(std::move(refusals));
   return Ok{};
 }

@@ -72,14 +72,30 @@ TEST_F(ProgramRunTest, AnOnlineServiceAddressThatIsNotCertainOrNotEncryptedEndsT
        "refusing relay.base_url in agent.toml: unencrypted http off this machine"},
   };
   for (const Case& c : cases) {
-    test_support::write_agent_toml(dir_.path(),
-                                   "127.0.0.1:" + std::to_string(test_support::free_loopback_port()));
-    std::ofstream(dir_.path() / "agent.toml", std::ios::app) << "base_url = \"" << c.relay_base << "\"\n";
+    // The relay on, as by default.
+    std::ofstream(dir_.path() / "agent.toml")
+        << "[gateway]\nlisten = \"127.0.0.1:" << test_support::free_loopback_port()
+        << "\"\n\n[relay]\nbase_url = \"" << c.relay_base << "\"\n";
     ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(),
                            test_support::program_environment(dir_.path(), c.pallastro_base, c.velmora_base));
     ASSERT_EQ(program.wait_for_exit(30s), 1) << c.error << "\n" << program.standard_output();
     EXPECT_EQ(program.standard_error(), "Error: " + c.error + "\n");
     EXPECT_EQ(stray_children(), std::vector<pid_t>{}) << c.error;
+  }
+}
+
+// A relay that is off sends nothing: its address is not checked, whatever it holds.
+TEST_F(ProgramRunTest, ADisabledRelayDoesNotStopTheStartWhateverItsAddress) {
+  for (const char* relay_base : {"", "http://relay.example.test"}) {
+    SCOPED_TRACE(relay_base);
+    const std::uint16_t port = test_support::free_loopback_port();
+    test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+    std::ofstream(dir_.path() / "agent.toml", std::ios::app) << "base_url = \"" << relay_base << "\"\n";
+    ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+    ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
+    EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
   }
 }
 
