@@ -4,6 +4,8 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "platform/file_error.h"
 
@@ -11,14 +13,25 @@ namespace brovanthe::platform {
 
 namespace {
 
+bool is_symbolic_link(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
+}
+
+// A symbolic link in the lock file's place is not followed: the lock file would be created, or
+// another file locked, wherever it points.
 Result<UniqueFd> open_lock_file(const std::filesystem::path& lock_file) {
-  UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  const std::string what = "failed to open lock file " + lock_file.string();
+  UniqueFd fd(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (fd.valid()) return fd;
   const int write_error = errno;
+  if (write_error == ELOOP && is_symbolic_link(lock_file)) {
+    return Error(what + ": a symbolic link stands in its place");
+  }
   // flock needs no write access. Non-blocking: a FIFO in its place must not hold the caller.
-  fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (fd.valid()) return fd;
-  return file_error("failed to open lock file " + lock_file.string(), write_error);
+  return file_error(what, write_error);
 }
 
 }  // namespace

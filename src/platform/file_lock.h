@@ -12,7 +12,7 @@ namespace brovanthe::platform {
 // Serialises the processes that agree to take it before touching a file;
 // the lock file itself is created when missing and left in place. One that
 // cannot be written (or a folder of that name) is opened to read: the lock
-// needs no more.
+// needs no more. A symbolic link in its place is refused, never followed.
 class FileLock {
  public:
   // Waits until the lock is free. Fails when the lock file cannot be opened.

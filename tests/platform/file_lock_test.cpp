@@ -64,21 +64,30 @@ TEST(FileLockTest, ALockFileThatCannotBeWrittenStillLocks) {
   }
 }
 
-// The reason is the one of opening it to write, the first try.
+// The reason is the one of opening it to write, the first try. A symbolic link is never followed:
+// the lock file would be created, or another file locked, wherever it points.
 TEST(FileLockTest, TryAcquireFailsNamingTheLockFileWhenItCannotBeOpenedAtAll) {
   test_support::TempDir dir;
   const auto missing_folder = dir.path() / "missing" / "data.lock";
   const auto loop = dir.path() / "loop.lock";
   std::filesystem::create_symlink(loop, loop);
+  const auto to_nothing = dir.path() / "to-nothing.lock";
+  std::filesystem::create_symlink(dir.path() / "nothing", to_nothing);
+  const auto to_a_file = dir.path() / "to-a-file.lock";
+  std::ofstream{dir.path() / "a-file"};
+  std::filesystem::create_symlink(dir.path() / "a-file", to_a_file);
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {missing_folder, "No such file or directory"},
-      {loop, "Too many levels of symbolic links"},
+      {loop, "a symbolic link stands in its place"},
+      {to_nothing, "a symbolic link stands in its place"},
+      {to_a_file, "a symbolic link stands in its place"},
   };
   for (const auto& [file, reason] : cases) {
     auto lock = FileLock::try_acquire(file);
     ASSERT_FALSE(lock.ok()) << file;
     EXPECT_EQ(lock.error().chain(), "failed to open lock file " + file.string() + ": " + reason);
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "nothing"));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "test_support/folder_contents.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -14,19 +17,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data folder's lock file cannot be opened though the folder can be written: running on
-// without the lock would let a second instance erase this one's history, so the start ends.
-TEST(DataFolderLockTest, ALockFileThatCannotBeOpenedInAWritableFolderEndsTheStart) {
-  test_support::TempDir dir;
-  const fs::path folder = dir.path() / "brovanthe";
-  fs::create_directories(folder);
-  const fs::path lock_file = folder / "brovanthe.lock";
-  fs::create_symlink(lock_file, lock_file);
-  auto locked = lock_data_folder(folder);
-  ASSERT_FALSE(locked.ok());
-  EXPECT_EQ(locked.error().chain(), "the data folder " + folder.string() +
-                                        " cannot be locked: failed to open lock file " + lock_file.string() +
-                                        ": Too many levels of symbolic links");
+// A symbolic link in the lock file's place is not followed: opened with create, the lock file would
+// be made wherever the link points. The folder can be written, so running on unlocked would let a
+// second instance erase this one's history: the start ends, saying why.
+TEST(DataFolderLockTest, ALinkInTheLockFilesPlaceEndsTheStartAndCreatesNothing) {
+  struct Case {
+    const char* name;
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"a link to a path that does not exist", false},
+      {"a link to an existing file", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    const fs::path folder = dir.path() / "brovanthe";
+    fs::create_directories(folder);
+    const fs::path lock_file = folder / "brovanthe.lock";
+    const fs::path target = dir.path() / "elsewhere";
+    if (c.target_exists) std::ofstream(target) << "kept";
+    fs::create_symlink(target, lock_file);
+    auto locked = lock_data_folder(folder);
+    ASSERT_FALSE(locked.ok());
+    EXPECT_EQ(locked.error().chain(), "the data folder " + folder.string() +
+                                          " cannot be locked: failed to open lock file " +
+                                          lock_file.string() + ": a symbolic link stands in its place");
+    const std::vector<std::string> expected = c.target_exists
+                                                  ? std::vector<std::string>{"brovanthe", "elsewhere"}
+                                                  : std::vector<std::string>{"brovanthe"};
+    EXPECT_EQ(test_support::folder_entries(dir.path()), expected);
+    if (c.target_exists) {
+      EXPECT_EQ(test_support::read_file(target), "kept");
+    }
+    EXPECT_TRUE(fs::is_symlink(lock_file));
+  }
 }
 
 // A folder stands in the lock file's place: it is locked all the same, and a second instance is
