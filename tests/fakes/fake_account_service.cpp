@@ -239,6 +239,7 @@ void FakeAccountService::delay_replies(std::chrono::milliseconds delay) {
 
 void FakeAccountService::add_recharge_code(std::string code, std::int64_t amount) {
   std::lock_guard lock(state_->mutex);
+  state_->log("recharge code " + code + " worth " + std::to_string(amount));
   state_->recharge_codes[std::move(code)] = {amount, false};
 }
 
@@ -251,6 +252,12 @@ std::vector<ReceivedRequest> FakeAccountService::requests() const { return state
 
 std::vector<ReceivedRequest> FakeAccountService::requests_for(std::string_view path) const {
   return state_->server->requests_for(path);
+}
+
+void add_stand_in_recharge_codes(FakeAccountService& service) {
+  service.add_recharge_code("RC-100-A", 100);
+  service.add_recharge_code("RC-100-B", 100);
+  service.add_recharge_code("RC-500-A", 500);
 }
 
 }  // namespace brovanthe::fakes

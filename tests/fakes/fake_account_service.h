@@ -45,7 +45,7 @@ class FakeAccountService {
   void reply_next(std::string path, int status, std::string body);
   // Every reply waits this long before it is sent.
   void delay_replies(std::chrono::milliseconds delay);
-  // A recharge code worth `amount`, redeemable once.
+  // A recharge code worth `amount` (in cents), redeemable once; the log lists it.
   void add_recharge_code(std::string code, std::int64_t amount);
   // A usage record of the member whose token this is (any token it was issued).
   void add_usage_record(const std::string& token, nlohmann::json record);
@@ -57,5 +57,9 @@ class FakeAccountService {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The recharge codes that the stand-in programs start with, listed in their logs:
+// RC-100-A and RC-100-B worth 1.00, RC-500-A worth 5.00.
+void add_stand_in_recharge_codes(FakeAccountService& service);
 
 }  // namespace brovanthe::fakes

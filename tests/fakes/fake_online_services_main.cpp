@@ -1,6 +1,7 @@
 // Both online services' local stand-ins in one program, for `make run`: `fake_online_services PORT`
 // serves the account service on 127.0.0.1:PORT and the game platform on a free port beside it
-// (PORT 0: both on free ports), until interrupted. It prints one "set NAME=URL" line per service.
+// (PORT 0: both on free ports), until interrupted. It lists the account service's recharge codes
+// and prints one "set NAME=URL" line per service.
 #include <iostream>
 #include <memory>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         auto services = std::make_shared<OnlineServices>();
         services->account = std::make_unique<brovanthe::fakes::FakeAccountService>(
             brovanthe::fakes::FakeAccountService::Options{.port = port, .log = &std::cout});
+        brovanthe::fakes::add_stand_in_recharge_codes(*services->account);
         services->platform = std::make_unique<brovanthe::fakes::FakeGamePlatform>(
             brovanthe::fakes::FakeGamePlatform::Options{.port = 0, .log = &std::cout});
         std::cout << "[stand-in services] any user name and password sign in; the model API is not served"

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program/program_home.h"
 #include "app/program/program_process.h"
@@ -94,6 +96,37 @@ TEST_F(StandInServicesTest, TheProgramSignsInCreatesAGameAndRunsTheStandInAgent)
                    .find("quenderly stand-in: not the real game agent") != std::string::npos;
       },
       20s));
+
+  program.signal(SIGTERM);
+  ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
+  EXPECT_EQ(stray_children({services_->pid()}), std::vector<pid_t>{});
+}
+
+// The recharge codes listed in the stand-ins' output at start are the ones it accepts: through the
+// desktop page's route each raises the balance by what the list says it is worth.
+TEST_F(StandInServicesTest, TheRechargeCodesListedAtStartRechargeTheBalance) {
+  const std::string output = services_->standard_output();
+  const std::regex listed("recharge code (\\S+) worth ([0-9]+)\n");
+  std::vector<std::pair<std::string, std::int64_t>> codes;
+  for (auto match = std::sregex_iterator(output.begin(), output.end(), listed);
+       match != std::sregex_iterator(); ++match) {
+    codes.emplace_back((*match)[1].str(), std::stoll((*match)[2].str()));
+  }
+  ASSERT_FALSE(codes.empty()) << output;
+
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(),
+                         test_support::program_environment(dir_.path(), account_, platform_));
+  ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
+  std::int64_t balance =
+      post_json(port, "/api/desktop/recharge/balance", nlohmann::json::object())["balance"];
+  for (const auto& [code, worth] : codes) {
+    SCOPED_TRACE(code);
+    const auto recharged = post_json(port, "/api/desktop/recharge/activate", {{"code", code}});
+    EXPECT_EQ(recharged["balance"], balance + worth) << recharged.dump();
+    balance += worth;
+  }
 
   program.signal(SIGTERM);
   ASSERT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
