@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A second `make run` on a data folder in use is refused by the program; it must leave the running
-# one's stand-in log (its stand-ins' ports and recharge codes are found only there) as it was.
+# one's stand-in log (its stand-ins' ports and recharge codes are found only there) as it was, and
+# keep the log of its own that it named.
 #   with_stand_ins_test.sh WITH_STAND_INS PROGRAM SERVICES_PROGRAM
 set -euo pipefail
 with_stand_ins=$(realpath "$1")
@@ -62,8 +63,14 @@ status=0
 [[ $status == 1 ]] || fail "the second start ended with status $status, not 1"
 grep -qF "is in use by another running instance" "$work/second.err" || fail "the second start was not refused"
 [[ "$(cat "$log")" == "$kept" ]] || fail "the running one's stand-in log changed: $(cat "$log")"
-leftovers=$(find "$work/bin" -name 'stand-in-services.*.log')
-[[ -z $leftovers ]] || fail "the refused start left its own log: $leftovers"
+# Every log the refused start named is there to be read.
+named=$(sed -n 's/.*log: \(.*\))$/\1/p' "$work/second.out" | sort -u)
+[[ -n $named ]] || fail "the refused start named no stand-in log"
+for file in $named; do
+  [[ $file != "$log" ]] || fail "the refused start named the running one's log"
+  grep -qF "set VELMORA_API_BASE=" "$file" || fail "the named log $file is gone or empty"
+done
+grep -qF "stays at $named" "$work/second.out" || fail "the refused start did not say its log stays"
 
 kill -TERM "$first"
 status=0
