@@ -1,4 +1,4 @@
-// The create-game dialog. The new game's session arrives with the next workspace, not from here. One
+// The create-game dialog. The new game's session arrives with the next workspace and takes the keys. One
 // create runs at a time: a second Enter or click while it runs sends nothing.
 const DesktopCreateGame = (() => {
   const { byId } = DesktopFrame;
@@ -50,6 +50,7 @@ const DesktopCreateGame = (() => {
         priceCents: gamePriceCents(),
       });
       clearGameFields();
+      DesktopActivePane.awaitSession(reply && reply.sessionId);
       DesktopVelmoraSignIn.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
       await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {

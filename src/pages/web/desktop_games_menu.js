@@ -81,10 +81,12 @@ const DesktopGamesMenu = (() => {
     requestAnimationFrame(fitHistoryMenuPanel);
   }
 
-  // Escape closes the menu. Returns whether it was open.
+  // Escape closes the menu, and what is typed next goes to the active pane rather than to the menu's
+  // button, which Enter would press again. Returns whether it was open.
   function closeOnEscape() {
     if (!historyMenuEl.classList.contains("open")) return false;
     historyMenuEl.classList.remove("open");
+    if (DesktopActivePane.activeSessionId()) DesktopFrame.sink.focus({ preventScroll: true });
     return true;
   }
 
@@ -114,6 +116,8 @@ const DesktopGamesMenu = (() => {
     showGameOutcome(gameId, { text: GAME_ACTION_PROGRESS[action] || "" });
     try {
       const reply = await DesktopFrame.velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
+      // The game's source synced, its session opened: the keys go there.
+      DesktopActivePane.awaitSession(reply && reply.sessionId);
       showGameOutcome(gameId, reply && reply.url ? { text: "完成：", url: String(reply.url) } : { text: "完成" });
       await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {

@@ -55,7 +55,7 @@ const DesktopInput = (() => {
     return input.terminalPointerSelecting;
   }
 
-  // A press outside the terminals lets go of the text the context menu would copy.
+  // A primary press lets go of the text the context menu would copy.
   function forgetLastSelectionText() {
     input.lastTerminalSelectionText = "";
   }
@@ -112,7 +112,7 @@ const DesktopInput = (() => {
   }
 
   function selectActiveTerminal() {
-    const terminal = DesktopTerminalRecords.terminalElement(DesktopTerminalRecords.activeSessionId());
+    const terminal = DesktopTerminalRecords.terminalElement(DesktopActivePane.activeSessionId());
     if (!terminal) return false;
     const range = document.createRange();
     range.selectNodeContents(terminal);
@@ -127,7 +127,7 @@ const DesktopInput = (() => {
     if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || closeContextMenuOnEscape())) return;
     // An open dialog or menu (the sign-in screen too) holds the keyboard, wherever the focus is.
     if (DesktopDialogFocus.keysHeld()) return;
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     if (!id || event.isComposing) return;
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
     if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
@@ -166,7 +166,7 @@ const DesktopInput = (() => {
   }
 
   function handleSinkKeydown(event) {
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     if (!id || DesktopDialogFocus.keysHeld() || event.isComposing) return;
     if (DesktopScroll.handleTerminalScrollKey(event)) {
       event.stopPropagation();
@@ -189,7 +189,7 @@ const DesktopInput = (() => {
   }
 
   function handleSinkBeforeInput(event) {
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     if (DesktopDialogFocus.keysHeld()) return;
     if (event.inputType === "insertText" && event.data) {
       sendInput(id, event.data);
@@ -209,7 +209,7 @@ const DesktopInput = (() => {
     input.terminalPointerSelecting = false;
     requestAnimationFrame(() => {
       updateSelectionHold();
-      if (!input.terminalSelectionLocked && DesktopTerminalRecords.activeSessionId()) focusSink();
+      if (!input.terminalSelectionLocked && DesktopActivePane.activeSessionId()) focusSink();
     });
   }
 
@@ -230,9 +230,8 @@ const DesktopInput = (() => {
       input.terminalPointerStartY = event.clientY;
       input.terminalPointerSelecting = false;
       input.terminalSelectionLocked = true;
-      DesktopTerminalRecords.setActiveSessionId(id);
+      DesktopActivePane.choose(id);
       input.pressFocusedSessionId = id;
-      DesktopFrame.send({ type: "focus", session_id: id });
       closeContextMenu();
       // The sink takes the keys when the press ends without a selection: focusing a text area now would
       // move the document's selection into it and end the drag selection this press may start.
@@ -257,7 +256,7 @@ const DesktopInput = (() => {
     contextCopyEl.disabled = !text;
     contextPasteEl.disabled = false;
     contextMenuEl.classList.add("open");
-    DesktopFrame.postWindowAction("check_clipboard:" + DesktopTerminalRecords.activeSessionId());
+    DesktopFrame.postWindowAction("check_clipboard:" + DesktopActivePane.activeSessionId());
   }
 
   function closeContextMenu() {
@@ -275,10 +274,11 @@ const DesktopInput = (() => {
     const pane = event.target.closest && event.target.closest(".card");
     if (!pane && !(event.target.closest && event.target.closest(".workspace"))) return;
     const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
-    if (pane && pane.dataset.sessionId !== DesktopTerminalRecords.activeSessionId() && !text) {
+    // The menu acts on the pane it opens on: its Paste goes there, whatever text its Copy offers.
+    if (pane && pane.dataset.sessionId !== DesktopActivePane.activeSessionId()) {
       later.focusSession(pane.dataset.sessionId, { focusInput: true });
     }
-    if (!DesktopTerminalRecords.activeSessionId()) return;
+    if (!DesktopActivePane.activeSessionId()) return;
     openContextMenu(event, text);
   }
 
@@ -314,7 +314,7 @@ const DesktopInput = (() => {
   }
 
   function pasteFromContextMenu() {
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     if (contextPasteEl.disabled || !id) return;
     closeContextMenu();
     if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("paste_clipboard:" + id);
@@ -416,7 +416,7 @@ const DesktopInput = (() => {
   }
 
   function handlePaste(event) {
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
     if (event.defaultPrevented || !id || DesktopDialogFocus.keysHeld() || isEditableField(event.target)) {
       return;
@@ -447,7 +447,7 @@ const DesktopInput = (() => {
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
     sink.addEventListener("compositionend", (event) => {
-      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopTerminalRecords.activeSessionId(), event.data);
+      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopActivePane.activeSessionId(), event.data);
       sink.value = "";
     });
     document.addEventListener("paste", handlePaste);

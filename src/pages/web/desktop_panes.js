@@ -3,10 +3,9 @@
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
-  // The panes' own state: the full-screen session, the signatures of the snapshots drawn, the sizes
-  // sent, the drawing queue and the size-sync timers.
+  // The panes' own state: the full-screen pane's history entry, the signatures of the snapshots drawn,
+  // the sizes sent, the drawing queue and the size-sync timers.
   const panes = {
-    fullscreenSessionId: null,
     // the full-screen pane's history entry, kept across reloads
     fullscreenHistoryEntryId: "",
     terminalRenderSignatures: new Map(),
@@ -72,25 +71,20 @@ const DesktopPanes = (() => {
 
   function shownWindows() {
     const windows = DesktopFrame.workspaceWindows();
-    if (!panes.fullscreenSessionId) return windows;
-    return windows.filter((entry) => entry.session_id === panes.fullscreenSessionId);
+    const fullscreen = DesktopActivePane.fullscreenSessionId();
+    if (!fullscreen) return windows;
+    return windows.filter((entry) => entry.session_id === fullscreen);
   }
 
-  function chooseActiveAndFullscreen(windows) {
-    const has = (id) => windows.some((entry) => entry.session_id === id);
-    const { activeSessionId, setActiveSessionId } = DesktopTerminalRecords;
-    if (!activeSessionId() && windows.length > 0) {
-      setActiveSessionId(DesktopFrame.workspaceActiveSessionId() || windows[0].session_id);
-    }
-    if (!has(activeSessionId())) setActiveSessionId(windows.length > 0 ? windows[0].session_id : null);
-    if ((!panes.fullscreenSessionId || !has(panes.fullscreenSessionId)) && panes.fullscreenHistoryEntryId) {
-      const match = windows.find((entry) => {
-        const windowState = windowStateOf(entry.session_id);
-        return windowState && windowState.history_entry_id === panes.fullscreenHistoryEntryId;
-      });
-      panes.fullscreenSessionId = match ? match.session_id : null;
-    }
-    if (panes.fullscreenSessionId && !has(panes.fullscreenSessionId)) panes.fullscreenSessionId = null;
+  // A full-screen pane of the last run shows alone again once its window is back, and takes the keys.
+  function restoreFullscreen(windows) {
+    const fullscreen = DesktopActivePane.fullscreenSessionId();
+    if (!panes.fullscreenHistoryEntryId || windows.some((entry) => entry.session_id === fullscreen)) return;
+    const match = windows.find((entry) => {
+      const windowState = windowStateOf(entry.session_id);
+      return windowState && windowState.history_entry_id === panes.fullscreenHistoryEntryId;
+    });
+    if (match) DesktopActivePane.showAlone(match.session_id);
   }
 
   function gridSizeForLayout() {
@@ -116,8 +110,8 @@ const DesktopPanes = (() => {
   function paneElement(entry, rect) {
     const id = entry.session_id;
     const windowState = windowStateOf(id);
-    const fullscreen = panes.fullscreenSessionId === id;
-    const card = element("article", "card" + (id === DesktopTerminalRecords.activeSessionId() ? " active" : ""));
+    const fullscreen = DesktopActivePane.fullscreenSessionId() === id;
+    const card = element("article", "card" + (id === DesktopActivePane.activeSessionId() ? " active" : ""));
     card.dataset.sessionId = id;
     card.dataset.sessionCard = id;
     card.style.cssText = `left:${rect.left}px;top:${rect.top}px;width:${rect.width}px;height:${rect.height}px`;
@@ -165,7 +159,7 @@ const DesktopPanes = (() => {
   }
 
   function workspaceSignature(windows, layout, rects) {
-    return JSON.stringify([DesktopTerminalRecords.activeSessionId(), panes.fullscreenSessionId,
+    return JSON.stringify([DesktopActivePane.activeSessionId(), DesktopActivePane.fullscreenSessionId(),
       Math.round(gridEl.clientWidth), Math.round(gridEl.clientHeight), layout, windows.map((entry, index) => {
         const windowState = windowStateOf(entry.session_id) || {};
         const rect = rects[index];
@@ -178,7 +172,8 @@ const DesktopPanes = (() => {
 
   function renderWorkspace(force) {
     const windows = DesktopFrame.workspaceWindows();
-    chooseActiveAndFullscreen(windows);
+    restoreFullscreen(windows);
+    DesktopActivePane.settle(windows);
     if (windows.length === 0) {
       panes.sentTerminalSizes.clear();
       if (force || panes.workspaceRenderSignature !== "empty") gridEl.replaceChildren();
@@ -243,21 +238,23 @@ const DesktopPanes = (() => {
   }
 
   function toggleFullscreen(id) {
-    if (panes.fullscreenSessionId === id) {
-      panes.fullscreenSessionId = null;
+    if (DesktopActivePane.fullscreenSessionId() === id) {
+      DesktopActivePane.showAll();
       panes.fullscreenHistoryEntryId = "";
     } else {
-      panes.fullscreenSessionId = id;
+      DesktopActivePane.showAlone(id);
       const windowState = windowStateOf(id);
       panes.fullscreenHistoryEntryId = (windowState && windowState.history_entry_id) || "";
     }
     saveUiState();
     renderWorkspace(true);
+    // Not the button's, which has gone with the panes it was drawn in.
+    DesktopInput.focusSink();
   }
 
   function closePane(id) {
-    if (panes.fullscreenSessionId === id) {
-      panes.fullscreenSessionId = null;
+    if (DesktopActivePane.fullscreenSessionId() === id) {
+      DesktopActivePane.showAll();
       panes.fullscreenHistoryEntryId = "";
       saveUiState();
     }
@@ -266,8 +263,7 @@ const DesktopPanes = (() => {
 
   // `sendFocus` false when a press in the terminal has already told the gateway.
   function focusSession(id, { focusInput = false, sendFocus = true } = {}) {
-    DesktopTerminalRecords.setActiveSessionId(id);
-    if (sendFocus) DesktopFrame.send({ type: "focus", session_id: id });
+    DesktopActivePane.choose(id, { sendFocus });
     requestTerminalSnapshot(id, { tail: true });
     renderWorkspace(true);
     requestVisibleSnapshots(false);
@@ -296,7 +292,7 @@ const DesktopPanes = (() => {
       sessions = shown.map((entry) => entry.session_id);
       panes.lastFullSnapshotAt = Date.now();
     } else {
-      const active = DesktopTerminalRecords.activeSessionId() || DesktopFrame.workspaceActiveSessionId() ||
+      const active = DesktopActivePane.activeSessionId() || DesktopFrame.workspaceActiveSessionId() ||
         (shown[0] && shown[0].session_id);
       sessions = active ? [active] : [];
     }

@@ -309,7 +309,7 @@ const DesktopScroll = (() => {
   function handleTerminalScrollKey(event) {
     if (event.altKey || event.ctrlKey || event.metaKey) return false;
     if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
-    const id = DesktopTerminalRecords.activeSessionId();
+    const id = DesktopActivePane.activeSessionId();
     const terminal = id ? DesktopTerminalRecords.terminalElement(id) : null;
     if (!terminal) return false;
     const stored = DesktopTerminalRecords.snapshotOf(id);

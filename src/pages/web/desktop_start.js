@@ -41,9 +41,8 @@
   }
 
   function handleWorkspaceMessage(workspace) {
+    // The panes, the order and the pills follow it; the active pane is the desktop user's own.
     DesktopFrame.setWorkspace(workspace);
-    const active = DesktopFrame.workspaceActiveSessionId();
-    if (active) DesktopTerminalRecords.setActiveSessionId(active);
     forgetGoneSessions();
     DesktopPanes.renderWorkspaceSafely(false);
     DesktopPanes.queueTerminalSizeSync(30);
@@ -132,7 +131,7 @@
   function installWindowHooks() {
     window.__desktopSetWindowState = (payload) => setWindowMaximized(Boolean(payload && payload.maximized));
     window.__desktopSetPasteAvailability = (payload) => {
-      if (!payload || payload.session_id !== DesktopTerminalRecords.activeSessionId()) return;
+      if (!payload || payload.session_id !== DesktopActivePane.activeSessionId()) return;
       contextPasteEl.disabled = payload.available !== true;
     };
     window.__desktopPasteFromNative = (payload) => {
@@ -163,7 +162,7 @@
       }
       const inMenu = event.target.closest && event.target.closest("#contextMenu");
       if (!inMenu) DesktopInput.closeContextMenu();
-      if (event.button === 0 && !inMenu && !insideTerminal(event.target)) DesktopInput.forgetLastSelectionText();
+      if (event.button === 0 && !inMenu) DesktopInput.forgetLastSelectionText();
     }, true);
     document.addEventListener("mousedown", (event) => {
       if (insideTerminal(event.target)) return;
@@ -202,7 +201,7 @@
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
       const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
-      if (DesktopTerminalRecords.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
+      if (DesktopActivePane.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
       DesktopPanes.requestVisibleSnapshots(true);
     });
     if (typeof ResizeObserver === "function") {

@@ -1,10 +1,9 @@
-// What the panes, the scrolling and the input read of each other: the active session, each session's
-// last snapshot and terminal element, the terminals' measures, and whether a view is near its bottom.
+// What the panes, the scrolling and the input read of each other: each session's last snapshot and
+// terminal element, the terminals' measures, and whether a view is near its bottom.
 const DesktopTerminalRecords = (() => {
   const { gridEl } = DesktopFrame;
 
   const records = {
-    activeSessionId: null,
     // session id -> the snapshot last taken for its pane
     snapshots: new Map(),
     terminalMetrics: { cellWidth: 9, rowHeight: 18 },
@@ -19,14 +18,6 @@ const DesktopTerminalRecords = (() => {
 
   function forgetGoneSessions(present) {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
-  }
-
-  function activeSessionId() {
-    return records.activeSessionId;
-  }
-
-  function setActiveSessionId(id) {
-    records.activeSessionId = id;
   }
 
   // The snapshot last taken for the session's pane, if any.
@@ -68,7 +59,7 @@ const DesktopTerminalRecords = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, activeSessionId, setActiveSessionId, snapshotOf, keepSnapshot, terminalMetrics,
-    setTerminalMetrics, rowHeightPx, nearBottom, terminalElement, terminalShown,
+    sessionRecords, forgetGoneSessions, snapshotOf, keepSnapshot, terminalMetrics, setTerminalMetrics, rowHeightPx,
+    nearBottom, terminalElement, terminalShown,
   };
 })();
