@@ -14,8 +14,7 @@ SignedInVelmora::SignedInVelmora(const VelmoraPlatform& platform)
                [](const std::filesystem::path&, const GameFolderWork& prepare) -> Result<SessionId> {
                  if (auto prepared = prepare(); !prepared) return std::move(prepared).error();
                  return random_session_id();
-               },
-               creations_} {}
+               }} {}
 
 Result<void> SignedInVelmora::sign_in() const {
   auto signed_in = dispatch_velmora_action(context_, "login", {{"id", "ada"}, {"password", "pw"}});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/online/games/game_creations.h"
 #include "app/online/games/velmora_context.h"
 #include "base/result.h"
 
@@ -19,7 +18,6 @@ class SignedInVelmora {
   const VelmoraContext& context() const { return context_; }
 
  private:
-  GameCreations creations_;
   VelmoraContext context_;
 };
 

@@ -156,7 +156,7 @@ Result<HttpsResponse> HttpsClient::send(const HttpsRequest& request) {
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
   }
   // An empty proxy name turns off the proxies of the environment too.
-  if (options_.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  if (request.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take_body);

@@ -34,6 +34,9 @@ struct HttpsRequest {
   // A 2xx reply's body is written to this file, created new and owner only, instead of kept in
   // memory; any other reply's body is kept as usual, within min(max_body_size, 1 MiB).
   std::optional<std::filesystem::path> body_file{};
+  // No proxy, whatever the environment names: for this machine's own servers, which a proxy cannot
+  // reach, and which plain http would reach through it in clear.
+  bool direct = false;
 };
 
 struct HttpsResponse {
@@ -49,9 +52,6 @@ struct HttpsClientOptions {
   std::chrono::milliseconds time_limit;
   // Certificates are verified against this CA file alone instead of the system's store: for tests.
   std::optional<std::filesystem::path> ca_file{};
-  // No proxy, whatever the environment names: for this machine's own servers, which a proxy cannot
-  // reach.
-  bool direct = false;
   // Once raised, a request in flight ends within about a second and new ones fail at once.
   const StopFlag* stop = &program_stop_flag();
 };

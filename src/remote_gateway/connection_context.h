@@ -8,6 +8,7 @@
 
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_limits.h"
+#include "remote_gateway/joined_requests.h"
 #include "remote_gateway/request_pipeline.h"
 
 namespace brovanthe {
@@ -17,6 +18,7 @@ struct ConnectionContext {
   const RequestPipeline& pipeline;
   ConnectionTracker& tracker;
   boost::asio::thread_pool& blocking_pool;
+  JoinedRequests& joined;
   const GatewayLimits& limits;
   // Counted up by the accepting side, down when a connection ends.
   std::atomic<std::size_t>& open_connections;

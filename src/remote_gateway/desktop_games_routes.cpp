@@ -33,10 +33,21 @@ GatewayResponse velmora_action_handler(const GatewayRequest& request, const Gate
   return json_response(200, FreeJsonReply{*outcome});
 }
 
+// The body is read here as well, on the I/O thread: JSON within the body limit, which waits on nothing.
+std::string velmora_join_key(const GatewayRequest& request, const GatewayState& state) {
+  if (!state.desktop.games) return {};
+  auto body = read_protocol_body<nlohmann::json>(request, &read_request_body_value);
+  const auto* value = std::get_if<nlohmann::json>(&body);
+  if (value == nullptr) return {};
+  return state.desktop.games->velmora_join_key(std::string(request.path_param("action")), *value);
+}
+
 }  // namespace
 
 void add_desktop_games_routes(Router& router) {
-  router.add(blocking_route("POST", "/api/velmora/:action", velmora_action_handler, RequestBody::json));
+  Route velmora = blocking_route("POST", "/api/velmora/:action", velmora_action_handler, RequestBody::json);
+  velmora.join = velmora_join_key;
+  router.add(std::move(velmora));
 }
 
 }  // namespace brovanthe

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ class GatewayHandle {
   // For tests that listen on port 0: blocks until the gateway serves and gives
   // its port, or nullopt when its thread could not serve.
   std::optional<std::uint16_t> bound_port_for_testing() const;
+  // How many requests await the run of another request of their key (RouteJoin).
+  std::size_t joined_requests_for_testing() const;
 
  private:
   std::unique_ptr<GatewayRunning> running_;

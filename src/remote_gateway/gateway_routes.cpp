@@ -19,7 +19,8 @@ Route session_list_route() {
           RequestBody::ignored,
           RouteExecution::io_thread_when_ready,
           list,
-          [list](const GatewayState& state) { return list.ready(state); }};
+          [list](const GatewayState& state) { return list.ready(state); },
+          nullptr};
 }
 
 }  // namespace

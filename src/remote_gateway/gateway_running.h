@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "remote_gateway/joined_requests.h"
 #include "remote_gateway/one_shot.h"
 
 namespace brovanthe {
@@ -19,6 +20,7 @@ using BindChannel = OneShot<std::optional<std::uint16_t>>;
 struct GatewayRunning {
   std::shared_ptr<ShutdownChannel> shutdown = std::make_shared<ShutdownChannel>();
   std::shared_ptr<BindChannel> bound = std::make_shared<BindChannel>();
+  std::shared_ptr<JoinedRequests> joined = std::make_shared<JoinedRequests>();
   std::thread thread;
 
   // A send after the thread has ended (no runtime) is simply never received.

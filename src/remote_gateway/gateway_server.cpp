@@ -58,10 +58,11 @@ std::size_t connection_cap(const GatewayLimits& limits) {
 // coroutines that still refer to it.
 class GatewayServer {
  public:
-  GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits)
+  GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits, JoinedRequests& joined)
       : limits_(limits),
         max_connections_(connection_cap(limits)),
         pipeline_(pipeline),
+        joined_(joined),
         tracker_([this] { io_.stop(); }),
         io_(limits.io_threads != 0 ? limits.io_threads : std::thread::hardware_concurrency()),
         blocking_pool_(limits.blocking_threads),
@@ -124,8 +125,8 @@ class GatewayServer {
       ++open_connections_;
       const auto executor = socket.get_executor();
       asio::co_spawn(executor,
-                     serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, limits_,
-                                                               open_connections_, stopping_}),
+                     serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, joined_,
+                                                               limits_, open_connections_, stopping_}),
                      [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
@@ -135,6 +136,7 @@ class GatewayServer {
   std::atomic<std::size_t> open_connections_{0};
   std::atomic<bool> stopping_{false};
   const RequestPipeline& pipeline_;
+  JoinedRequests& joined_;
   ConnectionTracker tracker_;
   IoContextPool io_;
   asio::thread_pool blocking_pool_;
@@ -142,9 +144,10 @@ class GatewayServer {
 };
 
 void gateway_thread_main(GatewayListener listener, RequestPipeline pipeline, GatewayLimits limits,
-                         std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound) {
+                         std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound,
+                         std::shared_ptr<JoinedRequests> joined) {
   try {
-    GatewayServer server(pipeline, limits);
+    GatewayServer server(pipeline, limits, *joined);
     server.serve(listener, *shutdown, *bound);
   } catch (const std::exception& error) {
     logger_for(log_targets::kRemoteGateway)
@@ -162,7 +165,7 @@ GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& confi
                            OriginGuard(config));
   auto running = std::make_unique<GatewayRunning>();
   running->thread = std::thread(gateway_thread_main, std::move(listener), std::move(pipeline), limits,
-                                running->shutdown, running->bound);
+                                running->shutdown, running->bound, running->joined);
   return GatewayHandle(std::move(running), std::move(info));
 }
 

@@ -201,6 +201,26 @@ asio::awaitable<void> send_head_too_large(ConnectionState& connection) {
   co_await http::async_write(connection.socket, refusal, kAwait);
 }
 
+// The route's answer from a blocking worker, or, for a request joined to one of its key under way,
+// that one's answer, awaited without a worker.
+asio::awaitable<GatewayResponse> answer_on_blocking_pool(const ConnectionContext& context, const Route& route,
+                                                         const GatewayRequest& request,
+                                                         std::size_t body_length) {
+  const RequestPipeline& pipeline = context.pipeline;
+  auto answer = [&] {
+    // Work still queued when shutdown begins may sit behind a stalled outside service:
+    // answered at once, it cannot hold up the program's end.
+    if (context.stopping) return RequestPipeline::shutdown_refusal();
+    return pipeline.answer(route, request, body_length);
+  };
+  // The pool is joined before the runtime goes away: the references above outlive the run.
+  std::string key = pipeline.join_key(route, request, body_length);
+  if (!key.empty()) co_return co_await context.joined.answer(std::move(key), context.blocking_pool, answer);
+  co_return co_await asio::co_spawn(
+      context.blocking_pool, [&]() -> asio::awaitable<GatewayResponse> { co_return answer(); },
+      asio::use_awaitable);
+}
+
 // Answers one request whose head has been read. A 101 from the handler is
 // not sent: its headers are kept in `upgrade_headers` for the WebSocket
 // handshake, which sends its own 101.
@@ -240,15 +260,8 @@ asio::awaitable<NextStep> answer_request(ConnectionState& connection, boost::bea
       body_length = *received;
     }
     if (!pipeline.runs_on_io_thread(route)) {
-      response = co_await asio::co_spawn(
-          context.blocking_pool,
-          [&]() -> asio::awaitable<GatewayResponse> {
-            // Work still queued when shutdown begins may sit behind a stalled outside service:
-            // answered at once, it cannot hold up the program's end.
-            if (context.stopping) co_return pipeline.refuse_at_shutdown(request);
-            co_return pipeline.run(route, request, body_length);
-          },
-          asio::use_awaitable);
+      response =
+          pipeline.finish(request, co_await answer_on_blocking_pool(context, route, request, body_length));
     } else {
       response = pipeline.run(route, request, body_length);
     }

@@ -29,6 +29,12 @@ bool has_several_hosts(const GatewayRequest& request) {
          }) > 1;
 }
 
+std::optional<GatewayResponse> refuse_body(const Route& route, const GatewayRequest& request,
+                                           std::size_t body_length) {
+  if (route.body != RequestBody::json) return std::nullopt;
+  return refuse_unreadable_body(request.header("Content-Type"), body_length);
+}
+
 GatewayResponse internal_error(const char* what) {
   logger_for(log_targets::kRemoteGateway)->error("request handler failed: {}", what);
   return GatewayResponse::plain_text(500, "internal server error");
@@ -70,22 +76,31 @@ RequestPipeline::Admission RequestPipeline::admit(GatewayRequest& head) const {
 
 GatewayResponse RequestPipeline::run(const Route& route, const GatewayRequest& request,
                                      std::size_t body_length) const {
-  if (route.body == RequestBody::json) {
-    if (auto refusal = refuse_unreadable_body(request.header("Content-Type"), body_length)) {
-      return finish(request, *std::move(refusal));
-    }
-  }
+  return finish(request, answer(route, request, body_length));
+}
+
+GatewayResponse RequestPipeline::answer(const Route& route, const GatewayRequest& request,
+                                        std::size_t body_length) const {
+  if (auto refusal = refuse_body(route, request, body_length)) return *std::move(refusal);
   try {
-    return finish(request, route.handler(request, router_.state()));
+    return route.handler(request, router_.state());
   } catch (const std::exception& failure) {
-    return finish(request, internal_error(failure.what()));
+    return internal_error(failure.what());
   } catch (...) {
-    return finish(request, internal_error("unknown exception"));
+    return internal_error("unknown exception");
   }
 }
 
-GatewayResponse RequestPipeline::refuse_at_shutdown(const GatewayRequest& request) const {
-  return finish(request, api_error_response(503, "the program is closing"));
+GatewayResponse RequestPipeline::shutdown_refusal() {
+  return api_error_response(503, "the program is closing");
+}
+
+std::string RequestPipeline::join_key(const Route& route, const GatewayRequest& request,
+                                      std::size_t body_length) const {
+  if (!route.join || refuse_body(route, request, body_length)) return {};
+  std::string key = route.join(request, router_.state());
+  // Keys of different routes never meet.
+  return key.empty() ? key : route.method + " " + route.pattern + " " + key;
 }
 
 bool RequestPipeline::runs_on_io_thread(const Route& route) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "remote_gateway/cors_policy.h"
 #include "remote_gateway/gateway_request.h"
@@ -30,17 +31,23 @@ class RequestPipeline {
   // ends only this request, as a 500. `body_length` counts every byte
   // received, also those beyond the JSON limit that were not kept.
   GatewayResponse run(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
-  // 503 {"error":"the program is closing"}: for work that shutdown finds still waiting to run.
-  GatewayResponse refuse_at_shutdown(const GatewayRequest& request) const;
   // Whether run() may be called on the I/O thread for the route now (RouteExecution).
   bool runs_on_io_thread(const Route& route) const;
+
+  // The blocking pool's part, which requests joined to one share: run() without the CORS headers,
+  // which finish() adds for each request.
+  GatewayResponse answer(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
+  // 503 {"error":"the program is closing"}, to finish(): for work that shutdown finds still waiting to run.
+  static GatewayResponse shutdown_refusal();
+  // The key that joins the request to others of its route (RouteJoin); empty when it runs on its own,
+  // as a request whose body is refused does.
+  std::string join_key(const Route& route, const GatewayRequest& request, std::size_t body_length) const;
+  GatewayResponse finish(const GatewayRequest& request, GatewayResponse response) const;
 
   // The copy of the state handed to a connection upgraded to a WebSocket.
   GatewayState state() const { return router_.state(); }
 
  private:
-  GatewayResponse finish(const GatewayRequest& request, GatewayResponse response) const;
-
   Router router_;
   CorsPolicy cors_;
   OriginGuard guard_;

@@ -24,6 +24,11 @@ enum class RouteExecution { io_thread, blocking_pool, io_thread_when_ready };
 
 using RouteReady = std::function<bool(const GatewayState& state)>;
 
+// Blocking requests of one non-empty key, while one of them waits for a worker or runs on it, are
+// answered by that one's run: a double click does its work once, and the requests that join it
+// take no worker. Asked on the I/O thread with the request read whole, so it must be quick.
+using RouteJoin = std::function<std::string(const GatewayRequest& request, const GatewayState& state)>;
+
 struct Route {
   std::string method;   // "GET" routes also answer HEAD
   std::string pattern;  // segments; ":name" matches one segment
@@ -31,11 +36,12 @@ struct Route {
   RouteExecution execution = RouteExecution::io_thread;
   RouteHandler handler;
   RouteReady ready;  // for io_thread_when_ready
+  RouteJoin join;    // for blocking_pool; none runs each request on its own
 };
 
 inline Route route(const char* method, const char* pattern, RouteHandler handler,
                    RequestBody body = RequestBody::ignored) {
-  return {method, pattern, body, RouteExecution::io_thread, std::move(handler), nullptr};
+  return {method, pattern, body, RouteExecution::io_thread, std::move(handler), nullptr, nullptr};
 }
 
 // Desktop operations may hold their thread for long (folder dialog, HTTPS
@@ -43,7 +49,7 @@ inline Route route(const char* method, const char* pattern, RouteHandler handler
 // takes milliseconds to draw and write.
 inline Route blocking_route(const char* method, const char* pattern, RouteHandler handler,
                             RequestBody body = RequestBody::ignored) {
-  return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler), nullptr};
+  return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler), nullptr, nullptr};
 }
 
 }  // namespace brovanthe

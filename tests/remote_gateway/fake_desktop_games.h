@@ -54,6 +54,9 @@ class FakeDesktopGames final : public DesktopGames {
     return account_reply(action, request, std::move(*answered));
   }
 
+  // Each call runs on its own, as the script answers it.
+  std::string velmora_join_key(const std::string&, const nlohmann::json&) const override { return {}; }
+
  private:
   // Called with the lock held.
   Result<nlohmann::json> account_reply(const std::string& action, const nlohmann::json& request,

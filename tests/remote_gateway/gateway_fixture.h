@@ -127,7 +127,7 @@ inline bool refuses_connections_within(std::uint16_t port, std::chrono::millisec
 inline Route test_route(std::string method, std::string pattern, RouteHandler handler,
                         RequestBody body = RequestBody::ignored,
                         RouteExecution execution = RouteExecution::io_thread) {
-  return {std::move(method), std::move(pattern), body, execution, std::move(handler), nullptr};
+  return {std::move(method), std::move(pattern), body, execution, std::move(handler), nullptr, nullptr};
 }
 
 }  // namespace brovanthe::test_support

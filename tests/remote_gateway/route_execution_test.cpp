@@ -28,7 +28,7 @@ TEST(RouteExecutionTest, AnAnswerNotReadyIsMadeOnTheBlockingPool) {
   Router router;
   router.add(test_support::test_route("GET", "/io", this_thread));
   router.add({"GET", "/when-ready", RequestBody::ignored, RouteExecution::io_thread_when_ready, this_thread,
-              [&ready](const GatewayState&) { return ready.load(); }});
+              [&ready](const GatewayState&) { return ready.load(); }, nullptr});
   RunningGateway gateway(std::move(router));
   TestClient client(gateway.port());
   const std::string io_thread = client.send(http::verb::get, "/io").body();

@@ -72,6 +72,7 @@ class DesktopBackend final : public DesktopStatus,
   Result<DesktopActionResult> confirm_upgrade() override;
   Result<DesktopActionResult> dismiss_upgrade() override;
   Result<nlohmann::json> velmora_action(std::string action, nlohmann::json request) override;
+  std::string velmora_join_key(const std::string& action, const nlohmann::json& request) const override;
 
  private:
   DesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendServices services, DesktopBackendStart start);
@@ -103,7 +104,6 @@ class DesktopBackend final : public DesktopStatus,
   SharedWorkspaceHandle workspace_;
   DesktopBackendServices services_;
   FolderOpenLocks folder_open_locks_;
-  GameCreations game_creations_;
   RepeatedFailureLog save_failures_;
   std::mutex state_mutex_;
   DesktopBackendState state_;

@@ -8,13 +8,15 @@
 namespace brovanthe {
 
 Result<nlohmann::json> DesktopBackend::velmora_action(std::string action, nlohmann::json request) {
-  const VelmoraContext context{services_.velmora,
-                               [this](const std::filesystem::path& folder, const GameFolderWork& prepare) {
-                                 return open_workspace(TerminalTarget::Quenderly, folder, std::nullopt,
-                                                       std::nullopt, prepare);
-                               },
-                               game_creations_};
+  const VelmoraContext context{
+      services_.velmora, [this](const std::filesystem::path& folder, const GameFolderWork& prepare) {
+        return open_workspace(TerminalTarget::Quenderly, folder, std::nullopt, std::nullopt, prepare);
+      }};
   return dispatch_velmora_action(context, action, request);
+}
+
+std::string DesktopBackend::velmora_join_key(const std::string& action, const nlohmann::json& request) const {
+  return brovanthe::velmora_join_key(action, request);
 }
 
 }  // namespace brovanthe

@@ -28,14 +28,14 @@ HealthCheckClock system_health_check_clock() {
 void run_health_check(const std::string& health_url, const std::string& instance_id,
                       const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
                       const HealthCheckLimits& limits) {
-  // The gateway listens on loopback: a proxy from the environment would answer for it, or not at all.
-  platform::HttpsClient client({.time_limit = limits.request_limit, .direct = true});
+  platform::HttpsClient client({.time_limit = limits.request_limit});
   if (!client.started()) {
     log("health client create failed: libcurl could not make a handle");
     return;
   }
   const auto deadline = clock.now() + limits.deadline;
-  const platform::HttpsRequest request{.method = "GET", .url = health_url};
+  // The gateway listens on loopback: a proxy from the environment would answer for it, or not at all.
+  const platform::HttpsRequest request{.method = "GET", .url = health_url, .direct = true};
   while (true) {
     const auto response = client.send(request);
     const bool answered = response && response->status >= 200 && response->status <= 299;

@@ -42,6 +42,8 @@ Result<platform::HttpsResponse> OnlineExchange::send(const ExchangeRequest& requ
                               request.content_type};
   sent.max_body_size = limit;
   sent.body_file = std::move(file);
+  // https may go through a proxy, which only tunnels it.
+  sent.direct = is_loopback_http_url(request.url);
   auto response = http_.send(sent);
   if (response) last_status_ = response->status;
   // The HTTP library's error texts may quote the URL, and with it the tokens of its query.

@@ -61,10 +61,10 @@ struct ExchangeRequest {
 };
 
 // HTTP-JSON exchanges with an online service, over one HTTP client whose connections the requests
-// may reuse. An address that check_service_address refuses is never sent to; replies are bounded,
-// read by the project's JSON reader within its nesting limit and the value budget, and quoted only
-// in part. After a large reply the memory freed is handed back to the system. Not to be shared
-// between threads.
+// may reuse. An address that check_service_address refuses is never sent to, and plain http to this
+// machine goes past any proxy of the environment. Replies are bounded, read by the project's JSON
+// reader within its nesting limit and the value budget, and quoted only in part. After a large reply
+// the memory freed is handed back to the system. Not to be shared between threads.
 class OnlineExchange {
  public:
   explicit OnlineExchange(std::chrono::milliseconds time_limit);

@@ -26,6 +26,11 @@ bool is_loopback_url_host(std::string_view url) {
   return parsed && is_loopback(*parsed);
 }
 
+bool is_loopback_http_url(std::string_view url) {
+  const auto parsed = boost::urls::parse_absolute_uri(url);
+  return parsed && parsed->scheme_id() == boost::urls::scheme::http && is_loopback(*parsed);
+}
+
 Result<void> check_service_address(std::string_view url) {
   const auto parsed = boost::urls::parse_absolute_uri(url);
   // The parser takes "http://127.0.0.1.example.test/" for the host 127.0.0.1 and a path that

@@ -25,4 +25,10 @@ Result<nlohmann::json> dispatch_velmora_action(const VelmoraContext& context, st
   return Error(fmt::format("unknown Velmora action: {}", action));
 }
 
+std::string velmora_join_key(std::string_view action, const nlohmann::json& payload) {
+  if (action != "create-game") return {};
+  const auto slug = created_game_slug(payload);
+  return slug ? "create-game " + *slug : std::string();
+}
+
 }  // namespace brovanthe

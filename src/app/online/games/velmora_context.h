@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/online/games/game_creations.h"
 #include "app/online/games/velmora_platform.h"
 #include "base/result.h"
 #include "protocol/session_id.h"
@@ -20,12 +19,10 @@ using GameFolderWork = std::function<Result<void>()>;
 using GameWorkspaceOpener =
     std::function<Result<SessionId>(const std::filesystem::path& folder, const GameFolderWork& prepare)>;
 
-// What a game-platform action works with: the platform, the way to open a game's workspace, and the
-// creations under way, which live as long as the program.
+// What a game-platform action works with: the platform and the way to open a game's workspace.
 struct VelmoraContext {
   const VelmoraPlatform& platform;
   GameWorkspaceOpener open_game;
-  GameCreations& creations;
 };
 
 }  // namespace brovanthe

@@ -1,9 +1,7 @@
 #include "app/online/games/velmora_create_game.h"
 
 // "create-game": a folder with a starter page under the games root, registered on the platform and
-// opened at once as a game-agent workspace. Nothing is rolled back when a later step fails. A
-// create-game of a slug already under way waits for that one and shares its reply: the game is
-// registered once.
+// opened at once as a game-agent workspace. Nothing is rolled back when a later step fails.
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -55,7 +53,7 @@ struct NewGame {
 
 // The page and the registration are done under the folder's lock, as every action that fills a
 // game's folder is.
-Result<json> create_game_once(const VelmoraContext& context, const NewGame& game) {
+Result<json> create_game(const VelmoraContext& context, const NewGame& game) {
   const VelmoraPlatform& platform = context.platform;
   const std::filesystem::path folder = velmora_game_dir(platform.games_root, game.slug);
   if (auto made = platform::make_folders(folder); !made) return std::move(made).error();
@@ -89,17 +87,33 @@ Result<json> create_game_once(const VelmoraContext& context, const NewGame& game
               {"sessionId", session->to_string()}};
 }
 
+std::optional<std::string> english_name(const json& payload) {
+  auto name = json_trimmed_str(payload, "englishName");
+  if (!name) name = json_trimmed_str(payload, "name");
+  return name;
+}
+
+// Blanks inside the name are dropped, not made separators: "Space Invaders" is "spaceinvaders".
+std::string slug_of(std::string_view english_name) {
+  return slugify_game_name(without_white_space(english_name));
+}
+
 }  // namespace
+
+std::optional<std::string> created_game_slug(const json& payload) {
+  const auto name = english_name(payload);
+  if (!name) return std::nullopt;
+  return slug_of(*name);
+}
 
 Result<json> create_velmora_game(const VelmoraContext& context, const json& payload) {
   auto user = require_velmora_user(context.platform);
   if (!user) return std::move(user).error();
-  auto english_name = json_trimmed_str(payload, "englishName");
-  if (!english_name) english_name = json_trimmed_str(payload, "name");
-  if (!english_name) return Error("请输入英文名称");
-  const NewGame game{user->user_id, json_trimmed_str(payload, "chineseName").value_or(*english_name),
-                     slugify_game_name(without_white_space(*english_name)), price_cents(payload)};
-  return context.creations.run(game.slug, [&] { return create_game_once(context, game); });
+  const auto name = english_name(payload);
+  if (!name) return Error("请输入英文名称");
+  const NewGame game{user->user_id, json_trimmed_str(payload, "chineseName").value_or(*name), slug_of(*name),
+                     price_cents(payload)};
+  return create_game(context, game);
 }
 
 }  // namespace brovanthe

@@ -2,12 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/online/games/starter_page.h"
-#include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 #include "velmora_fixture.h"
 
@@ -89,37 +87,28 @@ TEST_F(VelmoraCreateGameTest, KeepsTheUsersPageAndTheFolderWhenLaterStepsFail) {
   EXPECT_EQ(unnamed.error().message(), "请输入英文名称");
 }
 
-// A double click, or both pages at once: the game is registered once, and every caller gets the
-// reply of that one creation. One that comes after it ended creates anew, as the platform decides.
-TEST_F(VelmoraCreateGameTest, ParallelCreatesOfOneNameRegisterTheGameOnce) {
-  sign_in("ada");
-  fake.hold_requests("/api/games");
-  constexpr int kCreates = 50;
-  std::vector<std::future<Result<json>>> creates;
-  for (int i = 0; i < kCreates; ++i) {
-    // Other spellings of the name give the same game.
-    const char* name = i % 2 == 0 ? "Snake" : " snake ";
-    creates.push_back(std::async(std::launch::async, [this, name] {
-      return act("create-game", {{"englishName", name}, {"chineseName", "贪吃蛇"}});
-    }));
+// A double click, or both pages at once: calls that name one game are one, whatever the spelling.
+TEST(VelmoraJoinKeyTest, CreateGamesOfOneSlugShareAKeyAndOtherActionsRunEachTime) {
+  struct Case {
+    std::string action;
+    json payload;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"create-game", {{"englishName", "Space Invaders"}}, "create-game spaceinvaders"},
+      {"create-game",
+       {{"englishName", " spaceinvaders "}, {"chineseName", "太空"}},
+       "create-game spaceinvaders"},
+      {"create-game", {{"englishName", " "}, {"name", "SpaceInvaders"}}, "create-game spaceinvaders"},
+      {"create-game", {{"englishName", "俄罗斯方块"}}, "create-game game"},
+      {"create-game", {{"englishName", " "}}, ""},
+      {"create-game", json::array(), ""},
+      {"sync-source", {{"gameId", "g-1"}, {"slug", "spaceinvaders"}}, ""},
+      {"login", {{"id", "ada"}, {"password", "pw"}}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(velmora_join_key(c.action, c.payload), c.key) << c.action << " " << c.payload.dump();
   }
-  EXPECT_TRUE(test_support::eventually(
-      [&] { return fake.held_requests() == 1 && creations.waiting("snake") == kCreates - 1; }, 30s));
-  fake.release_held_requests();
-
-  std::vector<json> replies;
-  for (auto& create : creates) {
-    auto reply = create.get();
-    ASSERT_TRUE(reply) << reply.error().message();
-    replies.push_back(*reply);
-  }
-  for (const json& reply : replies) EXPECT_EQ(reply, replies.front());
-  EXPECT_EQ(replies.front()["game"]["name"], "贪吃蛇");
-  EXPECT_EQ(fake.requests_for("/api/games").size(), 1u);
-  EXPECT_EQ(opened, std::vector<fs::path>{platform.games_root / "snake"});
-
-  ASSERT_TRUE(act("create-game", {{"englishName", "Snake"}}));
-  EXPECT_EQ(fake.requests_for("/api/games").size(), 2u);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ class VelmoraFixture : public ::testing::Test {
           opened.push_back(folder);
           if (open_fails) return Error("failed to spawn command `quenderly`");
           return session;
-        },
-        creations};
+        }};
     return dispatch_velmora_action(context, action, payload);
   }
 
@@ -54,7 +53,6 @@ class VelmoraFixture : public ::testing::Test {
   VelmoraPlatform platform;
   SessionId session = random_session_id();
   bool open_fails = false;
-  GameCreations creations;
   // How many actions came to open a folder, those that wait for the lock included.
   std::atomic<int> at_folder_lock = 0;
   std::mutex folder_lock;
