@@ -22,7 +22,7 @@ const DesktopScroll = (() => {
   // What this feature asks of the ones the page includes after it; the start script wires them.
   //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
   //   redrawTerminal(id): draws the session's terminal again, changed or not
-  //   drawingBlocked(id, terminal): whether a press or a selection in the terminal holds its drawing
+  //   drawingBlocked(id, terminal): whether a press or a drag in the terminal holds its drawing
   //   sendInput(id, data, {keepView}): sends bytes to the session's program
   let later = {
     requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
