@@ -333,17 +333,11 @@ const DesktopScroll = (() => {
         }
         return true;
       case "PageDown":
-        if (canGoDown) {
-          event.preventDefault();
-          scrollTerminalViewport(id, terminal, "down");
-          return true;
-        }
-        if (transcript) {
-          event.preventDefault();
-          closeSessionHistory(id);
-          return true;
-        }
-        return false;
+        event.preventDefault();
+        if (canGoDown) scrollTerminalViewport(id, terminal, "down");
+        else if (transcript) closeSessionHistory(id);
+        else sendTerminalViewportKey(id, "PageDown");
+        return true;
       case "Home":
         event.preventDefault();
         if (transcript) {
@@ -359,16 +353,16 @@ const DesktopScroll = (() => {
         }
         return true;
       default: // End
-        if (transcript) {
-          event.preventDefault();
-          closeSessionHistory(id);
-          return true;
-        }
-        if (!canGoDown) return false;
         event.preventDefault();
-        terminal.scrollTop = terminal.scrollHeight;
-        storeScrollState(id, terminal, true);
-        later.requestSnapshot(id, { tail: true });
+        if (transcript) {
+          closeSessionHistory(id);
+        } else if (!canGoDown) {
+          sendTerminalViewportKey(id, "End");
+        } else {
+          terminal.scrollTop = terminal.scrollHeight;
+          storeScrollState(id, terminal, true);
+          later.requestSnapshot(id, { tail: true });
+        }
         return true;
     }
   }

@@ -1,6 +1,7 @@
 // What is typed or pasted into a desktop pane while text is selected in it, and what else the page still
-// shows while a selection is held. The desktop page in a browser tab against the real gateway with
-// real `sh` sessions; the tests read what the page sent and what the programs did.
+// shows while a selection is held; the paging keys at the bottom of a shell's history. The desktop page
+// in a browser tab against the real gateway with real `sh` sessions; the tests read what the page sent
+// and what the programs did.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
@@ -199,6 +200,32 @@ describe("desktop page: keys over a selection", () => {
     await until(async () => (await pills()).every((pill) => pill === "未连接"), "the panes' pills");
     assert.equal(await page.locator("#connectionState").isVisible(), true);
     assert.equal(await selectedText(), selected, "the selection kept");
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("desktop page: paging keys", () => {
+  test("PageDown and End at the bottom of a shell's history send nothing, as PageUp and Home at the top", async () => {
+    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+    await until(async () => (await rowsOf(session)).some((row) => row !== ""), "the prompt");
+    await focusPane(session);
+    const transcriptAsks = [];
+    page.on("requestfinished", (request) => {
+      if (request.url().includes("/api/desktop/session-transcript/")) transcriptAsks.push(request.url());
+    });
+    // The whole history is in view: the view is at both of its ends. PageUp and Home ask for a saved
+    // transcript first (the shell has none), each once it has the answer to the one before.
+    for (const key of ["PageDown", "End", "PageUp", "Home"]) {
+      const asked = transcriptAsks.length;
+      await page.keyboard.press(key);
+      if (key === "PageUp" || key === "Home") {
+        await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
+          (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), `${key}: the transcript answered`);
+      }
+    }
+    await page.keyboard.type("z");
+    await until(async () => (await frames.count("input")) > 0, "the typed key");
+    assert.deepEqual(await inputsSent(), [[session, "z", false]], "the paging keys sent nothing");
     assert.deepEqual(problems, []);
   });
 });
