@@ -410,29 +410,25 @@
   });
 
   sink.addEventListener("beforeinput", (event) => {
-    if (event.inputType === "insertText" && event.data) {
-      sendData(event.data);
+    const inserted = TerminalTextInsertion.insertedText(event);
+    if (inserted) {
+      sendData(inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {
       // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
       // landed in the input by the next task.
-      const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
-      if (pasted) {
-        sendData(pasted, { paste: true });
-      } else {
-        setTimeout(() => {
-          sendData(sink.value, { paste: true });
-          sink.value = "";
-        }, 0);
-        return;
-      }
+      setTimeout(() => {
+        sendData(sink.value, { paste: true });
+        sink.value = "";
+      }, 0);
+      return;
     }
     emptySinkSoon();
   });
 
   sink.addEventListener("compositionend", (event) => {
-    if (event.data) sendData(event.data);
+    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
     emptySinkSoon();
   });
 

@@ -197,8 +197,9 @@ const DesktopInput = (() => {
   function handleSinkBeforeInput(event) {
     const id = DesktopTerminalRecords.activeSessionId();
     if (DesktopDialogFocus.keysHeld()) return;
-    if (event.inputType === "insertText" && event.data) {
-      sendInput(id, event.data);
+    const inserted = TerminalTextInsertion.insertedText(event);
+    if (inserted) {
+      sendInput(id, inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
       sendInput(id, "\r");
     } else {
@@ -453,7 +454,9 @@ const DesktopInput = (() => {
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
     sink.addEventListener("compositionend", (event) => {
-      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopTerminalRecords.activeSessionId(), event.data);
+      if (event.data && !DesktopDialogFocus.keysHeld()) {
+        sendInput(DesktopTerminalRecords.activeSessionId(), event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+      }
       sink.value = "";
     });
     document.addEventListener("paste", handlePaste);

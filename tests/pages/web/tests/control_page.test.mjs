@@ -198,6 +198,34 @@ describe("control page", () => {
       [["a", false], ["one\x1b[201~\ntwo", true], ["z", false]]);
   });
 
+  test("several lines inserted in one piece go as a paste, bracketed for a program that asked", async () => {
+    await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the program reading");
+    const compose = (text) => page.evaluate((data) => {
+      document.getElementById("sink").dispatchEvent(new CompositionEvent("compositionend", { data, bubbles: true }));
+    }, text);
+    // The keyboard's text as an input method commits it, and a composition's end.
+    const cases = [
+      { name: "the keyboard's text", insert: (text) => page.keyboard.insertText(text) },
+      { name: "a composition", insert: compose },
+    ];
+    for (const [index, c] of cases.entries()) {
+      await frames.forget();
+      await c.insert(`one${index}\ntwo${index}`);
+      await c.insert(`single${index}`);
+      await showsLine(`^[[200~one${index}`, `${c.name}: the paste's start`);
+      await showsLine(`two${index}^[[201~single${index}`, `${c.name}: the paste's end, then the one line typed`);
+      assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]),
+        [[`one${index}\ntwo${index}`, true], [`single${index}`, false]], c.name);
+      await page.keyboard.press("Enter");
+    }
+  });
+
   test("texts from the server are shown as text, never as HTML", async (t) => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-web-"));
     t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));

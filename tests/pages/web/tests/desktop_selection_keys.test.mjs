@@ -1,7 +1,7 @@
 // What is typed or pasted into a desktop pane while text is selected in it, and what else the page still
-// shows while a selection is held; the paging keys at the bottom of a shell's history. The desktop page
-// in a browser tab against the real gateway with real `sh` sessions; the tests read what the page sent
-// and what the programs did.
+// shows while a selection is held; the paging keys at the bottom of a shell's history; text that
+// arrives in one insertion. The desktop page in a browser tab against the real gateway with real `sh`
+// sessions; the tests read what the page sent and what the programs did.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
@@ -204,7 +204,7 @@ describe("desktop page: keys over a selection", () => {
   });
 });
 
-describe("desktop page: paging keys", () => {
+describe("desktop page: paging keys and insertions", () => {
   test("PageDown and End at the bottom of a shell's history send nothing, as PageUp and Home at the top", async () => {
     const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
     await until(async () => (await rowsOf(session)).some((row) => row !== ""), "the prompt");
@@ -226,6 +226,42 @@ describe("desktop page: paging keys", () => {
     await page.keyboard.type("z");
     await until(async () => (await frames.count("input")) > 0, "the typed key");
     assert.deepEqual(await inputsSent(), [[session, "z", false]], "the paging keys sent nothing");
+    assert.deepEqual(problems, []);
+  });
+
+  test("several lines inserted in one piece go as a paste, bracketed for a program that asked", async () => {
+    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+    await focusPane(session);
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await shows(session, "READY", "the program reading");
+    // Each insertion as the sink meets it: an input method's text, a replacement, dropped text, a
+    // composition's end.
+    const insert = (inputType, text) => page.evaluate(([type, data]) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", data);
+      const withText = type === "insertFromDrop" ? { dataTransfer: transfer } : { data };
+      document.getElementById("sink").dispatchEvent(new InputEvent("beforeinput",
+        { inputType: type, ...withText, bubbles: true, cancelable: true }));
+    }, [inputType, text]);
+    const compose = (text) => page.evaluate((data) => {
+      document.getElementById("sink").dispatchEvent(new CompositionEvent("compositionend", { data, bubbles: true }));
+    }, text);
+    const cases = [
+      { name: "the keyboard's text", insert: (text) => page.keyboard.insertText(text) },
+      { name: "a replacement", insert: (text) => insert("insertReplacementText", text) },
+      { name: "dropped text", insert: (text) => insert("insertFromDrop", text) },
+      { name: "a composition", insert: compose },
+    ];
+    for (const [index, c] of cases.entries()) {
+      await frames.forget();
+      await c.insert(`one${index}\ntwo${index}`);
+      await c.insert(`single${index}`);
+      await shows(session, `^[[200~one${index}`, `${c.name}: the paste's start`);
+      await shows(session, `two${index}^[[201~single${index}`, `${c.name}: the paste's end, then the one line typed`);
+      assert.deepEqual(await inputsSent(), [[session, `one${index}\ntwo${index}`, true], [session, `single${index}`, false]], c.name);
+      await page.keyboard.press("Enter");
+    }
     assert.deepEqual(problems, []);
   });
 });
