@@ -226,6 +226,25 @@ describe("control page", () => {
     }
   });
 
+  test("a key typed while the connection is down: the story says it was not sent, until the connection is back", async () => {
+    const session = await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    const port = gateway.port;
+    await gateway.stop();
+    await until(async () => (await text("#socketState")) === "未连接", "the closed pill");
+    await typeIntoPage([]);
+    await page.keyboard.type("x");
+    await until(() => page.locator(".story.active .notice").count(), "the notice in the story");
+    assert.equal(await text(".story.active .notice"), "未发送：与网关的连接已断开，正在重连");
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), session);
+
+    gateway = await GatewayServer.start({ port });
+    await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
+    await until(async () => (await page.locator(".notice").count()) === 0, "the notice gone");
+    assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
+  });
+
   test("texts from the server are shown as text, never as HTML", async (t) => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-web-"));
     t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
