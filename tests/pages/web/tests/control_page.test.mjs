@@ -9,7 +9,7 @@ import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mj
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
-import { copyWrappedLine } from "../support/wrapped_line.mjs";
+import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 let browser;
@@ -445,20 +445,22 @@ describe("control page", () => {
     await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
   });
 
-  test("copying a line the screen wrapped gives the line back whole", async () => {
+  test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     const session = await gateway.createShell("wrap");
     await openPage();
     await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
     const { columns } = (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal;
-    const copied = await copyWrappedLine(page, { columns, rowSelector: ".story.active .terminal .line",
-      type: (command) => gateway.type(session, command),
-      // As the browser's own copy of a selection does.
-      copy: () => page.evaluate(() => {
-        const transfer = new DataTransfer();
-        document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
-        return transfer.getData("text/plain");
-      }) });
-    assert.equal(copied.text, copied.printed);
+    for (const [name, goesOn] of Object.entries(GOES_ON)) {
+      const copied = await copyWrappedLine(page, { columns, rowSelector: ".story.active .terminal .line", goesOn,
+        type: (command) => gateway.type(session, command),
+        // As the browser's own copy of a selection does.
+        copy: () => page.evaluate(() => {
+          const transfer = new DataTransfer();
+          document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
+          return transfer.getData("text/plain");
+        }) });
+      assert.equal(copied.text, copied.printed, name);
+    }
   });
 
   test("scrolling to the top asks for earlier lines; a lost reply does not stop the polling", async () => {

@@ -12,7 +12,7 @@ import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { dragScrollBar, numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
-import { copyWrappedLine } from "../support/wrapped_line.mjs";
+import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -613,7 +613,7 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("copying a line the screen wrapped gives the line back whole", async () => {
+  test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wrap");
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
@@ -622,15 +622,18 @@ describe("desktop page", () => {
     await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.columns ===
       columns, "the session's columns");
     await focusPane(session);
-    const copied = await copyWrappedLine(page, { columns, rowSelector: `.terminal[data-focus="${session}"] .terminal-row`,
-      type: (command) => gateway.type(session, command), copy: async () => {
-        await page.keyboard.press("Control+C");
-        return until(async () => {
-          const text = await page.evaluate(() => navigator.clipboard.readText());
-          return text.startsWith("a") ? text : null;
-        }, "the copied text");
-      } });
-    assert.equal(copied.text, copied.printed);
+    for (const [name, goesOn] of Object.entries(GOES_ON)) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      const copied = await copyWrappedLine(page, { columns, rowSelector: `.terminal[data-focus="${session}"] .terminal-row`,
+        goesOn, type: (command) => gateway.type(session, command), copy: async () => {
+          await page.keyboard.press("Control+C");
+          return until(async () => {
+            const text = await page.evaluate(() => navigator.clipboard.readText());
+            return text.startsWith("a") ? text : null;
+          }, "the copied text");
+        } });
+      assert.equal(copied.text, copied.printed, name);
+    }
     assert.deepEqual(problems, []);
   });
 });
