@@ -437,8 +437,8 @@
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {
-      // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
-      // landed in the input by the next task.
+      // A paste whose text neither data nor dataTransfer carries has landed in the input by the next
+      // task.
       setTimeout(() => {
         sendData(sink.value, { paste: true });
         sink.value = "";

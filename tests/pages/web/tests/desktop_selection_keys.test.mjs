@@ -84,6 +84,17 @@ async function selectInView(id, text = null) {
   return until(selectedText, "the selection");
 }
 
+// A shell's pane with the keys, running a program that shows every byte it reads (an escape as ^[, a
+// tab as ^I) after `before`, which the shell runs first; gives the session.
+async function paneReadingBytes(before) {
+  const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+  await focusPane(session);
+  await page.keyboard.type(`${before}stty -echo -icanon; echo RE''ADY; cat -vT`);
+  await page.keyboard.press("Enter");
+  await shows(session, "READY", "the program reading");
+  return session;
+}
+
 // A paste into the focused element as the keyboard gives it.
 const pasteText = (text) => page.evaluate((pasted) => {
   const transfer = new DataTransfer();
@@ -108,12 +119,7 @@ describe("desktop page: keys over a selection", () => {
   });
 
   test("each key or paste sent over a selection lets go of it, reaches the program in order and is drawn", async () => {
-    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
-    await focusPane(session);
-    // The program shows every byte it reads: an escape as ^[, a tab as ^I.
-    await page.keyboard.type("stty -echo -icanon; echo RE''ADY; cat -vT");
-    await page.keyboard.press("Enter");
-    await shows(session, "READY", "the program reading");
+    const session = await paneReadingBytes("");
     const cases = [
       { name: "a printable key", keys: ["x"], sent: [["x", false]], row: "x" },
       { name: "Backspace", keys: ["Backspace"], sent: [["\b", false]], row: "^H" },
@@ -230,11 +236,7 @@ describe("desktop page: paging keys and insertions", () => {
   });
 
   test("several lines inserted in one piece go as a paste, bracketed for a program that asked", async () => {
-    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
-    await focusPane(session);
-    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
-    await page.keyboard.press("Enter");
-    await shows(session, "READY", "the program reading");
+    const session = await paneReadingBytes("printf '\\033[?2004h'; ");
     // Each insertion as the sink meets it: an input method's text, a replacement, dropped text, a
     // composition's end.
     const insert = (inputType, text) => page.evaluate(([type, data]) => {
