@@ -50,6 +50,10 @@ struct SnapshotLine {
   // The line goes on from the line above: the program printed the two as one
   // line, which the screen wrapped at its last column. Written only when set.
   bool continues_above = false;
+  // The screen wrapped the line one column early: a wide character did not
+  // fit in its last column and went on to the next line, so that column holds
+  // no character. Written only when set.
+  bool wraps_early = false;
 
   bool operator==(const SnapshotLine&) const = default;
 };

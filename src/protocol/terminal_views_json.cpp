@@ -117,6 +117,7 @@ void write_value(Out& out, const SnapshotLine& line) {
   out.begin_object();
   write_field(out, "cells", line.cells);
   if (line.continues_above) write_field(out, "continues_above", true);
+  if (line.wraps_early) write_field(out, "wraps_early", true);
   out.end_object();
 }
 
@@ -161,6 +162,7 @@ void write_value(CompactJsonWriter& out, const SnapshotLine& line) {
     text += ']';
   });
   if (line.continues_above) write_field(out, "continues_above", true);
+  if (line.wraps_early) write_field(out, "wraps_early", true);
   out.end_object();
 }
 

@@ -77,6 +77,10 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
        R"({"cells":[)" + kBlankCellText + R"(],"continues_above":true})",
        R"({"cells":[)" + kBlankCellRelay + R"(],"continues_above":true})"},
+      {"line the screen wrapped one column early",
+       json_forms(SnapshotLine{.cells = {kBlankCell}, .wraps_early = true}),
+       R"({"cells":[)" + kBlankCellText + R"(],"wraps_early":true})",
+       R"({"cells":[)" + kBlankCellRelay + R"(],"wraps_early":true})"},
       {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
@@ -162,8 +166,10 @@ TEST(TerminalViewsJsonTest, LinesWrittenInPiecesEqualLinesWrittenMemberByMember)
   };
   for (const auto& cells : lines) {
     for (const bool continues_above : {false, true}) {
-      const JsonForms forms = json_forms(SnapshotLine{cells, continues_above});
-      EXPECT_EQ(forms.compact, forms.compact_through_interface);
+      for (const bool wraps_early : {false, true}) {
+        const JsonForms forms = json_forms(SnapshotLine{cells, continues_above, wraps_early});
+        EXPECT_EQ(forms.compact, forms.compact_through_interface);
+      }
     }
   }
 }

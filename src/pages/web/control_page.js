@@ -9,6 +9,9 @@
     historyRequestTimeoutMs: 5000,
   };
 
+  // Said in a story whose typing could not be sent, as the desktop page says it.
+  const INPUT_NOT_SENT = "未发送：与网关的连接已断开，正在重连";
+
   const state = {
     socket: null,
     workspace: { active_session_id: null, windows: [] },
@@ -22,6 +25,8 @@
     pendingPrepend: new Map(),
     // session id -> the gateway's refusal of what was typed into its ended program
     notices: new Map(),
+    // sessions whose typing or paste could not be sent while the connection was down
+    droppedInput: new Set(),
     awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
   };
   let scrollCheckFrame = 0;
@@ -89,7 +94,8 @@
     const folder = TerminalEscapeHtml.escapeHtml(pick(snapshot.cwd, entry.cwd));
     const isActive = id === state.active;
     const ended = programEnded(id) ? '<div class="story-state">' + TerminalEndedPrograms.ENDED_LABEL + "</div>" : "";
-    const notice = state.notices.has(id) ? '<div class="notice">' + TerminalEscapeHtml.escapeHtml(state.notices.get(id)) + "</div>" : "";
+    const noticeText = state.droppedInput.has(id) ? INPUT_NOT_SENT : state.notices.get(id);
+    const notice = noticeText !== undefined ? '<div class="notice">' + TerminalEscapeHtml.escapeHtml(noticeText) + "</div>" : "";
     return (
       '<article class="story' + (isActive ? " active" : "") + '" data-session-id="' + TerminalEscapeHtml.escapeHtml(id) +
       '" data-index="' + index + '">' +
@@ -192,7 +198,8 @@
     return JSON.stringify([state.active, list.map((entry) => {
       const snapshot = state.terminals.get(entry.session_id) || {};
       return [entry.session_id, pick(snapshot.title, entry.title), pick(snapshot.command, entry.command),
-        pick(snapshot.cwd, entry.cwd), programEnded(entry.session_id), state.notices.get(entry.session_id)];
+        pick(snapshot.cwd, entry.cwd), programEnded(entry.session_id), state.notices.get(entry.session_id),
+        state.droppedInput.has(entry.session_id)];
     })]);
   }
 
@@ -245,6 +252,9 @@
     const present = new Set(list.map((entry) => entry.session_id));
     for (const sessionId of [...state.notices.keys()]) {
       if (!present.has(sessionId)) state.notices.delete(sessionId);
+    }
+    for (const sessionId of [...state.droppedInput]) {
+      if (!present.has(sessionId)) state.droppedInput.delete(sessionId);
     }
     state.awaitedReplies.keepOnly(present);
     if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
@@ -363,6 +373,11 @@
       socketStateEl.className = "status";
       // Replies to requests for earlier lines made on the old connection will never come.
       for (const sessionId of [...state.loadingHistory.keys()]) releaseHistoryMark(sessionId);
+      // A connection back clears the notices of what was dropped meanwhile.
+      if (state.droppedInput.size > 0) {
+        state.droppedInput.clear();
+        renderStories();
+      }
       send({ type: "workspace" });
       startPolling();
     });
@@ -383,7 +398,13 @@
     if (!state.active || !data) return;
     const message = { type: "input", session_id: state.active, data };
     if (paste) message.paste = true;
-    if (send(message) && programEnded(state.active)) state.awaitedReplies.inputSent(state.active);
+    if (send(message)) {
+      if (programEnded(state.active)) state.awaitedReplies.inputSent(state.active);
+    } else if (!state.droppedInput.has(state.active)) {
+      // What the user typed or pasted is lost: the story says so.
+      state.droppedInput.add(state.active);
+      renderStories();
+    }
   }
 
   function emptySinkSoon() {
@@ -410,29 +431,25 @@
   });
 
   sink.addEventListener("beforeinput", (event) => {
-    if (event.inputType === "insertText" && event.data) {
-      sendData(event.data);
+    const inserted = TerminalTextInsertion.insertedText(event);
+    if (inserted) {
+      sendData(inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {
-      // A text area's paste carries its text in dataTransfer, not in data; past both, the text has
-      // landed in the input by the next task.
-      const pasted = event.data || (event.dataTransfer && event.dataTransfer.getData("text/plain")) || "";
-      if (pasted) {
-        sendData(pasted, { paste: true });
-      } else {
-        setTimeout(() => {
-          sendData(sink.value, { paste: true });
-          sink.value = "";
-        }, 0);
-        return;
-      }
+      // A paste whose text neither data nor dataTransfer carries has landed in the input by the next
+      // task.
+      setTimeout(() => {
+        sendData(sink.value, { paste: true });
+        sink.value = "";
+      }, 0);
+      return;
     }
     emptySinkSoon();
   });
 
   sink.addEventListener("compositionend", (event) => {
-    if (event.data) sendData(event.data);
+    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
     emptySinkSoon();
   });
 

@@ -40,11 +40,6 @@ const DesktopInput = (() => {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
-  // Whether a selection in a terminal holds the drawing.
-  function selectionHeld() {
-    return input.terminalSelectionLocked;
-  }
-
   // The session whose terminal the pointer is pressed in, or null.
   function pressedSessionId() {
     return input.terminalPointerSessionId;
@@ -75,6 +70,7 @@ const DesktopInput = (() => {
   function sendInput(id, data, { paste = false, keepView = false } = {}) {
     if (!id || !data) return;
     if (!keepView) {
+      letGoOfTerminalSelection();
       DesktopScroll.closeSessionHistory(id);
       DesktopScroll.followTerminalBottom(id);
     }
@@ -102,13 +98,28 @@ const DesktopInput = (() => {
     return target instanceof Element && target.matches("button, a[href], summary, [role='button'], [role='link']");
   }
 
-  function currentTerminalSelectionText() {
+  // The document's selection when it has an end in a terminal, else null.
+  function terminalSelection() {
     const selection = window.getSelection();
-    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return "";
+    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null;
     const inTerminal = (node) => Boolean(node && (node.nodeType === 1 ? node : node.parentElement)?.closest(".terminal"));
-    if (!inTerminal(selection.anchorNode) && !inTerminal(selection.focusNode)) return "";
+    return inTerminal(selection.anchorNode) || inTerminal(selection.focusNode) ? selection : null;
+  }
+
+  function currentTerminalSelectionText() {
+    const selection = terminalSelection();
+    if (!selection) return "";
     const text = TerminalSelectionText.selectedTerminalText(selection, ".terminal-row");
     return text.trim() ? text : "";
+  }
+
+  // What is typed or pasted for the program lets go of a selection in a terminal, as in a terminal: the
+  // lines the selection held back are drawn, with what was sent.
+  function letGoOfTerminalSelection() {
+    const selection = terminalSelection();
+    if (!selection) return;
+    selection.removeAllRanges();
+    updateSelectionHold();
   }
 
   function selectActiveTerminal() {
@@ -132,13 +143,13 @@ const DesktopInput = (() => {
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
     if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
     if (DesktopScroll.handleTerminalScrollKey(event)) return;
-    const selecting = Boolean(currentTerminalSelectionText());
-    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !selecting) {
+    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
       event.preventDefault();
       sendInput(id, event.key);
       focusSink();
       return;
     }
+    const selecting = Boolean(currentTerminalSelectionText());
     const command = event.ctrlKey || event.metaKey;
     const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
     if (command && letter === "a") {
@@ -152,17 +163,12 @@ const DesktopInput = (() => {
     }
     if (command && letter === "v") return;
     if (event.altKey) return;
-    const sequence = DesktopKeys.terminalControlInput(event);
-    if (sequence !== undefined) {
-      event.preventDefault();
-      sendInput(id, sequence);
-      return;
-    }
-    const control = DesktopKeys.terminalControlCharacter(event);
-    if (control !== undefined) {
-      event.preventDefault();
-      sendInput(id, control);
-    }
+    const bytes = DesktopKeys.terminalControlInput(event) ?? DesktopKeys.terminalControlCharacter(event);
+    if (bytes === undefined) return;
+    event.preventDefault();
+    sendInput(id, bytes);
+    // The keys that follow take the sink's way, in the order typed.
+    focusSink();
   }
 
   function handleSinkKeydown(event) {
@@ -191,8 +197,9 @@ const DesktopInput = (() => {
   function handleSinkBeforeInput(event) {
     const id = DesktopActivePane.activeSessionId();
     if (DesktopDialogFocus.keysHeld()) return;
-    if (event.inputType === "insertText" && event.data) {
-      sendInput(id, event.data);
+    const inserted = TerminalTextInsertion.insertedText(event);
+    if (inserted) {
+      sendInput(id, inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
       sendInput(id, "\r");
     } else {
@@ -447,7 +454,9 @@ const DesktopInput = (() => {
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
     sink.addEventListener("compositionend", (event) => {
-      if (event.data && !DesktopDialogFocus.keysHeld()) sendInput(DesktopActivePane.activeSessionId(), event.data);
+      if (event.data && !DesktopDialogFocus.keysHeld()) {
+        sendInput(DesktopActivePane.activeSessionId(), event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+      }
       sink.value = "";
     });
     document.addEventListener("paste", handlePaste);
@@ -470,7 +479,7 @@ const DesktopInput = (() => {
   }
 
   return {
-    wire, sessionRecords, forgetGoneSessions, selectionHeld, pressedSessionId, dragSelecting,
+    wire, sessionRecords, forgetGoneSessions, pressedSessionId, dragSelecting,
     forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, endTerminalPress,
     attachTerminalPointerHandlers, closeContextMenu, typeStoredImagePath, pasteFromNative, attachInputHandlers,
   };

@@ -190,6 +190,8 @@ const DesktopPanes = (() => {
     const rects = DesktopLayout.workspaceRects(layout, slots, gridEl.clientWidth, gridEl.clientHeight);
     const signature = workspaceSignature(shown, layout, rects);
     if (!force && signature === panes.workspaceRenderSignature) return;
+    const held = heldTerminal(shown);
+    if (held.wait && !force) return;
     panes.workspaceRenderSignature = signature;
 
     const present = new Set();
@@ -201,14 +203,24 @@ const DesktopPanes = (() => {
       if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(terminal.dataset.focus, terminal);
     }
     DesktopScroll.forgetScrollStatesExcept(present);
+    const keptId = held.terminal ? held.terminal.dataset.focus : null;
+    const keptEnds = held.terminal ? DesktopHeldSelection.noteEnds(held.terminal) : null;
+    const keptScrollTop = held.terminal ? held.terminal.scrollTop : 0;
     gridEl.replaceChildren(...shown.map((entry, index) => paneElement(entry, rects[index])));
+    if (held.terminal) {
+      // The terminal with the selection goes into its new pane as it is, still drawing what it drew.
+      DesktopTerminalRecords.terminalElement(keptId).replaceWith(held.terminal);
+      held.terminal.scrollTop = keptScrollTop;
+      DesktopHeldSelection.putBackEnds(keptEnds);
+    }
     for (const terminal of gridEl.querySelectorAll(".terminal")) fitTerminalRows(terminal);
     for (const entry of shown) {
+      if (entry.session_id === keptId) continue;
       const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(entry.session_id));
       panes.terminalRenderSignatures.set(entry.session_id, signature);
     }
     queueTerminalSizeSync(0);
-    for (const card of gridEl.querySelectorAll(".card")) attachPaneHandlers(card);
+    for (const card of gridEl.querySelectorAll(".card")) attachPaneHandlers(card, card.dataset.sessionId === keptId);
     requestAnimationFrame(() => {
       for (const entry of shown) {
         const terminal = DesktopTerminalRecords.terminalElement(entry.session_id);
@@ -217,17 +229,33 @@ const DesktopPanes = (() => {
     });
   }
 
+  // What a selection held in a terminal asks of a pane layout: {terminal} to carry along into the new
+  // panes (a selection wholly in the terminal of a pane still shown); {wait} when the layout would
+  // destroy a selection it cannot carry; neither when there is none, or its pane goes.
+  function heldTerminal(shown) {
+    for (const terminal of gridEl.querySelectorAll(".terminal")) {
+      if (!DesktopHeldSelection.touches(terminal)) continue;
+      if (!shown.some((entry) => entry.session_id === terminal.dataset.focus)) return {};
+      return DesktopHeldSelection.noteEnds(terminal) ? { terminal } : { wait: true };
+    }
+    return {};
+  }
+
+  // A press or a drag under way in a terminal holds the layout; a selection left behind does not.
   function renderWorkspaceSafely(force) {
-    if (DesktopInput.selectionHeld() && !force) return;
+    if (!force && (DesktopInput.pressedSessionId() !== null || DesktopInput.dragSelecting())) return;
     renderWorkspace(force);
   }
 
-  function attachPaneHandlers(card) {
+  // `kept`: the pane holds the terminal of the pane it replaces, whose handlers are attached already.
+  function attachPaneHandlers(card, kept) {
     const id = card.dataset.sessionId;
     const terminal = card.querySelector(".terminal");
-    DesktopScroll.restoreTerminalScrollState(id, terminal);
-    DesktopScroll.attachTerminalScrollHandlers(terminal, id);
-    DesktopInput.attachTerminalPointerHandlers(terminal, id);
+    if (!kept) {
+      DesktopScroll.restoreTerminalScrollState(id, terminal);
+      DesktopScroll.attachTerminalScrollHandlers(terminal, id);
+      DesktopInput.attachTerminalPointerHandlers(terminal, id);
+    }
     card.addEventListener("click", (event) => {
       if (event.target.closest("button")) return;
       if (DesktopInput.dragSelecting() || DesktopInput.currentTerminalSelectionText()) return;
@@ -352,14 +380,30 @@ const DesktopPanes = (() => {
     queueTerminalSizeSync(30);
   }
 
-  function selectionTouches(terminal) {
-    const selection = window.getSelection();
-    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return false;
-    return terminal.contains(selection.anchorNode) || terminal.contains(selection.focusNode);
+  // A press or a drag under way holds the terminal's drawing.
+  function terminalDrawingBlocked(id) {
+    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting();
   }
 
-  function terminalDrawingBlocked(id, terminal) {
-    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting() || selectionTouches(terminal);
+  // Whether the terminal's view has left the lines it draws (a jump in a long history).
+  function viewLeftDrawnLines(id, terminal) {
+    const drawn = DesktopHeldSelection.drawnWindow(terminal);
+    const reader = DesktopScroll.linesInView(id);
+    if (!drawn || !reader) return false;
+    const snapshot = DesktopTerminalRecords.snapshotOf(id);
+    const totalLines = TerminalView.number(snapshot && snapshot.total_lines);
+    return !TerminalView.readerInWindow({ ...drawn, totalLines }, reader);
+  }
+
+  // Draws `html` into a terminal holding a selection, keeping the selection where the lines it covers
+  // read as before. Else the lines wait for the selection to go, unless the reader moved the view
+  // (`viewMoved`, or a view that left the lines drawn), which takes it: true when drawn.
+  function drawOverSelection(id, terminal, html, viewMoved) {
+    const transcript = Boolean(DesktopScroll.shownTranscript(id));
+    if (!transcript && DesktopHeldSelection.drawKeeping(terminal, html, DesktopHeldSelection.noteLines(terminal))) return true;
+    if (!viewMoved && !viewLeftDrawnLines(id, terminal)) return false;
+    terminal.innerHTML = html;
+    return true;
   }
 
   function terminalHtml(id) {
@@ -368,13 +412,14 @@ const DesktopPanes = (() => {
     return DesktopTerminalHtml.terminalSnapshotHtml(DesktopTerminalRecords.snapshotOf(id));
   }
 
-  function renderTerminalSnapshot(id) {
+  // `viewMoved`: the reader asked for what is drawn now (the saved transcript shown, grown or closed).
+  function renderTerminalSnapshot(id, { viewMoved = false } = {}) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
     if (!terminal) {
       renderWorkspaceSafely(false);
       return;
     }
-    if (terminalDrawingBlocked(id, terminal)) {
+    if (terminalDrawingBlocked(id)) {
       panes.deferredTerminalRenders.add(id);
       return;
     }
@@ -382,7 +427,13 @@ const DesktopPanes = (() => {
     const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(id));
     if (!transcript && panes.terminalRenderSignatures.get(id) === signature) return;
     if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
-    terminal.innerHTML = terminalHtml(id);
+    const html = terminalHtml(id);
+    if (!DesktopHeldSelection.touches(terminal)) {
+      terminal.innerHTML = html;
+    } else if (!drawOverSelection(id, terminal, html, viewMoved)) {
+      panes.deferredTerminalRenders.add(id);
+      return;
+    }
     if (!transcript) panes.terminalRenderSignatures.set(id, signature);
     DesktopScroll.restoreTerminalScrollState(id, terminal);
   }
@@ -390,7 +441,7 @@ const DesktopPanes = (() => {
   // The pane is drawn again even when its snapshot has not changed: what is shown in it has.
   function redrawTerminal(id) {
     panes.terminalRenderSignatures.delete(id);
-    renderTerminalSnapshot(id);
+    renderTerminalSnapshot(id, { viewMoved: true });
   }
 
   function drawDeferredTerminals() {

@@ -22,7 +22,7 @@ const DesktopScroll = (() => {
   // What this feature asks of the ones the page includes after it; the start script wires them.
   //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
   //   redrawTerminal(id): draws the session's terminal again, changed or not
-  //   drawingBlocked(id, terminal): whether a press or a selection in the terminal holds its drawing
+  //   drawingBlocked(id, terminal): whether a press or a drag in the terminal holds its drawing
   //   sendInput(id, data, {keepView}): sends bytes to the session's program
   let later = {
     requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
@@ -333,17 +333,11 @@ const DesktopScroll = (() => {
         }
         return true;
       case "PageDown":
-        if (canGoDown) {
-          event.preventDefault();
-          scrollTerminalViewport(id, terminal, "down");
-          return true;
-        }
-        if (transcript) {
-          event.preventDefault();
-          closeSessionHistory(id);
-          return true;
-        }
-        return false;
+        event.preventDefault();
+        if (canGoDown) scrollTerminalViewport(id, terminal, "down");
+        else if (transcript) closeSessionHistory(id);
+        else sendTerminalViewportKey(id, "PageDown");
+        return true;
       case "Home":
         event.preventDefault();
         if (transcript) {
@@ -359,16 +353,16 @@ const DesktopScroll = (() => {
         }
         return true;
       default: // End
-        if (transcript) {
-          event.preventDefault();
-          closeSessionHistory(id);
-          return true;
-        }
-        if (!canGoDown) return false;
         event.preventDefault();
-        terminal.scrollTop = terminal.scrollHeight;
-        storeScrollState(id, terminal, true);
-        later.requestSnapshot(id, { tail: true });
+        if (transcript) {
+          closeSessionHistory(id);
+        } else if (!canGoDown) {
+          sendTerminalViewportKey(id, "End");
+        } else {
+          terminal.scrollTop = terminal.scrollHeight;
+          storeScrollState(id, terminal, true);
+          later.requestSnapshot(id, { tail: true });
+        }
         return true;
     }
   }

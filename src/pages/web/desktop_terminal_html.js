@@ -46,7 +46,8 @@ const DesktopTerminalHtml = (() => {
     const offset = Math.max(0, Math.floor(TerminalView.number(snapshot.line_offset)));
     const total = Math.max(offset + lines.length, Math.floor(TerminalView.number(snapshot.total_lines)));
     const below = Math.max(0, total - offset - lines.length);
-    let html = '<div class="terminal-text">' + terminalSpacerHtml(offset);
+    // The history line of the first row, for a selection kept across a redraw (DesktopHeldSelection).
+    let html = '<div class="terminal-text" data-line-offset="' + offset + '">' + terminalSpacerHtml(offset);
     lines.forEach((line, index) => {
       html += terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(line));
     });

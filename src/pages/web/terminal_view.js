@@ -89,7 +89,8 @@ const TerminalView = (() => {
     let hash = FNV_OFFSET;
     for (const line of Array.isArray(lines) ? lines : []) {
       const cells = line && Array.isArray(line.cells) ? line.cells : [];
-      hash = fnvStep(hash, cells.length * 2 + (line && line.continues_above === true ? 1 : 0));
+      hash = fnvStep(hash, cells.length * 4 + (line && line.continues_above === true ? 1 : 0) +
+        (line && line.wraps_early === true ? 2 : 0));
       for (const entry of cells) {
         const cell = entry || {};
         hash = fnvText(fnvStep(hash, 0), cell.text);
@@ -195,11 +196,12 @@ const TerminalView = (() => {
 
   // The cells to draw of line `index` of `lines`: a line that the next one goes on from is filled with
   // blanks to the terminal's `columns`, so that its text copied across the wrap keeps the blanks the
-  // server leaves out at the end of a line.
+  // server leaves out at the end of a line; to one column less when the screen wrapped it there, its
+  // last column left empty by a wide character that did not fit.
   function lineCells(lines, index, columns) {
     const line = lines[index];
     const cells = line && Array.isArray(line.cells) ? line.cells : [];
-    const width = Math.floor(number(columns));
+    const width = Math.floor(number(columns)) - (line && line.wraps_early === true ? 1 : 0);
     if (!continuesAbove(lines[index + 1]) || cells.length >= width) return cells;
     return cells.concat(Array.from({ length: width - cells.length }, () => BLANK_CELL));
   }

@@ -209,6 +209,9 @@ void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const 
   // are dropped anyway: they are not drawn, and the line owns room for the
   // cells it shows only (a window render holds thousands of lines at once).
   std::size_t end = std::min(columns, cells.size());
+  // Known before the trailing spacer goes with the blanks.
+  const bool wraps_early =
+      columns > 0 && cells.size() >= columns && cells[columns - 1].width == CellWidth::leading_wide_spacer;
   const bool default_cells_vanish = default_cells_render_blank(overrides);
   while (end > 0 &&
          (is_spacer(cells[end - 1].width) || (default_cells_vanish && cells[end - 1] == GridCell{})))
@@ -234,6 +237,7 @@ void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const 
     drawer.add_text(text, cell.width == CellWidth::wide);
   }
   drawer.finish(cursor_column && *cursor_column < columns ? cursor_column : std::nullopt);
+  drawn.line.wraps_early = wraps_early;
 }
 
 bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorOverrides& overrides,
@@ -271,6 +275,8 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
     for (std::size_t column = stored; column < columns; ++column) drawer.add_ascii(' ');
   }
   drawer.finish(std::nullopt);
+  drawn.line.wraps_early =
+      stored > 0 && stored == columns && reader.width(stored - 1) == CellWidth::leading_wide_spacer;
   return true;
 }
 

@@ -36,11 +36,13 @@ void append_row_plain_text(const SnapshotLine& line, std::string& text) {
 std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_text) {
   // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
   constexpr std::size_t kCellMembers = 96;
-  constexpr std::size_t kWideMember = 12;       // ,"wide":true
-  constexpr std::size_t kLineMembers = 12;      // {"cells":[]},
-  constexpr std::size_t kContinuesMember = 23;  // ,"continues_above":true
+  constexpr std::size_t kWideMember = 12;        // ,"wide":true
+  constexpr std::size_t kLineMembers = 12;       // {"cells":[]},
+  constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
+  constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
   constexpr std::size_t kEscapedByte = 6;
   std::size_t bytes = kLineMembers + (line.continues_above ? kContinuesMember : 0) +
+                      (line.wraps_early ? kWrapsEarlyMember : 0) +
                       kEscapedByte * (plain_text.size() + 1);  // and its line feed
   for (const auto& cell : line.cells)
     bytes += kCellMembers + (cell.wide ? kWideMember : 0) + kEscapedByte * cell.text.size();

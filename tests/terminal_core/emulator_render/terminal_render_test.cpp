@@ -208,6 +208,35 @@ TEST(RenderTerminalTest, LinesThatGoOnFromTheLineAboveAreMarked) {
   EXPECT_TRUE(render(grid, 3, 1).lines[0].continues_above);
 }
 
+// A wide character that does not fit in the last column goes on to the next line and leaves the
+// column empty: the line says so, on the screen and in the history alike, so that a copy of the
+// wrapped line adds no blank there. A line that fills its last column says nothing.
+TEST(RenderTerminalTest, LinesWrappedOneColumnEarlyAreMarked) {
+  struct Case {
+    const char* name;
+    std::size_t columns;
+    std::string after;  // fed after the line
+    std::optional<std::uint64_t> start;
+    bool wraps_early;
+  };
+  const Case cases[] = {
+      {"on the screen", 5, "", std::nullopt, true},
+      {"in the history", 5, "\r\n\n\n\n\n", 0, true},
+      {"filling its last column", 4, "", std::nullopt, false},
+      {"filling its last column, in the history", 4, "\r\n\n\n\n\n", 0, false},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(c.columns, 3);
+    // a, b and a wide character take four columns; the next wide character goes on to the next line.
+    emulator.feed("ab\xe4\xb8\xad\xe4\xb8\xad" + c.after + "\x1b[?25l");
+    const RenderedTerminal snapshot = render(emulator, c.start);
+    ASSERT_GE(snapshot.lines.size(), 2u) << c.name;
+    EXPECT_EQ(snapshot.lines[0].wraps_early, c.wraps_early) << c.name;
+    EXPECT_TRUE(snapshot.lines[1].continues_above) << c.name;
+    EXPECT_FALSE(snapshot.lines[1].wraps_early) << c.name;
+  }
+}
+
 TEST(RenderTerminalTest, CursorPlacement) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program/program_home.h"
@@ -405,6 +406,51 @@ TEST_F(ProgramWindowTest, TheHostHooksServeThePage) {
     EXPECT_EQ(c.run(), "") << c.name;
     if (shots != nullptr) ScreenShot().save(std::string(shots) + "/step-" + std::to_string(++step) + ".png");
   }
+}
+
+// Text selected in a pane while a command is half typed, then the rest typed, as a user does it in
+// the window: the shell runs the whole line, never the half.
+TEST_F(ProgramWindowTest, KeysTypedOverASelectionRunTheWholeLine) {
+  ASSERT_TRUE(logged_while_running("webview created")) << program_->standard_error();
+  const auto session = test_support::open_shell_running(port_, "echo RE''ADY");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(eventually([] { return frame_mismatches(ScreenShot()).empty(); }, 30s))
+      << frame_mismatches(ScreenShot());
+  const auto terminal_text = [&] {
+    return TestClient(port_).send(boost::beast::http::verb::get, "/api/terminal/" + *session).body();
+  };
+  const std::filesystem::path half = dir_.path() / "f1";
+  const std::string command = "echo HALF > " + half.string();
+  // A click in the pane gives it the keys.
+  ASSERT_TRUE(xdotool("mousemove 640 450 click 1"));
+  ASSERT_TRUE(xdotool("type --delay 30 '" + command + "'"));
+  ASSERT_TRUE(eventually([&] { return terminal_text().find(command) != std::string::npos; }, 20s))
+      << terminal_text();
+
+  // The pane's first rows (the command that printed READY, READY, the half command), once the pane
+  // has drawn the half command: the same for half a second.
+  const auto first_rows = [] { return pixels(ScreenShot(), 20, 85, 400, 80); };
+  std::vector<int> drawn = first_rows();
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::this_thread::sleep_for(500ms);
+        std::vector<int> now = first_rows();
+        const bool settled = now == drawn;
+        drawn = std::move(now);
+        return settled;
+      },
+      20s));
+  // A drag over them selects their text, which shows highlighted.
+  ASSERT_TRUE(
+      xdotool("mousemove 40 100 mousedown 1 sleep 0.2 mousemove 120 120 sleep 0.2 mousemove 200 140 "
+              "sleep 0.2 mouseup 1"));
+  ASSERT_TRUE(eventually([&] { return first_rows() != drawn; }, 10s)) << "no text selected";
+
+  ASSERT_TRUE(xdotool("type x"));
+  ASSERT_TRUE(xdotool("key Return"));
+  const std::filesystem::path whole = dir_.path() / "f1x";
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(whole); }, 20s)) << terminal_text();
+  EXPECT_FALSE(std::filesystem::exists(half)) << "the half line ran";
 }
 
 // A stop request while the program still starts, before its window's loop runs, still closes

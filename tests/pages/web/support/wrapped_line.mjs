@@ -1,19 +1,27 @@
-// A line one row and a part long printed into a session of `columns` columns, with a blank in the last
-// column of its first row (the server leaves trailing blanks out of a row), then a line of its own;
-// the rows showing the two selected on the page and copied.
+// A line one row and a part long printed into a session of `columns` columns: a run of letters one
+// column short of the row, then what goes on from it, then a line of its own; the rows showing the two
+// selected on the page and copied.
 import { until } from "./browser.mjs";
 
+// What goes on from the run of letters, as printf writes it and as it reads. A blank falls in the
+// first row's last column (the server leaves trailing blanks out of a row); a wide character does not
+// fit there and goes on to the next row, leaving the column empty.
+export const GOES_ON = {
+  afterBlank: { printf: " tail-of-the-line", text: " tail-of-the-line" },
+  wide: { printf: "\\344\\270\\255\\346\\226\\207-tail", text: "\u4e2d\u6587-tail" },
+};
+
 // `rowSelector` finds the page's terminal rows; `type(command)` types into the session; `copy()` copies
-// the page's selection and gives the copied text. Gives {text, printed}: what was copied and what the
-// program printed.
-export async function copyWrappedLine(page, { columns, rowSelector, type, copy }) {
+// the page's selection and gives the copied text; `goesOn` is one of GOES_ON. Gives {text, printed}:
+// what was copied and what the program printed.
+export async function copyWrappedLine(page, { columns, rowSelector, type, copy, goesOn = GOES_ON.afterBlank }) {
   const start = "a".repeat(columns - 1);
   // The command line the shell echoes holds no such run of letters.
-  await type(`{ head -c ${columns - 1} /dev/zero | tr '\\0' a; printf ' tail-of-the-line\\nnext line\\n'; }\r`);
-  await until(() => page.evaluate(([selector, first]) => {
+  await type(`{ head -c ${columns - 1} /dev/zero | tr '\\0' a; printf '${goesOn.printf}\\nnext line\\n'; }\r`);
+  await until(() => page.evaluate(([selector, first, second]) => {
     const rows = [...document.querySelectorAll(selector)];
     const texts = rows.map((row) => row.textContent.replace(/\u00a0/g, " ").trim());
-    const at = texts.findIndex((text, index) => text === first && texts[index + 1] === "tail-of-the-line" &&
+    const at = texts.findIndex((text, index) => text === first && texts[index + 1] === second &&
       texts[index + 2] === "next line");
     if (at < 0) return false;
     const range = document.createRange();
@@ -23,6 +31,6 @@ export async function copyWrappedLine(page, { columns, rowSelector, type, copy }
     selection.removeAllRanges();
     selection.addRange(range);
     return true;
-  }, [rowSelector, start]), "the wrapped line's rows selected");
-  return { text: await copy(), printed: `${start} tail-of-the-line\nnext line` };
+  }, [rowSelector, start, goesOn.text.trim()]), "the wrapped line's rows selected");
+  return { text: await copy(), printed: `${start}${goesOn.text}\nnext line` };
 }

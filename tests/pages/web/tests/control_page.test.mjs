@@ -9,7 +9,7 @@ import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mj
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
-import { copyWrappedLine } from "../support/wrapped_line.mjs";
+import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 let browser;
@@ -196,6 +196,53 @@ describe("control page", () => {
     await showsLine("two^[[201~z", "the paste's end, then the typed key");
     assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]),
       [["a", false], ["one\x1b[201~\ntwo", true], ["z", false]]);
+  });
+
+  test("several lines inserted in one piece go as a paste, bracketed for a program that asked", async () => {
+    await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("printf '\\033[?2004h'; stty -echo -icanon; echo RE''ADY; cat -v");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the program reading");
+    const compose = (text) => page.evaluate((data) => {
+      document.getElementById("sink").dispatchEvent(new CompositionEvent("compositionend", { data, bubbles: true }));
+    }, text);
+    // The keyboard's text as an input method commits it, and a composition's end.
+    const cases = [
+      { name: "the keyboard's text", insert: (text) => page.keyboard.insertText(text) },
+      { name: "a composition", insert: compose },
+    ];
+    for (const [index, c] of cases.entries()) {
+      await frames.forget();
+      await c.insert(`one${index}\ntwo${index}`);
+      await c.insert(`single${index}`);
+      await showsLine(`^[[200~one${index}`, `${c.name}: the paste's start`);
+      await showsLine(`two${index}^[[201~single${index}`, `${c.name}: the paste's end, then the one line typed`);
+      assert.deepEqual((await frames.sent("input")).map((message) => [message.data, message.paste === true]),
+        [[`one${index}\ntwo${index}`, true], [`single${index}`, false]], c.name);
+      await page.keyboard.press("Enter");
+    }
+  });
+
+  test("a key typed while the connection is down: the story says it was not sent, until the connection is back", async () => {
+    const session = await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    const port = gateway.port;
+    await gateway.stop();
+    await until(async () => (await text("#socketState")) === "未连接", "the closed pill");
+    await typeIntoPage([]);
+    await page.keyboard.type("x");
+    await until(() => page.locator(".story.active .notice").count(), "the notice in the story");
+    assert.equal(await text(".story.active .notice"), "未发送：与网关的连接已断开，正在重连");
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), session);
+
+    gateway = await GatewayServer.start({ port });
+    await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
+    await until(async () => (await page.locator(".notice").count()) === 0, "the notice gone");
+    assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
   });
 
   test("texts from the server are shown as text, never as HTML", async (t) => {
@@ -398,20 +445,22 @@ describe("control page", () => {
     await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
   });
 
-  test("copying a line the screen wrapped gives the line back whole", async () => {
+  test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     const session = await gateway.createShell("wrap");
     await openPage();
     await until(() => page.locator(".terminal .line").count().then((count) => count > 0), "the prompt");
     const { columns } = (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal;
-    const copied = await copyWrappedLine(page, { columns, rowSelector: ".story.active .terminal .line",
-      type: (command) => gateway.type(session, command),
-      // As the browser's own copy of a selection does.
-      copy: () => page.evaluate(() => {
-        const transfer = new DataTransfer();
-        document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
-        return transfer.getData("text/plain");
-      }) });
-    assert.equal(copied.text, copied.printed);
+    for (const [name, goesOn] of Object.entries(GOES_ON)) {
+      const copied = await copyWrappedLine(page, { columns, rowSelector: ".story.active .terminal .line", goesOn,
+        type: (command) => gateway.type(session, command),
+        // As the browser's own copy of a selection does.
+        copy: () => page.evaluate(() => {
+          const transfer = new DataTransfer();
+          document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
+          return transfer.getData("text/plain");
+        }) });
+      assert.equal(copied.text, copied.printed, name);
+    }
   });
 
   test("scrolling to the top asks for earlier lines; a lost reply does not stop the polling", async () => {

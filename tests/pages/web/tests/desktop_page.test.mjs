@@ -10,8 +10,9 @@ import { after, afterEach, before, describe, test } from "node:test";
 import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
+import { dragScrollBar, numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
-import { copyWrappedLine } from "../support/wrapped_line.mjs";
+import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -546,16 +547,7 @@ describe("desktop page", () => {
     await newDesktopPage({ ipc: false });
     await paneShows(session, "2000", "the newest lines");
     await focusPane(session);
-    const terminal = page.locator(`.terminal[data-focus="${session}"]`);
-    // Moves the view as a drag of the scroll bar does: through `steps` places, one a frame.
-    const dragTo = (fraction, steps) => terminal.evaluate(async (element, [to, count]) => {
-      const from = element.scrollTop;
-      const target = Math.round((element.scrollHeight - element.clientHeight) * to);
-      for (let step = 1; step <= count; step += 1) {
-        element.scrollTop = from + Math.round(((target - from) * step) / count);
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-      }
-    }, [fraction, steps]);
+    const dragTo = (fraction, steps) => dragScrollBar(page, session, fraction, steps);
     const pressTimes = async (key, times) => {
       for (let time = 0; time < times; time += 1) await page.keyboard.press(key);
     };
@@ -567,14 +559,14 @@ describe("desktop page", () => {
       { name: "a jump to three quarters", act: () => dragTo(0.75, 1) },
       { name: "End", act: () => page.keyboard.press("End") },
     ];
-    let view = await until(() => numberedLinesDrawnInView(session), "the lines at the view of the newest output");
+    let view = await until(() => numberedLinesDrawnInView(page, session), "the lines at the view of the newest output");
     for (const c of cases) {
       const before = view.firstLine;
       await c.act();
       // Each step moves the view; the lines drawn before it moved say nothing of the step.
       let seen = null;
       view = await until(async () => {
-        seen = await numberedLinesDrawnInView(session);
+        seen = await numberedLinesDrawnInView(page, session);
         if (!seen || seen.firstLine === before) return null;
         return c.firstLine === undefined || seen.firstLine === c.firstLine ? seen : null;
       }, `the lines at the view after ${c.name}`).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
@@ -621,7 +613,7 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("copying a line the screen wrapped gives the line back whole", async () => {
+  test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wrap");
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
@@ -630,38 +622,21 @@ describe("desktop page", () => {
     await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.columns ===
       columns, "the session's columns");
     await focusPane(session);
-    const copied = await copyWrappedLine(page, { columns, rowSelector: `.terminal[data-focus="${session}"] .terminal-row`,
-      type: (command) => gateway.type(session, command), copy: async () => {
-        await page.keyboard.press("Control+C");
-        return until(async () => {
-          const text = await page.evaluate(() => navigator.clipboard.readText());
-          return text.startsWith("a") ? text : null;
-        }, "the copied text");
-      } });
-    assert.equal(copied.text, copied.printed);
+    for (const [name, goesOn] of Object.entries(GOES_ON)) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      const copied = await copyWrappedLine(page, { columns, rowSelector: `.terminal[data-focus="${session}"] .terminal-row`,
+        goesOn, type: (command) => gateway.type(session, command), copy: async () => {
+          await page.keyboard.press("Control+C");
+          return until(async () => {
+            const text = await page.evaluate(() => navigator.clipboard.readText());
+            return text.startsWith("a") ? text : null;
+          }, "the copied text");
+        } });
+      assert.equal(copied.text, copied.printed, name);
+    }
     assert.deepEqual(problems, []);
   });
 });
-
-// Whether every numbered line wholly in the terminal's view (a history whose line n reads n, up to 2000)
-// is drawn where the view shows it: {firstLine} of the view then, else null.
-function numberedLinesDrawnInView(sessionId) {
-  return page.locator(`.terminal[data-focus="${sessionId}"]`).evaluate((terminal) => {
-    const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
-    const box = terminal.getBoundingClientRect();
-    const firstLine = Math.floor(terminal.scrollTop / rowHeight);
-    const end = Math.floor((terminal.scrollTop + terminal.clientHeight) / rowHeight);
-    let checked = 0;
-    for (let line = Math.ceil(terminal.scrollTop / rowHeight); line < end; line += 1) {
-      if (line < 1 || line > 2000) continue;
-      const hit = document.elementFromPoint(box.left + 20, box.top + (line + 0.5) * rowHeight - terminal.scrollTop);
-      const row = hit && hit.closest(".terminal-row");
-      if (!row || row.textContent.trim() !== String(line)) return null;
-      checked += 1;
-    }
-    return checked > 0 ? { firstLine } : null;
-  });
-}
 
 // The texts of the rows that the terminal's view shows, wholly or in part, from its top.
 function rowsInView(sessionId) {

@@ -102,6 +102,8 @@ describe("which snapshots must be redrawn", () => {
       redraw: { control: true, desktop: false } },
     { name: "the cursor hidden", incoming: { ...drawn, cursor: { row: 0, column: 1, hidden: true } },
       redraw: { control: true, desktop: false } },
+    { name: "a wrap one column early alone", incoming: { ...drawn, lines: [{ ...drawn.lines[0], wraps_early: true }] },
+      redraw: { control: true, desktop: true } },
   ];
   for (const [page, settings] of Object.entries(PAGES)) {
     test(`${page}: nothing drawn yet`, () => assert.equal(settings.mustRedraw(undefined, drawn), true));
@@ -146,4 +148,20 @@ describe("where a terminal rests after a redraw", () => {
       test(`${page}: ${c.name}`, () => assert.equal(settings.view.restingScrollTop(c.recorded, box), c.want));
     }
   }
+});
+
+describe("the cells drawn of a line the screen wrapped", () => {
+  const cells = (text) => [...text].map((character) => ({ text: character }));
+  const drawnText = (line, next) => desktop.TerminalView.lineCells([line, next], 0, 5).map((cell) => cell.text).join("");
+  const goesOn = { cells: cells("z"), continues_above: true };
+  const cases = [
+    { name: "filled with blanks to the width", line: { cells: cells("ab") }, next: goesOn, want: "ab   " },
+    { name: "to one column less when it wrapped early", line: { cells: cells("abcd"), wraps_early: true }, next: goesOn,
+      want: "abcd" },
+    { name: "a wide character's two columns counted", line: { cells: [{ text: "中", wide: true }, { text: " " }], wraps_early: true },
+      next: goesOn, want: "中   " },
+    { name: "full already", line: { cells: cells("abcde") }, next: goesOn, want: "abcde" },
+    { name: "a line that ends there as it is", line: { cells: cells("ab") }, next: { cells: cells("z") }, want: "ab" },
+  ];
+  for (const c of cases) test(c.name, () => assert.equal(drawnText(c.line, c.next), c.want));
 });

@@ -1,0 +1,269 @@
+// What is typed or pasted into a desktop pane while text is selected in it, and what else the page still
+// shows while a selection is held; the paging keys at the bottom of a shell's history; text that
+// arrives in one insertion. The desktop page in a browser tab against the real gateway with real `sh`
+// sessions; the tests read what the page sent and what the programs did.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, afterEach, before, describe, test } from "node:test";
+
+import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { FrameRecorder } from "../support/frame_recorder.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
+import { dragScrollBar, numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
+
+const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
+let browser;
+let gateway;
+let page;
+let frames;
+let problems;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-selection-"));
+
+before(async () => {
+  browser = await launchBrowser(DESKTOP);
+});
+
+after(async () => {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+afterEach(async () => {
+  await page?.close();
+  await gateway?.stop();
+  page = null;
+  gateway = null;
+});
+
+// The gateway with a signed-in user, and the desktop page once its panes show `sessions` (made by
+// `makeSessions`, given the gateway).
+async function desktopWith(makeSessions) {
+  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  const sessions = await makeSessions(gateway);
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(5000);
+  frames = await FrameRecorder.install(page);
+  problems = collectProblems(page);
+  await page.goto(gateway.url("/desktop"));
+  for (const id of sessions) await until(() => page.locator(`.card[data-session-id="${id}"]`).count(), "the pane");
+  return sessions;
+}
+
+const rowsOf = (id) => page.locator(`.terminal[data-focus="${id}"] .terminal-row`).evaluateAll(
+  (rows) => rows.map((row) => row.textContent.trimEnd()));
+const shows = (id, wanted, what) => until(async () => (await rowsOf(id)).includes(wanted), what ?? `the row "${wanted}"`);
+const selectedText = () => page.evaluate(() => window.getSelection().toString());
+// Every input the page sent, as [session, data, whether a paste].
+const inputsSent = async () => (await frames.sent("input")).map((message) => [message.session_id, message.data, message.paste === true]);
+
+// A click in the pane's head: its session takes the keys.
+async function focusPane(id) {
+  await page.locator(`.card[data-session-id="${id}"] .card-head .label`).click();
+  await until(() => page.evaluate(() => document.activeElement && document.activeElement.id === "sink"), "the sink focused");
+}
+
+// Drags the mouse over the start of a row of the session's terminal, as a user selects text: the last
+// row in view that holds `text`, or without it the middle one. Gives the text selected.
+async function selectInView(id, text = null) {
+  const box = await until(() => page.locator(`.terminal[data-focus="${id}"]`).evaluate((terminal, wanted) => {
+    const view = terminal.getBoundingClientRect();
+    const rows = [...terminal.querySelectorAll(".terminal-row")].filter((row) => {
+      const box = row.getBoundingClientRect();
+      return box.top >= view.top && box.bottom <= view.bottom && row.textContent.trim() !== "";
+    });
+    const row = wanted === null ? rows[Math.floor(rows.length / 2)] : rows.findLast((candidate) => candidate.textContent.includes(wanted));
+    return row ? row.getBoundingClientRect().toJSON() : null;
+  }, text), "the row to select");
+  await page.mouse.move(box.x + 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 20, box.y + box.height / 2, { steps: 4 });
+  await page.mouse.move(box.x + 36, box.y + box.height / 2, { steps: 4 });
+  await page.mouse.up();
+  return until(selectedText, "the selection");
+}
+
+// A shell's pane with the keys, running a program that shows every byte it reads (an escape as ^[, a
+// tab as ^I) after `before`, which the shell runs first; gives the session.
+async function paneReadingBytes(before) {
+  const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+  await focusPane(session);
+  await page.keyboard.type(`${before}stty -echo -icanon; echo RE''ADY; cat -vT`);
+  await page.keyboard.press("Enter");
+  await shows(session, "READY", "the program reading");
+  return session;
+}
+
+// A paste into the focused element as the keyboard gives it.
+const pasteText = (text) => page.evaluate((pasted) => {
+  const transfer = new DataTransfer();
+  transfer.setData("text/plain", pasted);
+  document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+}, text);
+
+describe("desktop page: keys over a selection", () => {
+  test("a command half typed, text selected, then the rest typed: the shell runs the whole line", async () => {
+    const [session] = await desktopWith(async (server) => [await server.createShell("sh", scratch)]);
+    await focusPane(session);
+    await page.keyboard.type("echo HALF > f1");
+    await until(async () => (await rowsOf(session)).some((row) => row.endsWith("echo HALF > f1")), "the half command");
+    await selectInView(session, "HALF");
+
+    await page.keyboard.type("x");
+    await page.keyboard.press("Enter");
+    await until(() => fs.existsSync(path.join(scratch, "f1x")), "the file the whole line makes");
+    assert.equal(fs.existsSync(path.join(scratch, "f1")), false, "the half line never ran");
+    assert.deepEqual(await inputsSent(), [..."echo HALF > f1x\r"].map((key) => [session, key, false]));
+    assert.deepEqual(problems, []);
+  });
+
+  test("each key or paste sent over a selection lets go of it, reaches the program in order and is drawn", async () => {
+    const session = await paneReadingBytes("");
+    const cases = [
+      { name: "a printable key", keys: ["x"], sent: [["x", false]], row: "x" },
+      { name: "Backspace", keys: ["Backspace"], sent: [["\b", false]], row: "^H" },
+      { name: "an arrow", keys: ["ArrowLeft"], sent: [["\x1b[D", false]], row: "^[[D" },
+      { name: "Tab", keys: ["Tab"], sent: [["\t", false]], row: "^I" },
+      { name: "Ctrl and a letter", keys: ["Control+U"], sent: [["\x15", false]], row: "^U" },
+      // A line end shows nothing of its own.
+      { name: "Enter", keys: ["Enter"], sent: [["\r", false]] },
+      { name: "a paste", paste: "pasted", sent: [["pasted", true]], row: "pasted" },
+    ];
+    for (const [index, c] of cases.entries()) {
+      const mark = `k${index}:`;
+      await page.keyboard.type(mark);
+      await shows(session, mark, `${c.name}: the mark before it`);
+      await selectInView(session, "READY");
+      await frames.forget();
+      if (c.paste) await pasteText(c.paste);
+      for (const key of c.keys ?? []) await page.keyboard.press(key);
+      if (c.row) await shows(session, mark + c.row, `${c.name}: drawn`);
+      assert.deepEqual(await inputsSent(), c.sent.map(([data, paste]) => [session, data, paste]), c.name);
+      assert.equal(await selectedText(), "", `${c.name}: the selection let go`);
+      await page.keyboard.press("Enter");
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  test("while a selection is held, the wheel, the scroll bar and Home draw the lines in view", async () => {
+    const [session] = await desktopWith(async (server) => {
+      const id = await server.createShell("seq");
+      // Line n of the history reads n.
+      await server.type(id, "seq 1 2000\r");
+      return [id];
+    });
+    await until(() => numberedLinesDrawnInView(page, session), "the newest lines");
+    const wheelUp = async (before) => {
+      const box = await page.locator(`.terminal[data-focus="${session}"]`).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      // Turned until the view is well above the lines drawn at first.
+      await until(async () => {
+        await page.mouse.wheel(0, -400);
+        const seen = await numberedLinesDrawnInView(page, session);
+        return seen && seen.firstLine < before - 200;
+      }, "the wheel's lines");
+    };
+    const cases = [
+      { name: "the wheel", act: wheelUp },
+      { name: "the scroll bar", act: () => dragScrollBar(page, session, 0.5, 8) },
+      { name: "Home", act: () => page.keyboard.press("Home"), firstLine: 0 },
+    ];
+    for (const c of cases) {
+      const before = (await until(() => numberedLinesDrawnInView(page, session), `${c.name}: the lines before`)).firstLine;
+      await selectInView(session);
+      await c.act(before);
+      let seen = null;
+      await until(async () => {
+        seen = await numberedLinesDrawnInView(page, session);
+        if (!seen || seen.firstLine === before) return false;
+        return c.firstLine === undefined || seen.firstLine === c.firstLine;
+      }, `${c.name}: the lines in view drawn`).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
+    }
+    assert.deepEqual(await frames.sent("input"), [], "nothing typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("while a selection is held, new and closed sessions and a lost connection show; the selection stays", async () => {
+    const [held, closing] = await desktopWith(async (server) => {
+      const id = await server.createShell("held");
+      await server.type(id, "echo SE''LECT ME\r");
+      return [id, await server.createShell("closing")];
+    });
+    await shows(held, "SELECT ME");
+    const selected = await selectInView(held, "SELECT ME");
+    const cards = () => page.locator(".card").evaluateAll((shown) => shown.map((card) => card.dataset.sessionId));
+
+    const added = await gateway.createShell("added");
+    await until(async () => (await cards()).includes(added), "the new session's pane");
+    await gateway.request({ type: "close_session", session_id: closing });
+    await until(async () => !(await cards()).includes(closing), "the closed session's pane gone");
+    assert.equal(await selectedText(), selected, "the selection kept across the panes laid out anew");
+
+    await gateway.stop();
+    gateway = null;
+    const pills = () => page.locator(".card .phase").allTextContents();
+    await until(async () => (await pills()).every((pill) => pill === "未连接"), "the panes' pills");
+    assert.equal(await page.locator("#connectionState").isVisible(), true);
+    assert.equal(await selectedText(), selected, "the selection kept");
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("desktop page: paging keys and insertions", () => {
+  test("PageDown and End at the bottom of a shell's history send nothing, as PageUp and Home at the top", async () => {
+    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+    await until(async () => (await rowsOf(session)).some((row) => row !== ""), "the prompt");
+    await focusPane(session);
+    const transcriptAsks = [];
+    page.on("requestfinished", (request) => {
+      if (request.url().includes("/api/desktop/session-transcript/")) transcriptAsks.push(request.url());
+    });
+    // The whole history is in view: the view is at both of its ends. PageUp and Home ask for a saved
+    // transcript first (the shell has none), each once it has the answer to the one before.
+    for (const key of ["PageDown", "End", "PageUp", "Home"]) {
+      const asked = transcriptAsks.length;
+      await page.keyboard.press(key);
+      if (key === "PageUp" || key === "Home") {
+        await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
+          (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), `${key}: the transcript answered`);
+      }
+    }
+    await page.keyboard.type("z");
+    await until(async () => (await frames.count("input")) > 0, "the typed key");
+    assert.deepEqual(await inputsSent(), [[session, "z", false]], "the paging keys sent nothing");
+    assert.deepEqual(problems, []);
+  });
+
+  test("several lines inserted in one piece go as a paste, bracketed for a program that asked", async () => {
+    const session = await paneReadingBytes("printf '\\033[?2004h'; ");
+    // Each insertion as the sink meets it: an input method's text, a replacement, dropped text, a
+    // composition's end.
+    const insert = (inputType, text) => page.evaluate(([type, data]) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", data);
+      const withText = type === "insertFromDrop" ? { dataTransfer: transfer } : { data };
+      document.getElementById("sink").dispatchEvent(new InputEvent("beforeinput",
+        { inputType: type, ...withText, bubbles: true, cancelable: true }));
+    }, [inputType, text]);
+    const compose = (text) => page.evaluate((data) => {
+      document.getElementById("sink").dispatchEvent(new CompositionEvent("compositionend", { data, bubbles: true }));
+    }, text);
+    const cases = [
+      { name: "the keyboard's text", insert: (text) => page.keyboard.insertText(text) },
+      { name: "a replacement", insert: (text) => insert("insertReplacementText", text) },
+      { name: "dropped text", insert: (text) => insert("insertFromDrop", text) },
+      { name: "a composition", insert: compose },
+    ];
+    for (const [index, c] of cases.entries()) {
+      await frames.forget();
+      await c.insert(`one${index}\ntwo${index}`);
+      await c.insert(`single${index}`);
+      await shows(session, `^[[200~one${index}`, `${c.name}: the paste's start`);
+      await shows(session, `two${index}^[[201~single${index}`, `${c.name}: the paste's end, then the one line typed`);
+      assert.deepEqual(await inputsSent(), [[session, `one${index}\ntwo${index}`, true], [session, `single${index}`, false]], c.name);
+      await page.keyboard.press("Enter");
+    }
+    assert.deepEqual(problems, []);
+  });
+});
