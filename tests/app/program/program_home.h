@@ -86,10 +86,11 @@ inline std::vector<std::string> start_lines() {
 // the command shows in its pane, none (with the failure reported) otherwise.
 inline std::optional<std::string> open_shell_running(std::uint16_t port, const std::string& command) {
   WsTestClient socket(port);
+  // The workspace the gateway sends as the connection opens comes first: with a shell open already,
+  // it would pass for the answer to this create.
+  socket.read_json();
   socket.send_text(R"({"type":"create_session","target":"shell"})");
-  nlohmann::json reply;
-  do reply = socket.read_json();
-  while (reply["type"] == "workspace" && reply["workspace"]["windows"].empty());
+  const nlohmann::json reply = socket.read_json();
   if (reply["type"] != "workspace") {
     ADD_FAILURE() << "no shell opened: " << reply.dump();
     return std::nullopt;

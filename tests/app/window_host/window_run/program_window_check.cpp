@@ -453,6 +453,44 @@ TEST_F(ProgramWindowTest, KeysTypedOverASelectionRunTheWholeLine) {
   EXPECT_FALSE(std::filesystem::exists(half)) << "the half line ran";
 }
 
+// A pane's full-screen button gives that pane the keys, though a press in the other pane had them
+// just before: what is typed next runs in the pane shown, not in the hidden one.
+TEST_F(ProgramWindowTest, TheFullScreenPaneGetsTheKeys) {
+  ASSERT_TRUE(logged_while_running("webview created")) << program_->standard_error();
+  const auto first = test_support::open_shell_running(port_, "echo first");
+  const auto second = test_support::open_shell_running(port_, "echo second");
+  ASSERT_TRUE(first && second);
+  const auto terminal_text = [&](const std::string& id) {
+    return TestClient(port_).send(boost::beast::http::verb::get, "/api/terminal/" + id).body();
+  };
+  // Two panes side by side leave the background between them, in the middle of the screen; one
+  // pane alone covers it.
+  const auto two_panes = [] {
+    const ScreenShot shot;
+    const int w = shot.width(), h = shot.height();
+    return near(shot.at(w / 2, h / 2), kBackground) && !near(shot.at(w / 4, h / 2), kBackground) &&
+           !near(shot.at(w * 3 / 4, h / 2), kBackground);
+  };
+  ASSERT_TRUE(eventually(two_panes, 30s)) << "the second pane never showed";
+  const int width = ScreenShot().width();
+
+  // A press in the first pane's terminal, then the second pane's full-screen button: the second of
+  // its two buttons from the right end of its head (12 px of workspace margin, the card's border and
+  // 10 px of padding, then two 24 px buttons 4 px apart), in the middle of the head's 24 px row.
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(width / 4) + " 400 click 1"));
+  ASSERT_TRUE(xdotool("mousemove " + std::to_string(width - 12 - 1 - 10 - 24 - 4 - 12) + " 71 click 1"));
+  ASSERT_TRUE(eventually([&] { return !near(ScreenShot().at(width / 2, 400), kBackground); }, 10s))
+      << "no pane went full screen";
+  ASSERT_TRUE(xdotool("type --delay 30 \"echo meant''-for-the-second\""));
+  ASSERT_TRUE(xdotool("key Return"));
+  EXPECT_TRUE(eventually(
+      [&] { return terminal_text(*second).find("meant-for-the-second") != std::string::npos; }, 20s))
+      << "the second pane:\n"
+      << terminal_text(*second) << "\nthe first pane:\n"
+      << terminal_text(*first);
+  EXPECT_EQ(terminal_text(*first).find("meant"), std::string::npos) << terminal_text(*first);
+}
+
 // A stop request while the program still starts, before its window's loop runs, still closes
 // the window in order and ends the program with 0, not by the signal.
 TEST_F(ProgramWindowTest, SigtermDuringTheStartRunsTheCloseSequence) {
