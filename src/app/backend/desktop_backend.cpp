@@ -93,8 +93,9 @@ Result<SessionId> DesktopBackend::open_workspace(TerminalTarget target, std::fil
 
   AgentConversations conversations = read_conversations(target);
   const auto resume_id = choose_resume_id(target, folder_text, resume_session_id, conversations);
-  if (target == TerminalTarget::Quenderly) prepare_account_token();
-  auto session = workspace_->create_and_show({folder, std::nullopt, resume_id, target});
+  std::string notice;
+  if (target == TerminalTarget::Quenderly) notice = prepare_account_token();
+  auto session = workspace_->create_and_show({folder, std::nullopt, resume_id, target, notice});
   if (!session) return std::move(session).error();
   record_open(target, folder_text, resume_id.value_or(""), entry_id, conversations);
   return session->id;
@@ -133,14 +134,14 @@ std::optional<std::string> DesktopBackend::choose_resume_id(TerminalTarget targe
   return find_resume_session(conversations, target, folder);
 }
 
-void DesktopBackend::prepare_account_token() {
-  if (auto prepared = services_.ensure_pallastro_identity(); !prepared) {
-    // The session starts all the same; the agent then asks for its own login.
-    std::fputs(
-        fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message())
-            .c_str(),
-        stderr);
-  }
+std::string DesktopBackend::prepare_account_token() {
+  auto prepared = services_.ensure_pallastro_identity();
+  if (prepared) return {};
+  // The session starts all the same, without the token; the agent then asks for its own login.
+  std::string line =
+      fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message());
+  std::fputs(line.c_str(), stderr);
+  return line;
 }
 
 void DesktopBackend::record_open(TerminalTarget target, const std::string& folder,

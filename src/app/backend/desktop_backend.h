@@ -92,7 +92,9 @@ class DesktopBackend final : public DesktopStatus,
   std::optional<std::string> choose_resume_id(TerminalTarget target, const std::string& folder,
                                               const std::optional<std::string>& given,
                                               AgentConversations& conversations);
-  void prepare_account_token();
+  // Makes sure of the account token before a game-agent session starts; what the session's screen
+  // says when there is none, empty when there is.
+  std::string prepare_account_token();
   void record_open(TerminalTarget target, const std::string& folder, const std::string& resume_id,
                    const std::optional<std::string>& entry_id, AgentConversations& conversations);
   // Saves the history with the current workspace layout; `state_mutex_` is held.
