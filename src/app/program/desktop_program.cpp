@@ -24,6 +24,7 @@
 #include "platform/process_end.h"
 #include "platform/stop_flag.h"
 #include "platform/termination_signal.h"
+#include "platform/termination_stop.h"
 #include "remote_gateway/remote_gateway.h"
 
 namespace brovanthe {
@@ -79,8 +80,11 @@ Result<int> DesktopProgram::run() {
   report_upgrade_preflight(ui_log_);
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
-  // end, still ends them in order. With a window the main loop takes the signal once it runs.
+  // end, still ends them in order. With a window the main loop takes the signal once it runs; from
+  // the moment it arrives, calls under way give up.
   if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
+  auto stop_on_signal = platform::TerminationStop::start(platform::program_stop_flag());
+  if (!stop_on_signal) return std::move(stop_on_signal).error();
   const bool display = open_desktop_display();
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
