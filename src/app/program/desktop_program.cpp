@@ -15,6 +15,7 @@
 #include "app/program/no_display_notice.h"
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
+#include "app/program/saved_windows_reopening.h"
 #include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
@@ -115,6 +116,8 @@ Result<int> DesktopProgram::run() {
   std::optional<GatewayHandle> gateway(
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log(ui_log_, "remote gateway started");
+  // Beside the serving gateway: a stalled account service must not hold the start.
+  const SavedWindowsReopening reopening(backend);
 
   auto address = desktop_address(config.gateway.listen);
   if (!address) return std::move(address).error();

@@ -156,6 +156,8 @@ TEST_F(DesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFol
     if (!known_active) state.workspace.active_entry_id = " ";
     write_state(state);
     auto& backend = start();
+    EXPECT_TRUE(workspace_view().windows.empty()) << "the start leaves them to the reopening";
+    backend.reopen_saved_windows(platform::StopFlag());
 
     const auto windows = workspace_view().windows;
     ASSERT_EQ(windows.size(), 2u);
@@ -172,6 +174,33 @@ TEST_F(DesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFol
     // The view drops the closed windows from the order.
     EXPECT_TRUE(workspace_view().windows.empty());
   }
+}
+
+// A program stopped while it reopens the last run's windows (a game agent's waiting on the account
+// service) must find all of them, and the active one, at its next start.
+TEST_F(DesktopBackendTest, WindowsNotYetReopenedWhenTheReopeningStopsStayInTheSavedLayout) {
+  const std::string game = fs::canonical(folder("game")).string();
+  const std::string plain = fs::canonical(folder("plain")).string();
+  const std::string game_key = "quenderly:" + game;
+  const std::string plain_key = "quenderly:" + plain;
+  write_state({{{game_key, game, 30, TerminalTarget::Quenderly, ""},
+                {plain_key, plain, 20, TerminalTarget::Shell, ""}},
+               {{game_key, plain_key}, plain_key},
+               {0}});
+  platform::StopFlag stop;
+  services_.ensure_pallastro_identity = [&]() -> Result<void> {
+    stop.raise();
+    return Error("Pallastro register request failed: request stopped: the program is closing");
+  };
+  auto& backend = start();
+  backend.reopen_saved_windows(stop);
+
+  const auto windows = workspace_view().windows;
+  ASSERT_EQ(windows.size(), 1u) << "nothing opens after the stop";
+  EXPECT_EQ(windows[0].cwd, game);
+  (void)backend.desktop_state();
+  const WorkspacePersistedState expected{{game_key, plain_key}, plain_key};
+  EXPECT_EQ(saved_state().workspace, expected);
 }
 
 TEST_F(DesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
