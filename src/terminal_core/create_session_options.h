@@ -15,6 +15,9 @@ struct CreateSessionOptions {
   // An earlier conversation of the agent tool to continue; the shell ignores it.
   std::optional<std::string> resume_session_id;
   TerminalTarget target = TerminalTarget::Shell;
+  // Lines shown at the top of the session's screen, before anything its program writes: what the
+  // program was started without, and why. Line feeds end lines.
+  std::string notice;
 };
 
 }  // namespace brovanthe

@@ -46,6 +46,16 @@ std::string command_text(const LaunchSpec& launch_spec) {
   return text;
 }
 
+// A notice's lines as a terminal shows them: each line feed also returns to the first column.
+std::string terminal_lines(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
+}
+
 // Paths are bytes on Linux; the views carry text.
 std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
@@ -120,6 +130,7 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
 
   auto views =
       std::make_shared<SessionViews>(TerminalEmulator(kInitialSize.columns, kInitialSize.rows), info);
+  if (!options.notice.empty()) (void)views->feed(terminal_lines(options.notice));
   views->refresh();
   auto replies = input->reply_sender();
   auto session = std::make_shared<TerminalSession>(views, std::move(*pty), std::move(*input),

@@ -43,7 +43,8 @@ class FakeAccountService {
 
   // The next request for `path` gets this reply instead of the service's own (in the order given).
   void reply_next(std::string path, int status, std::string body);
-  // Every reply waits this long before it is sent.
+  // Every reply waits this long before it is sent; a shorter delay given later also lets go of
+  // the replies held longer.
   void delay_replies(std::chrono::milliseconds delay);
   // A recharge code worth `amount` (in cents), redeemable once; the log lists it.
   void add_recharge_code(std::string code, std::int64_t amount);

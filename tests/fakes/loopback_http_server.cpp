@@ -108,7 +108,11 @@ struct LoopbackHttpServer::State {
         std::unique_lock lock(mutex);
         received.push_back(received_request);
         reply = handler(received_request);
-        stopped_changed.wait_for(lock, delay, [this] { return stopping; });
+        // Against the delay as it stands now: a shorter one given meanwhile lets the reply go.
+        const auto held_since = std::chrono::steady_clock::now();
+        while (!stopping && std::chrono::steady_clock::now() < held_since + delay) {
+          stopped_changed.wait_until(lock, held_since + delay);
+        }
         if (stopping) return;
       }
       http::response<http::string_body> response{static_cast<http::status>(reply.status), request.version()};
@@ -155,8 +159,11 @@ std::string LoopbackHttpServer::base_url() const {
 }
 
 void LoopbackHttpServer::delay_replies(std::chrono::milliseconds delay) {
-  std::lock_guard lock(state_->mutex);
-  state_->delay = delay;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->delay = delay;
+  }
+  state_->stopped_changed.notify_all();
 }
 
 std::vector<ReceivedRequest> LoopbackHttpServer::requests() const {

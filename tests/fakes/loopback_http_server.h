@@ -47,7 +47,8 @@ class LoopbackHttpServer {
 
   // "http://127.0.0.1:{port}"
   std::string base_url() const;
-  // Every reply waits this long before it is sent.
+  // Every reply waits this long before it is sent; a shorter delay given later also lets go of
+  // the replies held longer.
   void delay_replies(std::chrono::milliseconds delay);
 
   std::vector<ReceivedRequest> requests() const;

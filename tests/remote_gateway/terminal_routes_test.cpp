@@ -186,7 +186,8 @@ class CodexTranscriptTest : protected FakeHome, public TerminalRoutesTest {
     auto session = gateway.registry().create_session({.cwd = std::nullopt,
                                                       .title = std::nullopt,
                                                       .resume_session_id = resume,
-                                                      .target = TerminalTarget::Codex});
+                                                      .target = TerminalTarget::Codex,
+                                                      .notice = ""});
     if (!session) throw std::runtime_error(session.error().chain());
     return *session;
   }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <set>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include "app/history/desktop_state_file.h"
@@ -71,9 +70,7 @@ DesktopBackend::DesktopBackend(SharedWorkspaceHandle workspace, DesktopBackendSe
                      fmt::format("desktop state {} not saved", services_.state_file.string()),
                      fmt::format("desktop state {} saved again", services_.state_file.string())),
       state_(std::move(start.state)),
-      leftover_sweep_(std::move(start.leftover_sweep)) {
-  restore_workspace(std::move(start.saved_entry_ids), start.saved_active_entry_id);
-}
+      leftover_sweep_(std::move(start.leftover_sweep)) {}
 
 Result<SessionId> DesktopBackend::open_workspace(TerminalTarget target, std::filesystem::path folder,
                                                  std::optional<std::string> resume_session_id,
@@ -93,8 +90,9 @@ Result<SessionId> DesktopBackend::open_workspace(TerminalTarget target, std::fil
 
   AgentConversations conversations = read_conversations(target);
   const auto resume_id = choose_resume_id(target, folder_text, resume_session_id, conversations);
-  if (target == TerminalTarget::Quenderly) prepare_account_token();
-  auto session = workspace_->create_and_show({folder, std::nullopt, resume_id, target});
+  std::string notice;
+  if (target == TerminalTarget::Quenderly) notice = prepare_account_token();
+  auto session = workspace_->create_and_show({folder, std::nullopt, resume_id, target, notice});
   if (!session) return std::move(session).error();
   record_open(target, folder_text, resume_id.value_or(""), entry_id, conversations);
   return session->id;
@@ -133,14 +131,14 @@ std::optional<std::string> DesktopBackend::choose_resume_id(TerminalTarget targe
   return find_resume_session(conversations, target, folder);
 }
 
-void DesktopBackend::prepare_account_token() {
-  if (auto prepared = services_.ensure_pallastro_identity(); !prepared) {
-    // The session starts all the same; the agent then asks for its own login.
-    std::fputs(
-        fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message())
-            .c_str(),
-        stderr);
-  }
+std::string DesktopBackend::prepare_account_token() {
+  auto prepared = services_.ensure_pallastro_identity();
+  if (prepared) return {};
+  // The session starts all the same, without the token; the agent then asks for its own login.
+  std::string line =
+      fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message());
+  std::fputs(line.c_str(), stderr);
+  return line;
 }
 
 void DesktopBackend::record_open(TerminalTarget target, const std::string& folder,
@@ -169,7 +167,7 @@ void DesktopBackend::save_locked(AgentConversations& conversations) {
 
 void DesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations) {
   if (auto saved = save_desktop_state(services_.state_file, state_.history, state_.last_prompt_epoch_day,
-                                      view, conversations)) {
+                                      view, conversations, state_.reopening)) {
     save_failures_.succeeded();
   } else {
     // Every poll saves again: one line per cause, not one per poll.
@@ -177,37 +175,36 @@ void DesktopBackend::save_view_locked(const WorkspaceSnapshot& view, AgentConver
   }
 }
 
-void DesktopBackend::restore_workspace(std::vector<std::string> saved_entry_ids,
-                                       const std::string& saved_active_entry_id) {
-  std::unordered_set<std::string> seen;
-  std::erase_if(saved_entry_ids, [&](const std::string& id) { return !seen.insert(id).second; });
-  if (saved_entry_ids.empty()) return;
-
+void DesktopBackend::reopen_saved_windows(const platform::StopFlag& stop) {
   PathHistory entries;
+  std::string active_entry_id;
   {
     std::lock_guard lock(state_mutex_);
-    for (const auto& id : saved_entry_ids) {
+    for (const auto& id : state_.reopening.entry_ids) {
       auto entry = std::find_if(state_.history.begin(), state_.history.end(),
                                 [&](const PathHistoryEntry& e) { return e.entry_id == id; });
       if (entry != state_.history.end()) entries.push_back(*entry);
     }
+    active_entry_id = state_.reopening.active_entry_id;
   }
-  std::vector<std::pair<std::string, SessionId>> restored;
+  std::optional<SessionId> first;
+  std::optional<SessionId> active;
   for (const auto& entry : entries) {
+    if (stop.raised()) return;
     // A folder that is gone or a program that cannot start is skipped; its entry stays.
     auto opened = open_workspace(entry.last_target, entry.path, non_blank_trimmed(entry.resume_session_id),
                                  entry.entry_id);
-    if (opened) restored.emplace_back(entry.entry_id, *opened);
+    {
+      std::lock_guard lock(state_mutex_);
+      std::erase(state_.reopening.entry_ids, entry.entry_id);
+    }
+    if (!opened) continue;
+    if (!first) first = *opened;
+    if (entry.entry_id == active_entry_id) active = *opened;
   }
-  if (restored.empty()) return;
-
-  auto active = restored.begin();
-  if (const std::string_view wanted = trim_white_space(saved_active_entry_id); !wanted.empty()) {
-    auto found = std::find_if(restored.begin(), restored.end(),
-                              [&](const auto& pair) { return pair.first == wanted; });
-    if (found != restored.end()) active = found;
-  }
-  workspace_->focus(active->second);
+  if (const auto chosen = active ? active : first) workspace_->focus(*chosen);
+  std::lock_guard lock(state_mutex_);
+  state_.reopening = {};
 }
 
 void DesktopBackend::session_created(const SessionInfo& session) {

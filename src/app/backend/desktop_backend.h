@@ -14,6 +14,7 @@
 #include "app/upgrade/upgrade_messages.h"
 #include "base/repeated_failure_log.h"
 #include "config/agent_config.h"
+#include "platform/stop_flag.h"
 #include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "terminal_core/shared_workspace.h"
 
@@ -36,12 +37,17 @@ class DesktopBackend final : public DesktopStatus,
                              public DesktopUpgrade,
                              public DesktopGames {
  public:
-  // Loads desktop-state.toml, starts the upgrade worker, works out the LAN
-  // base URL and reopens the saved workspace (which may block on session
-  // starts and the account service). The upgrade dialog shows when
-  // `upgrade_candidates` is not empty.
+  // Loads desktop-state.toml, starts the upgrade worker and works out the LAN
+  // base URL; the saved workspace waits for reopen_saved_windows. The upgrade
+  // dialog shows when `upgrade_candidates` is not empty.
   DesktopBackend(const AgentConfig& config, SharedWorkspaceHandle workspace,
                  const std::vector<UpgradeCandidate>& upgrade_candidates, DesktopBackendServices services);
+
+  // Reopens the last run's windows in their saved order, as open_workspace does (a game agent's
+  // waits on the account service), then makes the saved active one active. Once `stop` is raised
+  // it opens no further window; those not reopened stay in the saved layout. Blocks meanwhile: the
+  // program's start runs it beside the gateway, which already serves.
+  void reopen_saved_windows(const platform::StopFlag& stop);
 
   // Brings forward the live session of `target` in `folder`, or starts one
   // (resuming the agent's conversation of that folder where there is one),
@@ -92,14 +98,15 @@ class DesktopBackend final : public DesktopStatus,
   std::optional<std::string> choose_resume_id(TerminalTarget target, const std::string& folder,
                                               const std::optional<std::string>& given,
                                               AgentConversations& conversations);
-  void prepare_account_token();
+  // Makes sure of the account token before a game-agent session starts; what the session's screen
+  // says when there is none, empty when there is.
+  std::string prepare_account_token();
   void record_open(TerminalTarget target, const std::string& folder, const std::string& resume_id,
                    const std::optional<std::string>& entry_id, AgentConversations& conversations);
   // Saves the history with the current workspace layout; `state_mutex_` is held.
   void save_locked(AgentConversations& conversations);
   // Saves `view`, logging a failure once per cause; `state_mutex_` is held.
   void save_view_locked(const WorkspaceSnapshot& view, AgentConversations& conversations);
-  void restore_workspace(std::vector<std::string> saved_entry_ids, const std::string& saved_active_entry_id);
 
   SharedWorkspaceHandle workspace_;
   DesktopBackendServices services_;

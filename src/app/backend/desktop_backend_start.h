@@ -12,11 +12,9 @@
 
 namespace brovanthe {
 
-// The backend's state at start, with the saved windows still to reopen.
+// The backend's state at start, the saved windows still to reopen among it.
 struct DesktopBackendStart {
   DesktopBackendState state;
-  std::vector<std::string> saved_entry_ids;
-  std::string saved_active_entry_id;
   // Removes what a killed program left of game-source actions; joined when it goes.
   std::jthread leftover_sweep;
 };

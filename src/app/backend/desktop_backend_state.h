@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history/desktop_persisted_state.h"
 #include "app/history/path_history.h"
 #include "app/relay/relay_link.h"
 #include "app/upgrade/upgrade_messages.h"
@@ -29,6 +30,9 @@ struct DesktopBackendState {
   std::string lan_base_url;
   // Read at start and written back unchanged by every save.
   std::uint64_t last_prompt_epoch_day = 0;
+  // The last run's windows not yet reopened, with the one to make active: every save keeps them in
+  // the layout until the reopening has ended, so a program stopped before then loses none.
+  WorkspacePersistedState reopening;
 };
 
 }  // namespace brovanthe

@@ -43,7 +43,8 @@ void move_unreadable_aside(const std::filesystem::path& file, const Error& why) 
   }
 }
 
-WorkspacePersistedState persisted_workspace(const WorkspaceSnapshot& view) {
+WorkspacePersistedState persisted_workspace(const WorkspaceSnapshot& view,
+                                            const WorkspacePersistedState& reopening) {
   WorkspacePersistedState workspace;
   for (const auto& window : view.windows) workspace.entry_ids.push_back(path_history_key(window.cwd));
   if (view.active_session_id) {
@@ -52,6 +53,13 @@ WorkspacePersistedState persisted_workspace(const WorkspaceSnapshot& view) {
     });
     if (active != view.windows.end()) workspace.active_entry_id = path_history_key(active->cwd);
   }
+  const auto listed = [&](const std::string& id) {
+    return std::find(workspace.entry_ids.begin(), workspace.entry_ids.end(), id) != workspace.entry_ids.end();
+  };
+  for (const auto& id : reopening.entry_ids) {
+    if (!listed(id)) workspace.entry_ids.push_back(id);
+  }
+  if (listed(reopening.active_entry_id)) workspace.active_entry_id = reopening.active_entry_id;
   return workspace;
 }
 
@@ -108,9 +116,9 @@ DesktopPersistedState load_desktop_state_chain(const std::filesystem::path& main
 
 Result<void> save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
                                 std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
-                                AgentConversations& conversations) {
+                                AgentConversations& conversations, const WorkspacePersistedState& reopening) {
   DesktopPersistedState state{
-      normalize_path_history(history), persisted_workspace(view), {last_prompt_epoch_day}};
+      normalize_path_history(history), persisted_workspace(view, reopening), {last_prompt_epoch_day}};
   refresh_resume_sessions(conversations, state.path_history);
 
   if (file.has_parent_path()) {

@@ -38,9 +38,12 @@ DesktopPersistedState load_desktop_state_chain(const std::filesystem::path& main
 // Writes the history (normalised, resume ids filled in), the workspace
 // layout of `view` and the upgrade day to `file`, keeping the previous
 // version as its backup, under the lock that serialises two instances.
+// The windows of `reopening` (the last run's, not yet reopened) follow those
+// of `view` in the layout, and its active one, when it has one, stays active.
 // A failed save changes nothing; the next save writes the whole state again.
 Result<void> save_desktop_state(const std::filesystem::path& file, const PathHistory& history,
                                 std::uint64_t last_prompt_epoch_day, const WorkspaceSnapshot& view,
-                                AgentConversations& conversations);
+                                AgentConversations& conversations,
+                                const WorkspacePersistedState& reopening = {});
 
 }  // namespace brovanthe

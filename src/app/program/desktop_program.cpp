@@ -15,6 +15,7 @@
 #include "app/program/no_display_notice.h"
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
+#include "app/program/saved_windows_reopening.h"
 #include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
@@ -24,6 +25,7 @@
 #include "platform/process_end.h"
 #include "platform/stop_flag.h"
 #include "platform/termination_signal.h"
+#include "platform/termination_stop.h"
 #include "remote_gateway/remote_gateway.h"
 
 namespace brovanthe {
@@ -79,8 +81,11 @@ Result<int> DesktopProgram::run() {
   report_upgrade_preflight(ui_log_);
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
-  // end, still ends them in order. With a window the main loop takes the signal once it runs.
+  // end, still ends them in order. With a window the main loop takes the signal once it runs; from
+  // the moment it arrives, calls under way give up.
   if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
+  auto stop_on_signal = platform::TerminationStop::start(platform::program_stop_flag());
+  if (!stop_on_signal) return std::move(stop_on_signal).error();
   const bool display = open_desktop_display();
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
@@ -111,6 +116,8 @@ Result<int> DesktopProgram::run() {
   std::optional<GatewayHandle> gateway(
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log(ui_log_, "remote gateway started");
+  // Beside the serving gateway: a stalled account service must not hold the start.
+  const SavedWindowsReopening reopening(backend);
 
   auto address = desktop_address(config.gateway.listen);
   if (!address) return std::move(address).error();

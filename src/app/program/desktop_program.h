@@ -12,8 +12,10 @@ namespace brovanthe {
 
 // The program from its start to the end of serving, on the main thread:
 // locks the data folder, takes the gateway's port, builds the backend and
-// starts the gateway, checks the gateway's health, then shows the desktop
-// window or, without a display, serves until SIGINT or SIGTERM.
+// starts the gateway, reopens the last run's windows beside it, checks the
+// gateway's health, then shows the desktop window or, without a display,
+// serves until SIGINT or SIGTERM. A SIGINT or SIGTERM at any moment raises the
+// program's stop flag at once, which ends calls to outside services under way.
 class DesktopProgram {
  public:
   // `settings`: the environment as the program found it at start.

@@ -27,8 +27,8 @@ HealthCheckClock system_health_check_clock() {
 
 void run_health_check(const std::string& health_url, const std::string& instance_id,
                       const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
-                      const HealthCheckLimits& limits) {
-  platform::HttpsClient client({.time_limit = limits.request_limit});
+                      const HealthCheckLimits& limits, const platform::StopFlag& stop) {
+  platform::HttpsClient client({.time_limit = limits.request_limit, .stop = &stop});
   if (!client.started()) {
     log("health client create failed: libcurl could not make a handle");
     return;
@@ -37,6 +37,10 @@ void run_health_check(const std::string& health_url, const std::string& instance
   // The gateway listens on loopback: a proxy from the environment would answer for it, or not at all.
   const platform::HttpsRequest request{.method = "GET", .url = health_url, .direct = true};
   while (true) {
+    if (stop.raised()) {
+      log("desktop health check stopped: the program is closing");
+      return;
+    }
     const auto response = client.send(request);
     const bool answered = response && response->status >= 200 && response->status <= 299;
     if (answered && carries_instance_id(response->body, instance_id)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stop_flag.h"
+
 namespace brovanthe {
 
 // The health check's sense of time, replaceable so that tests need not wait.
@@ -22,11 +24,12 @@ struct HealthCheckLimits {
 };
 
 // Asks `health_url` until this start's own gateway answers 2xx (its reply
-// carries `instance_id`) or the deadline has passed, writing each outcome with
-// `log` (the UI log in the program). The outcome never stops the start, so
-// nothing is returned.
+// carries `instance_id`), the deadline has passed or `stop` is raised, writing
+// each outcome with `log` (the UI log in the program). The outcome never stops
+// the start, so nothing is returned.
 void run_health_check(const std::string& health_url, const std::string& instance_id,
                       const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
-                      const HealthCheckLimits& limits = {});
+                      const HealthCheckLimits& limits = {},
+                      const platform::StopFlag& stop = platform::program_stop_flag());
 
 }  // namespace brovanthe

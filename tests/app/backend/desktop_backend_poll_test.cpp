@@ -118,7 +118,7 @@ TEST_F(DesktopBackendTest, SessionsAddedDuringStateRequestsKeepTheirWindows) {
   std::vector<SessionId> created;
   for (std::size_t i = 0; i < kSessions; ++i) {
     auto session = workspace_->create_and_show(
-        {folder("late" + std::to_string(i)), std::nullopt, std::nullopt, TerminalTarget::Shell});
+        {folder("late" + std::to_string(i)), std::nullopt, std::nullopt, TerminalTarget::Shell, ""});
     ASSERT_TRUE(session.ok()) << session.error().chain();
     created.push_back(session->id);
   }

@@ -95,6 +95,7 @@ TEST_F(DesktopBackendTest, ResumeIdsComeFromTheRequestThenTheHistoryThenTheStore
   EXPECT_EQ(open(std::nullopt), "conv-first") << "then the folder's first conversation";
 }
 
+// Without the token the agent starts all the same, and its window says why it has none.
 TEST_F(DesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEvenWhenThatFails) {
   auto& backend = start();
   identity_fails_ = true;
@@ -103,13 +104,20 @@ TEST_F(DesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEve
   const std::string stderr_text = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(opened.ok()) << opened.error().chain();
   EXPECT_EQ(identity_calls_, 1);
-  EXPECT_NE(stderr_text.find(
-                "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: 503\n"),
-            std::string::npos);
+  const std::string why =
+      "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: 503";
+  EXPECT_NE(stderr_text.find(why + "\n"), std::string::npos);
+  EXPECT_TRUE(info(*opened).output.starts_with(why + "\n")) << info(*opened).output;
+
+  identity_fails_ = false;
+  auto with_token =
+      backend.open_workspace(TerminalTarget::Quenderly, folder("other"), std::nullopt, std::nullopt);
+  ASSERT_TRUE(with_token.ok()) << with_token.error().chain();
+  EXPECT_EQ(info(*with_token).output.find("Tavo"), std::string::npos) << info(*with_token).output;
 
   ASSERT_TRUE(
       backend.open_workspace(TerminalTarget::Shell, folder("plain"), std::nullopt, std::nullopt).ok());
-  EXPECT_EQ(identity_calls_, 1) << "only game-agent sessions need the token";
+  EXPECT_EQ(identity_calls_, 2) << "only game-agent sessions need the token";
 }
 
 TEST_F(DesktopBackendTest, OpensRecordTheFolderAndSaveTheLayout) {
@@ -148,6 +156,8 @@ TEST_F(DesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFol
     if (!known_active) state.workspace.active_entry_id = " ";
     write_state(state);
     auto& backend = start();
+    EXPECT_TRUE(workspace_view().windows.empty()) << "the start leaves them to the reopening";
+    backend.reopen_saved_windows(platform::StopFlag());
 
     const auto windows = workspace_view().windows;
     ASSERT_EQ(windows.size(), 2u);
@@ -166,11 +176,38 @@ TEST_F(DesktopBackendTest, RestoresEachSavedWindowOnceInOrderSkippingVanishedFol
   }
 }
 
+// A program stopped while it reopens the last run's windows (a game agent's waiting on the account
+// service) must find all of them, and the active one, at its next start.
+TEST_F(DesktopBackendTest, WindowsNotYetReopenedWhenTheReopeningStopsStayInTheSavedLayout) {
+  const std::string game = fs::canonical(folder("game")).string();
+  const std::string plain = fs::canonical(folder("plain")).string();
+  const std::string game_key = "quenderly:" + game;
+  const std::string plain_key = "quenderly:" + plain;
+  write_state({{{game_key, game, 30, TerminalTarget::Quenderly, ""},
+                {plain_key, plain, 20, TerminalTarget::Shell, ""}},
+               {{game_key, plain_key}, plain_key},
+               {0}});
+  platform::StopFlag stop;
+  services_.ensure_pallastro_identity = [&]() -> Result<void> {
+    stop.raise();
+    return Error("Pallastro register request failed: request stopped: the program is closing");
+  };
+  auto& backend = start();
+  backend.reopen_saved_windows(stop);
+
+  const auto windows = workspace_view().windows;
+  ASSERT_EQ(windows.size(), 1u) << "nothing opens after the stop";
+  EXPECT_EQ(windows[0].cwd, game);
+  (void)backend.desktop_state();
+  const WorkspacePersistedState expected{{game_key, plain_key}, plain_key};
+  EXPECT_EQ(saved_state().workspace, expected);
+}
+
 TEST_F(DesktopBackendTest, ASessionCreatedByAClientUpdatesTheFoldersEntry) {
   const std::string game = fs::canonical(folder("game")).string();
   write_state({{{"quenderly:" + game, game, 5, TerminalTarget::Quenderly, ""}}, {}, {}});
   auto& backend = start();
-  auto session = registry_.create_session({game, std::nullopt, std::nullopt, TerminalTarget::Shell});
+  auto session = registry_.create_session({game, std::nullopt, std::nullopt, TerminalTarget::Shell, ""});
   ASSERT_TRUE(session.ok());
 
   backend.session_created(*session);

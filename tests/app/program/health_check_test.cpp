@@ -5,9 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/loopback_http_server.h"
+#include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
 
 namespace brovanthe {
@@ -171,6 +173,30 @@ TEST(HealthCheck, ANeverAnsweringAddressTimesOutWithTheClientsErrors) {
   ASSERT_EQ(run.lines.size(), 22u);
   EXPECT_TRUE(run.lines.front().starts_with("desktop health check pending: "));
   EXPECT_EQ(run.lines.back(), "desktop health check timeout");
+}
+
+// A stop request during the start: the check, stalled on a gateway that does not answer, ends at
+// the next attempt instead of at its deadline, and the request under way ends with the stop.
+TEST(HealthCheck, EndsOnceTheStopIsRaised) {
+  fakes::LoopbackHttpServer stalled(0, [](const ReceivedRequest&) { return HttpReply{}; });
+  stalled.delay_replies(std::chrono::minutes(10));
+  platform::StopFlag stop;
+  FakeClock clock;
+  std::vector<std::string> lines;
+  std::thread check_thread([&] {
+    run_health_check(
+        stalled.base_url() + "/api/health", kInstanceId, clock.clock(),
+        [&](std::string_view line) { lines.emplace_back(line); }, {.request_limit = std::chrono::seconds(20)},
+        stop);
+  });
+  ASSERT_TRUE(
+      test_support::eventually([&] { return !stalled.requests().empty(); }, std::chrono::seconds(30)));
+  stop.raise();
+  check_thread.join();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "desktop health check pending: request stopped: the program is closing");
+  EXPECT_EQ(lines[1], "desktop health check stopped: the program is closing");
+  EXPECT_EQ(stalled.requests().size(), 1u);
 }
 
 }  // namespace

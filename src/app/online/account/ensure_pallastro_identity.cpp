@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "app/online/account/pallastro_registration.h"
+#include "base/joined_calls.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
 #include "base/utf8_text.h"
@@ -19,9 +19,13 @@
 namespace brovanthe {
 namespace {
 
-// Two callers that both find no identity would otherwise register two machines, and the file
-// would keep only one of them.
-std::mutex first_registration;
+// Calls that overlap share one: two callers that both find no identity would otherwise register
+// two machines, of which the file keeps one, and callers queued behind a stalled service would
+// each wait out their own request after it.
+JoinedCalls<Result<PallastroIdentity>>& identity_calls() {
+  static JoinedCalls<Result<PallastroIdentity>> calls;
+  return calls;
+}
 
 using StoredIdentity = Result<std::optional<PallastroIdentity>>;
 
@@ -86,22 +90,20 @@ Result<PallastroIdentity> register_new_machine(const PallastroAccount& account) 
 }  // namespace
 
 Result<PallastroIdentity> ensure_pallastro_identity(const PallastroAccount& account) {
-  StoredIdentity stored = read_pallastro_identity(account.identity_file);
-  if (is_usable(stored)) return refreshed(account, std::move(**stored));
+  return identity_calls().run(account.identity_file.string(), [&]() -> Result<PallastroIdentity> {
+    StoredIdentity stored = read_pallastro_identity(account.identity_file);
+    if (is_usable(stored)) return refreshed(account, std::move(**stored));
+    if (!stored || stored->has_value()) {
+      const std::string reason = stored ? "no machine id or token" : stored.error().chain();
+      auto moved = set_aside(account.identity_file, reason);
+      if (!moved) return std::move(moved).error();
+    }
+    return register_new_machine(account);
+  });
+}
 
-  std::unique_lock lock(first_registration);
-  // Another caller may have registered while this one waited.
-  stored = read_pallastro_identity(account.identity_file);
-  if (is_usable(stored)) {
-    lock.unlock();
-    return refreshed(account, std::move(**stored));
-  }
-  if (!stored || stored->has_value()) {
-    const std::string reason = stored ? "no machine id or token" : stored.error().chain();
-    auto moved = set_aside(account.identity_file, reason);
-    if (!moved) return std::move(moved).error();
-  }
-  return register_new_machine(account);
+std::size_t ensure_pallastro_identity_waiting(const PallastroAccount& account) {
+  return identity_calls().waiting(account.identity_file.string());
 }
 
 }  // namespace brovanthe

@@ -11,6 +11,7 @@
 
 #include "agents/identity_token.h"
 #include "app/online/account/account_fixture.h"
+#include "test_support/eventually.h"
 #include "test_support/folder_contents.h"
 
 namespace brovanthe {
@@ -196,6 +197,36 @@ TEST_F(EnsurePallastroIdentityTest, ConcurrentFirstCallsRegisterOneMachine) {
   }
   for (const auto& request : service.requests_for(kRegister)) machines.insert(request.header("X-User-ID"));
   EXPECT_EQ(machines.size(), 1u);
+}
+
+// Game opens against a stalled service: each caller queued behind the one under way would wait
+// out a request of its own after it, one after another.
+TEST_F(EnsurePallastroIdentityTest, CallsMadeWhileOneWaitsOnTheServiceTakeItsOutcome) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a refresh" : "a first registration");
+    std::filesystem::remove_all(identity_file().parent_path());
+    if (stored) {
+      ASSERT_TRUE(ensure_pallastro_identity(account()));
+    }
+    const std::size_t before = service.requests_for(kRegister).size();
+    PallastroAccount held = account();
+    held.request_limit = std::chrono::minutes(10);
+    service.delay_replies(std::chrono::minutes(10));
+
+    std::vector<Result<PallastroIdentity>> results(3, Error("not run"));
+    std::vector<std::thread> callers;
+    for (auto& result : results) callers.emplace_back([&] { result = ensure_pallastro_identity(held); });
+    const bool joined = test_support::eventually([&] { return ensure_pallastro_identity_waiting(held) == 2; },
+                                                 std::chrono::seconds(30));
+    service.delay_replies(std::chrono::milliseconds(0));
+    for (auto& caller : callers) caller.join();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(service.requests_for(kRegister).size(), before + 1);
+    for (const auto& result : results) {
+      ASSERT_TRUE(result) << result.error().chain();
+      EXPECT_EQ(result->token, results[0]->token);
+    }
+  }
 }
 
 }  // namespace
