@@ -28,6 +28,10 @@
     // sessions whose typing or paste could not be sent while the connection was down
     droppedInput: new Set(),
     awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
+    startChoiceTaken: false,
+    // whether the user touched or scrolled the stories since no session had the keys: the stories moving
+    // by themselves (one removed) choose none
+    userMovedStories: true,
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -188,7 +192,12 @@
   }
 
   function requestActiveSnapshot() {
-    if (!state.active) return;
+    if (!state.active) {
+      // No session has the keys: the story in view is drawn all the same.
+      const shown = storyInView();
+      if (shown) requestSnapshot(shown.dataset.sessionId, false);
+      return;
+    }
     send({ type: "focus", session_id: state.active });
     requestSnapshot(state.active, false);
   }
@@ -220,7 +229,13 @@
     storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
     for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
       const sessionId = element.dataset.terminal;
-      element.addEventListener("click", focusInput);
+      // A tap on a story's terminal chooses that story.
+      element.addEventListener("click", () => {
+        state.userMovedStories = true;
+        if (state.active !== sessionId) selectSession(sessionId);
+        // The sink taking the focus would end a selection made with the mouse.
+        if (!terminalSelectionText()) focusInput();
+      });
       element.addEventListener("touchstart", focusInput, { passive: true });
       element.addEventListener("scroll", () => {
         // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
@@ -257,11 +272,16 @@
       if (!present.has(sessionId)) state.droppedInput.delete(sessionId);
     }
     state.awaitedReplies.keepOnly(present);
-    if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
-      const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
-        ? workspace.active_session_id
-        : null;
-      state.active = preferred || (list.length > 0 ? list[0].session_id : null);
+    // The workspace's choice is taken once, at the start. A chosen session that goes passes the keys to
+    // none: a line half typed never continues in another session, until the user moves to a story.
+    if (!state.startChoiceTaken && list.length > 0) {
+      state.startChoiceTaken = true;
+      const preferred = list.some((entry) => entry.session_id === workspace.active_session_id);
+      state.active = preferred ? workspace.active_session_id : list[0].session_id;
+    }
+    if (state.active && !present.has(state.active)) {
+      state.active = null;
+      state.userMovedStories = false;
     }
     renderStories();
     const story = state.active ? activeStory() : null;
@@ -281,16 +301,13 @@
     renderStories();
   }
 
-  function checkActiveStory() {
-    scrollCheckFrame = 0;
-    if (state.syncing) return;
-    const stories = storiesEl.querySelectorAll(".story");
-    if (stories.length === 0) return;
+  // The story nearest the middle of the stories' view, or null.
+  function storyInView() {
     const box = storiesEl.getBoundingClientRect();
     const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
     let nearest = null;
     let nearestDistance = Infinity;
-    for (const story of stories) {
+    for (const story of storiesEl.querySelectorAll(".story")) {
       const rect = story.getBoundingClientRect();
       const distance = Math.abs(rect.top + rect.height / 2 - centre);
       if (distance < nearestDistance) {
@@ -298,7 +315,18 @@
         nearestDistance = distance;
       }
     }
+    return nearest;
+  }
+
+  function checkActiveStory() {
+    scrollCheckFrame = 0;
+    if (state.syncing || !state.userMovedStories) return;
+    const nearest = storyInView();
     if (nearest && nearest.dataset.sessionId !== state.active) selectSession(nearest.dataset.sessionId);
+  }
+
+  for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
+    storiesEl.addEventListener(type, () => { state.userMovedStories = true; }, { passive: true });
   }
 
   storiesEl.addEventListener("scroll", () => {
@@ -423,11 +451,57 @@
     event.preventDefault();
   });
 
-  sink.addEventListener("keydown", (event) => {
+  // The text selected in a terminal with the mouse, or "".
+  function terminalSelectionText() {
+    const selection = window.getSelection();
+    if (!selection || selection.isCollapsed || !selection.anchorNode) return "";
+    const anchor = selection.anchorNode;
+    const anchorElement = anchor.nodeType === Node.ELEMENT_NODE ? anchor : anchor.parentElement;
+    return anchorElement && anchorElement.closest(".terminal") ? selection.toString() : "";
+  }
+
+  // Ctrl+C over a selection copies it and Ctrl+V pastes, as in a desktop terminal: neither sends a
+  // control character. Gives whether the key was one of them.
+  function copyOrPasteKey(event) {
+    const command = (event.ctrlKey || event.metaKey) && !event.altKey;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+    if (command && letter === "c" && terminalSelectionText()) return true;
+    return command && letter === "v";
+  }
+
+  function sendKey(event) {
+    if (copyOrPasteKey(event)) return;
     const bytes = TerminalKeyMap.keyBytes(event);
     if (bytes === undefined) return;
     sendData(bytes);
     event.preventDefault();
+  }
+
+  sink.addEventListener("keydown", sendKey);
+
+  // A press in a terminal (a mouse selection) leaves the sink: the keys that follow still reach the
+  // session, and let go of the selection as they would in a terminal.
+  document.addEventListener("keydown", (event) => {
+    if (event.target === sink || event.defaultPrevented || copyOrPasteKey(event)) return;
+    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing) {
+      event.preventDefault();
+      sendData(event.key);
+    } else {
+      sendKey(event);
+    }
+    if (event.defaultPrevented) {
+      window.getSelection().removeAllRanges();
+      focusInput();
+    }
+  });
+
+  // A paste while the sink is not focused (over a mouse selection) goes to the session all the same.
+  document.addEventListener("paste", (event) => {
+    if (event.target === sink || !event.clipboardData) return;
+    const text = event.clipboardData.getData("text/plain");
+    if (!text) return;
+    event.preventDefault();
+    sendData(text, { paste: true });
   });
 
   sink.addEventListener("beforeinput", (event) => {

@@ -74,6 +74,7 @@ const DesktopInput = (() => {
       DesktopScroll.closeSessionHistory(id);
       DesktopScroll.followTerminalBottom(id);
     }
+    DesktopActivePane.noteTyped();
     const message = { type: "input", session_id: id, data };
     if (paste) message.paste = true;
     if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
@@ -453,9 +454,13 @@ const DesktopInput = (() => {
     document.addEventListener("keydown", handleDocumentKeydown);
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
+    // A press in another pane chooses it before the browser ends the composition: the composed text
+    // goes where it began.
+    sink.addEventListener("compositionstart", DesktopActivePane.beginComposition);
     sink.addEventListener("compositionend", (event) => {
+      const id = DesktopActivePane.endComposition();
       if (event.data && !DesktopDialogFocus.keysHeld()) {
-        sendInput(DesktopActivePane.activeSessionId(), event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+        sendInput(id, event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
       }
       sink.value = "";
     });

@@ -251,7 +251,7 @@
   DesktopDialogFocus.attachHandlers();
   DesktopInput.attachInputHandlers();
   DesktopFrame.applyLocale();
-  DesktopPanes.loadUiState();
+  DesktopActivePane.loadSavedFullscreen();
   connect();
   DesktopVelmoraSignIn.loadVelmoraState().catch(() => {});
   DesktopFrame.refreshDesktopState().catch(() => {});

@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 
-import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
@@ -397,9 +397,14 @@ describe("control page", () => {
     await gateway.type(restarted, echoCommand("after the restart"));
 
     await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
-    await showsLine("after the restart", "the drawing after the restart");
+    // The session the keys went to has gone: the new one is drawn, and takes the keys once tapped.
+    await until(async () => (await page.locator(".story .terminal").textContent()).replace(/\u00a0/g, " ").includes("after the restart"),
+      "the drawing after the restart");
     assert.equal(await page.locator(".story").getAttribute("data-session-id"), restarted);
-    assert.equal(await text("#sessionIndex"), "窗口 1/1");
+    assert.equal(await text("#sessionIndex"), "窗口 0/1");
+    await page.locator(".story .terminal").click();
+    await until(async () => (await text("#sessionIndex")) === "窗口 1/1", "the story tapped chosen");
+    await showsLine("after the restart", "the drawing of the story chosen");
   });
 
   test("after the screen is cleared, the output at the top of a screen taller than the phone is in view", async () => {
@@ -460,6 +465,73 @@ describe("control page", () => {
           return transfer.getData("text/plain");
         }) });
       assert.equal(copied.text, copied.printed, name);
+    }
+  });
+
+  test("a closed active session passes its keys to no other, until a story is chosen", async () => {
+    const folders = ["first", "second"].map((name) => fs.mkdtempSync(path.join(os.tmpdir(), `brovanthe-${name}-`)));
+    try {
+      const first = await gateway.createShell("first", folders[0]);
+      const second = await gateway.createShell("second", folders[1]);
+      await gateway.request({ type: "focus", session_id: first });
+      await openPage();
+      await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === first, "the first story active");
+      await typeIntoPage([]);
+      await frames.forget();
+      await page.keyboard.type("echo bu");
+      await until(async () => (await frames.inputs()) === "echo bu", "the first half typed");
+      await gateway.request({ type: "close_session", session_id: first });
+      await until(() => page.locator(".story").count().then((count) => count === 1), "one story left");
+      // Run in the other session, the rest of the line would make a file there.
+      await page.keyboard.type("ild > rest-of-line");
+      await page.keyboard.press("Enter");
+      await waitForPolls(2);
+      assert.deepEqual((await frames.sent("input")).filter((message) => message.session_id !== first), [],
+        "the rest of the line sent to another session");
+      assert.equal(await text("#sessionIndex"), "窗口 0/1");
+      assert.equal(await page.locator(".story.active").count(), 0, "a story shown as having the keys");
+
+      await page.locator(`.story[data-session-id="${second}"] .terminal`).click();
+      await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === second, "the story tapped active");
+      await frames.forget();
+      await typeIntoPage([]);
+      await page.keyboard.type("touch chosen-after");
+      await page.keyboard.press("Enter");
+      await until(() => fs.existsSync(path.join(folders[1], "chosen-after")), "the line in the story chosen");
+      assert.deepEqual((await frames.sent("input")).filter((message) => message.session_id !== second), []);
+      assert.deepEqual(fs.readdirSync(folders[1]), ["chosen-after"], "the rest of the line ran in the other session");
+    } finally {
+      for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test("in a desktop browser, Ctrl+C copies the mouse's selection and Ctrl+V pastes, sending no control character", async () => {
+    const desktop = await launchBrowser(DESKTOP);
+    try {
+      const session = await gateway.createShell("copy");
+      await gateway.type(session, echoCommand("words to copy"));
+      const tab = await desktop.context.newPage();
+      tab.setDefaultTimeout(5000);
+      const tabFrames = await FrameRecorder.install(tab);
+      await desktop.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+      await tab.goto(gateway.url("/"));
+      const row = tab.locator(".story.active .terminal .line", { hasText: /^words\sto\scopy\s*$/ });
+      const box = await until(() => row.boundingBox(), "the line drawn");
+      await tab.mouse.move(box.x + 1, box.y + box.height / 2);
+      await tab.mouse.down();
+      await tab.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
+      await tab.mouse.up();
+      await until(() => tab.evaluate(() => window.getSelection().toString().startsWith("words")), "the selection");
+      await tabFrames.forget();
+      await tab.keyboard.press("Control+C");
+      await until(async () => (await tab.evaluate(() => navigator.clipboard.readText())).startsWith("words to"), "the words copied");
+      await tab.evaluate(() => navigator.clipboard.writeText("echo pasted"));
+      await tab.keyboard.press("Control+V");
+      await until(async () => (await tabFrames.inputs()) === "echo pasted", "the clipboard pasted");
+      assert.deepEqual((await tabFrames.sent("input")).map((message) => [message.session_id, message.data, message.paste === true]),
+        [[session, "echo pasted", true]]);
+    } finally {
+      await desktop.close();
     }
   });
 
