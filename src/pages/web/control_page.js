@@ -28,6 +28,8 @@
     // sessions whose typing or paste could not be sent while the connection was down
     droppedInput: new Set(),
     awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
+    // Ctrl of the key row, held for the next key
+    ctrlHeld: false,
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -37,6 +39,7 @@
   const sessionIndexEl = document.getElementById("sessionIndex");
   const socketStateEl = document.getElementById("socketState");
   const sink = document.getElementById("sink");
+  const keyRowEl = document.getElementById("keyRow");
 
   function wsUrl() {
     const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
@@ -423,16 +426,56 @@
     event.preventDefault();
   });
 
+  // The key modes the active session's program set, as its last snapshot tells.
+  function activeKeyModes() {
+    return TerminalKeyMap.snapshotModes(state.active ? state.terminals.get(state.active) : null);
+  }
+
+  function holdCtrl(held) {
+    state.ctrlHeld = held;
+    const button = keyRowEl.querySelector("[aria-pressed]");
+    if (button) button.setAttribute("aria-pressed", held ? "true" : "false");
+  }
+
+  // A press of the row keeps the focus in the sink, so the phone's keyboard stays open.
+  function pressRowKey(event) {
+    const button = event.target instanceof Element ? event.target.closest("[data-row-key]") : null;
+    if (!button) return;
+    event.preventDefault();
+    focusInput();
+    const name = button.dataset.rowKey;
+    if (ControlKeyRow.holdsModifier(name)) {
+      holdCtrl(!state.ctrlHeld);
+      return;
+    }
+    const bytes = ControlKeyRow.rowKeyBytes(name, { ctrl: state.ctrlHeld }, activeKeyModes());
+    holdCtrl(false);
+    sendData(bytes);
+  }
+
+  keyRowEl.innerHTML = ControlKeyRow.rowHtml();
+  // A touch's own press is taken, so that no mouse press follows it to move the focus.
+  keyRowEl.addEventListener("touchstart", pressRowKey, { passive: false });
+  keyRowEl.addEventListener("mousedown", pressRowKey);
+
   sink.addEventListener("keydown", (event) => {
-    const bytes = TerminalKeyMap.keyBytes(event);
+    const bytes = TerminalKeyMap.keyBytes(state.ctrlHeld ? ControlKeyRow.withCtrl(event) : event, activeKeyModes());
     if (bytes === undefined) return;
+    holdCtrl(false);
     sendData(bytes);
     event.preventDefault();
   });
 
   sink.addEventListener("beforeinput", (event) => {
     const inserted = TerminalTextInsertion.insertedText(event);
-    if (inserted) {
+    const controlled = state.ctrlHeld && inserted && !inserted.paste
+      ? ControlKeyRow.typedWithCtrl(inserted.text, activeKeyModes())
+      : undefined;
+    if (controlled !== undefined) {
+      holdCtrl(false);
+      sendData(controlled);
+      event.preventDefault();
+    } else if (inserted) {
       sendData(inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");

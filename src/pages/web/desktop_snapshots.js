@@ -67,7 +67,8 @@ const DesktopSnapshots = (() => {
     return { accept: true, giveUpHistory: false };
   }
 
-  // This page draws no cursor: a cursor that moves alone is no reason to redraw.
+  // The cursor is drawn over the rows (DesktopTerminalHtml.placeCursor): a cursor that moves alone is no
+  // reason to redraw them.
   const DESKTOP_DRAWING = { cursor: false };
 
   function terminalSnapshotSignature(snapshot) {
