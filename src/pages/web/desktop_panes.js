@@ -425,10 +425,7 @@ const DesktopPanes = (() => {
     }
     const transcript = Boolean(DesktopScroll.shownTranscript(id));
     const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(id));
-    if (!transcript && panes.terminalRenderSignatures.get(id) === signature) {
-      DesktopTerminalHtml.placeCursor(terminal, DesktopTerminalRecords.snapshotOf(id));
-      return;
-    }
+    if (!transcript && panes.terminalRenderSignatures.get(id) === signature) return;
     if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
     const html = terminalHtml(id);
     if (!DesktopHeldSelection.touches(terminal)) {

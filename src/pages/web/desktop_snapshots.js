@@ -67,8 +67,7 @@ const DesktopSnapshots = (() => {
     return { accept: true, giveUpHistory: false };
   }
 
-  // The cursor is drawn over the rows (DesktopTerminalHtml.placeCursor): a cursor that moves alone is no
-  // reason to redraw them.
+  // This page draws no cursor: a cursor that moves alone is no reason to redraw.
   const DESKTOP_DRAWING = { cursor: false };
 
   function terminalSnapshotSignature(snapshot) {

@@ -40,33 +40,6 @@ const DesktopTerminalHtml = (() => {
     return '<div class="terminal-spacer" style="height:calc(var(--measured-term-row-height) * ' + rows + ')"></div>';
   }
 
-  // Where the cursor is drawn, as the style of its element, or "" when the program hides it or it is
-  // outside the lines of the snapshot. It lies over the rows, apart from them: a cursor that moves alone
-  // moves this element and redraws no row.
-  function cursorStyle(snapshot) {
-    const cursor = snapshot && snapshot.cursor;
-    const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines.length : 0;
-    if (!cursor || cursor.hidden || !(TerminalView.number(cursor.row) < lines)) return "";
-    const row = Math.floor(TerminalView.number(snapshot.line_offset)) + Math.floor(TerminalView.number(cursor.row));
-    const column = Math.floor(TerminalView.number(cursor.column));
-    return "top:calc(var(--measured-term-row-height) * " + row + ");left:calc(var(--measured-term-cell-width) * " +
-      column + ")";
-  }
-
-  function cursorHtml(snapshot) {
-    const style = cursorStyle(snapshot);
-    return '<div class="terminal-cursor" aria-hidden="true"' + (style ? ' style="' + style + '"' : " hidden") + "></div>";
-  }
-
-  // Moves the cursor of a terminal drawn from an earlier snapshot whose rows read as this one's.
-  function placeCursor(terminal, snapshot) {
-    const element = terminal && terminal.querySelector(".terminal-text > .terminal-cursor");
-    if (!element) return;
-    const style = cursorStyle(snapshot);
-    if (element.getAttribute("style") !== style) element.setAttribute("style", style);
-    element.hidden = !style;
-  }
-
   function terminalSnapshotHtml(snapshot) {
     const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
     if (lines.length === 0) return '<pre class="terminal-plain">等待输出...</pre>';
@@ -78,10 +51,10 @@ const DesktopTerminalHtml = (() => {
     lines.forEach((line, index) => {
       html += terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(line));
     });
-    return html + terminalSpacerHtml(below) + cursorHtml(snapshot) + "</div>";
+    return html + terminalSpacerHtml(below) + "</div>";
   }
 
   return {
-    rgbCss, terminalRowHtml, cursorStyle, terminalSnapshotHtml, placeCursor,
+    rgbCss, terminalRowHtml, terminalSnapshotHtml,
   };
 })();

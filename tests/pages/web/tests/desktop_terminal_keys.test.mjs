@@ -194,32 +194,32 @@ describe("desktop page: the mouse and the cursor", () => {
     const session = await focusedShell();
     await bashIn(session);
     await page.keyboard.type("echo abcdef");
+    await shows(session, (row) => row === "K> echo abcdef", "the line typed");
     for (let i = 0; i < 3; i += 1) assert.equal(await pressAndSend("ArrowLeft"), "\x1b[D");
-    // "K> echo abcdef" with the cursor three cells back from its end, on "d".
-    const drawnCursor = () => page.evaluate((id) => {
+    // The cursor's cell is drawn in the terminal's colours swapped: {column, row text} of each such cell.
+    const drawnCursors = () => page.evaluate((id) => {
       const terminal = DesktopTerminalRecords.terminalElement(id);
-      const cursor = terminal.querySelector(".terminal-cursor");
-      if (!cursor || cursor.hidden) return null;
-      const text = terminal.querySelector(".terminal-text");
-      const box = cursor.getBoundingClientRect();
-      const origin = text.getBoundingClientRect();
-      const line = Math.round((box.top - origin.top) / DesktopTerminalRecords.rowHeightPx());
-      const row = text.querySelectorAll(".terminal-row")[line - Number(text.dataset.lineOffset)];
-      return {
-        column: Math.round((box.left - origin.left) / DesktopTerminalRecords.terminalMetrics().cellWidth),
-        row: row ? row.textContent.trimEnd() : null,
-      };
+      const origin = terminal.querySelector(".terminal-text").getBoundingClientRect();
+      const cellWidth = DesktopTerminalRecords.terminalMetrics().cellWidth;
+      return [...terminal.querySelectorAll(".terminal-row")].flatMap((row) => [...row.children]
+        .filter((cell) => getComputedStyle(cell).backgroundColor === "rgb(225, 232, 240)")
+        .map((cell) => ({
+          column: Math.round((cell.getBoundingClientRect().left - origin.left) / cellWidth),
+          row: row.textContent.trimEnd(),
+        })));
     }, session);
-    await until(async () => (await drawnCursor())?.column === 11, "the cursor on d");
-    assert.deepEqual(await drawnCursor(), { column: 11, row: "K> echo abcdef" });
+    // "K> echo abcdef" with the cursor three cells back from its end, on "d".
+    await until(async () => (await drawnCursors())[0]?.column === 11, "the cursor on d");
+    assert.deepEqual(await drawnCursors(), [{ column: 11, row: "K> echo abcdef" }]);
 
     await page.keyboard.press("Control+e");
     await page.keyboard.press("Control+u");
     await run(session, "printf '\\e[?25l'", (row) => row === "K> printf '\\e[?25l'");
-    await until(async () => (await drawnCursor()) === null, "the cursor hidden");
+    await until(async () => (await drawnCursors()).length === 0, "the cursor hidden");
     await page.keyboard.type("printf '\\e[?25h'");
     await page.keyboard.press("Enter");
-    await until(async () => (await drawnCursor())?.column === 3, "the cursor back after the prompt");
+    await until(async () => (await drawnCursors()).some(({ column, row }) => column === 3 && row === "K>"),
+      "the cursor back after the prompt");
     assert.deepEqual(problems, []);
   });
 });

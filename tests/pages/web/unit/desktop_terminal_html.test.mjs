@@ -7,7 +7,7 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const { DesktopTerminalHtml } = loadPageScripts(
   ["terminal_escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
   ["DesktopTerminalHtml"]);
-const { terminalRowHtml, terminalSnapshotHtml, rgbCss, cursorStyle } = DesktopTerminalHtml;
+const { terminalRowHtml, terminalSnapshotHtml, rgbCss } = DesktopTerminalHtml;
 
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
 const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
@@ -98,26 +98,4 @@ describe("terminalSnapshotHtml", () => {
     assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 8, total_lines: 10, lines })), [8]);
     assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 0, total_lines: 1, lines })), []);
   });
-});
-
-describe("the cursor", () => {
-  const lines = Array.from({ length: 3 }, () => ({ cells: [cell("x")] }));
-  const place = (row, column) =>
-    "top:calc(var(--measured-term-row-height) * " + row + ");left:calc(var(--measured-term-cell-width) * " + column + ")";
-  const cases = [
-    { name: "at its cell, below the lines above the window", cursor: { row: 2, column: 7, hidden: false }, offset: 40, style: place(42, 7) },
-    { name: "on the first line", cursor: { row: 0, column: 0, hidden: false }, offset: 0, style: place(0, 0) },
-    { name: "not where the program hides it", cursor: { row: 1, column: 3, hidden: true }, offset: 0, style: "" },
-    { name: "not below the lines drawn", cursor: { row: 3, column: 0, hidden: false }, offset: 0, style: "" },
-    { name: "not in a snapshot without one", cursor: undefined, offset: 0, style: "" },
-  ];
-  for (const { name, cursor, offset, style } of cases) {
-    test(name, () => {
-      const snapshot = { line_offset: offset, total_lines: offset + 3, lines, cursor };
-      assert.equal(cursorStyle(snapshot), style);
-      const drawn = terminalSnapshotHtml(snapshot).match(/<div class="terminal-cursor"[^>]*>/)[0];
-      assert.equal(drawn.includes(" hidden"), style === "");
-      if (style) assert.ok(drawn.includes('style="' + style + '"'));
-    });
-  }
 });
