@@ -32,6 +32,8 @@
     // whether the user touched or scrolled the stories since no session had the keys: the stories moving
     // by themselves (one removed) choose none
     userMovedStories: true,
+    // Ctrl of the key row, held for the next key
+    ctrlHeld: false,
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -41,6 +43,7 @@
   const sessionIndexEl = document.getElementById("sessionIndex");
   const socketStateEl = document.getElementById("socketState");
   const sink = document.getElementById("sink");
+  const keyRowEl = document.getElementById("keyRow");
 
   function wsUrl() {
     const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
@@ -469,10 +472,43 @@
     return command && letter === "v";
   }
 
+  // The key modes the active session's program set, as its last snapshot tells.
+  function activeKeyModes() {
+    return TerminalKeyMap.snapshotModes(state.active ? state.terminals.get(state.active) : null);
+  }
+
+  function holdCtrl(held) {
+    state.ctrlHeld = held;
+    const button = keyRowEl.querySelector("[aria-pressed]");
+    if (button) button.setAttribute("aria-pressed", held ? "true" : "false");
+  }
+
+  // A press of the row keeps the focus in the sink, so the phone's keyboard stays open.
+  function pressRowKey(event) {
+    const button = event.target instanceof Element ? event.target.closest("[data-row-key]") : null;
+    if (!button) return;
+    event.preventDefault();
+    focusInput();
+    const name = button.dataset.rowKey;
+    if (ControlKeyRow.holdsModifier(name)) {
+      holdCtrl(!state.ctrlHeld);
+      return;
+    }
+    const bytes = ControlKeyRow.rowKeyBytes(name, { ctrl: state.ctrlHeld }, activeKeyModes());
+    holdCtrl(false);
+    sendData(bytes);
+  }
+
+  keyRowEl.innerHTML = ControlKeyRow.rowHtml();
+  // A touch's own press is taken, so that no mouse press follows it to move the focus.
+  keyRowEl.addEventListener("touchstart", pressRowKey, { passive: false });
+  keyRowEl.addEventListener("mousedown", pressRowKey);
+
   function sendKey(event) {
     if (copyOrPasteKey(event)) return;
-    const bytes = TerminalKeyMap.keyBytes(event);
+    const bytes = TerminalKeyMap.keyBytes(state.ctrlHeld ? ControlKeyRow.withCtrl(event) : event, activeKeyModes());
     if (bytes === undefined) return;
+    holdCtrl(false);
     sendData(bytes);
     event.preventDefault();
   }
@@ -483,7 +519,8 @@
   // session, and let go of the selection as they would in a terminal.
   document.addEventListener("keydown", (event) => {
     if (event.target === sink || event.defaultPrevented || copyOrPasteKey(event)) return;
-    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing) {
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && !state.ctrlHeld;
+    if (event.key.length === 1 && plain) {
       event.preventDefault();
       sendData(event.key);
     } else {
@@ -506,7 +543,14 @@
 
   sink.addEventListener("beforeinput", (event) => {
     const inserted = TerminalTextInsertion.insertedText(event);
-    if (inserted) {
+    const controlled = state.ctrlHeld && inserted && !inserted.paste
+      ? ControlKeyRow.typedWithCtrl(inserted.text, activeKeyModes())
+      : undefined;
+    if (controlled !== undefined) {
+      holdCtrl(false);
+      sendData(controlled);
+      event.preventDefault();
+    } else if (inserted) {
       sendData(inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");

@@ -162,9 +162,8 @@ const DesktopInput = (() => {
       copyTerminalText(currentTerminalSelectionText());
       return;
     }
-    if (command && letter === "v") return;
-    if (event.altKey) return;
-    const bytes = DesktopKeys.terminalControlInput(event) ?? DesktopKeys.terminalControlCharacter(event);
+    if ((command && letter === "v") || (event.shiftKey && event.key === "Insert")) return;
+    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
     if (bytes === undefined) return;
     event.preventDefault();
     sendInput(id, bytes);
@@ -188,8 +187,7 @@ const DesktopInput = (() => {
     }
     if (command && letter === "v") return;
     if (event.shiftKey && event.key === "Insert") return;
-    const bytes =
-      DesktopKeys.terminalControlCharacter(event) ?? (event.altKey ? undefined : DesktopKeys.terminalControlInput(event));
+    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
     if (bytes === undefined) return;
     event.preventDefault();
     sendInput(id, bytes);

@@ -250,6 +250,7 @@
   DesktopPairingDialog.attachHandlers();
   DesktopDialogFocus.attachHandlers();
   DesktopInput.attachInputHandlers();
+  DesktopMouseReports.attachMouseHandlers();
   DesktopFrame.applyLocale();
   DesktopActivePane.loadSavedFullscreen();
   connect();

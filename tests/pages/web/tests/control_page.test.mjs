@@ -157,13 +157,48 @@ describe("control page", () => {
       });
     });
     await typeIntoPage(["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Backspace", "Tab",
-      "Escape", "Control+1"]);
-    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\b\t\x1b", "the key bytes");
-    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D \\b \\t 033";
+      "Escape", "Control+Comma"]);
+    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b", "the key bytes");
+    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033";
     await until(() => terminalLines().then((lines) => lines.some((line) => line.replace(/\s+/g, " ") === spelled)),
       "the bytes read by the shell's command");
-    // Ctrl with a key that is not a letter keeps its default action.
-    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], ["1", false]]);
+    // Ctrl with a key a terminal gets nothing for keeps its default action.
+    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", false]]);
+  });
+
+  test("the key row sends the keys a phone's keyboard lacks, Ctrl held for the next key, and keeps the keyboard", async () => {
+    const session = await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 23 | od -An -tx1 | tr -d ' \\n'; echo; stty sane");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the terminal in raw mode");
+    await frames.forget();
+    const sinkFocused = () => page.evaluate(() => document.activeElement === document.getElementById("sink"));
+    const tap = async (name) => {
+      await page.locator(`[data-row-key="${name}"]`).tap();
+      assert.equal(await sinkFocused(), true, `the keyboard kept after ${name}`);
+    };
+    for (const name of ["escape", "tab", "backtab", "ctrl"]) await tap(name);
+    assert.equal(await page.locator('[data-row-key="ctrl"]').getAttribute("aria-pressed"), "true");
+    await page.keyboard.type("c");
+    assert.equal(await page.locator('[data-row-key="ctrl"]').getAttribute("aria-pressed"), "false");
+    for (const name of ["ctrl", "left", "up", "pageup", "pagedown"]) await tap(name);
+    const sent = "\x1b\t\x1b[Z\x03\x1b[1;5D\x1b[A\x1b[5~\x1b[6~";
+    await until(async () => (await frames.inputs()) === sent, "the row's bytes");
+    const hex = [...sent].map((character) => character.charCodeAt(0).toString(16).padStart(2, "0")).join("");
+    await showsLine(hex, "the bytes the program read");
+
+    // A program that turns on application cursor keys gets the row's arrows in their ESC O forms.
+    await page.keyboard.type("seq 1 500 | less");
+    await page.keyboard.press("Enter");
+    await until(async () => (await frames.received("terminal")).some((message) =>
+      message.terminal.id === session && message.terminal.application_cursor_keys === true), "the mode");
+    await frames.forget();
+    await tap("down");
+    await tap("up");
+    await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
   });
 
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
