@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal_core/terminal_registry.h"
@@ -163,6 +166,52 @@ TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessi
   EXPECT_TRUE(session.registry.close_all_sessions().ok());
   EXPECT_FALSE(std::filesystem::exists(shell_process)) << "the shell outlived the second close";
   EXPECT_TRUE(first.get().ok());
+}
+
+// The stop comes while the last run's windows reopen: a session that starts while every session is
+// being ended must not outlive the close, which the program's end follows at once.
+TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
+  TerminalRegistry registry("/bin/sh", 100000);
+  CreateSessionOptions options;
+  options.cwd = std::filesystem::path("/");
+  // One shell that ignores the hang-up holds the close for its grace period.
+  auto holding = registry.create_session(options);
+  ASSERT_TRUE(holding.ok()) << holding.error().chain();
+  ASSERT_TRUE(registry.write_input(holding->id, "trap '' HUP; echo igno''ring\n").ok());
+  ASSERT_TRUE(eventually(
+      [&] {
+        return registry.shared_snapshot(holding->id, ReplyWindow{})->plain_text.find("ignoring") !=
+               std::string::npos;
+      },
+      kPatience));
+  std::atomic<bool> close_returned{false};
+  std::atomic<int> created{0};
+  std::vector<SessionId> created_before_the_close_returned;
+  int refused = 0;
+  std::thread creating([&] {
+    while (!close_returned) {
+      auto session = registry.create_session(options);
+      if (session && !close_returned) created_before_the_close_returned.push_back(session->id);
+      if (session) ++created;
+      if (!session && session.error().message() == "every session is being ended") ++refused;
+    }
+  });
+  // Sessions are being started all along, before the close and while it runs.
+  ASSERT_TRUE(eventually([&] { return created >= 3; }, kPatience));
+  EXPECT_TRUE(registry.close_all_sessions().ok());
+  close_returned = true;
+  creating.join();
+
+  std::vector<SessionId> outliving;
+  const auto listed = registry.list_sessions();
+  for (const SessionId& id : created_before_the_close_returned) {
+    const bool still_listed =
+        std::any_of(listed.begin(), listed.end(), [&](const auto& session) { return session.id == id; });
+    if (still_listed) outliving.push_back(id);
+  }
+  EXPECT_EQ(outliving.size(), 0u) << "of " << created_before_the_close_returned.size() << " sessions";
+  EXPECT_GT(refused, 0) << "no session was asked for during the close";
+  EXPECT_TRUE(registry.close_all_sessions().ok());
 }
 
 TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {

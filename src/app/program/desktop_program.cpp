@@ -6,6 +6,8 @@
 
 #include "agents/launch_settings.h"
 #include "app/backend/desktop_backend.h"
+#include "app/history/desktop_state_file.h"
+#include "app/online/exchange/no_proxy_list.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
 #include "app/program/desktop_address.h"
@@ -16,10 +18,12 @@
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
 #include "app/program/saved_windows_reopening.h"
+#include "app/program/state_lock_link_notice.h"
 #include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
+#include "config/pallastro_api_base.h"
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
 #include "platform/process_end.h"
@@ -54,8 +58,12 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
 
 // What the sessions' agents take of the environment; the rest, the service keys among it, stays here.
 agents::LaunchSettings launch_settings_of(const EnvironmentSettings& settings) {
+  const std::string model_api =
+      pallastro_api_base_from(settings.pallastro_api_base ? settings.pallastro_api_base->c_str() : nullptr);
   return {.path = settings.path,
           .pallastro_api_base = settings.pallastro_api_base,
+          .game_agent_no_proxy =
+              no_proxy_with_loopback_host(model_api, settings.no_proxy, settings.no_proxy_capitals),
           .data_folder = settings.data_folder};
 }
 
@@ -79,6 +87,7 @@ Result<int> DesktopProgram::run() {
     return std::move(addresses).error();
   }
   report_upgrade_preflight(ui_log_);
+  if (auto notice = state_lock_link_notice(desktop_state_path(settings_.data_folder))) std::cerr << *notice;
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
   // end, still ends them in order. With a window the main loop takes the signal once it runs; from
@@ -119,19 +128,18 @@ Result<int> DesktopProgram::run() {
   // Beside the serving gateway: a stalled account service must not hold the start.
   const SavedWindowsReopening reopening(backend);
 
-  auto address = desktop_address(config.gateway.listen);
-  if (!address) return std::move(address).error();
-  run_health_check(address->health_url, gateway->info().instance_id, system_health_check_clock(),
+  const DesktopAddress address = desktop_address(config.gateway.listen);
+  run_health_check(address.health_url, gateway->info().instance_id, system_health_check_clock(),
                    [this](std::string_view line) { append_ui_log(ui_log_, line); });
-  append_ui_log(ui_log_, "desktop shell url=" + address->desktop_url);
+  append_ui_log(ui_log_, "desktop shell url=" + address.desktop_url);
 
-  if (!display) return serve_without_window(*address, gateway, ui_log_);
+  if (!display) return serve_without_window(address, gateway, ui_log_);
   // The window shows this machine's address only: a phone on the LAN needs the other one.
-  std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
+  std::cout << other_devices_notice(address, gateway->info()) << std::flush;
   const DesktopWindowStart start{
       .title = config.desktop.app_name,
-      .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
-      .gateway_origin = address->gateway_origin,
+      .page_html = pages::desktop_page_html(address.gateway_origin, settings_.ui_locale),
+      .gateway_origin = address.gateway_origin,
       .ui_log = ui_log_};
   return run_desktop_window(start, gateway);
 }
