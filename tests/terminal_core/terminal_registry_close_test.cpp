@@ -184,33 +184,26 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
                std::string::npos;
       },
       kPatience));
-  std::atomic<bool> close_returned{false};
+  // Sessions are being started all along, before the close and while it runs, until one is refused.
+  std::atomic<bool> stop_creating{false};
   std::atomic<int> created{0};
-  std::vector<SessionId> created_before_the_close_returned;
-  int refused = 0;
+  std::atomic<int> refused{0};
   std::thread creating([&] {
-    while (!close_returned) {
+    while (!stop_creating) {
       auto session = registry.create_session(options);
-      if (session && !close_returned) created_before_the_close_returned.push_back(session->id);
       if (session) ++created;
       if (!session && session.error().message() == "every session is being ended") ++refused;
     }
   });
-  // Sessions are being started all along, before the close and while it runs.
   ASSERT_TRUE(eventually([&] { return created >= 3; }, kPatience));
-  EXPECT_TRUE(registry.close_all_sessions().ok());
-  close_returned = true;
+  auto closing = std::async(std::launch::async, [&] { return registry.close_all_sessions(); });
+  // The hang-up-proof shell holds the close for its grace: the starts stop well before it ends.
+  const bool refusing = eventually([&] { return refused > 0; }, kPatience);
+  stop_creating = true;
   creating.join();
-
-  std::vector<SessionId> outliving;
-  const auto listed = registry.list_sessions();
-  for (const SessionId& id : created_before_the_close_returned) {
-    const bool still_listed =
-        std::any_of(listed.begin(), listed.end(), [&](const auto& session) { return session.id == id; });
-    if (still_listed) outliving.push_back(id);
-  }
-  EXPECT_EQ(outliving.size(), 0u) << "of " << created_before_the_close_returned.size() << " sessions";
-  EXPECT_GT(refused, 0) << "no session was asked for during the close";
+  EXPECT_TRUE(refusing) << "no start was refused while the sessions were being ended";
+  EXPECT_TRUE(closing.get().ok());
+  EXPECT_EQ(registry.list_sessions().size(), 0u) << "of " << created << " sessions started";
   EXPECT_TRUE(registry.close_all_sessions().ok());
 }
 
