@@ -44,13 +44,13 @@ void report_upgrade_preflight(const std::filesystem::path& ui_log) {
 // Without a display the page is opened in a browser, and the program serves
 // until it is told to stop.
 int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway,
-                         const std::filesystem::path& ui_log) {
+                         platform::StopFlag& stop, const std::filesystem::path& ui_log) {
   append_ui_log(ui_log, "desktop window skipped: no display");
   std::cout << no_display_notice(address, gateway->info()) << std::flush;
   platform::wait_for_termination_signal();
   // The window's close sequence, less the window and the web view that there are none of.
   append_ui_log(ui_log, "desktop close requested");
-  platform::program_stop_flag().raise();
+  stop.raise();
   gateway.reset();
   append_ui_log(ui_log, "gateway dropped");
   return 0;
@@ -93,7 +93,8 @@ Result<int> DesktopProgram::run() {
   // end, still ends them in order. With a window the main loop takes the signal once it runs; from
   // the moment it arrives, calls under way give up.
   if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
-  auto stop_on_signal = platform::TerminationStop::start(platform::program_stop_flag());
+  platform::StopFlag& stop = platform::program_stop_flag();
+  auto stop_on_signal = platform::TerminationStop::start(stop);
   if (!stop_on_signal) return std::move(stop_on_signal).error();
   const bool display = open_desktop_display();
 
@@ -126,14 +127,15 @@ Result<int> DesktopProgram::run() {
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log(ui_log_, "remote gateway started");
   // Beside the serving gateway: a stalled account service must not hold the start.
-  const SavedWindowsReopening reopening(backend);
+  const SavedWindowsReopening reopening(backend, stop);
 
   const DesktopAddress address = desktop_address(config.gateway.listen);
-  run_health_check(address.health_url, gateway->info().instance_id, system_health_check_clock(),
-                   [this](std::string_view line) { append_ui_log(ui_log_, line); });
+  run_health_check(
+      address.health_url, gateway->info().instance_id, system_health_check_clock(),
+      [this](std::string_view line) { append_ui_log(ui_log_, line); }, stop);
   append_ui_log(ui_log_, "desktop shell url=" + address.desktop_url);
 
-  if (!display) return serve_without_window(address, gateway, ui_log_);
+  if (!display) return serve_without_window(address, gateway, stop, ui_log_);
   // The window shows this machine's address only: a phone on the LAN needs the other one.
   std::cout << other_devices_notice(address, gateway->info()) << std::flush;
   const DesktopWindowStart start{
@@ -141,7 +143,10 @@ Result<int> DesktopProgram::run() {
       .page_html = pages::desktop_page_html(address.gateway_origin, settings_.ui_locale),
       .gateway_origin = address.gateway_origin,
       .ui_log = ui_log_};
-  return run_desktop_window(start, gateway);
+  auto ended = run_desktop_window(start, gateway);
+  // However the window ended, the reopening must not hold the program's end.
+  stop.raise();
+  return ended;
 }
 
 void DesktopProgram::end_sessions() {
