@@ -2,14 +2,13 @@
 // online services and the stand-in game agent (scripts/with-stand-ins), driven through the desktop
 // page in a browser tab as a user would.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
 import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { endEverything, freeLoopbackPort, freshEnvironment, processesIn, required } from "../support/program_run.mjs";
+import { freeLoopbackPort, freshEnvironment, processesIn, startWithStandIns } from "../support/program_run.mjs";
 
 test("make run's stand-ins: sign in through the page, create a game, the stand-in agent's pane", async (t) => {
   const home = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-make-run-")));
@@ -17,20 +16,10 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   const port = await freeLoopbackPort();
   fs.writeFileSync(path.join(home, "agent.toml"), `[gateway]\nlisten = "127.0.0.1:${port}"\n\n[relay]\nenabled = false\n`);
 
-  // A process group of its own: a failed test ends the wrapper, the program and the stand-ins
-  // together, and none is left holding this test's output pipes open.
-  const run = spawn(required("WITH_STAND_INS"), [required("PROGRAM"), required("SERVICES")],
-    { cwd: home, env: freshEnvironment(home), stdio: ["ignore", "pipe", "pipe"], detached: true });
-  const exited = new Promise((resolve) => run.once("exit", (code, signal) => resolve(code ?? signal)));
-  let output = "";
-  let errors = "";
-  run.stdout.on("data", (chunk) => { output += chunk; });
-  run.stderr.on("data", (chunk) => { errors += chunk; });
-  t.after(() => endEverything(run, home));
-  await until(() => output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
-  assert.match(output, /run: PALLASTRO_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);
-  assert.match(output, /run: VELMORA_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);
-  assert.match(output, /stand-in quenderly/);
+  const program = await startWithStandIns(t, home, freshEnvironment(home));
+  assert.match(program.output, /run: PALLASTRO_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, program.errors);
+  assert.match(program.output, /run: VELMORA_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, program.errors);
+  assert.match(program.output, /stand-in quenderly/);
 
   const browser = await launchBrowser(DESKTOP);
   t.after(() => browser.close());
@@ -62,7 +51,7 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   await page.screenshot({ path: artifactPath("make-run-stand-ins.png") });
   assert.deepEqual(problems, []);
 
-  run.kill("SIGTERM");
-  assert.equal(await exited, 0, errors);
+  program.run.kill("SIGTERM");
+  assert.equal(await program.exited, 0, program.errors);
   assert.deepEqual(processesIn(home), [], "nothing of the program is left running");
 });

@@ -12,7 +12,7 @@ import { test } from "node:test";
 
 import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { endEverything, freeLoopbackPort, freshEnvironment, processesIn, required } from "../support/program_run.mjs";
+import { freeLoopbackPort, freshEnvironment, processesIn, required, startWithStandIns } from "../support/program_run.mjs";
 
 // The account stand-in holding every reply far longer than the program waits.
 async function stalledAccountService(t) {
@@ -54,15 +54,7 @@ test("a stalled account service: late windows, a late game and a saved full scre
   const [, gameEntry] = saveLayout(home, shellFolder, gameFolder);
 
   const env = { ...freshEnvironment(home), PALLASTRO_API_BASE: await stalledAccountService(t) };
-  const run = spawn(required("WITH_STAND_INS"), [required("PROGRAM"), required("SERVICES")],
-    { cwd: home, env, stdio: ["ignore", "pipe", "pipe"], detached: true });
-  const exited = new Promise((resolve) => run.once("exit", (code, signal) => resolve(code ?? signal)));
-  let output = "";
-  let errors = "";
-  run.stdout.on("data", (chunk) => { output += chunk; });
-  run.stderr.on("data", (chunk) => { errors += chunk; });
-  t.after(() => endEverything(run, home));
-  await until(() => output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
+  const program = await startWithStandIns(t, home, env);
 
   const browser = await launchBrowser(DESKTOP);
   t.after(() => browser.close());
@@ -109,7 +101,7 @@ test("a stalled account service: late windows, a late game and a saved full scre
   assert.equal(await cards.count(), 3, "every pane shown");
   assert.deepEqual(problems, []);
 
-  run.kill("SIGTERM");
-  assert.equal(await exited, 0, errors);
+  program.run.kill("SIGTERM");
+  assert.equal(await program.exited, 0, program.errors);
   assert.deepEqual(processesIn(home), [], "nothing of the program is left running");
 });

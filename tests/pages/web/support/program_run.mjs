@@ -1,8 +1,11 @@
 // The program as `make run` starts it, for the tests of tests/pages/web/program: the programs run.sh
 // names, a port, a fresh user's environment, and the end of everything a run started.
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
+
+import { until } from "./browser.mjs";
 
 export function required(name) {
   const value = process.env[`BROVANTHE_${name}`];
@@ -47,4 +50,19 @@ export function freshEnvironment(home) {
   const env = { ...process.env, HOME: home, APPDATA: path.join(home, "data"), NO_COLOR: "1", VELMORA_LOCALE: "zh" };
   for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "VELMORA_API_BASE", "PALLASTRO_API_BASE"]) delete env[name];
   return env;
+}
+
+// The program under the stand-ins' script, in a process group of its own (a failed test ends the
+// wrapper, the program and the stand-ins together, and none is left holding the output pipes open),
+// once it serves. Gives the process, its exit, and what it printed.
+export async function startWithStandIns(t, home, env) {
+  const run = spawn(required("WITH_STAND_INS"), [required("PROGRAM"), required("SERVICES")],
+    { cwd: home, env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  const started = { run, output: "", errors: "" };
+  started.exited = new Promise((resolve) => run.once("exit", (code, signal) => resolve(code ?? signal)));
+  run.stdout.on("data", (chunk) => { started.output += chunk; });
+  run.stderr.on("data", (chunk) => { started.errors += chunk; });
+  t.after(() => endEverything(run, home));
+  await until(() => started.output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
+  return started;
 }
