@@ -8,7 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { freeLoopbackPort, freshEnvironment, processesIn, startWithStandIns } from "../support/program_run.mjs";
+import { freeLoopbackPort, freshEnvironment, processesIn, signInThroughPage, startWithStandIns } from "../support/program_run.mjs";
 
 test("make run's stand-ins: sign in through the page, create a game, the stand-in agent's pane", async (t) => {
   const home = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-make-run-")));
@@ -28,11 +28,7 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   const problems = collectProblems(page);
   await page.goto(`http://127.0.0.1:${port}/desktop`);
 
-  await page.locator("#velmoraLoginModal.open").waitFor();
-  await page.fill("#velmoraUserId", "anyone");
-  await page.fill("#velmoraPassword", "anything");
-  await page.click("#velmoraLogin");
-  await page.locator(".app").waitFor({ state: "visible" });
+  await signInThroughPage(page);
 
   await page.click("#targetMenuButton");
   await page.fill("#velmoraGameEnglishName", "Tetra");

@@ -12,7 +12,7 @@ import { test } from "node:test";
 
 import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { freeLoopbackPort, freshEnvironment, processesIn, required, startWithStandIns } from "../support/program_run.mjs";
+import { freeLoopbackPort, freshEnvironment, processesIn, required, signInThroughPage, startWithStandIns } from "../support/program_run.mjs";
 
 // The account stand-in holding every reply far longer than the program waits.
 async function stalledAccountService(t) {
@@ -66,11 +66,7 @@ test("a stalled account service: late windows, a late game and a saved full scre
     JSON.stringify({ fullscreen_history_entry_id: entry })), gameEntry);
   const problems = collectProblems(page);
   await page.goto(`http://127.0.0.1:${port}/desktop`);
-  await page.locator("#velmoraLoginModal.open").waitFor();
-  await page.fill("#velmoraUserId", "anyone");
-  await page.fill("#velmoraPassword", "anything");
-  await page.click("#velmoraLogin");
-  await page.locator(".app").waitFor({ state: "visible" });
+  await signInThroughPage(page);
 
   // The shell's window is back; the game agent's waits for its account call.
   const cards = page.locator(".card");

@@ -66,3 +66,13 @@ export async function startWithStandIns(t, home, env) {
   await until(() => started.output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
   return started;
 }
+
+// Signs in to the game platform's stand-in through the desktop page's login dialog, which any
+// password passes, and waits for the workspace behind it.
+export async function signInThroughPage(page) {
+  await page.locator("#velmoraLoginModal.open").waitFor();
+  await page.fill("#velmoraUserId", "anyone");
+  await page.fill("#velmoraPassword", "anything");
+  await page.click("#velmoraLogin");
+  await page.locator(".app").waitFor({ state: "visible" });
+}
