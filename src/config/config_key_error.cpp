@@ -38,4 +38,8 @@ Error config_key_error(std::string_view problem, std::string_view path, std::uin
       escaped_control_characters(fmt::format("{}{} at line {}, column {}", problem, key, line, column)));
 }
 
+Error config_value_error(std::string_view problem, std::string_view path) {
+  return Error(escaped_control_characters(fmt::format("{} for key `{}` in agent.toml", problem, path)));
+}
+
 }  // namespace brovanthe

@@ -20,6 +20,10 @@ std::string config_element_path(std::string_view parent, std::size_t index);
 Error config_key_error(std::string_view problem, std::string_view path, std::uint32_t line,
                        std::uint32_t column);
 
+// "{problem} for key `{path}` in agent.toml", escaped as above: for a value that was read but
+// fails in use (a listen address whose port is taken), whose place in the file is no longer known.
+Error config_value_error(std::string_view problem, std::string_view path);
+
 // `text` with its control characters escaped.
 std::string escaped_control_characters(std::string_view text);
 

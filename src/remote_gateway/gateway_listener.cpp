@@ -8,6 +8,7 @@
 
 #include "base/log_targets.h"
 #include "base/logging.h"
+#include "config/config_key_error.h"
 #include "platform/close_on_exec.h"
 
 namespace brovanthe {
@@ -57,9 +58,8 @@ Result<GatewayListener> GatewayListener::open(const ListenAddress& address) {
   if (!error) socket.reset(acceptor.release(error));
   // Not logged: the caller reports it, once.
   if (error) {
-    return Error(error.message())
-        .context("failed to bind remote gateway on " + address.to_string() +
-                 " (choose another port with `listen` in the [gateway] table of agent.toml)");
+    return config_value_error(
+        "failed to bind remote gateway on " + address.to_string() + ": " + error.message(), "gateway.listen");
   }
   logger_for(log_targets::kRemoteGateway)->info("remote gateway listening on {}", address.to_string());
   return GatewayListener(address, std::move(socket), port);

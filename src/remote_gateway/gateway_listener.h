@@ -15,9 +15,9 @@ namespace brovanthe {
 class GatewayListener {
  public:
   // Opens, binds and listens on `listen` (logs "remote gateway listening on {}").
-  // Fails with "failed to bind remote gateway on {} (choose another port with
-  // `listen` in the [gateway] table of agent.toml)" and the system's reason as
-  // its cause, not logged.
+  // Fails, not logged, with one line naming the address, the system's reason and the setting
+  // that chooses another: "failed to bind remote gateway on {}: {} for key `gateway.listen` in
+  // agent.toml".
   static Result<GatewayListener> open(const ListenAddress& listen);
 
   const ListenAddress& address() const { return address_; }

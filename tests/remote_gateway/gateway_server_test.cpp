@@ -44,13 +44,13 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
   auto handle = start_gateway_server(config, hello_router());
   ASSERT_FALSE(handle.ok());
   const std::string failure = "failed to bind remote gateway on " + listen +
-                              " (choose another port with `listen` in the [gateway] table of agent.toml)";
-  EXPECT_EQ(handle.error().chain(), failure + ": Address already in use");
+                              ": Address already in use for key `gateway.listen` in agent.toml";
+  EXPECT_EQ(handle.error().chain(), failure);
   EXPECT_EQ(log.messages(), std::vector<std::string>{});
 
   auto listener = RemoteGateway(config, [] { return std::optional<std::string>(); }).listen();
   ASSERT_FALSE(listener.ok());
-  EXPECT_EQ(listener.error().message(), failure);
+  EXPECT_EQ(listener.error().chain(), failure);
 }
 
 TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {

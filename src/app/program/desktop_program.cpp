@@ -102,7 +102,8 @@ Result<int> DesktopProgram::run() {
   // would run where no page can reach them.
   RemoteGateway remote_gateway(config.gateway, platform::detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
-  if (!listener) return std::move(listener).error().context("failed to start remote gateway");
+  // One line, as a refused agent.toml is told: the address, the reason and the key to change.
+  if (!listener) return std::move(listener).error();
   std::cout << exposure_notice(listener->address()) << std::flush;
 
   registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit,

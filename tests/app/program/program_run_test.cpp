@@ -179,13 +179,10 @@ TEST_F(ProgramRunTest, APortInUseEndsTheStartBeforeAnySavedSessionReopens) {
 
   ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
   ASSERT_EQ(program.wait_for_exit(30s), 1) << program.standard_output();
-  // Said once, with the setting that chooses another port.
+  // One line, as a refused agent.toml is told, with the setting that chooses another port.
   EXPECT_EQ(program.standard_error(),
-            "Error: failed to start remote gateway\n\nCaused by:\n"
-            "    0: failed to bind remote gateway on " +
-                listen +
-                " (choose another port with `listen` in the [gateway] table of agent.toml)\n"
-                "    1: Address already in use\n");
+            "Error: failed to bind remote gateway on " + listen +
+                ": Address already in use for key `gateway.listen` in agent.toml\n");
   EXPECT_EQ(program.standard_output().find("Address already in use"), std::string::npos)
       << program.standard_output();
   EXPECT_EQ(ProgramProcess::read_file(state_file), saved);
