@@ -14,6 +14,6 @@ GatewayHandle::~GatewayHandle() = default;
 
 std::optional<std::uint16_t> GatewayHandle::bound_port_for_testing() const { return running_->bound->wait(); }
 
-std::size_t GatewayHandle::joined_requests_for_testing() const { return running_->joined->joined(); }
+std::size_t GatewayHandle::joined_requests_for_testing() const { return running_->blocking.joined.joined(); }
 
 }  // namespace brovanthe

@@ -2,13 +2,14 @@
 
 // Internal to the gateway: what a GatewayHandle owns while the server runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <variant>
 
-#include "remote_gateway/joined_requests.h"
+#include "remote_gateway/blocking_pool.h"
 #include "remote_gateway/one_shot.h"
 
 namespace brovanthe {
@@ -18,9 +19,12 @@ using ShutdownChannel = OneShot<std::monostate>;
 using BindChannel = OneShot<std::optional<std::uint16_t>>;
 
 struct GatewayRunning {
+  explicit GatewayRunning(std::size_t blocking_threads) : blocking(blocking_threads) {}
+
   std::shared_ptr<ShutdownChannel> shutdown = std::make_shared<ShutdownChannel>();
   std::shared_ptr<BindChannel> bound = std::make_shared<BindChannel>();
-  std::shared_ptr<JoinedRequests> joined = std::make_shared<JoinedRequests>();
+  // Served by the gateway thread, which joins its workers before it ends.
+  BlockingPool blocking;
   std::thread thread;
 
   // A send after the thread has ended (no runtime) is simply never received.

@@ -6,10 +6,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -18,6 +18,7 @@
 #include "base/logging.h"
 #include "platform/close_on_exec.h"
 #include "platform/descriptor_limit.h"
+#include "remote_gateway/blocking_pool.h"
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/gateway_running.h"
@@ -58,14 +59,13 @@ std::size_t connection_cap(const GatewayLimits& limits) {
 // coroutines that still refer to it.
 class GatewayServer {
  public:
-  GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits, JoinedRequests& joined)
+  GatewayServer(const RequestPipeline& pipeline, GatewayLimits limits, BlockingPool& blocking)
       : limits_(limits),
         max_connections_(connection_cap(limits)),
         pipeline_(pipeline),
-        joined_(joined),
+        blocking_(blocking),
         tracker_([this] { io_.stop(); }),
         io_(limits.io_threads != 0 ? limits.io_threads : std::thread::hardware_concurrency()),
-        blocking_pool_(limits.blocking_threads),
         acceptor_(io_.first()) {}
 
   void serve(GatewayListener& listener, ShutdownChannel& shutdown, BindChannel& bound) {
@@ -93,9 +93,9 @@ class GatewayServer {
     });
     io_.run();
     shutdown.forget_callback();
-    // Blocking handlers still running finish before the runtime goes away; those not yet begun
-    // are answered at once.
-    blocking_pool_.join();
+    // Blocking handlers still running finish, and hand their answers to the joined requests,
+    // before the runtime goes away; those not yet begun are answered at once.
+    blocking_.workers.join();
   }
 
  private:
@@ -124,10 +124,11 @@ class GatewayServer {
       socket.set_option(tcp::no_delay(true), no_delay_error);
       ++open_connections_;
       const auto executor = socket.get_executor();
-      asio::co_spawn(executor,
-                     serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_pool_, joined_,
-                                                               limits_, open_connections_, stopping_}),
-                     [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
+      asio::co_spawn(
+          executor,
+          serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_.workers, blocking_.joined,
+                                                    limits_, open_connections_, stopping_}),
+          [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
 
@@ -136,18 +137,17 @@ class GatewayServer {
   std::atomic<std::size_t> open_connections_{0};
   std::atomic<bool> stopping_{false};
   const RequestPipeline& pipeline_;
-  JoinedRequests& joined_;
+  BlockingPool& blocking_;
   ConnectionTracker tracker_;
   IoContextPool io_;
-  asio::thread_pool blocking_pool_;
   tcp::acceptor acceptor_;
 };
 
 void gateway_thread_main(GatewayListener listener, RequestPipeline pipeline, GatewayLimits limits,
                          std::shared_ptr<ShutdownChannel> shutdown, std::shared_ptr<BindChannel> bound,
-                         std::shared_ptr<JoinedRequests> joined) {
+                         BlockingPool& blocking) {
   try {
-    GatewayServer server(pipeline, limits, *joined);
+    GatewayServer server(pipeline, limits, blocking);
     server.serve(listener, *shutdown, *bound);
   } catch (const std::exception& error) {
     logger_for(log_targets::kRemoteGateway)
@@ -163,9 +163,9 @@ GatewayHandle serve_gateway(GatewayListener listener, const GatewayConfig& confi
   RequestPipeline pipeline(std::move(router),
                            CorsPolicy::from_setting(settings.desktop_cors_any, config.cors_origins),
                            OriginGuard(config));
-  auto running = std::make_unique<GatewayRunning>();
+  auto running = std::make_unique<GatewayRunning>(limits.blocking_threads);
   running->thread = std::thread(gateway_thread_main, std::move(listener), std::move(pipeline), limits,
-                                running->shutdown, running->bound, running->joined);
+                                running->shutdown, running->bound, std::ref(running->blocking));
   return GatewayHandle(std::move(running), std::move(info));
 }
 
