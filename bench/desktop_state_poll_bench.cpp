@@ -76,7 +76,7 @@ struct PollTimes {
 
 PollTimes time_polls(const brovanthe::EnvironmentSettings& settings, const fs::path& data, int entries,
                      int polls) {
-  brovanthe::DesktopBackendServices services = brovanthe::default_desktop_backend_services(settings);
+  brovanthe::DesktopBackendServices services = brovanthe::default_desktop_backend_services(settings, nullptr);
   services.state_file = data / "desktop-state.toml";
   services.fallback_state_file = services.state_file;
   services.lan_probe = [] { return std::optional<std::string>("192.168.1.20"); };

@@ -52,8 +52,9 @@ struct HttpsClientOptions {
   std::chrono::milliseconds time_limit;
   // Certificates are verified against this CA file alone instead of the system's store: for tests.
   std::optional<std::filesystem::path> ca_file{};
-  // Once raised, a request in flight ends within about a second and new ones fail at once.
-  const StopFlag* stop = &program_stop_flag();
+  // Once raised, a request in flight ends within about a second and new ones fail at once. None:
+  // only the time limit ends a request.
+  const StopFlag* stop = nullptr;
 };
 
 // A blocking HTTP client over libcurl: certificates verified, HTTP and HTTPS only, an address without

@@ -5,7 +5,8 @@
 namespace brovanthe::platform {
 
 // A request to stop, raised once by any thread and seen by all: long work (a call to an outside
-// service, an archive's entries) looks at it between steps and gives up early.
+// service, an archive's entries) looks at it between steps and gives up early. The program's own
+// is ProgramStop's, handed to whoever can be stopped.
 class StopFlag {
  public:
   void raise() { raised_.store(true, std::memory_order_release); }
@@ -14,9 +15,5 @@ class StopFlag {
  private:
   std::atomic<bool> raised_{false};
 };
-
-// Raised when the program begins to close: work that outlives the close would hold up the
-// program's end, and service managers kill a program that takes too long to end.
-StopFlag& program_stop_flag();
 
 }  // namespace brovanthe::platform

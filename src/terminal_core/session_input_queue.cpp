@@ -50,8 +50,8 @@ void write_replies(platform::PtyWriter& writer, std::string_view replies, Stops 
 }  // namespace
 
 struct SessionInputQueue::State {
-  State(platform::PtyWriter w, const platform::StopFlag& program_closing)
-      : writer(std::move(w)), stops{&closing, &program_closing} {}
+  State(platform::PtyWriter w, const platform::StopFlag* program_closing)
+      : writer(std::move(w)), stops{&closing, program_closing}, stop_count(program_closing ? 2 : 1) {}
 
   std::mutex lock;
   std::condition_variable changed;
@@ -62,6 +62,8 @@ struct SessionInputQueue::State {
   // Only the queue's thread touches the writer.
   platform::PtyWriter writer;
   const platform::StopFlag* const stops[2];
+  const std::size_t stop_count;
+  Stops watched_stops() const { return Stops(stops, stop_count); }
 };
 
 void SessionInputQueue::run(std::shared_ptr<State> state) {
@@ -81,9 +83,9 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
       }
     }
     if (next) {
-      report(next->done, write_pending(state->writer, *next, state->stops));
+      report(next->done, write_pending(state->writer, *next, state->watched_stops()));
     } else {
-      write_replies(state->writer, replies, state->stops);
+      write_replies(state->writer, replies, state->watched_stops());
     }
   }
   std::deque<PendingWrite> dropped;
@@ -95,7 +97,7 @@ void SessionInputQueue::run(std::shared_ptr<State> state) {
 }
 
 Result<SessionInputQueue> SessionInputQueue::start(platform::PtyWriter writer,
-                                                   const platform::StopFlag& program_closing) {
+                                                   const platform::StopFlag* program_closing) {
   auto state = std::make_shared<State>(std::move(writer), program_closing);
   try {
     std::thread(run, state).detach();

@@ -49,9 +49,10 @@ class SessionInputQueue {
   };
 
   // Fails when the thread cannot be started. Once `program_closing` is raised,
-  // a write waiting for the program to read is abandoned.
-  static Result<SessionInputQueue> start(
-      platform::PtyWriter writer, const platform::StopFlag& program_closing = platform::program_stop_flag());
+  // a write waiting for the program to read is abandoned; none: only the
+  // writer's stall limit ends it. It outlives the queue's thread.
+  static Result<SessionInputQueue> start(platform::PtyWriter writer,
+                                         const platform::StopFlag* program_closing);
 
   SessionInputQueue(SessionInputQueue&&) noexcept = default;
   SessionInputQueue& operator=(SessionInputQueue&&) noexcept = default;

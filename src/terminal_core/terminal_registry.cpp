@@ -97,7 +97,8 @@ void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionView
 }
 
 Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell,
-                                     const agents::LaunchSettings& settings) {
+                                     const agents::LaunchSettings& settings,
+                                     const platform::StopFlag* program_closing) {
   auto pty = platform::Pty::open(kInitialSize);
   if (!pty) return std::move(pty).error().context("failed to open pty");
   auto folder = resolve_session_folder(options.cwd);
@@ -125,7 +126,7 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   if (!reader) return std::move(reader).error().context("failed to clone pty reader");
   auto writer = pty->take_writer();
   if (!writer) return std::move(writer).error().context("failed to acquire pty writer");
-  auto input = SessionInputQueue::start(std::move(*writer));
+  auto input = SessionInputQueue::start(std::move(*writer), program_closing);
   if (!input) return std::move(input).error();
   auto reader_stop = reader->stop_handle();
   if (!reader_stop) return std::move(reader_stop).error().context("failed to clone pty reader");
@@ -167,10 +168,11 @@ struct TerminalRegistry::Shared {
 };
 
 TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
-                                   agents::LaunchSettings settings)
+                                   agents::LaunchSettings settings, const platform::StopFlag* program_closing)
     : default_shell_(std::move(default_shell)),
       session_limit_(session_limit),
       settings_(std::make_shared<const agents::LaunchSettings>(std::move(settings))),
+      program_closing_(program_closing),
       shared_(std::make_shared<Shared>()) {}
 
 Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
@@ -182,7 +184,7 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
     }
     ++shared_->starting;
   }
-  auto started = start_session(options, default_shell_, *settings_);
+  auto started = start_session(options, default_shell_, *settings_, program_closing_);
   std::unique_lock lock(shared_->map_lock);
   // Ends a session that started while every session was being ended, before the close of all
   // counts this start as done: it must not outlive the close.

@@ -10,6 +10,7 @@
 
 #include "agents/launch_settings.h"
 #include "base/result.h"
+#include "platform/stop_flag.h"
 #include "protocol/session_id.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/create_session_options.h"
@@ -35,9 +36,12 @@ class TerminalRegistry {
   static constexpr std::size_t kSessionLimit = 256;
 
   // Agents start with what they take of `settings` (PATH and the account
-  // service): without them, with only their own folders on PATH.
+  // service): without them, with only their own folders on PATH. Once
+  // `program_closing` is raised (it outlives the sessions), input waiting for a
+  // program to read it is abandoned; none: only the writer's stall limit ends it.
   explicit TerminalRegistry(std::string default_shell, std::size_t session_limit = kSessionLimit,
-                            agents::LaunchSettings settings = {});
+                            agents::LaunchSettings settings = {},
+                            const platform::StopFlag* program_closing = nullptr);
 
   // Returns once the session is listed and its first snapshot exists. Refused,
   // before anything starts, while `session_limit` sessions are open.
@@ -97,6 +101,7 @@ class TerminalRegistry {
   std::size_t session_limit_;
   // Shared by the copies, as cheap to copy as the rest.
   std::shared_ptr<const agents::LaunchSettings> settings_;
+  const platform::StopFlag* program_closing_;
   std::shared_ptr<Shared> shared_;
 };
 

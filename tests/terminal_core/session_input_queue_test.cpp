@@ -31,7 +31,7 @@ constexpr auto kPatience = 10s;
 // at most `stall_limit`, or until `program_closing` is raised.
 struct QueuedProgram {
   explicit QueuedProgram(const std::string& script, std::chrono::milliseconds stall_limit = kStallLimit,
-                         const platform::StopFlag& program_closing = platform::program_stop_flag()) {
+                         const platform::StopFlag* program_closing = nullptr) {
     auto pty = platform::Pty::open({80, 24});
     auto writer = pty->take_writer(stall_limit);
     auto reader = pty->clone_reader();
@@ -138,7 +138,7 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
 // work must not wait for the writer's stall limit.
 TEST(SessionInputQueue, TheProgramsCloseAbandonsAWriteThatWaitsForTheProgramToRead) {
   platform::StopFlag program_closing;
-  QueuedProgram program(kReadsNothing, kLongStallLimit, program_closing);
+  QueuedProgram program(kReadsNothing, kLongStallLimit, &program_closing);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));

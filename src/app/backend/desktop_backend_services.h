@@ -13,6 +13,7 @@
 #include "app/upgrade/upgrade_worker.h"
 #include "base/result.h"
 #include "platform/lan_probe.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -37,6 +38,8 @@ struct DesktopBackendServices {
   std::filesystem::path fallback_state_file;
   // The relay link's files (see relay_files.h); none: the working directory.
   std::optional<std::filesystem::path> data_folder;
+  // Ends the relay link's calls under way once raised (see start_relay); none: only their limits.
+  const platform::StopFlag* relay_stop = nullptr;
   UpgradeInstallSettings upgrade;
   // The wall clock that paces the relay link's commands.
   std::function<std::chrono::system_clock::time_point()> clock;
@@ -45,7 +48,10 @@ struct DesktopBackendServices {
 // This installation's account service and game platform (as `settings` name them), the agents'
 // own session stores under the home folder, no folder dialog, the routing table's local address,
 // desktop-state.toml and the relay link's files in the data folder, npm into the game agent's
-// runtime folder with the UI log in the data folder, and the system clock.
-DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings);
+// runtime folder with the UI log in the data folder, and the system clock. Once `stop` is raised,
+// the calls of the account service, the game platform and the relay under way end, and so does an
+// unpack (none: only their limits end them; given, it lives as long as the process).
+DesktopBackendServices default_desktop_backend_services(const EnvironmentSettings& settings,
+                                                        const platform::StopFlag* stop);
 
 }  // namespace brovanthe

@@ -39,7 +39,8 @@ DesktopBackendStart start_desktop_backend(const AgentConfig& config, SharedWorks
       load_desktop_state_chain(services.state_file, services.fallback_state_file), conversations);
   WorkspacePersistedState reopening = windows_to_reopen(loaded);
   auto worker = spawn_upgrade_worker(services.upgrade);
-  RelayHandle relay = start_relay(config.relay, std::move(workspace), services.data_folder);
+  RelayHandle relay =
+      start_relay(config.relay, std::move(workspace), services.data_folder, services.relay_stop);
   return {
       .state =
           {

@@ -27,8 +27,6 @@
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
 #include "platform/process_end.h"
-#include "platform/stop_flag.h"
-#include "platform/termination_signal.h"
 #include "platform/termination_stop.h"
 #include "remote_gateway/remote_gateway.h"
 
@@ -44,13 +42,12 @@ void report_upgrade_preflight(const std::filesystem::path& ui_log) {
 // Without a display the page is opened in a browser, and the program serves
 // until it is told to stop.
 int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway,
-                         platform::StopFlag& stop, const std::filesystem::path& ui_log) {
+                         platform::ProgramStop& stop, const std::filesystem::path& ui_log) {
   append_ui_log(ui_log, "desktop window skipped: no display");
   std::cout << no_display_notice(address, gateway->info()) << std::flush;
-  platform::wait_for_termination_signal();
+  stop.wait();
   // The window's close sequence, less the window and the web view that there are none of.
   append_ui_log(ui_log, "desktop close requested");
-  stop.raise();
   gateway.reset();
   append_ui_log(ui_log, "gateway dropped");
   return 0;
@@ -90,12 +87,10 @@ Result<int> DesktopProgram::run() {
   if (auto notice = state_lock_link_notice(desktop_state_path(settings_.data_folder))) std::cerr << *notice;
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
-  // end, still ends them in order. With a window the main loop takes the signal once it runs; from
-  // the moment it arrives, calls under way give up.
-  if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
-  platform::StopFlag& stop = platform::program_stop_flag();
-  auto stop_on_signal = platform::TerminationStop::start(stop);
-  if (!stop_on_signal) return std::move(stop_on_signal).error();
+  // end, still ends them in order. From the moment it arrives, calls under way give up.
+  auto signals = platform::TerminationStop::start(stop_);
+  if (!signals) return std::move(signals).error();
+  signals_ = std::move(*signals);
   const bool display = open_desktop_display();
 
   // The port is taken before the backend reopens the saved sessions: with the port in use they
@@ -107,19 +102,16 @@ Result<int> DesktopProgram::run() {
   std::cout << exposure_notice(listener->address()) << std::flush;
 
   registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit,
-                    launch_settings_of(settings_));
+                    launch_settings_of(settings_), &stop_.flag());
   // A repeated stop request does not wait for a close that is held up: the sessions end, then
   // the process.
-  if (auto watched = platform::on_repeated_termination_signal([this] {
-        end_sessions();
-        flush_logs();
-        platform::end_process_now(0);
-      });
-      !watched) {
-    return std::move(watched).error();
-  }
+  signals_->on_repeated_signal([this] {
+    end_sessions();
+    flush_logs();
+    platform::end_process_now(0);
+  });
   auto workspace = std::make_shared<SharedWorkspace>(*registry_);
-  DesktopBackendServices services = default_desktop_backend_services(settings_);
+  DesktopBackendServices services = default_desktop_backend_services(settings_, &stop_.flag());
   services.folder_dialog = display ? make_desktop_folder_dialog() : std::make_shared<NoDisplayFolderDialog>();
   auto backend = std::make_shared<DesktopBackend>(config, workspace, std::vector<UpgradeCandidate>{},
                                                   std::move(services));
@@ -128,15 +120,15 @@ Result<int> DesktopProgram::run() {
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log(ui_log_, "remote gateway started");
   // Beside the serving gateway: a stalled account service must not hold the start.
-  const SavedWindowsReopening reopening(backend, stop);
+  const SavedWindowsReopening reopening(backend, stop_.flag());
 
   const DesktopAddress address = desktop_address(config.gateway.listen);
   run_health_check(
       address.health_url, gateway->info().instance_id, system_health_check_clock(),
-      [this](std::string_view line) { append_ui_log(ui_log_, line); }, stop);
+      [this](std::string_view line) { append_ui_log(ui_log_, line); }, stop_.flag());
   append_ui_log(ui_log_, "desktop shell url=" + address.desktop_url);
 
-  if (!display) return serve_without_window(address, gateway, stop, ui_log_);
+  if (!display) return serve_without_window(address, gateway, stop_, ui_log_);
   // The window shows this machine's address only: a phone on the LAN needs the other one.
   std::cout << other_devices_notice(address, gateway->info()) << std::flush;
   const DesktopWindowStart start{
@@ -144,9 +136,9 @@ Result<int> DesktopProgram::run() {
       .page_html = pages::desktop_page_html(address.gateway_origin, settings_.ui_locale),
       .gateway_origin = address.gateway_origin,
       .ui_log = ui_log_};
-  auto ended = run_desktop_window(start, gateway);
+  auto ended = run_desktop_window(start, gateway, stop_);
   // However the window ended, the reopening must not hold the program's end.
-  stop.raise();
+  stop_.request();
   return ended;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "base/result.h"
 #include "config/environment_settings.h"
 #include "platform/file_lock.h"
+#include "platform/program_stop.h"
+#include "platform/termination_stop.h"
 #include "terminal_core/terminal_registry.h"
 
 namespace brovanthe {
@@ -14,8 +17,9 @@ namespace brovanthe {
 // locks the data folder, takes the gateway's port, builds the backend and
 // starts the gateway, reopens the last run's windows beside it, checks the
 // gateway's health, then shows the desktop window or, without a display,
-// serves until SIGINT or SIGTERM. A SIGINT or SIGTERM at any moment raises the
-// program's stop flag at once, which ends calls to outside services under way.
+// serves until SIGINT or SIGTERM. A SIGINT or SIGTERM at any moment requests the
+// program's stop at once, which ends calls to outside services under way, and wakes the window's
+// loop or the windowless wait; a second one ends the sessions and the process.
 class DesktopProgram {
  public:
   // `settings`: the environment as the program found it at start.
@@ -35,7 +39,12 @@ class DesktopProgram {
   // desktop-ui.log in the data folder of `settings_`.
   std::filesystem::path ui_log_;
   std::optional<platform::FileLock> data_folder_lock_;
+  // Handed, as its flag, to every part that can be stopped.
+  platform::ProgramStop stop_;
   std::optional<TerminalRegistry> registry_;
+  // Outlives run(): a repeated signal while the sessions end still ends the process. Declared
+  // after the registry its repeat handler uses.
+  std::unique_ptr<platform::TerminationStop> signals_;
 };
 
 }  // namespace brovanthe

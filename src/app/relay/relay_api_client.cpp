@@ -107,8 +107,8 @@ RelayCaptcha captcha_image_data_url(RelayCaptcha captcha) {
   return captcha;
 }
 
-Result<RelayApiClient> RelayApiClient::create(std::string_view base_url) {
-  auto exchange = std::make_unique<OnlineExchange>(kTimeLimit);
+Result<RelayApiClient> RelayApiClient::create(std::string_view base_url, const platform::StopFlag* stop) {
+  auto exchange = std::make_unique<OnlineExchange>(kTimeLimit, stop);
   if (!exchange->started()) return Error("failed to build relay http client");
   auto normalized = normalize_relay_base_url(base_url);
   if (!normalized) return std::move(normalized).error();

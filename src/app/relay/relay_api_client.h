@@ -38,8 +38,9 @@ Result<Payload> into_data(ApiResponse<Payload> reply) {
 class RelayApiClient {
  public:
   // Errors: "failed to build relay http client", the base URL's normalisation error, and "refusing
-  // relay base url: {}" for an address that check_service_address refuses.
-  static Result<RelayApiClient> create(std::string_view base_url);
+  // relay base url: {}" for an address that check_service_address refuses. Once `stop` is raised,
+  // a call under way ends (none: only its time limit ends it).
+  static Result<RelayApiClient> create(std::string_view base_url, const platform::StopFlag* stop);
 
   Result<RelayCaptcha> request_captcha();
   Result<RelayLoginData> login(std::string_view username, std::string_view password,

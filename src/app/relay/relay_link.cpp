@@ -79,12 +79,13 @@ ChannelBound<RelayEvent> relay_event_bound() {
 }  // namespace
 
 RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
-                        std::optional<std::filesystem::path> data_folder, RelayWorkerTiming timing) {
+                        std::optional<std::filesystem::path> data_folder, const platform::StopFlag* stop,
+                        RelayWorkerTiming timing) {
   auto [command_sender, command_receiver] = make_unbounded_channel<RelayCommand>();
   auto [event_sender, event_receiver] = make_bounded_channel<RelayEvent>(relay_event_bound());
   std::thread(relay_thread_main,
               RelayWorkerInputs{std::move(event_sender), config.base_url, std::move(workspace),
-                                std::move(command_receiver), timing, data_folder})
+                                std::move(command_receiver), timing, data_folder, stop})
       .detach();
   RelayHandle handle(std::move(event_receiver), std::move(command_sender));
   handle.data_folder = std::move(data_folder);

@@ -9,6 +9,7 @@
 #include "app/relay/relay_messages.h"
 #include "app/relay/relay_worker.h"
 #include "config/relay_config.h"
+#include "platform/stop_flag.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {
@@ -45,11 +46,14 @@ struct RelayHandle {
 // Starts the relay thread (detached; it ends with the process or when `commands` is released), then
 // loads the saved business token and the device id from `data_folder` (see relay_files.h). Starts
 // the thread whether or not the link is enabled; a disabled link only reads "relay disabled" and gets
-// no commands from the backend's pacing. The event channel stays short however fast the relay sends:
+// no commands from the backend's pacing. Once `stop` is raised the relay API's calls under way end;
+// the thread may outlive the handle, so `stop`, when given, lives as long as the process (the
+// program's own does). The event channel stays short however fast the relay sends:
 // a queued Status gives way to a newer one, and past 64 queued events the oldest Status or Error is
 // dropped.
 RelayHandle start_relay(const RelayConfig& config, SharedWorkspaceHandle workspace,
-                        std::optional<std::filesystem::path> data_folder, RelayWorkerTiming timing = {});
+                        std::optional<std::filesystem::path> data_folder, const platform::StopFlag* stop,
+                        RelayWorkerTiming timing = {});
 
 // "agent-relay://bind?base_url=…&bind_code=…[&host_device_id=…]", form-encoded; none without a bind code.
 std::optional<std::string> relay_pairing_link(const RelayHandle& handle);

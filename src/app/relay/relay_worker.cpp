@@ -286,7 +286,7 @@ class RelayWorker {
 namespace {
 
 void run_worker(RelayWorkerInputs& inputs) {
-  auto client = RelayApiClient::create(inputs.base_url);
+  auto client = RelayApiClient::create(inputs.base_url, inputs.stop);
   if (!client) {
     inputs.events.send({RelayEvent::Error{client.error().message()}});
     return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/relay/relay_messages.h"
+#include "platform/stop_flag.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {
@@ -30,6 +31,8 @@ struct RelayWorkerInputs {
   RelayWorkerTiming timing;
   // Where shell-relay.log goes (see relay_files.h).
   std::optional<std::filesystem::path> data_folder;
+  // Ends the relay API's calls under way once raised; none: only their limits end them.
+  const platform::StopFlag* stop = nullptr;
 };
 
 // The relay thread's body: carries out the backend's commands one at a time, keeps the relay

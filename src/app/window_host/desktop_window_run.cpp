@@ -39,7 +39,8 @@ class LoopEventPoster final : public DesktopEventPoster {
 
 }  // namespace
 
-Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<GatewayHandle>& gateway) {
+Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<GatewayHandle>& gateway,
+                               platform::ProgramStop& stop) {
   // Without a window no loop will show a folder dialog: a gateway worker already waiting for one
   // is answered, or the caller's release of the gateway would wait on it for ever.
   const auto fail = [](Error error) -> Result<int> {
@@ -76,17 +77,17 @@ Result<int> run_desktop_window(const DesktopWindowStart& start, std::optional<Ga
   if (!web_view) return fail(std::move(web_view).error());
 
   (*window)->on_close_request([poster] { poster->post_event(CloseRequested{}); });
-  if (auto watched = loop.on_termination_signals([poster] { poster->post_event(CloseRequested{}); });
-      !watched) {
-    return fail(std::move(watched).error());
-  }
   GtkLoopOps loop_ops(loop);
   WindowEventHandler handler(std::make_unique<GtkWebViewOps>(std::move(*web_view)),
-                             std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops,
+                             std::make_unique<GtkWindowOps>(std::move(*window)), gateway, loop_ops, stop,
                              start.ui_log);
   poster->attach(handler);
   append_ui_log(start.ui_log, "webview created");
-  return loop.run();
+  // A stop requested while the program started is handled as soon as the loop runs.
+  stop.on_request([poster] { poster->post_event(CloseRequested{}); });
+  const int code = loop.run();
+  stop.on_request({});
+  return code;
 }
 
 bool open_desktop_display() { return platform::open_desktop_display(); }

@@ -3,7 +3,6 @@
 #include "app/ui_log/ui_log.h"
 #include "app/window_host/clipboard_paste.h"
 #include "app/window_host/desktop_scripts.h"
-#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -51,11 +50,12 @@ struct WindowEventHandler::Visitor {
 WindowEventHandler::WindowEventHandler(std::unique_ptr<DesktopWebViewOps> web_view,
                                        std::unique_ptr<DesktopWindowOps> window,
                                        std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop,
-                                       std::filesystem::path ui_log)
+                                       platform::ProgramStop& stop, std::filesystem::path ui_log)
     : window_(std::move(window)),
       web_view_(std::move(web_view)),
       gateway_(gateway),
       loop_(loop),
+      stop_(stop),
       ui_log_(std::move(ui_log)),
       self_(std::make_shared<WindowEventHandler*>(this)) {}
 
@@ -72,7 +72,7 @@ void WindowEventHandler::close_sequence() {
   append_ui_log(ui_log_, "desktop close requested");
   // Calls to outside services and unpacks in flight give up, so the gateway's release below
   // need not wait for them.
-  platform::program_stop_flag().raise();
+  stop_.request();
   if (web_view_) {
     web_view_.reset();
     append_ui_log(ui_log_, "webview dropped");

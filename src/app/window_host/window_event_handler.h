@@ -7,6 +7,7 @@
 
 #include "app/window_host/desktop_user_event.h"
 #include "app/window_host/desktop_window_ops.h"
+#include "platform/program_stop.h"
 #include "remote_gateway/gateway_handle.h"
 
 namespace brovanthe {
@@ -17,14 +18,15 @@ struct CloseRequested {};
 using WindowEvent = std::variant<CloseRequested, DesktopUserEvent>;
 
 // The event loop's handler. It owns the web view and the window and holds the
-// caller's gateway slot; the close sequence empties the three in that order and
-// ends the loop, tracing each step in the UI log `ui_log`. After it, events find nothing to act on.
+// caller's gateway slot; the close sequence requests the program's stop `stop`, empties the three
+// in that order and ends the loop, tracing each step in the UI log `ui_log`. After it, events find
+// nothing to act on.
 //
 // Main thread only, one event at a time.
 class WindowEventHandler {
  public:
   WindowEventHandler(std::unique_ptr<DesktopWebViewOps> web_view, std::unique_ptr<DesktopWindowOps> window,
-                     std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop,
+                     std::optional<GatewayHandle>& gateway, DesktopLoopOps& loop, platform::ProgramStop& stop,
                      std::filesystem::path ui_log);
   ~WindowEventHandler();
   WindowEventHandler(const WindowEventHandler&) = delete;
@@ -48,6 +50,7 @@ class WindowEventHandler {
   std::unique_ptr<DesktopWebViewOps> web_view_;
   std::optional<GatewayHandle>& gateway_;
   DesktopLoopOps& loop_;
+  platform::ProgramStop& stop_;
   const std::filesystem::path ui_log_;
   // Clipboard answers arriving after this handler is gone are dropped.
   std::shared_ptr<WindowEventHandler*> self_;

@@ -3,8 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include "base/result.h"
-
 namespace brovanthe::platform {
 
 // The window layer's main loop on the main thread.
@@ -18,9 +16,6 @@ class MainLoop {
   // Runs until quit(); returns the code given there.
   int run();
   void quit(int code);
-  // SIGINT and SIGTERM call `handler` on the main loop in place of ending the
-  // process, once for each; those caught before run() are handled as it starts.
-  Result<void> on_termination_signals(std::function<void()> handler);
 
  private:
   struct State;

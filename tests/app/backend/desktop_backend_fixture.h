@@ -108,7 +108,7 @@ class DesktopBackendTest : public ::testing::Test {
   std::shared_ptr<ScriptedFolderDialog> dialog_ = std::make_shared<ScriptedFolderDialog>();
   int identity_calls_ = 0;
   bool identity_fails_ = false;
-  DesktopBackendServices services_ = default_desktop_backend_services(EnvironmentSettings{});
+  DesktopBackendServices services_ = default_desktop_backend_services(EnvironmentSettings{}, nullptr);
   // The relay link is off and points at a closed loopback port unless a test points it elsewhere.
   AgentConfig config_ = [] {
     AgentConfig config;

@@ -11,7 +11,7 @@ namespace {
 class DesktopBackendRechargeTest : public test_support::AccountFixture {
  protected:
   DesktopBackend& start() {
-    DesktopBackendServices services = default_desktop_backend_services(EnvironmentSettings{});
+    DesktopBackendServices services = default_desktop_backend_services(EnvironmentSettings{}, nullptr);
     services.account = account();
     services.lan_probe = [] { return std::optional<std::string>(); };
     services.state_file = data.path() / "desktop-state.toml";

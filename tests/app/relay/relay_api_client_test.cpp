@@ -15,7 +15,7 @@ using nlohmann::json;
 using test_support::FakeRelayService;
 
 RelayApiClient client_for(const FakeRelayService& relay) {
-  auto client = RelayApiClient::create(relay.base_url());
+  auto client = RelayApiClient::create(relay.base_url(), nullptr);
   EXPECT_TRUE(client) << client.error().chain();
   return std::move(client).value();
 }
@@ -39,17 +39,17 @@ TEST(RelayApiClientTest, BaseUrlIsTrimmedOfBlanksAndSlashesAndTheRetiredAddressI
     EXPECT_EQ(*normalized, c.normalized) << c.given;
   }
   for (const std::string blank : {"", " \t/// "}) {
-    auto client = RelayApiClient::create(blank);
+    auto client = RelayApiClient::create(blank, nullptr);
     ASSERT_FALSE(client);
     EXPECT_EQ(client.error().message(), "relay base url is empty");
   }
 }
 
 TEST(RelayApiClientTest, PathsReplaceTheBaseUrlsPath) {
-  auto with_path = RelayApiClient::create("https://relay.example.com/folder/?q=1");
+  auto with_path = RelayApiClient::create("https://relay.example.com/folder/?q=1", nullptr);
   ASSERT_TRUE(with_path);
   EXPECT_EQ(*with_path->url("/api/relay/token"), "https://relay.example.com/api/relay/token");
-  auto loopback = RelayApiClient::create("http://localhost:9");
+  auto loopback = RelayApiClient::create("http://localhost:9", nullptr);
   ASSERT_TRUE(loopback);
   EXPECT_EQ(*loopback->url("/api/member/login"), "http://localhost:9/api/member/login");
 }
@@ -64,7 +64,7 @@ TEST(RelayApiClientTest, ABaseUrlThatIsNotCertainOrNotEncryptedMakesNoClient) {
       {"http://0.0.0.0:38120/{x}", "refusing relay base url: not an absolute URL"},
   };
   for (const auto& [base_url, error] : cases) {
-    const auto client = RelayApiClient::create(base_url);
+    const auto client = RelayApiClient::create(base_url, nullptr);
     EXPECT_EQ(client ? "made" : client.error().message(), error) << base_url;
   }
 }
@@ -191,7 +191,7 @@ TEST(RelayApiClientTest, FailuresNameTheCallAndIgnoreTheHttpStatus) {
 }
 
 TEST(RelayApiClientTest, AnUnreachableServiceIsATransportFailureWithoutSecrets) {
-  auto client = RelayApiClient::create("http://127.0.0.1:1");
+  auto client = RelayApiClient::create("http://127.0.0.1:1", nullptr);
   ASSERT_TRUE(client);
   auto token = client->request_relay_token("secret-token", "d", "host");
   ASSERT_FALSE(token);

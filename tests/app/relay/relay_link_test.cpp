@@ -22,8 +22,8 @@ class RelayLinkTest : public ::testing::Test {
   }
 
   RelayHandle& start(RelayConfig config = {}) {
-    return handles_.emplace_back(
-        start_relay(config, std::make_shared<SharedWorkspace>(TerminalRegistry("/bin/sh")), data_folder()));
+    return handles_.emplace_back(start_relay(
+        config, std::make_shared<SharedWorkspace>(TerminalRegistry("/bin/sh")), data_folder(), nullptr));
   }
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 

@@ -49,7 +49,7 @@ class RelayWorkerTest : public ::testing::Test {
   }
 
   void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
-    handle_.emplace(start_relay(config_, workspace_, data_folder(), timing));
+    handle_.emplace(start_relay(config_, workspace_, data_folder(), nullptr, timing));
   }
   void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
   RelayCommand connect_command(const std::string& business_token = "business-1") {

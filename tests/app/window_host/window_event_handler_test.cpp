@@ -85,7 +85,7 @@ class WindowEventHandlerTest : public ::testing::Test {
       : gateway_(std::in_place, nullptr, GatewayInfo{}),
         loop_(calls_, gateway_),
         handler_(std::make_unique<FakeWebView>(calls_, scripts_), std::make_unique<FakeWindow>(calls_),
-                 gateway_, loop_, ui_log_file()) {}
+                 gateway_, loop_, stop_, ui_log_file()) {}
 
   void handle(DesktopUserEvent event) { handler_.handle_window_event(WindowEvent(std::move(event))); }
   std::string paste_script(const ClipboardContent& content) {
@@ -115,6 +115,7 @@ class WindowEventHandlerTest : public ::testing::Test {
   std::vector<std::string> scripts_;
   std::optional<GatewayHandle> gateway_;
   FakeLoop loop_;
+  platform::ProgramStop stop_;
   WindowEventHandler handler_;
 };
 
@@ -206,10 +207,13 @@ TEST_F(WindowEventHandlerTest, PasteDeliversTextAndImageOrWarnsOfTheFailure) {
             R"(console.warn("failed to encode clipboard image");)");
 }
 
-TEST_F(WindowEventHandlerTest, CloseReleasesWebViewWindowAndGatewayInOrder) {
+// The program's stop comes first: calls to outside services and unpacks under way give up, so the
+// gateway's release need not wait for them.
+TEST_F(WindowEventHandlerTest, CloseRequestsTheStopAndReleasesWebViewWindowAndGatewayInOrder) {
+  stop_.on_request([this] { calls_.push_back("stop requested"); });
   handle(Close{});
-  EXPECT_EQ(calls_,
-            (Calls{"web view released", "window released", "cancel dialogs, gateway held", "exit 0"}));
+  EXPECT_EQ(calls_, (Calls{"stop requested", "web view released", "window released",
+                           "cancel dialogs, gateway held", "exit 0"}));
   EXPECT_FALSE(gateway_.has_value());
   EXPECT_EQ(ui_log_messages(), (std::vector<std::string>{"desktop close requested", "webview dropped",
                                                          "window dropped", "gateway dropped"}));
@@ -219,7 +223,7 @@ TEST_F(WindowEventHandlerTest, CloseReleasesWebViewWindowAndGatewayInOrder) {
 TEST_F(WindowEventHandlerTest, AHandlerReleasedWithoutTheCloseReleasesTheWebViewFirst) {
   {
     WindowEventHandler unclosed(std::make_unique<FakeWebView>(calls_, scripts_),
-                                std::make_unique<FakeWindow>(calls_), gateway_, loop_, ui_log_file());
+                                std::make_unique<FakeWindow>(calls_), gateway_, loop_, stop_, ui_log_file());
   }
   EXPECT_EQ(calls_, (Calls{"web view released", "window released"}));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/environment_settings.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -20,6 +21,8 @@ struct PallastroAccount {
   std::string signing_key;
   // The limit of each request, from connecting to the last byte of the reply.
   std::chrono::milliseconds request_limit = std::chrono::seconds(30);
+  // Once raised, a request under way ends and no other is sent; none: only the limit ends one.
+  const platform::StopFlag* stop = nullptr;
   // pallastro_identity.json, where the game agent's launch reads the token.
   std::filesystem::path identity_file;
   // What the registration names this machine (see machine_display_name_from); never blank.

@@ -39,7 +39,7 @@ DesktopBalance desktop_balance(const PallastroBalanceData& data) {
 
 Result<PallastroBalanceData> fetch_pallastro_balance(const PallastroAccount& account,
                                                      const PallastroIdentity& identity) {
-  OnlineExchange exchange(account.request_limit);
+  OnlineExchange exchange(account.request_limit, account.stop);
   return pallastro_exchange_data<PallastroBalanceData>(
       exchange, account,
       {"balance", "POST", "/api/purchase/balance", client_token_headers(identity.token, false), "{}"});
@@ -66,7 +66,7 @@ Result<DesktopBalance> recharge_activate(const PallastroAccount& account,
   write_member(out, "code", code);
   out.end_object();
   {
-    OnlineExchange exchange(account.request_limit);
+    OnlineExchange exchange(account.request_limit, account.stop);
     // Code 0 is the redemption, whatever the data.
     auto redeemed = pallastro_exchange<nlohmann::json>(
         exchange, account,
@@ -100,7 +100,7 @@ Result<DesktopPaymentResult> recharge_payment(const PallastroAccount& account,
   write_member(out, "quantity", request.amount_yuan);
   write_member(out, "type_id", chosen->purchase_type);
   out.end_object();
-  OnlineExchange exchange(account.request_limit);
+  OnlineExchange exchange(account.request_limit, account.stop);
   auto order = pallastro_exchange_data<PallastroPurchaseData>(
       exchange, account,
       {"purchase", "POST", "/api/purchase/create", client_token_headers(identity->token, true), body});

@@ -74,7 +74,7 @@ Result<PallastroIdentity> register_pallastro_machine(const PallastroAccount& acc
                             {"X-Site-Signature", signature}},
                            registration_body(machine_id, machine_name, user_name),
                            /*secret_reply=*/true};
-  OnlineExchange exchange(account.request_limit);
+  OnlineExchange exchange(account.request_limit, account.stop);
   auto data = pallastro_exchange_data<PallastroRegisterData>(exchange, account, request);
   if (!data) return std::move(data).error();
   return PallastroIdentity{std::move(machine_id), std::move(machine_name), std::move(data->member_id),

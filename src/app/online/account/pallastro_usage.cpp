@@ -17,7 +17,7 @@ constexpr std::string_view kUsagePageBody = R"({"page":1,"page_size":100})";
 Result<DesktopUsageSummary> recharge_traffic(const PallastroAccount& account) {
   auto identity = ensure_pallastro_identity(account);
   if (!identity) return std::move(identity).error();
-  OnlineExchange exchange(account.request_limit);
+  OnlineExchange exchange(account.request_limit, account.stop);
   auto totals = pallastro_exchange_data<PallastroUsageStatsData>(
       exchange, account,
       {"usage", "GET", "/api/client/usage", client_token_headers(identity->token, true), {}});

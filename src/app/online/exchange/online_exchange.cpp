@@ -27,7 +27,8 @@ std::string quoted_reply(std::string_view body) {
   return std::string(body.substr(0, end));
 }
 
-OnlineExchange::OnlineExchange(std::chrono::milliseconds time_limit) : http_({.time_limit = time_limit}) {}
+OnlineExchange::OnlineExchange(std::chrono::milliseconds time_limit, const platform::StopFlag* stop)
+    : http_({.time_limit = time_limit, .stop = stop}) {}
 
 bool OnlineExchange::started() const { return http_.started(); }
 

@@ -67,7 +67,8 @@ struct ExchangeRequest {
 // the memory freed is handed back to the system. Not to be shared between threads.
 class OnlineExchange {
  public:
-  explicit OnlineExchange(std::chrono::milliseconds time_limit);
+  // Each request ends at `time_limit`, or once `stop` is raised (none: only at the limit).
+  OnlineExchange(std::chrono::milliseconds time_limit, const platform::StopFlag* stop);
 
   // False when the HTTP client could not start: every exchange then fails as not sent.
   bool started() const;

@@ -14,8 +14,9 @@ struct UnpackLimits {
   std::uint64_t max_total_bytes = std::uint64_t{1} << 30;
   std::uint64_t max_entries = 20'000;
   // Looked at before each entry and each block of an entry's bytes: a raised flag refuses the
-  // archive, so a close waits neither for the archive nor for one large entry of it.
-  const platform::StopFlag* stop = &platform::program_stop_flag();
+  // archive, so a close waits neither for the archive nor for one large entry of it. None: only
+  // the limits end an unpack.
+  const platform::StopFlag* stop = nullptr;
 };
 
 // Packs what `folder` holds into a new ZIP archive at `archive`, names relative to the folder with

@@ -33,7 +33,7 @@ ExchangeWording velmora_wording(std::string_view not_sent) {
 
 Result<json> velmora_exchange(const VelmoraPlatform& platform, const ExchangeRequest& request,
                               std::string_view not_sent = "Velmora request failed") {
-  OnlineExchange exchange(platform.request_limit);
+  OnlineExchange exchange(platform.request_limit, platform.stop);
   return exchange.json(request, velmora_wording(not_sent));
 }
 
@@ -48,7 +48,7 @@ Result<json> velmora_post_json(const VelmoraPlatform& platform, std::string_view
 
 Result<std::vector<VelmoraGame>> velmora_get_game_list(const VelmoraPlatform& platform,
                                                        std::string_view path) {
-  OnlineExchange exchange(platform.request_limit);
+  OnlineExchange exchange(platform.request_limit, platform.stop);
   return exchange.read<std::vector<VelmoraGame>>(
       {"GET", platform.base_url + std::string(path), {}, std::nullopt},
       velmora_wording("Velmora request failed"), read_velmora_game_list);
@@ -62,7 +62,7 @@ Result<json> velmora_upload(const VelmoraPlatform& platform, std::string_view pa
 
 Result<void> velmora_download(const VelmoraPlatform& platform, std::string_view path,
                               const std::filesystem::path& file) {
-  OnlineExchange exchange(platform.request_limit);
+  OnlineExchange exchange(platform.request_limit, platform.stop);
   return exchange.download(
       {"GET", platform.base_url + std::string(path), {}, std::nullopt}, file, kSourceArchiveLimit,
       [](const ExchangeFailure& failure) {

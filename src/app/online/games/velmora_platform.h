@@ -6,6 +6,7 @@
 
 #include "app/online/games/game_source_archive.h"
 #include "config/environment_settings.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -15,6 +16,9 @@ struct VelmoraPlatform {
   std::string base_url;
   // The limit of each request, from connecting to the last byte of the reply.
   std::chrono::milliseconds request_limit = std::chrono::seconds(30);
+  // Once raised, a request under way ends and no other is sent; none: only the limit ends one.
+  // The unpacking of an archive has its own in `unpack_limits`.
+  const platform::StopFlag* stop = nullptr;
   // velmora-state.json: the signed-in user.
   std::filesystem::path state_file;
   // Each game's folder is the games root joined with its slug.

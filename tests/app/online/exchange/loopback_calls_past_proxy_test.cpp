@@ -54,7 +54,7 @@ TEST(LoopbackCallsPastProxyTest, EveryClientsPlainHttpCallGoesToTheStandInDirect
   const VelmoraPlatform platform = velmora_platform_from(velmora.base_url().c_str(), data.path());
   const PallastroAccount account =
       pallastro_account_from(pallastro.base_url().c_str(), nullptr, nullptr, data.path() / "brovanthe");
-  auto relay_client = RelayApiClient::create(relay.base_url());
+  auto relay_client = RelayApiClient::create(relay.base_url(), nullptr);
   ASSERT_TRUE(relay_client) << relay_client.error().chain();
   const std::string game_id = velmora.add_game("ada", "Snake", "snake");
 
@@ -113,7 +113,7 @@ TEST(LoopbackCallsPastProxyTest, EveryClientsPlainHttpCallGoesToTheStandInDirect
 // Encrypted, a call may take the proxy the user set: the proxy sees no more than where it goes.
 TEST(LoopbackCallsPastProxyTest, AnHttpsCallStillTakesTheProxy) {
   const RecordingProxy proxy;
-  OnlineExchange exchange(std::chrono::seconds(10));
+  OnlineExchange exchange(std::chrono::seconds(10), nullptr);
   // Nothing listens there: only the proxy can answer.
   const auto reply = exchange.body({"GET", "https://127.0.0.1:1/api/health"},
                                    [](const ExchangeFailure& failure) { return Error(failure.reason); });

@@ -26,7 +26,7 @@ class OnlineExchangeTest : public ::testing::Test {
  protected:
   HttpReply reply;
   fakes::LoopbackHttpServer server{0, [this](const fakes::ReceivedRequest&) { return reply; }};
-  OnlineExchange exchange{std::chrono::seconds(10)};
+  OnlineExchange exchange{std::chrono::seconds(10), nullptr};
 };
 
 TEST_F(OnlineExchangeTest, EachFailureReachesTheWordingWithItsStageAndAQuoteOfTheReply) {

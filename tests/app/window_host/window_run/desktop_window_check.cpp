@@ -183,7 +183,8 @@ int main(int, char** argv) {
       nullptr);
 
   std::optional<brovanthe::GatewayHandle> gateway(std::in_place, nullptr, brovanthe::GatewayInfo{});
-  auto code = brovanthe::run_desktop_window({"Window check", page, server.base_url(), ui_log}, gateway);
+  brovanthe::platform::ProgramStop stop;
+  auto code = brovanthe::run_desktop_window({"Window check", page, server.base_url(), ui_log}, gateway, stop);
   if (dialog_worker.joinable()) dialog_worker.join();
   expect(chosen && chosen->ok() && !chosen->value(), "the open folder dialog was not dismissed by the close");
   auto after_close = brovanthe::make_desktop_folder_dialog()->choose_folder(std::nullopt);
@@ -195,6 +196,7 @@ int main(int, char** argv) {
   }
   expect(*code == 0, "loop ended with " + std::to_string(*code));
   expect(!gateway.has_value(), "gateway not released");
+  expect(stop.flag().raised(), "the close did not request the stop");
   expect(server.requests_for("/stayed").size() == 1, "the page's checks did not finish");
   expect(server.requests_for("/away").empty(), "the web view left the page");
 
