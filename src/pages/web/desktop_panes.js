@@ -1,5 +1,5 @@
-// The desktop page's panes: one card per workspace window, its terminal drawn from the snapshots the
-// page asks for, and the terminal size reported back to the session.
+// The desktop page's panes: one card per workspace window, its terminal drawn from the views the
+// gateway pushes for the sessions the page watches, and the terminal size reported back to the session.
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
@@ -10,6 +10,8 @@ const DesktopPanes = (() => {
     fullscreenHistoryEntryId: "",
     terminalRenderSignatures: new Map(),
     sentTerminalSizes: new Map(),
+    // the sessions whose views the gateway pushes on this connection
+    watchedSessions: new Set(),
     pendingTerminalRenders: new Set(),
     deferredTerminalRenders: new Set(),
     terminalRenderFrame: 0,
@@ -27,6 +29,32 @@ const DesktopPanes = (() => {
 
   function forgetGoneSessions(present) {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    for (const id of [...panes.watchedSessions]) {
+      if (!present.has(id)) panes.watchedSessions.delete(id);
+    }
+  }
+
+  // A new connection watches nothing yet.
+  function forgetWatches() {
+    panes.watchedSessions.clear();
+  }
+
+  // The shown panes' sessions are watched, the others not: a hidden pane costs no pushes.
+  function watchShownSessions() {
+    const shown = new Set(shownWindows().map((entry) => entry.session_id));
+    for (const id of [...panes.watchedSessions]) {
+      if (shown.has(id)) continue;
+      if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
+    }
+    for (const id of shown) {
+      if (!panes.watchedSessions.has(id)) requestTerminalSnapshot(id);
+    }
+  }
+
+  // Changes that did not fit the view kept: the whole view is asked for again.
+  function watchAfresh(id) {
+    if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
+    requestTerminalSnapshot(id);
   }
 
   const UI_STATE_KEY = "desktop-ui-state";
@@ -220,6 +248,7 @@ const DesktopPanes = (() => {
       panes.terminalRenderSignatures.set(entry.session_id, signature);
     }
     queueTerminalSizeSync(0);
+    watchShownSessions();
     for (const card of gridEl.querySelectorAll(".card")) attachPaneHandlers(card, card.dataset.sessionId === keptId);
     requestAnimationFrame(() => {
       for (const entry of shown) {
@@ -305,7 +334,10 @@ const DesktopPanes = (() => {
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
     const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
       { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
-    return DesktopFrame.send({ type: "snapshot", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
+    // The gateway pushes these lines again whenever they change, until another watch moves them.
+    const sent = DesktopFrame.send({ type: "watch", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
+    if (sent) panes.watchedSessions.add(id);
+    return sent;
   }
 
   function requestVisibleSnapshots(full) {
@@ -548,7 +580,7 @@ const DesktopPanes = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, loadUiState, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
+    sessionRecords, forgetGoneSessions, forgetWatches, watchAfresh, loadUiState, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
     requestVisibleSnapshots, acceptTerminalSnapshot, terminalDrawingBlocked, redrawTerminal, drawDeferredTerminals,
     queueTerminalSizeSync,
   };
