@@ -281,9 +281,9 @@ describe("control page", () => {
       "\\342\\234\\205\\360\\237\\232\\200\\360\\240\\200\\200|\\nxayz q&<b>\\n'\r");
     await openPage();
     await showsLine("xayz q&<b>");
-    const drawn = await page.evaluate(() => {
-      const replies = window.brovantheFrames.received.filter((message) => message.type === "terminal");
-      const snapshot = replies.at(-1).terminal;
+    // The shell is idle: the lines the page watches are what a snapshot of them shows.
+    const watched = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    const drawn = await page.evaluate((snapshot) => {
       const lines = [...document.querySelectorAll(".story.active .terminal .line")];
       // Each drawn element with the columns it covers: a run one per character, a lone cell one.
       const cells = lines.map((line) => [...line.children].flatMap((element) => {
@@ -306,7 +306,7 @@ describe("control page", () => {
       }));
       const paneBackground = getComputedStyle(document.querySelector(".story.active .terminal")).backgroundColor;
       return { snapshot, cells, paneBackground };
-    });
+    }, watched);
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
     // One drawn line per snapshot line, down to the cursor's: the blank rows below it are not drawn.

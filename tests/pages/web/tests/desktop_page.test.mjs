@@ -183,7 +183,7 @@ describe("desktop page", () => {
     await paneShows(first, "first pane output");
     await paneShows(second, "colour line 29");
     // The sizes reported while the frame was still hidden did not cut the lines typed before.
-    assert.ok((await paneLines(first)).some((line) => line.endsWith("echo 'first pan''e output'")), "the whole command line");
+    await until(async () => (await paneLines(first)).some((line) => line.endsWith("echo 'first pan''e output'")), "the whole command line");
     assert.equal(await page.locator(".card").count(), 2);
     const [firstBox, secondBox] = await Promise.all([first, second].map((id) => page.locator(`.card[data-session-id="${id}"]`).boundingBox()));
     assert.ok(firstBox.x + firstBox.width <= secondBox.x, "side by side");
