@@ -42,6 +42,7 @@ bool WsViewPusher::watch(const SessionId& id, const ReplyWindow& window) {
   } else {
     // What was sent stays the base: a window moved needs only the lines new to it.
     found->second.window = window;
+    found->second.asked = true;
   }
   mark_due(id);
   return true;
@@ -114,13 +115,14 @@ asio::awaitable<std::optional<WsReply>> WsViewPusher::next_frame(const SessionId
     co_return std::nullopt;
   }
   auto& sent = watched->second.sent;
-  if (sent == rendered->render) co_return std::nullopt;
+  const bool asked = std::exchange(watched->second.asked, false);
+  if (sent == rendered->render && !asked) co_return std::nullopt;
   const WsReply whole{rendered->bytes, deflated};
   std::optional<WsReply> frame = whole;
   if (sent) {
     const auto changes = terminal_view_changes(*sent, *rendered->render);
     if (!changes) {
-      frame.reset();
+      if (!asked) frame.reset();
     } else {
       // Compressed however small, as the whole is: the two are weighed as sent.
       std::string text = view_changes_message_text(*changes);

@@ -49,6 +49,8 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
     ChangeBell::Listening listening;
     // What the peer was sent last: the next changes are made against it.
     std::shared_ptr<const TerminalSnapshot> sent;
+    // The peer asked: it is answered with a view even when nothing changed.
+    bool asked = true;
   };
 
   void mark_due(const SessionId& id);

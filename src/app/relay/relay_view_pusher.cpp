@@ -1,5 +1,7 @@
 #include "app/relay/relay_view_pusher.h"
 
+#include <utility>
+
 #include "json/sorted_json_writer.h"
 #include "protocol/terminal_view_changes.h"
 
@@ -21,6 +23,7 @@ bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow
   } else {
     // What was sent stays the base: a window moved needs only the lines new to it.
     found->second.window = window;
+    found->second.asked = true;
   }
   pusher_.due_.insert(key);
   return true;
@@ -65,10 +68,11 @@ std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(cons
 
 std::optional<std::string> RelayViewPusher::next_payload(
     Watched& watched, const std::shared_ptr<const TerminalSnapshot>& render) {
-  if (render == watched.sent) return std::nullopt;
+  const bool asked = std::exchange(watched.asked, false);
+  if (render == watched.sent && !asked) return std::nullopt;
   std::string payload;
   SortedJsonWriter out(payload);
-  if (!watched.sent) {
+  if (!watched.sent || render == watched.sent) {
     write_view_message(out, *render);
   } else if (const auto changes = terminal_view_changes(*watched.sent, *render)) {
     // Fewer lines than the whole: the changes are the smaller.
@@ -77,6 +81,8 @@ std::optional<std::string> RelayViewPusher::next_payload(
     } else {
       write_view_message(out, *render);
     }
+  } else if (asked) {
+    write_view_message(out, *render);
   } else {
     watched.sent = render;
     return std::nullopt;

@@ -52,6 +52,8 @@ class RelayViewPusher {
     ReplyWindow window;
     ChangeBell::Listening listening;
     std::shared_ptr<const TerminalSnapshot> sent;
+    // The phone asked: it is answered with a view even when nothing changed.
+    bool asked = true;
   };
 
   // The payload that brings the phone's view up to date, or none when it is.

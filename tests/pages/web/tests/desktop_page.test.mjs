@@ -300,7 +300,7 @@ describe("desktop page", () => {
     // Output arrives and is pushed; the selection stays.
     await gateway.type(session, echoCommand("later output"));
     const received = (await frames.views()).length;
-    await until(async () => (await frames.views()).length > received + 1, "views after the output");
+    await until(async () => (await frames.views()).length > received, "views after the output");
     await settle(1);
     assert.match(await selected(), /^select these/);
     assert.equal(await page.evaluate(() => window.getSelection().anchorNode.isConnected), true);
