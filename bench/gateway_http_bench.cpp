@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
       if (!session) throw std::runtime_error(session.error().chain());
     }
     GatewayConfig config;
-    config.listen = "127.0.0.1:0";
+    config.listen = *parse_listen_address("127.0.0.1:0");
     auto handle = RemoteGateway(config, [] {
                     return std::optional<std::string>();
                   }).start(workspace, DesktopIntegration{});

@@ -10,7 +10,7 @@ namespace brovanthe::bench {
 
 LoopbackGateway::LoopbackGateway() {
   GatewayConfig config;
-  config.listen = "127.0.0.1:0";
+  config.listen = *parse_listen_address("127.0.0.1:0");
   auto handle = start_gateway_server(config, build_gateway_router(state_));
   if (!handle) throw std::runtime_error(handle.error().chain());
   handle_.emplace(std::move(handle).value());

@@ -56,6 +56,10 @@ void add_game_agent_env(LaunchSpec& launch_spec, const std::filesystem::path& ba
   add(launch_spec, "TRELLITH_REASONING_PROVIDER", "openai-compat");
   add(launch_spec, "TRELLITH_REASONING_BASE_URL", model_api);
   add(launch_spec, "TRELLITH_REASONING_MODEL", kGameAgentModel);
+  if (settings.game_agent_no_proxy) {
+    add(launch_spec, "NO_PROXY", *settings.game_agent_no_proxy);
+    add(launch_spec, "no_proxy", *settings.game_agent_no_proxy);
+  }
   // Without a token the agent still starts; it asks for a key itself.
   if (auto token = find_identity_token(base, settings.data_folder)) {
     add(launch_spec, "OPENAI_API_KEY", *token);

@@ -14,6 +14,10 @@ namespace brovanthe {
 // Calls of one key that overlap run once: a call made while another of its key runs waits for that
 // one and answers with its result (or its exception). A call made after it ended runs anew.
 // Thread-safe; `Value` is copied to each waiting caller.
+//
+// For callers that may block their own thread (the account registration that several game agents'
+// starts need). The gateway's blocking routes use JoinedRequests instead, whose waiting requests
+// hold no thread at all.
 template <class Value>
 class JoinedCalls {
  public:

@@ -21,6 +21,8 @@ EnvironmentSettings environment_settings_from(const std::vector<std::string>& en
   settings.desktop_cors_any = value("VELMORA_DESKTOP_CORS_ANY");
   settings.ui_locale = value("VELMORA_LOCALE");
   settings.path = value("PATH");
+  settings.no_proxy = value("no_proxy");
+  settings.no_proxy_capitals = value("NO_PROXY");
   settings.pallastro_api_base = value("PALLASTRO_API_BASE");
   settings.pallastro_site_key = value("PALLASTRO_SITE_KEY");
   settings.pallastro_signing_key = value("PALLASTRO_SIGNING_KEY");

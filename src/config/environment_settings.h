@@ -17,6 +17,8 @@ struct EnvironmentSettings {
   std::optional<std::string> desktop_cors_any;       // VELMORA_DESKTOP_CORS_ANY
   std::optional<std::string> ui_locale;              // VELMORA_LOCALE
   std::optional<std::string> path;                   // PATH: what agents find after their own folders
+  std::optional<std::string> no_proxy;               // no_proxy
+  std::optional<std::string> no_proxy_capitals;      // NO_PROXY
   std::optional<std::string> pallastro_api_base;     // PALLASTRO_API_BASE
   std::optional<std::string> pallastro_site_key;     // PALLASTRO_SITE_KEY: a secret
   std::optional<std::string> pallastro_signing_key;  // PALLASTRO_SIGNING_KEY: a secret

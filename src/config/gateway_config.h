@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "config/listen_address.h"
 #include "config/origin_rule.h"
 #include "config/remote_exposure.h"
 
 namespace brovanthe {
 
 // The `gateway` table of agent.toml, copied whole to the gateway. A
-// default-constructed record holds the defaults. `listen` is not examined here:
-// the gateway's start refuses a text that is not a socket address.
+// default-constructed record holds the defaults.
 struct GatewayConfig {
-  std::string listen = "0.0.0.0:48080";
+  ListenAddress listen{.port = 48080};  // 0.0.0.0:48080
   // When absent, the base is worked out from the local network address and the listen port.
   std::optional<std::string> public_base_url;
   bool allow_lan = true;               // copied, never tested

@@ -12,19 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_key_error.h"
+#include "config/listen_address.h"
 #include "toml/toml_variant.h"
 
 namespace brovanthe {
 namespace {
-
-// Value paths are the dotted keys from the document root, e.g. "gateway.cors_origins[1].kind".
-std::string child_path(const std::string& parent, std::string_view key) {
-  return parent.empty() ? std::string(key) : fmt::format("{}.{}", parent, key);
-}
-
-std::string element_path(const std::string& parent, std::size_t index) {
-  return fmt::format("{}[{}]", parent, index);
-}
 
 bool is_date_time(const toml::node& node) { return node.is_date() || node.is_time() || node.is_date_time(); }
 
@@ -54,7 +47,15 @@ std::string_view kind_name(const toml::node& node) {
 
 Error refusal(const toml::node& node, const std::string& path, std::string_view problem) {
   const auto& begin = node.source().begin;
-  return Error(fmt::format("{} for key `{}` at line {}, column {}", problem, path, begin.line, begin.column));
+  return config_key_error(problem, path, begin.line, begin.column);
+}
+
+// A key that nothing reads is refused rather than skipped: a misspelt `listen` or `enabled` would
+// otherwise leave a wider default in force without a word.
+Error unknown_key(const toml::key& key, const std::string& path, std::span<const std::string_view> names) {
+  const auto& begin = key.source().begin;
+  return config_key_error(fmt::format("unknown key, expected one of `{}`", fmt::join(names, "`, `")), path,
+                          begin.line, begin.column);
 }
 
 Error wrong_kind(const toml::node& node, const std::string& path, std::string_view wanted) {
@@ -87,7 +88,7 @@ Result<std::size_t> read_variant(const toml::node& node, const std::string& path
           .unknown_name = [&](std::string_view name) { return unknown_variant(node, path, name, names); },
           .value_under_name =
               [&](std::string_view name, const toml::node& value) {
-                return refusal(value, child_path(path, name),
+                return refusal(value, config_child_path(path, name),
                                "expected an empty table or array under a variant name");
               },
       });
@@ -153,17 +154,24 @@ Result<OriginRule> origin_rule_with_value(OriginRule::Kind kind, const toml::nod
   return OriginRule::exact(std::move(origin));
 }
 
-// A table with `kind` and `value` (other keys skipped), or the positional pair
-// [kind, value]. A bare origin string is not a rule.
+constexpr std::array<std::string_view, 2> kOriginRuleKeys = {"kind", "value"};
+
+// A table with `kind` and `value` and no other key, or the positional pair [kind, value]. A bare
+// origin string is not a rule.
 Result<OriginRule> read_origin_rule(const toml::node& node, const std::string& path) {
   if (const auto* table = node.as_table()) {
+    for (const auto& [key, value] : *table) {
+      if (!index_of(kOriginRuleKeys, key.str())) {
+        return unknown_key(key, config_child_path(path, key.str()), kOriginRuleKeys);
+      }
+    }
     const toml::node* kind_node = table->get("kind");
     if (kind_node == nullptr) return refusal(node, path, "missing field `kind`");
-    auto kind = read_variant(*kind_node, child_path(path, "kind"), kOriginKindNames);
+    auto kind = read_variant(*kind_node, config_child_path(path, "kind"), kOriginKindNames);
     if (!kind) return std::move(kind).error();
     const auto rule_kind = static_cast<OriginRule::Kind>(*kind);
     if (const toml::node* value = table->get("value")) {
-      return origin_rule_with_value(rule_kind, *value, child_path(path, "value"));
+      return origin_rule_with_value(rule_kind, *value, config_child_path(path, "value"));
     }
     if (rule_kind == OriginRule::Kind::exact) return refusal(node, path, "missing field `value`");
     return OriginRule::any();
@@ -173,9 +181,9 @@ Result<OriginRule> read_origin_rule(const toml::node& node, const std::string& p
     const toml::node& kind_node = *array->get(0);
     const auto* kind_string = kind_node.as_string();
     const auto kind = kind_string ? index_of(kOriginKindNames, kind_string->get()) : std::nullopt;
-    if (!kind) return wrong_kind(kind_node, element_path(path, 0), "the string `any` or `exact`");
+    if (!kind) return wrong_kind(kind_node, config_element_path(path, 0), "the string `any` or `exact`");
     return origin_rule_with_value(static_cast<OriginRule::Kind>(*kind), *array->get(1),
-                                  element_path(path, 1));
+                                  config_element_path(path, 1));
   }
   return wrong_kind(node, path, "an origin rule");
 }
@@ -186,7 +194,7 @@ Result<void> read_value(const toml::node& node, const std::string& path, std::ve
   std::vector<OriginRule> read;
   read.reserve(array->size());
   for (std::size_t i = 0; i < array->size(); ++i) {
-    auto rule = read_origin_rule(*array->get(i), element_path(path, i));
+    auto rule = read_origin_rule(*array->get(i), config_element_path(path, i));
     if (!rule) return std::move(rule).error();
     read.push_back(std::move(rule).value());
   }
@@ -232,10 +240,19 @@ struct Fields<DesktopConfig> {
   };
 };
 
+Result<void> read_listen(const toml::node& node, const std::string& path, GatewayConfig& gateway) {
+  std::string text;
+  if (auto read = read_value(node, path, text); !read) return read;
+  auto address = parse_listen_address(text);
+  if (!address) return refusal(node, path, address.error().chain());
+  gateway.listen = *address;
+  return Ok{};
+}
+
 template <>
 struct Fields<GatewayConfig> {
   static constexpr std::array list = {
-      field<&GatewayConfig::listen>("listen"),
+      Field<GatewayConfig>{"listen", read_listen},
       field<&GatewayConfig::public_base_url>("public_base_url"),
       field<&GatewayConfig::allow_lan>("allow_lan"),
       field<&GatewayConfig::allow_remote>("allow_remote"),
@@ -276,10 +293,18 @@ struct Fields<AgentConfig> {
   };
 };
 
+// The names of a record's fields, for the message that refuses another key.
+template <ConfigRecord Record>
+constexpr auto field_names() {
+  std::array<std::string_view, Fields<Record>::list.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = Fields<Record>::list[i].name;
+  return names;
+}
+
 // A record starts from its defaults. A table sets the fields it names (names
-// match byte for byte; unknown keys are skipped with their values); an array
-// sets fields by position and its surplus elements are not read; a date-time
-// reads as a table without known keys and so leaves the defaults.
+// match byte for byte; any other key is refused); an array sets fields by
+// position and its surplus elements are not read; a date-time leaves the
+// defaults.
 template <ConfigRecord Record>
 Result<void> read_value(const toml::node& node, const std::string& path, Record& record) {
   const auto& fields = Fields<Record>::list;
@@ -288,13 +313,16 @@ Result<void> read_value(const toml::node& node, const std::string& path, Record&
     for (const auto& [key, value] : *table) {
       const auto known = std::find_if(fields.begin(), fields.end(),
                                       [&key](const auto& field) { return field.name == key.str(); });
-      if (known == fields.end()) continue;
-      if (auto read = known->read(value, child_path(path, key.str()), filled); !read) return read;
+      if (known == fields.end()) {
+        return unknown_key(key, config_child_path(path, key.str()), field_names<Record>());
+      }
+      if (auto read = known->read(value, config_child_path(path, key.str()), filled); !read) return read;
     }
   } else if (const auto* array = node.as_array()) {
     const std::size_t count = std::min(array->size(), fields.size());
     for (std::size_t i = 0; i < count; ++i) {
-      if (auto read = fields[i].read(*array->get(i), element_path(path, i), filled); !read) return read;
+      if (auto read = fields[i].read(*array->get(i), config_element_path(path, i), filled); !read)
+        return read;
     }
   } else if (!is_date_time(node)) {
     return wrong_kind(node, path, "a table");

@@ -9,9 +9,9 @@
 
 namespace brovanthe {
 
-// Fills an AgentConfig from a parsed agent.toml. Unknown keys are skipped and
-// missing ones take their defaults; the first refused value fails the whole
-// reading with the position and key path of that value.
+// Fills an AgentConfig from a parsed agent.toml. Missing keys take their
+// defaults; the first refused value or unknown key fails the whole reading with
+// its position and key path.
 Result<AgentConfig> read_agent_config(const toml::table& root);
 
 }  // namespace brovanthe

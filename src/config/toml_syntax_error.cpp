@@ -1,30 +1,12 @@
 #include "config/toml_syntax_error.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 #include <string>
 
+#include "config/config_key_error.h"
+
 namespace brovanthe {
 namespace {
-
-std::string one_line(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      escaped += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // The 1-based line `number` of `text`, without its line break.
 std::optional<std::string_view> line_of(std::string_view text, toml::source_index number) {
@@ -43,13 +25,11 @@ std::optional<std::string> path_of_value_on(const toml::node& node, toml::source
   if (node.is_integer() && node.source().begin.line == line) return path;
   if (const auto* table = node.as_table()) {
     for (const auto& [key, child] : *table) {
-      const std::string child_path =
-          path.empty() ? std::string(key.str()) : path + "." + std::string(key.str());
-      if (auto found = path_of_value_on(child, line, child_path)) return found;
+      if (auto found = path_of_value_on(child, line, config_child_path(path, key.str()))) return found;
     }
   } else if (const auto* array = node.as_array()) {
     for (std::size_t i = 0; i < array->size(); ++i) {
-      if (auto found = path_of_value_on(*array->get(i), line, fmt::format("{}[{}]", path, i))) return found;
+      if (auto found = path_of_value_on(*array->get(i), line, config_element_path(path, i))) return found;
     }
   }
   return std::nullopt;
@@ -83,9 +63,7 @@ Error toml_syntax_error(const toml::parse_error& error, std::string_view text) {
     description.remove_prefix(std::string_view("Error while ").size());
   const auto& begin = error.source().begin;
   const auto key = key_of_faulty_line(text, begin);
-  const std::string where = key ? fmt::format(" for key `{}`", *key) : std::string();
-  return Error(
-      fmt::format("{}{} at line {}, column {}", one_line(description), where, begin.line, begin.column));
+  return config_key_error(description, key.value_or(""), begin.line, begin.column);
 }
 
 }  // namespace brovanthe

@@ -95,6 +95,8 @@ constexpr UiText kUiTexts[] = {
     {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
     // Terminal panes.
     {"connectionLost", "Disconnected", "未连接"},
+    {"paneWatching", "Watching", "观察中"},
+    {"programEnded", "Ended", "断开"},
     {"inputNotSent", "Not sent: the connection to the gateway is down, reconnecting",
      "未发送：与网关的连接已断开，正在重连"},
     {"savedTranscriptShown", "Saved conversation, not the live terminal. End returns to the terminal",

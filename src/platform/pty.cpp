@@ -22,11 +22,14 @@ Result<void> set_window_size(int master, PtySize size) {
 }
 
 // The emulator reads UTF-8; with IUTF8 the line discipline erases whole
-// characters, not single bytes, when the child edits a line.
-Result<void> mark_utf8(int slave) {
+// characters, not single bytes, when the child edits a line. Backspace
+// arrives as DEL, as from xterm, so DEL is the erase character whatever the
+// system's default.
+Result<void> set_line_modes(int slave) {
   termios modes{};
   if (::tcgetattr(slave, &modes) != 0) return system_error(errno);
   modes.c_iflag |= IUTF8;
+  modes.c_cc[VERASE] = 0x7f;
   if (::tcsetattr(slave, TCSANOW, &modes) != 0) return system_error(errno);
   return Ok{};
 }
@@ -53,7 +56,7 @@ Result<Pty> Pty::open(PtySize size) {
   }
   UniqueFd slave(::open(slave_name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!slave.valid()) return system_error(errno).context("cannot open the pty's slave side");
-  if (auto marked = mark_utf8(slave.get()); !marked) {
+  if (auto marked = set_line_modes(slave.get()); !marked) {
     return std::move(marked).error().context("cannot set the pty's modes");
   }
   if (auto sized = set_window_size(master.get(), size); !sized) {

@@ -66,6 +66,18 @@ struct SnapshotCursor {
   bool operator==(const SnapshotCursor&) const = default;
 };
 
+// What the program asked of the keys and the mouse, for a page to encode what
+// the user does as the program expects. Each is written only when set.
+struct SnapshotInputModes {
+  bool application_cursor_keys = false;
+  bool application_keypad = false;
+  // 1000, 1002 or 1003; 0 when the program asked for no mouse reports.
+  std::uint64_t mouse_reports = 0;
+  bool mouse_sgr = false;
+
+  bool operator==(const SnapshotInputModes&) const = default;
+};
+
 // A rendered window of one session's terminal.
 struct TerminalSnapshot {
   SessionId id;
@@ -84,6 +96,7 @@ struct TerminalSnapshot {
   // A full-screen program draws on the alternate screen: the keys that page through a history are
   // its own there.
   bool alternate_screen = false;
+  SnapshotInputModes input_modes;
 
   bool operator==(const TerminalSnapshot&) const = default;
 };

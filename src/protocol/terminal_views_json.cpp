@@ -175,6 +175,15 @@ void write_value(Out& out, const SnapshotCursor& cursor) {
   out.end_object();
 }
 
+// Written only when set, so a snapshot of a program that set none reads as before.
+template <typename Out>
+void write_input_mode_fields(Out& out, const SnapshotInputModes& modes) {
+  if (modes.application_cursor_keys) write_field(out, "application_cursor_keys", true);
+  if (modes.application_keypad) write_field(out, "application_keypad", true);
+  if (modes.mouse_reports != 0) write_field(out, "mouse_reports", modes.mouse_reports);
+  if (modes.mouse_sgr) write_field(out, "mouse_sgr", true);
+}
+
 template <typename Out>
 void write_value(Out& out, const TerminalSnapshot& snapshot) {
   out.begin_object();
@@ -192,6 +201,7 @@ void write_value(Out& out, const TerminalSnapshot& snapshot) {
   write_field(out, "cursor", snapshot.cursor);
   write_field(out, "connected", snapshot.connected);
   write_field(out, "alternate_screen", snapshot.alternate_screen);
+  write_input_mode_fields(out, snapshot.input_modes);
   out.end_object();
 }
 

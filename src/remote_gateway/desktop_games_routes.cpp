@@ -45,9 +45,12 @@ std::string velmora_join_key(const GatewayRequest& request, const GatewayState& 
 }  // namespace
 
 void add_desktop_games_routes(Router& router) {
-  Route velmora = blocking_route("POST", "/api/velmora/:action", velmora_action_handler, RequestBody::json);
-  velmora.join = velmora_join_key;
-  router.add(std::move(velmora));
+  router.add({.method = "POST",
+              .pattern = "/api/velmora/:action",
+              .body = RequestBody::json,
+              .execution = RouteExecution::blocking_pool,
+              .handler = velmora_action_handler,
+              .join = velmora_join_key});
 }
 
 }  // namespace brovanthe

@@ -9,7 +9,7 @@ namespace brovanthe {
 GatewayInfo build_gateway_info(const GatewayConfig& config, const PairingManager& pairing,
                                std::string instance_id) {
   const DeviceBinding binding = pairing.new_binding("phone");
-  return {.listen = config.listen,
+  return {.listen = config.listen.to_string(),
           .public_url = config.public_base_url,
           .pairing = pairing.issue_pairing(gateway_base_url(config, pairing.lan_probe()), binding),
           .remote_enabled = config.allow_remote,

@@ -46,13 +46,11 @@ boost::system::error_code open_listener(tcp::acceptor& acceptor, const ListenAdd
 
 }  // namespace
 
-Result<GatewayListener> GatewayListener::open(std::string_view listen) {
-  auto address = parse_listen_address(listen);
-  if (!address) return std::move(address).error();
+Result<GatewayListener> GatewayListener::open(const ListenAddress& address) {
   // Only to open the socket: the gateway thread serves it on its own runtime.
   asio::io_context io;
   tcp::acceptor acceptor(io);
-  boost::system::error_code error = open_listener(acceptor, *address);
+  boost::system::error_code error = open_listener(acceptor, address);
   std::uint16_t port = 0;
   if (!error) port = acceptor.local_endpoint(error).port();
   platform::UniqueFd socket;
@@ -60,11 +58,11 @@ Result<GatewayListener> GatewayListener::open(std::string_view listen) {
   // Not logged: the caller reports it, once.
   if (error) {
     return Error(error.message())
-        .context("failed to bind remote gateway on " + address->to_string() +
+        .context("failed to bind remote gateway on " + address.to_string() +
                  " (choose another port with `listen` in the [gateway] table of agent.toml)");
   }
-  logger_for(log_targets::kRemoteGateway)->info("remote gateway listening on {}", address->to_string());
-  return GatewayListener(*address, std::move(socket), port);
+  logger_for(log_targets::kRemoteGateway)->info("remote gateway listening on {}", address.to_string());
+  return GatewayListener(address, std::move(socket), port);
 }
 
 }  // namespace brovanthe

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "config/listen_address.h"
 #include "platform/unique_fd.h"
-#include "remote_gateway/listen_address.h"
 
 namespace brovanthe {
 
@@ -15,10 +15,10 @@ namespace brovanthe {
 class GatewayListener {
  public:
   // Opens, binds and listens on `listen` (logs "remote gateway listening on {}").
-  // Fails with "invalid listen address {}", or with "failed to bind remote
-  // gateway on {} (choose another port with `listen` in the [gateway] table
-  // of agent.toml)" and the system's reason as its cause; neither is logged.
-  static Result<GatewayListener> open(std::string_view listen);
+  // Fails with "failed to bind remote gateway on {} (choose another port with
+  // `listen` in the [gateway] table of agent.toml)" and the system's reason as
+  // its cause, not logged.
+  static Result<GatewayListener> open(const ListenAddress& listen);
 
   const ListenAddress& address() const { return address_; }
   // The bound port: the system's choice when the address asked for port 0.

@@ -14,13 +14,11 @@ namespace {
 
 Route session_list_route() {
   const SessionListReply list;
-  return {"GET",
-          "/api/sessions",
-          RequestBody::ignored,
-          RouteExecution::io_thread_when_ready,
-          list,
-          [list](const GatewayState& state) { return list.ready(state); },
-          nullptr};
+  return {.method = "GET",
+          .pattern = "/api/sessions",
+          .execution = RouteExecution::io_thread_when_ready,
+          .handler = list,
+          .ready = [list](const GatewayState& state) { return list.ready(state); }};
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ namespace brovanthe {
 // again: a request that comes after is run anew. Until a request has its answer it counts as work
 // of the pool, so joining the pool waits for it and the awaiting coroutine is never resumed after
 // its runtime is gone. Thread-safe.
+//
+// For the gateway's blocking routes (RouteJoin), on the I/O threads: a joined request awaits without
+// a worker. Code that may block its own thread while it waits uses JoinedCalls instead.
 class JoinedRequests {
  public:
   // Runs on the pool; answers its own failures (RequestPipeline::answer).

@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "config/listen_address.h"
 #include "platform/random_id.h"
 #include "protocol/session_id.h"
 #include "remote_gateway/gateway_info.h"
 #include "remote_gateway/gateway_routes.h"
 #include "remote_gateway/gateway_server.h"
-#include "remote_gateway/listen_address.h"
 #include "remote_gateway/pairing_manager.h"
 
 namespace brovanthe {

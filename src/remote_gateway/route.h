@@ -34,14 +34,14 @@ struct Route {
   std::string pattern;  // segments; ":name" matches one segment
   RequestBody body = RequestBody::ignored;
   RouteExecution execution = RouteExecution::io_thread;
-  RouteHandler handler;
-  RouteReady ready;  // for io_thread_when_ready
-  RouteJoin join;    // for blocking_pool; none runs each request on its own
+  RouteHandler handler{};
+  RouteReady ready{};  // for io_thread_when_ready
+  RouteJoin join{};    // for blocking_pool; none runs each request on its own
 };
 
 inline Route route(const char* method, const char* pattern, RouteHandler handler,
                    RequestBody body = RequestBody::ignored) {
-  return {method, pattern, body, RouteExecution::io_thread, std::move(handler), nullptr, nullptr};
+  return {.method = method, .pattern = pattern, .body = body, .handler = std::move(handler)};
 }
 
 // Desktop operations may hold their thread for long (folder dialog, HTTPS
@@ -49,7 +49,11 @@ inline Route route(const char* method, const char* pattern, RouteHandler handler
 // takes milliseconds to draw and write.
 inline Route blocking_route(const char* method, const char* pattern, RouteHandler handler,
                             RequestBody body = RequestBody::ignored) {
-  return {method, pattern, body, RouteExecution::blocking_pool, std::move(handler), nullptr, nullptr};
+  return {.method = method,
+          .pattern = pattern,
+          .body = body,
+          .execution = RouteExecution::blocking_pool,
+          .handler = std::move(handler)};
 }
 
 }  // namespace brovanthe

@@ -152,6 +152,12 @@ void log_read_end(const boost::system::error_code& error, bool stopping) {
 
 }  // namespace
 
+// A false alarm of GCC 12: it sees the coroutine frame's operator new inlined down to aligned_alloc
+// and calls the frame's own operator delete a mismatch, though that one frees the memory with free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  beast::http::request<beast::http::empty_body> upgrade,
                                  std::vector<HttpHeader> headers, GatewayState state,
@@ -225,5 +231,9 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace brovanthe

@@ -29,6 +29,7 @@ std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint6
   tail.total_lines = frame.total_lines;
   tail.line_offset = frame.line_offset + dropped;
   tail.alternate_screen = frame.alternate_screen;
+  tail.input_modes = frame.input_modes;
   tail.lines.reserve(kept);
   for (const DrawnLine* line : lines) tail.lines.push_back(line->line);
   tail.plain_text = joined_text(lines);

@@ -50,6 +50,7 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .cursor = rendered.cursor,
       .connected = info_.connected,
       .alternate_screen = rendered.alternate_screen,
+      .input_modes = rendered.input_modes,
   };
 }
 

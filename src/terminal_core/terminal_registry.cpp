@@ -1,6 +1,7 @@
 #include "terminal_core/terminal_registry.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -22,6 +23,7 @@ namespace brovanthe {
 namespace {
 
 constexpr platform::PtySize kInitialSize{120, 32};
+constexpr const char* kSessionsBeingEnded = "every session is being ended";
 
 Error unknown_session(const SessionId& id) { return Error("session " + id.to_string() + " not found"); }
 
@@ -158,6 +160,10 @@ struct TerminalRegistry::Shared {
   // Held for the whole of close_all_sessions(): a second call returns only once the sessions that
   // the first took have ended, not at once with nothing left to close.
   std::mutex closing_all;
+  // While close_all_sessions() runs (under map_lock), no session starts, and one that was starting
+  // is ended by its own start; the close waits for `starting` to reach 0 (`started`).
+  int closing_all_runs = 0;
+  std::condition_variable_any started;
 };
 
 TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
@@ -170,19 +176,35 @@ TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t sessio
 Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions& options) {
   {
     std::unique_lock lock(shared_->map_lock);
+    if (shared_->closing_all_runs > 0) return Error(kSessionsBeingEnded);
     if (shared_->sessions.size() + shared_->starting >= session_limit_) {
       return Error("too many sessions (" + std::to_string(session_limit_) + ")");
     }
     ++shared_->starting;
   }
   auto started = start_session(options, default_shell_, *settings_);
-  {
-    std::unique_lock lock(shared_->map_lock);
+  std::unique_lock lock(shared_->map_lock);
+  // Ends a session that started while every session was being ended, before the close of all
+  // counts this start as done: it must not outlive the close.
+  const auto done_starting = [&] {
     --shared_->starting;
-    if (!started) return std::move(started).error();
-    shared_->sessions.insert_or_assign(started->info.id, std::move(started->session));
-    ++shared_->membership;
+    shared_->started.notify_all();
+  };
+  if (!started) {
+    done_starting();
+    return std::move(started).error();
   }
+  if (shared_->closing_all_runs > 0) {
+    lock.unlock();
+    started->session->hang_up();
+    (void)started->session->end(std::chrono::steady_clock::now() + TerminalSession::kHangUpGrace);
+    lock.lock();
+    done_starting();
+    return Error(kSessionsBeingEnded);
+  }
+  shared_->sessions.insert_or_assign(started->info.id, std::move(started->session));
+  ++shared_->membership;
+  done_starting();
   return std::move(started->info);
 }
 
@@ -312,6 +334,7 @@ Result<void> TerminalRegistry::close_all_sessions() {
   std::unordered_map<SessionId, std::shared_ptr<TerminalSession>> closing;
   {
     std::unique_lock map_lock(shared_->map_lock);
+    ++shared_->closing_all_runs;
     closing.swap(shared_->sessions);
     ++shared_->membership;
   }
@@ -321,6 +344,9 @@ Result<void> TerminalRegistry::close_all_sessions() {
   for (auto& [id, session] : closing) {
     if (auto ended = session->end(deadline); !ended && outcome) outcome = std::move(ended);
   }
+  std::unique_lock map_lock(shared_->map_lock);
+  shared_->started.wait(map_lock, [this] { return shared_->starting == 0; });
+  --shared_->closing_all_runs;
   return outcome;
 }
 

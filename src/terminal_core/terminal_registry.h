@@ -89,7 +89,9 @@ class TerminalRegistry {
   // For program shutdown: closes every session, hanging them all up first so
   // that they share one grace period. Returns the first failure, after
   // closing the others. A call made while another runs waits for it, so it
-  // too returns only once every session has ended.
+  // too returns only once every session has ended. Meanwhile no session
+  // starts ("every session is being ended"), and one that was starting is
+  // ended before this returns.
   Result<void> close_all_sessions();
 
  private:

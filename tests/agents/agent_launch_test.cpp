@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "config/pallastro_api_base.h"
@@ -220,6 +221,27 @@ INSTANTIATE_TEST_SUITE_P(Targets, AgentLaunchTest, ::testing::ValuesIn(kCases),
                            }
                            return name;
                          });
+
+// Its token travels with every call to the model API: to a plain-http one on this machine, never
+// through a proxy. The exceptions are given whole (the user's among them) in both spellings.
+TEST(AgentLaunchTest, OnlyTheGameAgentGetsTheProxyExceptions) {
+  TempDir temp;
+  LaunchSettings settings;
+  settings.game_agent_no_proxy = "corp.example,127.0.0.1";
+  for (const TerminalTarget target :
+       {TerminalTarget::Quenderly, TerminalTarget::Codex, TerminalTarget::Brindaq}) {
+    const auto env = agent_launch_spec(target, std::nullopt, {}, settings, temp.path()).env;
+    const bool game_agent = target == TerminalTarget::Quenderly;
+    for (const char* name : {"NO_PROXY", "no_proxy"}) {
+      const auto found =
+          std::find_if(env.begin(), env.end(), [&](const auto& entry) { return entry.first == name; });
+      ASSERT_EQ(found != env.end(), game_agent) << name << " for " << target_value_name(target);
+      if (game_agent) {
+        EXPECT_EQ(found->second, "corp.example,127.0.0.1") << name;
+      }
+    }
+  }
+}
 
 TEST(AgentLaunchDeathTest, ShellHasNoProfile) {
   EXPECT_DEATH((void)agent_launch_spec(TerminalTarget::Shell, std::nullopt, {}, LaunchSettings{}), "");

@@ -12,7 +12,7 @@ TEST(AgentConfigDefaults, EveryFieldHasItsDefault) {
   EXPECT_EQ(config.desktop.default_shell, "bash");
   EXPECT_TRUE(config.desktop.restore_last_layout);
 
-  EXPECT_EQ(config.gateway.listen, "0.0.0.0:48080");
+  EXPECT_EQ(config.gateway.listen.to_string(), "0.0.0.0:48080");
   EXPECT_FALSE(config.gateway.public_base_url.has_value());
   EXPECT_TRUE(config.gateway.allow_lan);
   EXPECT_TRUE(config.gateway.allow_remote);

@@ -18,7 +18,7 @@ inline void PrintTo(const OriginRule& rule, std::ostream* out) {
 inline void PrintTo(const AgentConfig& config, std::ostream* out) {
   const auto& [desktop, gateway, mobile, relay] = config;
   *out << "{desktop: \"" << desktop.app_name << "\", \"" << desktop.default_shell << "\", "
-       << desktop.restore_last_layout << "; gateway: \"" << gateway.listen << "\", "
+       << desktop.restore_last_layout << "; gateway: \"" << gateway.listen.to_string() << "\", "
        << (gateway.public_base_url ? '"' + *gateway.public_base_url + '"' : std::string("unset")) << ", "
        << gateway.allow_lan << gateway.allow_remote << gateway.require_tls_for_remote << ", "
        << gateway.pairing_ttl_secs << ", " << gateway.session_ttl_secs << ", "

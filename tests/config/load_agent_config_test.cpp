@@ -26,17 +26,22 @@ const Case kCases[] = {
     // Files that leave everything to the defaults.
     {"empty file", "", [](AgentConfig&) {}},
     {"comments only", "# nothing set\n\n# here either\n", [](AgentConfig&) {}},
-    {"unknown keys and tables of every kind are skipped",
-     "colour = 1\n[extra]\nnested = [[1], {a = 2}]\n[desktop]\nunknown = {x = 1979-05-27}\n"
-     "[[things]]\na = 1\n[gateway.cors_origins_extra]\nkind = 1\n",
-     [](AgentConfig&) {}},
-    {"a table name differing in case is unknown", "[Desktop]\napp_name = \"X\"\n", [](AgentConfig&) {}},
-    {"a key differing in case is unknown", "[desktop]\nApp_name = \"X\"\napp = \"Y\"\n", [](AgentConfig&) {}},
     {"an empty table takes its default", "[mobile]\n[relay]\n", [](AgentConfig&) {}},
+
+    // A key that nothing reads, whatever its value: a misspelt one would leave a default in force.
+    {"an unknown key at the root", "colour = 1\n", kRefused},
+    {"an unknown table", "[extra]\nnested = [[1], {a = 2}]\n", kRefused},
+    {"an unknown key holding a table", "[desktop]\nunknown = {x = 1979-05-27}\n", kRefused},
+    {"an unknown array of tables", "[[things]]\na = 1\n", kRefused},
+    {"an unknown table inside a known one", "[gateway.cors_origins_extra]\nkind = 1\n", kRefused},
+    {"a table name differing in case", "[Desktop]\napp_name = \"X\"\n", kRefused},
+    {"a key differing in case", "[desktop]\nApp_name = \"X\"\n", kRefused},
+    {"an unknown key in a positional record's table", "desktop = [\"A\"]\nrelay = { enable = false }\n",
+     kRefused},
 
     // The forms of a table.
     {"table header sets only its keys", "[gateway]\nlisten = \"127.0.0.1:9000\"\n",
-     [](AgentConfig& c) { c.gateway.listen = "127.0.0.1:9000"; }},
+     [](AgentConfig& c) { c.gateway.listen = *parse_listen_address("127.0.0.1:9000"); }},
     {"inline table", "desktop = { default_shell = \"zsh\", restore_last_layout = false }\n",
      [](AgentConfig& c) {
        c.desktop.default_shell = "zsh";
@@ -63,12 +68,13 @@ const Case kCases[] = {
      }},
     {"positional form as an empty array", "desktop = []\n", [](AgentConfig&) {}},
     {"positional gateway with every field",
-     "gateway = [\"l\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
+     "gateway = [\"[::1]:1\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
      [](AgentConfig& c) {
-       c.gateway = {"l", "u", false, false, false, 1, 2, 3, {}, RemoteExposure::disabled};
+       c.gateway = {*parse_listen_address("[::1]:1"), "u", false, false, false, 1, 2, 3, {},
+                    RemoteExposure::disabled};
      }},
-    {"positional gateway of one element leaves the base URL unset", "gateway = [\"l\"]\n",
-     [](AgentConfig& c) { c.gateway.listen = "l"; }},
+    {"positional gateway of one element leaves the base URL unset", "gateway = [\"127.0.0.1:1\"]\n",
+     [](AgentConfig& c) { c.gateway.listen = *parse_listen_address("127.0.0.1:1"); }},
     {"a date-time as a table gives its default", "desktop = 1979-05-27T07:32:00Z\nrelay = 1979-05-27\n",
      [](AgentConfig&) {}},
     {"a table as a string", "desktop = \"x\"\n", kRefused},
@@ -91,6 +97,9 @@ const Case kCases[] = {
     {"text as an integer", "[desktop]\napp_name = 1\n", kRefused},
     {"text as a boolean", "[relay]\nemail = true\n", kRefused},
     {"text as a date-time", "[gateway]\nlisten = 07:32:00\n", kRefused},
+    {"a listen address without a port", "[gateway]\nlisten = \"0.0.0.0\"\n", kRefused},
+    {"a listen address naming a host", "[gateway]\nlisten = \"localhost:48080\"\n", kRefused},
+    {"a positional listen address that is none", "gateway = [\"l\"]\n", kRefused},
     {"text as an array of one string", "[mobile]\nios_bundle_id = [\"x\"]\n", kRefused},
     {"text as a table", "[desktop]\ndefault_shell = { program = \"bash\" }\n", kRefused},
     {"optional text set to an empty string is set", "[gateway]\npublic_base_url = \"\"\n",
@@ -163,9 +172,8 @@ const Case kCases[] = {
     // Origin rules in table form.
     {"origin rule value before kind", "[gateway]\ncors_origins = [{ value = \"v\", kind = \"exact\" }]\n",
      [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
-    {"origin rule extra key is skipped",
-     "[gateway]\ncors_origins = [{ kind = \"exact\", value = \"v\", note = [1, {}] }]\n",
-     [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
+    {"origin rule with another key",
+     "[gateway]\ncors_origins = [{ kind = \"exact\", value = \"v\", note = [1, {}] }]\n", kRefused},
     {"origin rule kind as a one-key table",
      "[gateway]\ncors_origins = [{ kind = { exact = {} }, value = \"v\" }]\n",
      [](AgentConfig& c) { c.gateway.cors_origins = {OriginRule::exact("v")}; }},
@@ -256,6 +264,29 @@ TEST_F(LoadAgentConfigTest, RefusalsSayWhatWasExpectedForWhichKeyAndWhere) {
       {"a value under the name", "[gateway]\nexposure = { lan_only = 1 }\n",
        "expected an empty table or array under a variant name for key `gateway.exposure.lan_only` at line 2, "
        "column 25"},
+      {"a misspelt key", "[gateway]\nlisen = \"127.0.0.1:48080\"\n",
+       "unknown key, expected one of `listen`, `public_base_url`, `allow_lan`, `allow_remote`, "
+       "`require_tls_for_remote`, `pairing_ttl_secs`, `session_ttl_secs`, `max_active_controllers`, "
+       "`cors_origins`, `exposure` for key `gateway.lisen` at line 2, column 1"},
+      {"a misspelt table", "\n[gatway]\nlisten = \"127.0.0.1:48080\"\n",
+       "unknown key, expected one of `desktop`, `gateway`, `mobile`, `relay` for key `gatway` at line 2, "
+       "column 2"},
+      {"a table's key at the root", "listen = \"127.0.0.1:48080\"\n",
+       "unknown key, expected one of `desktop`, `gateway`, `mobile`, `relay` for key `listen` at line 1, "
+       "column 1"},
+      {"enable for enabled", "[relay]\nenable = false\n",
+       "unknown key, expected one of `enabled`, `base_url`, `username`, `password`, `email` for key "
+       "`relay.enable` at line 2, column 1"},
+      {"another key of an origin rule", "[gateway]\ncors_origins = [{ kind = \"any\", note = 1 }]\n",
+       "unknown key, expected one of `kind`, `value` for key `gateway.cors_origins[0].note` at line 2, "
+       "column 33"},
+      // A quoted key may hold control characters: escaped, they cannot act on the terminal.
+      {"control characters in a key", "[desktop]\n\"\\u001b[2J\\u0007\\n\" = 1\n",
+       "unknown key, expected one of `app_name`, `default_shell`, `restore_last_layout` for key "
+       "`desktop.\\x1b[2J\\x07\\n` at line 2, column 1"},
+      {"a listen address that is none", "[gateway]\nlisten = \"localhost:48080\"\n",
+       "invalid listen address localhost:48080: invalid IPv4 address for key `gateway.listen` at line 2, "
+       "column 10"},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);

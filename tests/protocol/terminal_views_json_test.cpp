@@ -47,6 +47,11 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
   window.cursor = {0, 2, false};
   window.connected = false;
   window.alternate_screen = true;
+  TerminalSnapshot with_modes = relay_snapshot();
+  with_modes.input_modes = {
+      .application_cursor_keys = true, .application_keypad = true, .mouse_reports = 1002, .mouse_sgr = true};
+  TerminalSnapshot with_mouse_only = relay_snapshot();
+  with_mouse_only.input_modes.mouse_reports = 1000;
 
   const GoldenCase cases[] = {
       {"empty workspace", json_forms(WorkspaceSnapshot{}), R"({"active_session_id":null,"windows":[]})",
@@ -123,6 +128,25 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
            kBlankCellRelay +
            R"(,{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]}],)"
            R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
+      {"terminal whose program set the key and mouse modes", json_forms(with_modes),
+       R"({"id":")" ID
+       R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[],"plain_text":"$ ls\n",)"
+       R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true,"alternate_screen":false,)"
+       R"("application_cursor_keys":true,"application_keypad":true,"mouse_reports":1002,"mouse_sgr":true})",
+       R"({"alternate_screen":false,"application_cursor_keys":true,"application_keypad":true,"columns":120,)"
+       R"("command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
+       R"("id":")" ID
+       R"(","line_offset":18446744073709551615,"lines":[],"mouse_reports":1002,"mouse_sgr":true,)"
+       R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
+      {"terminal whose program asked for mouse reports in the older form", json_forms(with_mouse_only),
+       R"({"id":")" ID
+       R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[],"plain_text":"$ ls\n",)"
+       R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true,"alternate_screen":false,"mouse_reports":1000})",
+       R"({"alternate_screen":false,"columns":120,"command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
+       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[],"mouse_reports":1000,)"
+       R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
       {"transport name", json_forms(SessionTransport::snapshot), R"("snapshot")", R"("snapshot")"},
   };
   for (const GoldenCase& c : cases) expect_golden(c);

@@ -21,7 +21,11 @@ TerminalSnapshot every_field_set() {
                           .plain_text = "window text",
                           .cursor = {1, 2, true},
                           .connected = true,
-                          .alternate_screen = true};
+                          .alternate_screen = true,
+                          .input_modes = {.application_cursor_keys = true,
+                                          .application_keypad = true,
+                                          .mouse_reports = 1003,
+                                          .mouse_sgr = true}};
 }
 
 TEST(PlainTextCopyTest, KeepsEveryFieldButTheLines) {

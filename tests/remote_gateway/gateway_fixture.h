@@ -37,7 +37,7 @@ class RunningGateway {
  private:
   static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayLimits limits,
                                             const EnvironmentSettings& settings) {
-    config.listen = "127.0.0.1:0";
+    config.listen = *parse_listen_address("127.0.0.1:0");
     auto handle = start_gateway_server(config, std::move(router), limits, {}, settings);
     if (!handle) throw std::runtime_error(handle.error().chain());
     return std::move(handle).value();
@@ -127,7 +127,11 @@ inline bool refuses_connections_within(std::uint16_t port, std::chrono::millisec
 inline Route test_route(std::string method, std::string pattern, RouteHandler handler,
                         RequestBody body = RequestBody::ignored,
                         RouteExecution execution = RouteExecution::io_thread) {
-  return {std::move(method), std::move(pattern), body, execution, std::move(handler), nullptr, nullptr};
+  return {.method = std::move(method),
+          .pattern = std::move(pattern),
+          .body = body,
+          .execution = execution,
+          .handler = std::move(handler)};
 }
 
 }  // namespace brovanthe::test_support

@@ -31,15 +31,6 @@ Result<GatewayHandle> start_without_desktop(GatewayConfig config) {
       .start(std::make_shared<SharedWorkspace>(TerminalRegistry("sh")), DesktopIntegration{});
 }
 
-TEST(GatewayServerTest, RefusesAListenTextThatIsNoSocketAddress) {
-  GatewayConfig config;
-  config.listen = "localhost:48080";
-  auto handle = start_without_desktop(config);
-  ASSERT_FALSE(handle.ok());
-  EXPECT_EQ(handle.error().message(), "invalid listen address localhost:48080");
-  ASSERT_NE(handle.error().cause(), nullptr);
-}
-
 // The start fails in the caller, before anything is served or built on the handle. The caller
 // reports it: logged here too, the reason would be said twice.
 TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSettingToChange) {
@@ -49,7 +40,7 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
   LogCapture log(log_targets::kRemoteGateway, spdlog::level::debug);
 
   GatewayConfig config;
-  config.listen = listen;
+  config.listen = *parse_listen_address(listen);
   auto handle = start_gateway_server(config, hello_router());
   ASSERT_FALSE(handle.ok());
   const std::string failure = "failed to bind remote gateway on " + listen +
@@ -65,7 +56,7 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
 TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {
   LogCapture log(log_targets::kRemoteGateway);
   GatewayConfig config;
-  config.listen = "[::]:0";
+  config.listen = *parse_listen_address("[::]:0");
   auto handle = start_gateway_server(config, hello_router());
   ASSERT_TRUE(handle.ok());
   const auto port = handle->bound_port_for_testing();
@@ -81,7 +72,7 @@ TEST(GatewayServerTest, UnspecifiedIpv6AddressServesIpv4ClientsToo) {
 
 TEST(GatewayServerTest, GatewayRouteTableIsServed) {
   GatewayConfig config;
-  config.listen = "127.0.0.1:0";
+  config.listen = *parse_listen_address("127.0.0.1:0");
   auto handle = start_without_desktop(config);
   ASSERT_TRUE(handle.ok());
   TestClient client(*handle->bound_port_for_testing());

@@ -55,12 +55,11 @@ TEST(PairingManagerTest, BaseUrlTable) {
       {"specific v4 not probed", std::nullopt, "192.168.3.4:80", "10.0.0.5", "http://192.168.3.4:80"},
       {"specific v6 bracketed", std::nullopt, "[fe80::1%2]:81", "10.0.0.5", "http://[fe80::1]:81"},
       {"port zero stays", std::nullopt, "127.0.0.1:0", "10.0.0.5", "http://127.0.0.1:0"},
-      {"unparsable listen", std::nullopt, "localhost:1", "10.0.0.5", "http://localhost:1"},
   };
   for (const auto& c : cases) {
     GatewayConfig config;
     config.public_base_url = c.public_base_url;
-    config.listen = c.listen;
+    config.listen = *parse_listen_address(c.listen);
     EXPECT_EQ(gateway_base_url(config, probe_giving(c.probed)), c.base) << c.name;
   }
 }
@@ -72,7 +71,6 @@ TEST(PairingManagerTest, InfoReportsAllowRemoteAlone) {
   };
   for (const Case c : {Case{false, RemoteExposure::public_gateway}, Case{true, RemoteExposure::disabled}}) {
     GatewayConfig config;
-    config.listen = "0.0.0.0:48080";
     config.allow_remote = c.allow_remote;
     config.exposure = c.exposure;
     const GatewayInfo info =

@@ -27,8 +27,11 @@ TEST(RouteExecutionTest, AnAnswerNotReadyIsMadeOnTheBlockingPool) {
   std::atomic<bool> ready = true;
   Router router;
   router.add(test_support::test_route("GET", "/io", this_thread));
-  router.add({"GET", "/when-ready", RequestBody::ignored, RouteExecution::io_thread_when_ready, this_thread,
-              [&ready](const GatewayState&) { return ready.load(); }, nullptr});
+  router.add({.method = "GET",
+              .pattern = "/when-ready",
+              .execution = RouteExecution::io_thread_when_ready,
+              .handler = this_thread,
+              .ready = [&ready](const GatewayState&) { return ready.load(); }});
   RunningGateway gateway(std::move(router));
   TestClient client(gateway.port());
   const std::string io_thread = client.send(http::verb::get, "/io").body();

@@ -49,7 +49,7 @@ class StartedGateway {
  private:
   std::optional<GatewayHandle> start(DesktopIntegration desktop, GatewayConfig config,
                                      platform::LanProbe lan_probe, EnvironmentSettings settings) {
-    config.listen = "127.0.0.1:0";
+    config.listen = *parse_listen_address("127.0.0.1:0");
     auto handle = RemoteGateway(std::move(config), std::move(lan_probe), std::move(settings))
                       .start(workspace_, std::move(desktop));
     if (!handle) throw std::runtime_error(handle.error().chain());

@@ -126,20 +126,37 @@ TEST(SessionViewsTest, RefreshFollowsTheCursorOverUnchangedLines) {
 }
 
 // Every snapshot served, cached or rendered, tells which screen the program
-// draws on.
-TEST(SessionViewsTest, SnapshotsTellWhichScreenShows) {
+// draws on and the key and mouse modes it set.
+TEST(SessionViewsTest, SnapshotsTellWhichScreenShowsAndTheProgramsModes) {
   SessionViews views(TerminalEmulator(10, 4, 50), SessionInfo{});
-  const std::pair<const char*, bool> steps[] = {
-      {"shell\r\n", false}, {"\x1b[?1049hfull", true}, {"\x1b[?1049l", false}};
-  for (const auto& [output, alternate] : steps) {
-    views.feed(output);
+  struct Step {
+    const char* output;
+    bool alternate;
+    SnapshotInputModes modes;
+  };
+  const Step steps[] = {
+      {"shell\r\n", false, {}},
+      {"\x1b[?1049h\x1b[?1h\x1b=full", true, {.application_cursor_keys = true, .application_keypad = true}},
+      {"\x1b[?1002h\x1b[?1006h",
+       true,
+       {.application_cursor_keys = true,
+        .application_keypad = true,
+        .mouse_reports = 1002,
+        .mouse_sgr = true}},
+      {"\x1b[?1002l\x1b[?1006l\x1b[?1l\x1b>\x1b[?1049l", false, {}},
+  };
+  for (const Step& step : steps) {
+    views.feed(step.output);
     views.refresh();
-    const std::string after = testing::PrintToString(std::string(output));
-    EXPECT_EQ(views.render(std::nullopt, std::nullopt).alternate_screen, alternate) << after;
-    EXPECT_EQ(views.cached_snapshot().alternate_screen, alternate) << after;
+    const std::string after = testing::PrintToString(std::string(step.output));
+    const TerminalSnapshot rendered = views.render(std::nullopt, std::nullopt);
+    const TerminalSnapshot cached = views.cached_snapshot();
     const auto tail = views.cached_tail(2);
     ASSERT_TRUE(tail) << after;
-    EXPECT_EQ(tail->alternate_screen, alternate) << after;
+    for (const TerminalSnapshot* snapshot : {&rendered, &cached, &*tail}) {
+      EXPECT_EQ(snapshot->alternate_screen, step.alternate) << after;
+      EXPECT_EQ(snapshot->input_modes, step.modes) << after;
+    }
   }
 }
 

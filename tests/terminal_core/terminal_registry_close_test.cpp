@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal_core/terminal_registry.h"
@@ -163,6 +166,45 @@ TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessi
   EXPECT_TRUE(session.registry.close_all_sessions().ok());
   EXPECT_FALSE(std::filesystem::exists(shell_process)) << "the shell outlived the second close";
   EXPECT_TRUE(first.get().ok());
+}
+
+// The stop comes while the last run's windows reopen: a session that starts while every session is
+// being ended must not outlive the close, which the program's end follows at once.
+TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
+  TerminalRegistry registry("/bin/sh", 100000);
+  CreateSessionOptions options;
+  options.cwd = std::filesystem::path("/");
+  // One shell that ignores the hang-up holds the close for its grace period.
+  auto holding = registry.create_session(options);
+  ASSERT_TRUE(holding.ok()) << holding.error().chain();
+  ASSERT_TRUE(registry.write_input(holding->id, "trap '' HUP; echo igno''ring\n").ok());
+  ASSERT_TRUE(eventually(
+      [&] {
+        return registry.shared_snapshot(holding->id, ReplyWindow{})->plain_text.find("ignoring") !=
+               std::string::npos;
+      },
+      kPatience));
+  // Sessions are being started all along, before the close and while it runs, until one is refused.
+  std::atomic<bool> stop_creating{false};
+  std::atomic<int> created{0};
+  std::atomic<int> refused{0};
+  std::thread creating([&] {
+    while (!stop_creating) {
+      auto session = registry.create_session(options);
+      if (session) ++created;
+      if (!session && session.error().message() == "every session is being ended") ++refused;
+    }
+  });
+  ASSERT_TRUE(eventually([&] { return created >= 3; }, kPatience));
+  auto closing = std::async(std::launch::async, [&] { return registry.close_all_sessions(); });
+  // The hang-up-proof shell holds the close for its grace: the starts stop well before it ends.
+  const bool refusing = eventually([&] { return refused > 0; }, kPatience);
+  stop_creating = true;
+  creating.join();
+  EXPECT_TRUE(refusing) << "no start was refused while the sessions were being ended";
+  EXPECT_TRUE(closing.get().ok());
+  EXPECT_EQ(registry.list_sessions().size(), 0u) << "of " << created << " sessions started";
+  EXPECT_TRUE(registry.close_all_sessions().ok());
 }
 
 TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {

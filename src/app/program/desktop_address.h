@@ -1,9 +1,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "base/result.h"
+#include "config/listen_address.h"
 
 namespace brovanthe {
 
@@ -15,7 +14,7 @@ struct DesktopAddress {
   std::string gateway_origin;  // "http://{host}:{port}"
 };
 
-// From the gateway's `listen` text; fails as the gateway's own start does on a bad one.
-Result<DesktopAddress> desktop_address(std::string_view listen);
+// From the gateway's `listen` address.
+DesktopAddress desktop_address(const ListenAddress& listen);
 
 }  // namespace brovanthe

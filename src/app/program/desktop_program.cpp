@@ -6,6 +6,8 @@
 
 #include "agents/launch_settings.h"
 #include "app/backend/desktop_backend.h"
+#include "app/history/desktop_state_file.h"
+#include "app/online/exchange/no_proxy_list.h"
 #include "app/program/config_fallback.h"
 #include "app/program/data_folder_lock.h"
 #include "app/program/desktop_address.h"
@@ -16,10 +18,12 @@
 #include "app/program/online_service_addresses.h"
 #include "app/program/other_devices_notice.h"
 #include "app/program/saved_windows_reopening.h"
+#include "app/program/state_lock_link_notice.h"
 #include "app/ui_log/ui_log.h"
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
+#include "config/pallastro_api_base.h"
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
 #include "platform/process_end.h"
@@ -40,13 +44,13 @@ void report_upgrade_preflight(const std::filesystem::path& ui_log) {
 // Without a display the page is opened in a browser, and the program serves
 // until it is told to stop.
 int serve_without_window(const DesktopAddress& address, std::optional<GatewayHandle>& gateway,
-                         const std::filesystem::path& ui_log) {
+                         platform::StopFlag& stop, const std::filesystem::path& ui_log) {
   append_ui_log(ui_log, "desktop window skipped: no display");
   std::cout << no_display_notice(address, gateway->info()) << std::flush;
   platform::wait_for_termination_signal();
   // The window's close sequence, less the window and the web view that there are none of.
   append_ui_log(ui_log, "desktop close requested");
-  platform::program_stop_flag().raise();
+  stop.raise();
   gateway.reset();
   append_ui_log(ui_log, "gateway dropped");
   return 0;
@@ -54,8 +58,12 @@ int serve_without_window(const DesktopAddress& address, std::optional<GatewayHan
 
 // What the sessions' agents take of the environment; the rest, the service keys among it, stays here.
 agents::LaunchSettings launch_settings_of(const EnvironmentSettings& settings) {
+  const std::string model_api =
+      pallastro_api_base_from(settings.pallastro_api_base ? settings.pallastro_api_base->c_str() : nullptr);
   return {.path = settings.path,
           .pallastro_api_base = settings.pallastro_api_base,
+          .game_agent_no_proxy =
+              no_proxy_with_loopback_host(model_api, settings.no_proxy, settings.no_proxy_capitals),
           .data_folder = settings.data_folder};
 }
 
@@ -79,12 +87,14 @@ Result<int> DesktopProgram::run() {
     return std::move(addresses).error();
   }
   report_upgrade_preflight(ui_log_);
+  if (auto notice = state_lock_link_notice(desktop_state_path(settings_.data_folder))) std::cerr << *notice;
 
   // Caught before any session starts, so a stop request during the start, or while the sessions
   // end, still ends them in order. With a window the main loop takes the signal once it runs; from
   // the moment it arrives, calls under way give up.
   if (auto caught = platform::catch_termination_signals(); !caught) return std::move(caught).error();
-  auto stop_on_signal = platform::TerminationStop::start(platform::program_stop_flag());
+  platform::StopFlag& stop = platform::program_stop_flag();
+  auto stop_on_signal = platform::TerminationStop::start(stop);
   if (!stop_on_signal) return std::move(stop_on_signal).error();
   const bool display = open_desktop_display();
 
@@ -117,23 +127,26 @@ Result<int> DesktopProgram::run() {
       std::move(remote_gateway).start(std::move(*listener), workspace, DesktopIntegration::all_of(backend)));
   append_ui_log(ui_log_, "remote gateway started");
   // Beside the serving gateway: a stalled account service must not hold the start.
-  const SavedWindowsReopening reopening(backend);
+  const SavedWindowsReopening reopening(backend, stop);
 
-  auto address = desktop_address(config.gateway.listen);
-  if (!address) return std::move(address).error();
-  run_health_check(address->health_url, gateway->info().instance_id, system_health_check_clock(),
-                   [this](std::string_view line) { append_ui_log(ui_log_, line); });
-  append_ui_log(ui_log_, "desktop shell url=" + address->desktop_url);
+  const DesktopAddress address = desktop_address(config.gateway.listen);
+  run_health_check(
+      address.health_url, gateway->info().instance_id, system_health_check_clock(),
+      [this](std::string_view line) { append_ui_log(ui_log_, line); }, stop);
+  append_ui_log(ui_log_, "desktop shell url=" + address.desktop_url);
 
-  if (!display) return serve_without_window(*address, gateway, ui_log_);
+  if (!display) return serve_without_window(address, gateway, stop, ui_log_);
   // The window shows this machine's address only: a phone on the LAN needs the other one.
-  std::cout << other_devices_notice(*address, gateway->info()) << std::flush;
+  std::cout << other_devices_notice(address, gateway->info()) << std::flush;
   const DesktopWindowStart start{
       .title = config.desktop.app_name,
-      .page_html = pages::desktop_page_html(address->gateway_origin, settings_.ui_locale),
-      .gateway_origin = address->gateway_origin,
+      .page_html = pages::desktop_page_html(address.gateway_origin, settings_.ui_locale),
+      .gateway_origin = address.gateway_origin,
       .ui_log = ui_log_};
-  return run_desktop_window(start, gateway);
+  auto ended = run_desktop_window(start, gateway);
+  // However the window ended, the reopening must not hold the program's end.
+  stop.raise();
+  return ended;
 }
 
 void DesktopProgram::end_sessions() {

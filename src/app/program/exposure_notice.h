@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "remote_gateway/listen_address.h"
+#include "config/listen_address.h"
 
 namespace brovanthe {
 

@@ -27,7 +27,7 @@ HealthCheckClock system_health_check_clock() {
 
 void run_health_check(const std::string& health_url, const std::string& instance_id,
                       const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
-                      const HealthCheckLimits& limits, const platform::StopFlag& stop) {
+                      const platform::StopFlag& stop, const HealthCheckLimits& limits) {
   platform::HttpsClient client({.time_limit = limits.request_limit, .stop = &stop});
   if (!client.started()) {
     log("health client create failed: libcurl could not make a handle");

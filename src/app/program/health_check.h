@@ -29,7 +29,6 @@ struct HealthCheckLimits {
 // the start, so nothing is returned.
 void run_health_check(const std::string& health_url, const std::string& instance_id,
                       const HealthCheckClock& clock, const std::function<void(std::string_view)>& log,
-                      const HealthCheckLimits& limits = {},
-                      const platform::StopFlag& stop = platform::program_stop_flag());
+                      const platform::StopFlag& stop, const HealthCheckLimits& limits = {});
 
 }  // namespace brovanthe

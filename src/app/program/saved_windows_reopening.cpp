@@ -5,22 +5,19 @@
 
 #include "base/log_targets.h"
 #include "base/logging.h"
-#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
-SavedWindowsReopening::SavedWindowsReopening(std::shared_ptr<DesktopBackend> backend)
-    : thread_([backend = std::move(backend)] {
+SavedWindowsReopening::SavedWindowsReopening(std::shared_ptr<DesktopBackend> backend,
+                                             const platform::StopFlag& stop)
+    : thread_([backend = std::move(backend), &stop] {
         try {
-          backend->reopen_saved_windows(platform::program_stop_flag());
+          backend->reopen_saved_windows(stop);
         } catch (const std::exception& error) {
           logger_for(log_targets::kProgram)->error("reopening the saved windows failed: {}", error.what());
         }
       }) {}
 
-SavedWindowsReopening::~SavedWindowsReopening() {
-  platform::program_stop_flag().raise();
-  thread_.join();
-}
+SavedWindowsReopening::~SavedWindowsReopening() { thread_.join(); }
 
 }  // namespace brovanthe

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/backend/desktop_backend.h"
+#include "platform/stop_flag.h"
 
 namespace brovanthe {
 
@@ -11,9 +12,10 @@ namespace brovanthe {
 // agent's window waits on the account service first, which the start must not wait for.
 class SavedWindowsReopening {
  public:
-  explicit SavedWindowsReopening(std::shared_ptr<DesktopBackend> backend);
-  // The program is ending: raises its stop flag, which ends a call under way and opens no further
-  // window, and waits for the thread, so that no session starts after the sessions are ended.
+  // Once `stop` is raised, a call under way ends and no further window opens; it outlives this.
+  SavedWindowsReopening(std::shared_ptr<DesktopBackend> backend, const platform::StopFlag& stop);
+  // Waits for the thread: whoever ends the program raises the stop flag first, so that this does
+  // not wait for a call to an outside service, and no session starts after the sessions are ended.
   ~SavedWindowsReopening();
   SavedWindowsReopening(const SavedWindowsReopening&) = delete;
   SavedWindowsReopening& operator=(const SavedWindowsReopening&) = delete;

@@ -30,6 +30,12 @@
     // sessions whose typing or paste could not be sent while the connection was down
     droppedInput: new Set(),
     awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
+    startChoiceTaken: false,
+    // whether the user touched or scrolled the stories since no session had the keys: the stories moving
+    // by themselves (one removed) choose none
+    userMovedStories: true,
+    // Ctrl of the key row, held for the next key
+    ctrlHeld: false,
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -39,6 +45,7 @@
   const sessionIndexEl = document.getElementById("sessionIndex");
   const socketStateEl = document.getElementById("socketState");
   const sink = document.getElementById("sink");
+  const keyRowEl = document.getElementById("keyRow");
 
   function wsUrl() {
     const scheme = window.location.protocol === "https:" ? "wss:" : "ws:";
@@ -205,7 +212,12 @@
   }
 
   function requestActiveSnapshot() {
-    if (!state.active) return;
+    if (!state.active) {
+      // No session has the keys: the story in view is drawn all the same.
+      const shown = storyInView();
+      if (shown) requestSnapshot(shown.dataset.sessionId, false);
+      return;
+    }
     send({ type: "focus", session_id: state.active });
     requestSnapshot(state.active, false);
   }
@@ -237,7 +249,13 @@
     storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
     for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
       const sessionId = element.dataset.terminal;
-      element.addEventListener("click", focusInput);
+      // A tap on a story's terminal chooses that story.
+      element.addEventListener("click", () => {
+        state.userMovedStories = true;
+        if (state.active !== sessionId) selectSession(sessionId);
+        // The sink taking the focus would end a selection made with the mouse.
+        if (!terminalSelectionText()) focusInput();
+      });
       element.addEventListener("touchstart", focusInput, { passive: true });
       element.addEventListener("scroll", () => {
         // A scroll that lands after the stories were rebuilt belongs to a terminal no longer shown.
@@ -274,11 +292,16 @@
       if (!present.has(sessionId)) state.droppedInput.delete(sessionId);
     }
     state.awaitedReplies.keepOnly(present);
-    if (!state.active || !list.some((entry) => entry.session_id === state.active)) {
-      const preferred = list.some((entry) => entry.session_id === workspace.active_session_id)
-        ? workspace.active_session_id
-        : null;
-      state.active = preferred || (list.length > 0 ? list[0].session_id : null);
+    // The workspace's choice is taken once, at the start. A chosen session that goes passes the keys to
+    // none: a line half typed never continues in another session, until the user moves to a story.
+    if (!state.startChoiceTaken && list.length > 0) {
+      state.startChoiceTaken = true;
+      const preferred = list.some((entry) => entry.session_id === workspace.active_session_id);
+      state.active = preferred ? workspace.active_session_id : list[0].session_id;
+    }
+    if (state.active && !present.has(state.active)) {
+      state.active = null;
+      state.userMovedStories = false;
     }
     renderStories();
     const story = state.active ? activeStory() : null;
@@ -298,16 +321,13 @@
     renderStories();
   }
 
-  function checkActiveStory() {
-    scrollCheckFrame = 0;
-    if (state.syncing) return;
-    const stories = storiesEl.querySelectorAll(".story");
-    if (stories.length === 0) return;
+  // The story nearest the middle of the stories' view, or null.
+  function storyInView() {
     const box = storiesEl.getBoundingClientRect();
     const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
     let nearest = null;
     let nearestDistance = Infinity;
-    for (const story of stories) {
+    for (const story of storiesEl.querySelectorAll(".story")) {
       const rect = story.getBoundingClientRect();
       const distance = Math.abs(rect.top + rect.height / 2 - centre);
       if (distance < nearestDistance) {
@@ -315,7 +335,18 @@
         nearestDistance = distance;
       }
     }
+    return nearest;
+  }
+
+  function checkActiveStory() {
+    scrollCheckFrame = 0;
+    if (state.syncing || !state.userMovedStories) return;
+    const nearest = storyInView();
     if (nearest && nearest.dataset.sessionId !== state.active) selectSession(nearest.dataset.sessionId);
+  }
+
+  for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
+    storiesEl.addEventListener(type, () => { state.userMovedStories = true; }, { passive: true });
   }
 
   storiesEl.addEventListener("scroll", () => {
@@ -443,16 +474,103 @@
     event.preventDefault();
   });
 
-  sink.addEventListener("keydown", (event) => {
-    const bytes = TerminalKeyMap.keyBytes(event);
+  // The text selected in a terminal with the mouse, or "".
+  function terminalSelectionText() {
+    const selection = window.getSelection();
+    if (!selection || selection.isCollapsed || !selection.anchorNode) return "";
+    const anchor = selection.anchorNode;
+    const anchorElement = anchor.nodeType === Node.ELEMENT_NODE ? anchor : anchor.parentElement;
+    return anchorElement && anchorElement.closest(".terminal") ? selection.toString() : "";
+  }
+
+  // Ctrl+C over a selection copies it and Ctrl+V pastes, as in a desktop terminal: neither sends a
+  // control character. Gives whether the key was one of them.
+  function copyOrPasteKey(event) {
+    const command = (event.ctrlKey || event.metaKey) && !event.altKey;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+    if (command && letter === "c" && terminalSelectionText()) return true;
+    return command && letter === "v";
+  }
+
+  // The key modes the active session's program set, as its last snapshot tells.
+  function activeKeyModes() {
+    return TerminalKeyMap.snapshotModes(state.active ? state.terminals.get(state.active) : null);
+  }
+
+  function holdCtrl(held) {
+    state.ctrlHeld = held;
+    const button = keyRowEl.querySelector("[aria-pressed]");
+    if (button) button.setAttribute("aria-pressed", held ? "true" : "false");
+  }
+
+  // A press of the row keeps the focus in the sink, so the phone's keyboard stays open.
+  function pressRowKey(event) {
+    const button = event.target instanceof Element ? event.target.closest("[data-row-key]") : null;
+    if (!button) return;
+    event.preventDefault();
+    focusInput();
+    const name = button.dataset.rowKey;
+    if (ControlKeyRow.holdsModifier(name)) {
+      holdCtrl(!state.ctrlHeld);
+      return;
+    }
+    const bytes = ControlKeyRow.rowKeyBytes(name, { ctrl: state.ctrlHeld }, activeKeyModes());
+    holdCtrl(false);
+    sendData(bytes);
+  }
+
+  keyRowEl.innerHTML = ControlKeyRow.rowHtml();
+  // A touch's own press is taken, so that no mouse press follows it to move the focus.
+  keyRowEl.addEventListener("touchstart", pressRowKey, { passive: false });
+  keyRowEl.addEventListener("mousedown", pressRowKey);
+
+  function sendKey(event) {
+    if (copyOrPasteKey(event)) return;
+    const bytes = TerminalKeyMap.keyBytes(state.ctrlHeld ? ControlKeyRow.withCtrl(event) : event, activeKeyModes());
     if (bytes === undefined) return;
+    holdCtrl(false);
     sendData(bytes);
     event.preventDefault();
+  }
+
+  sink.addEventListener("keydown", sendKey);
+
+  // A press in a terminal (a mouse selection) leaves the sink: the keys that follow still reach the
+  // session, and let go of the selection as they would in a terminal.
+  document.addEventListener("keydown", (event) => {
+    if (event.target === sink || event.defaultPrevented || copyOrPasteKey(event)) return;
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && !state.ctrlHeld;
+    if (event.key.length === 1 && plain) {
+      event.preventDefault();
+      sendData(event.key);
+    } else {
+      sendKey(event);
+    }
+    if (event.defaultPrevented) {
+      window.getSelection().removeAllRanges();
+      focusInput();
+    }
+  });
+
+  // A paste while the sink is not focused (over a mouse selection) goes to the session all the same.
+  document.addEventListener("paste", (event) => {
+    if (event.target === sink || !event.clipboardData) return;
+    const text = event.clipboardData.getData("text/plain");
+    if (!text) return;
+    event.preventDefault();
+    sendData(text, { paste: true });
   });
 
   sink.addEventListener("beforeinput", (event) => {
     const inserted = TerminalTextInsertion.insertedText(event);
-    if (inserted) {
+    const controlled = state.ctrlHeld && inserted && !inserted.paste
+      ? ControlKeyRow.typedWithCtrl(inserted.text, activeKeyModes())
+      : undefined;
+    if (controlled !== undefined) {
+      holdCtrl(false);
+      sendData(controlled);
+      event.preventDefault();
+    } else if (inserted) {
       sendData(inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");

@@ -1,5 +1,6 @@
-// The create-game dialog. The new game's session arrives with the next workspace and takes the keys. One
-// create runs at a time: a second Enter or click while it runs sends nothing.
+// The create-game dialog. The new game's session arrives with the next workspace and takes the keys when
+// the user neither chose a pane nor typed while it was created. One create runs at a time: a second
+// Enter or click while it runs sends nothing.
 const DesktopCreateGame = (() => {
   const { byId } = DesktopFrame;
 
@@ -43,6 +44,7 @@ const DesktopCreateGame = (() => {
     }
     DesktopVelmoraSignIn.setVelmoraStatus("正在创建游戏...");
     createButtonEl.disabled = true;
+    const ticket = DesktopActivePane.askForSession();
     try {
       const reply = await DesktopFrame.velmoraApi("create-game", {
         englishName: nameFieldEls[0].value,
@@ -50,7 +52,7 @@ const DesktopCreateGame = (() => {
         priceCents: gamePriceCents(),
       });
       clearGameFields();
-      DesktopActivePane.awaitSession(reply && reply.sessionId);
+      DesktopActivePane.awaitSession(reply && reply.sessionId, ticket);
       DesktopVelmoraSignIn.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
       await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {

@@ -2,8 +2,6 @@
 // what is typed there still goes to the gateway, whose refusal is shown in the pane
 // (TerminalEndedPrograms keeps the inputs awaiting their replies).
 const DesktopEndedSessions = (() => {
-  const ENDED_LABEL = TerminalEndedPrograms.ENDED_LABEL;
-
   // The gateway's refusal of input per session, and the sessions of the inputs whose replies are to come.
   const ended = {
     sessionNotices: new Map(),
@@ -54,7 +52,7 @@ const DesktopEndedSessions = (() => {
   }
 
   return {
-    ENDED_LABEL, sessionRecords, forgetGoneSessions, forgetAwaitedEndedReplies, sessionNotice,
+    sessionRecords, forgetGoneSessions, forgetAwaitedEndedReplies, sessionNotice,
     sessionEnded, noteInputToEndedSession, inputAcknowledged, takeEndedInputError,
   };
 })();

@@ -114,10 +114,12 @@ const DesktopGamesMenu = (() => {
       return;
     }
     showGameOutcome(gameId, { text: GAME_ACTION_PROGRESS[action] || "" });
+    const ticket = DesktopActivePane.askForSession();
     try {
       const reply = await DesktopFrame.velmoraApi(action, { gameId, slug: entry.dataset.velmoraSlug || "" });
-      // The game's source synced, its session opened: the keys go there.
-      DesktopActivePane.awaitSession(reply && reply.sessionId);
+      // The game's source synced, its session opened: the keys go there, unless the user chose a pane
+      // or typed meanwhile.
+      DesktopActivePane.awaitSession(reply && reply.sessionId, ticket);
       showGameOutcome(gameId, reply && reply.url ? { text: "完成：", url: String(reply.url) } : { text: "完成" });
       await DesktopVelmoraSignIn.loadVelmoraGames();
     } catch (error) {

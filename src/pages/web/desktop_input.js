@@ -74,6 +74,7 @@ const DesktopInput = (() => {
       DesktopScroll.closeSessionHistory(id);
       DesktopScroll.followTerminalBottom(id);
     }
+    DesktopActivePane.noteTyped();
     const message = { type: "input", session_id: id, data };
     if (paste) message.paste = true;
     if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
@@ -161,9 +162,8 @@ const DesktopInput = (() => {
       copyTerminalText(currentTerminalSelectionText());
       return;
     }
-    if (command && letter === "v") return;
-    if (event.altKey) return;
-    const bytes = DesktopKeys.terminalControlInput(event) ?? DesktopKeys.terminalControlCharacter(event);
+    if ((command && letter === "v") || (event.shiftKey && event.key === "Insert")) return;
+    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
     if (bytes === undefined) return;
     event.preventDefault();
     sendInput(id, bytes);
@@ -187,8 +187,7 @@ const DesktopInput = (() => {
     }
     if (command && letter === "v") return;
     if (event.shiftKey && event.key === "Insert") return;
-    const bytes =
-      DesktopKeys.terminalControlCharacter(event) ?? (event.altKey ? undefined : DesktopKeys.terminalControlInput(event));
+    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
     if (bytes === undefined) return;
     event.preventDefault();
     sendInput(id, bytes);
@@ -453,9 +452,13 @@ const DesktopInput = (() => {
     document.addEventListener("keydown", handleDocumentKeydown);
     sink.addEventListener("keydown", handleSinkKeydown);
     sink.addEventListener("beforeinput", handleSinkBeforeInput);
+    // A press in another pane chooses it before the browser ends the composition: the composed text
+    // goes where it began.
+    sink.addEventListener("compositionstart", DesktopActivePane.beginComposition);
     sink.addEventListener("compositionend", (event) => {
+      const id = DesktopActivePane.endComposition();
       if (event.data && !DesktopDialogFocus.keysHeld()) {
-        sendInput(DesktopActivePane.activeSessionId(), event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+        sendInput(id, event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
       }
       sink.value = "";
     });

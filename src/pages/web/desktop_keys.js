@@ -1,27 +1,20 @@
-// The desktop terminals' key map, built on the one both pages share (terminal_key_map.js): the same
-// keys, and the editing and paging keys a desktop keyboard has.
+// The desktop terminals' keys, by the map both pages share (terminal_key_map.js) and the modes of the
+// session's last snapshot.
 const DesktopKeys = (() => {
-  const TERMINAL_VIEWPORT_SEQUENCES = {
-    PageUp: "\x1b[5~",
-    PageDown: "\x1b[6~",
-    Home: "\x1b[H",
-    End: "\x1b[F",
-  };
-  const TERMINAL_KEY_SEQUENCES = { ...TerminalKeyMap.KEY_SEQUENCES, Delete: "\x1b[3~", ...TERMINAL_VIEWPORT_SEQUENCES };
-
-  // The bytes of a key of the map (named by its key, or Enter by its code), or undefined.
-  function terminalControlInput(event) {
-    if (event.code === "Enter" || event.code === "NumpadEnter") return "\r";
-    return Object.hasOwn(TERMINAL_KEY_SEQUENCES, event.key) ? TERMINAL_KEY_SEQUENCES[event.key] : undefined;
+  // The bytes of a key press for the program of the session whose last snapshot is `snapshot`, or
+  // undefined. Enter is known by its code too: an input method may name the key otherwise.
+  function terminalKeyBytes(event, snapshot) {
+    const enterCode = event.code === "Enter" || event.code === "NumpadEnter";
+    if (enterCode && event.key !== "Enter" && !event.isComposing) return "\r";
+    return TerminalKeyMap.keyBytes(event, TerminalKeyMap.snapshotModes(snapshot));
   }
 
-  // Ctrl (without Alt or Meta) and a single letter, as its control character; undefined otherwise.
-  function terminalControlCharacter(event) {
-    if (!event.ctrlKey || event.altKey || event.metaKey) return undefined;
-    return TerminalKeyMap.controlCharacter(event.key);
+  // A paging key (PageUp, PageDown, Home, End) that the view does not take, for the program.
+  function viewportKeyBytes(key, snapshot) {
+    return TerminalKeyMap.keyBytes({ key }, TerminalKeyMap.snapshotModes(snapshot));
   }
 
   return {
-    TERMINAL_VIEWPORT_SEQUENCES, terminalControlInput, terminalControlCharacter,
+    terminalKeyBytes, viewportKeyBytes,
   };
 })();

@@ -3,11 +3,9 @@
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
-  // The panes' own state: the full-screen pane's history entry, the signatures of the snapshots drawn,
-  // the sizes sent, the drawing queue and the size-sync timers.
+  // The panes' own state: the signatures of the snapshots drawn, the sizes sent, the drawing queue and
+  // the size-sync timers.
   const panes = {
-    // the full-screen pane's history entry, kept across reloads
-    fullscreenHistoryEntryId: "",
     terminalRenderSignatures: new Map(),
     sentTerminalSizes: new Map(),
     // the sessions whose views the gateway pushes on this connection
@@ -57,28 +55,6 @@ const DesktopPanes = (() => {
     requestTerminalSnapshot(id);
   }
 
-  const UI_STATE_KEY = "desktop-ui-state";
-
-  function loadUiState() {
-    try {
-      const saved = JSON.parse(window.localStorage.getItem(UI_STATE_KEY) || "{}");
-      if (saved && typeof saved.fullscreen_history_entry_id === "string") {
-        panes.fullscreenHistoryEntryId = saved.fullscreen_history_entry_id;
-      }
-    } catch {
-      // No storage, or an unreadable record: full screen starts empty.
-    }
-  }
-
-  function saveUiState() {
-    try {
-      const saved = { fullscreen_history_entry_id: panes.fullscreenHistoryEntryId };
-      window.localStorage.setItem(UI_STATE_KEY, JSON.stringify(saved));
-    } catch {
-      // Storage is a convenience.
-    }
-  }
-
   const FULL_SNAPSHOT_INTERVAL_MS = 3000;
   const POLL_SCROLLED_UP_PX = 60;
 
@@ -104,17 +80,6 @@ const DesktopPanes = (() => {
     return windows.filter((entry) => entry.session_id === fullscreen);
   }
 
-  // A full-screen pane of the last run shows alone again once its window is back, and takes the keys.
-  function restoreFullscreen(windows) {
-    const fullscreen = DesktopActivePane.fullscreenSessionId();
-    if (!panes.fullscreenHistoryEntryId || windows.some((entry) => entry.session_id === fullscreen)) return;
-    const match = windows.find((entry) => {
-      const windowState = windowStateOf(entry.session_id);
-      return windowState && windowState.history_entry_id === panes.fullscreenHistoryEntryId;
-    });
-    if (match) DesktopActivePane.showAlone(match.session_id);
-  }
-
   function gridSizeForLayout() {
     return {
       width: Math.max(1, gridEl.clientWidth || window.innerWidth),
@@ -126,9 +91,9 @@ const DesktopPanes = (() => {
   function paneStatus(id, windowState) {
     const lost = DesktopFrame.connectionLost();
     const ended = DesktopEndedSessions.sessionEnded(id);
-    let label = (windowState && windowState.label) || "观察中";
+    let label = (windowState && windowState.label) || DesktopFrame.tr("paneWatching");
     if (lost) label = DesktopFrame.tr("connectionLost");
-    else if (ended) label = DesktopEndedSessions.ENDED_LABEL;
+    else if (ended) label = DesktopFrame.tr("programEnded");
     const phase = lost || ended ? "disconnected" : windowState && windowState.phase;
     let notice = ended ? DesktopEndedSessions.sessionNotice(id) : undefined;
     if (DesktopFrame.inputDropped(id)) notice = DesktopFrame.tr("inputNotSent");
@@ -200,7 +165,6 @@ const DesktopPanes = (() => {
 
   function renderWorkspace(force) {
     const windows = DesktopFrame.workspaceWindows();
-    restoreFullscreen(windows);
     DesktopActivePane.settle(windows);
     if (windows.length === 0) {
       panes.sentTerminalSizes.clear();
@@ -287,35 +251,33 @@ const DesktopPanes = (() => {
     }
     card.addEventListener("click", (event) => {
       if (event.target.closest("button")) return;
-      if (DesktopInput.dragSelecting() || DesktopInput.currentTerminalSelectionText()) return;
+      // A drag selecting in this pane's terminal that ends beside it chose the pane with its press; a
+      // selection elsewhere never keeps a click from choosing this pane.
+      if (DesktopInput.currentTerminalSelectionText() && card.contains(window.getSelection().anchorNode)) return;
       focusSession(id, { focusInput: true });
     });
+    for (const button of card.querySelectorAll(".card-btn")) {
+      // The keys stay with the chosen pane: a button that took the focus would swallow them, and Space
+      // would press it again.
+      button.addEventListener("mousedown", (event) => event.preventDefault());
+    }
     card.querySelector("[data-fullscreen]").addEventListener("click", () => toggleFullscreen(id));
     card.querySelector("[data-close]").addEventListener("click", () => closePane(id));
   }
 
   function toggleFullscreen(id) {
-    if (DesktopActivePane.fullscreenSessionId() === id) {
-      DesktopActivePane.showAll();
-      panes.fullscreenHistoryEntryId = "";
-    } else {
-      DesktopActivePane.showAlone(id);
-      const windowState = windowStateOf(id);
-      panes.fullscreenHistoryEntryId = (windowState && windowState.history_entry_id) || "";
-    }
-    saveUiState();
+    if (DesktopActivePane.fullscreenSessionId() === id) DesktopActivePane.showAll();
+    else DesktopActivePane.showAlone(id);
     renderWorkspace(true);
     // Not the button's, which has gone with the panes it was drawn in.
     DesktopInput.focusSink();
   }
 
+  // The pane stays until the gateway's workspace without it arrives; the keys go back at once.
   function closePane(id) {
-    if (DesktopActivePane.fullscreenSessionId() === id) {
-      DesktopActivePane.showAll();
-      panes.fullscreenHistoryEntryId = "";
-      saveUiState();
-    }
+    if (DesktopActivePane.fullscreenSessionId() === id) DesktopActivePane.showAll();
     DesktopFrame.send({ type: "close_session", session_id: id });
+    if (DesktopActivePane.activeSessionId()) DesktopInput.focusSink();
   }
 
   // `sendFocus` false when a press in the terminal has already told the gateway.
@@ -348,7 +310,8 @@ const DesktopPanes = (() => {
     syncVisibleTerminalSizes();
     const shown = shownWindows();
     let sessions;
-    if (full || Date.now() - panes.lastFullSnapshotAt >= FULL_SNAPSHOT_INTERVAL_MS) {
+    const everyPane = full || Date.now() - panes.lastFullSnapshotAt >= FULL_SNAPSHOT_INTERVAL_MS;
+    if (everyPane) {
       sessions = shown.map((entry) => entry.session_id);
       panes.lastFullSnapshotAt = Date.now();
     } else {
@@ -359,7 +322,12 @@ const DesktopPanes = (() => {
     for (const id of sessions) {
       if (DesktopScroll.historyLoading(id)) continue;
       const terminal = DesktopTerminalRecords.terminalElement(id);
-      if (!full && terminal && !DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX)) continue;
+      if (!full && terminal && !DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX)) {
+        // A reader scrolled up keeps the lines drawn; the newest lines tell whether the history was
+        // cleared under them.
+        if (everyPane) requestTerminalSnapshot(id, { tail: true });
+        continue;
+      }
       requestTerminalSnapshot(id);
     }
   }
@@ -580,7 +548,7 @@ const DesktopPanes = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, forgetWatches, watchAfresh, loadUiState, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
+    sessionRecords, forgetGoneSessions, forgetWatches, watchAfresh, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
     requestVisibleSnapshots, acceptTerminalSnapshot, terminalDrawingBlocked, redrawTerminal, drawDeferredTerminals,
     queueTerminalSizeSync,
   };

@@ -218,7 +218,7 @@ const DesktopScroll = (() => {
       if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
       sentAt.set(key, now);
     }
-    later.sendInput(id, DesktopKeys.TERMINAL_VIEWPORT_SEQUENCES[key], { keepView: true });
+    later.sendInput(id, DesktopKeys.viewportKeyBytes(key, DesktopTerminalRecords.snapshotOf(id)), { keepView: true });
   }
 
   function historyGrowthBoundary(terminal) {

@@ -53,6 +53,10 @@ const DesktopSnapshots = (() => {
   // Gives {accept, giveUpHistory}: giveUpHistory ends a scroll-back wait that has lasted too long.
   function snapshotAcceptance({ stored, incoming, history, followsBottom, reader = null, now }) {
     const incomingOffset = TerminalView.number(incoming && incoming.line_offset);
+    // A history that holds fewer lines than before was cleared (ED 3): what the reader sees is gone.
+    if (stored && TerminalView.number(incoming && incoming.total_lines) < TerminalView.number(stored.total_lines)) {
+      return { accept: true, giveUpHistory: Boolean(history) };
+    }
     if (history && stored) {
       if (incomingOffset >= TerminalView.number(stored.line_offset)) {
         return { accept: false, giveUpHistory: now - TerminalView.number(history.requestedAt) > HISTORY_REPLY_PATIENCE_MS };

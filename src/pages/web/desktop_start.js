@@ -249,8 +249,9 @@
   DesktopPairingDialog.attachHandlers();
   DesktopDialogFocus.attachHandlers();
   DesktopInput.attachInputHandlers();
+  DesktopMouseReports.attachMouseHandlers();
   DesktopFrame.applyLocale();
-  DesktopPanes.loadUiState();
+  DesktopActivePane.loadSavedFullscreen();
   connect();
   DesktopVelmoraSignIn.loadVelmoraState().catch(() => {});
   DesktopFrame.refreshDesktopState().catch(() => {});

@@ -22,6 +22,8 @@ constexpr int kBracketedPasteMode = 2004;
 // ask about: cursor keys, cursor blink, mouse reports, focus, bracketed paste.
 constexpr int kReportedOnlyModes[] = {1, 12, 1000, 1002, 1003, 1004, 1005, 1006, 1015, kBracketedPasteMode};
 
+bool is_mouse_reports_mode(int mode) { return mode == 1000 || mode == 1002 || mode == 1003; }
+
 // The grid as it stood when a synchronized update began.
 struct FrozenView {
   std::vector<ScreenRow> rows;
@@ -77,6 +79,7 @@ struct TerminalEmulator::Impl final : VtParser::Actions {
   VtParser parser;
   ColorOverrides overrides{};
   std::vector<int> reported_modes_set;
+  bool application_keypad = false;
   bool eight_bit_controls = false;
   std::string replies;
   std::size_t synchronized_update_limit;
@@ -132,10 +135,15 @@ void TerminalEmulator::Impl::escape(std::string_view intermediates, char final_b
       case 'M':
         screen.reverse_index();
         break;
+      case '=':
+      case '>':
+        application_keypad = final_byte == '=';
+        break;
       case 'c':
         screen.reset();
         overrides = ColorOverrides{};
         reported_modes_set.clear();
+        application_keypad = false;
         eight_bit_controls = false;
         end_synchronized_update();
         break;
@@ -358,6 +366,9 @@ void TerminalEmulator::Impl::set_private_mode(int mode, bool on) {
       std::end(kReportedOnlyModes))
     return;
   std::erase(reported_modes_set, mode);
+  // The mouse modes are one setting, as in xterm: one replaces another, and
+  // turning any off turns mouse reports off.
+  if (is_mouse_reports_mode(mode)) std::erase_if(reported_modes_set, is_mouse_reports_mode);
   if (on) reported_modes_set.push_back(mode);
 }
 
@@ -547,6 +558,16 @@ const ColorOverrides& TerminalEmulator::color_overrides() const { return impl_->
 
 bool TerminalEmulator::alternate_screen() const {
   return impl_->frozen ? impl_->frozen->alternate_screen : impl_->screen.alternate_screen_active();
+}
+
+InputModes TerminalEmulator::input_modes() const {
+  InputModes modes{.application_keypad = impl_->application_keypad};
+  for (const int mode : impl_->reported_modes_set) {
+    if (mode == 1) modes.application_cursor_keys = true;
+    if (is_mouse_reports_mode(mode)) modes.mouse_reports = mode;
+    if (mode == 1006) modes.mouse_sgr = true;
+  }
+  return modes;
 }
 
 }  // namespace brovanthe

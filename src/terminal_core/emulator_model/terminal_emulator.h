@@ -71,6 +71,9 @@ class TerminalEmulator final : public TerminalGrid {
   GridCursor cursor() const override;
   const ColorOverrides& color_overrides() const override;
   bool alternate_screen() const override;
+  // As the program set them now, also inside a synchronized update: they say
+  // how the user's next key reaches it.
+  InputModes input_modes() const override;
 
  private:
   struct Impl;

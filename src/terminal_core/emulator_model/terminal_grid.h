@@ -9,6 +9,7 @@
 #include "terminal_core/emulator_model/color_overrides.h"
 #include "terminal_core/emulator_model/compact_line.h"
 #include "terminal_core/emulator_model/grid_cell.h"
+#include "terminal_core/emulator_model/input_modes.h"
 
 namespace brovanthe {
 
@@ -62,6 +63,8 @@ class TerminalGrid {
   virtual const ColorOverrides& color_overrides() const = 0;
   // Whether the screen is the alternate one, where full-screen programs draw.
   virtual bool alternate_screen() const = 0;
+  // The key and mouse modes the program set; none by default.
+  virtual InputModes input_modes() const { return {}; }
 };
 
 }  // namespace brovanthe

@@ -29,6 +29,11 @@ RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& wind
   rendered.total_lines = total;
   rendered.line_offset = window.first;
   rendered.alternate_screen = grid.alternate_screen();
+  const InputModes modes = grid.input_modes();
+  rendered.input_modes = SnapshotInputModes{.application_cursor_keys = modes.application_cursor_keys,
+                                            .application_keypad = modes.application_keypad,
+                                            .mouse_reports = static_cast<std::uint64_t>(modes.mouse_reports),
+                                            .mouse_sgr = modes.mouse_sgr};
 
   const GridCursor cursor = grid.cursor();
   std::uint64_t row = 0;

@@ -19,19 +19,13 @@ TEST(DesktopLanBaseUrl, PublicUrlElseProbedAddressAndListenPort) {
   } cases[] = {
       {"0.0.0.0:9000", std::nullopt, &probed, "http://192.168.1.20:9000"},
       {"0.0.0.0:9000", std::nullopt, &no_route, "http://127.0.0.1:9000"},
-      {"0.0.0.0:+8080", std::nullopt, &probed, "http://192.168.1.20:8080"},
-      {"0.0.0.0", std::nullopt, &probed, "http://192.168.1.20:48080"},
-      {"0.0.0.0:", std::nullopt, &probed, "http://192.168.1.20:48080"},
-      {"0.0.0.0:70000", std::nullopt, &probed, "http://192.168.1.20:48080"},
-      {"0.0.0.0:++80", std::nullopt, &probed, "http://192.168.1.20:48080"},
-      {"0.0.0.0:-80", std::nullopt, &probed, "http://192.168.1.20:48080"},
-      {"[::1]:9000", std::nullopt, &probed, "http://192.168.1.20:48080"},
+      {"[::1]:9000", std::nullopt, &probed, "http://192.168.1.20:9000"},
       {"0.0.0.0:9000", " \t", &probed, "http://192.168.1.20:9000"},
       {"0.0.0.0:9000", " https://desk.example/ ", &probed, "https://desk.example/"},
   };
   for (const auto& c : cases) {
     GatewayConfig gateway;
-    gateway.listen = c.listen;
+    gateway.listen = *parse_listen_address(c.listen);
     gateway.public_base_url = c.public_base_url;
     EXPECT_EQ(desktop_lan_base_url(gateway, *c.probe), c.expected) << c.listen;
   }

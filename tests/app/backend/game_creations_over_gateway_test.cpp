@@ -73,7 +73,7 @@ class GameCreationsOverGatewayTest : public test_support::DesktopBackendTest {
     // The fixture owns the backend and outlives the gateway.
     const std::shared_ptr<DesktopBackend> desktop(std::shared_ptr<void>(), &backend);
     GatewayConfig config;
-    config.listen = "127.0.0.1:0";
+    config.listen = *parse_listen_address("127.0.0.1:0");
     // No probe of the network: nothing here looks beyond loopback.
     auto gateway = RemoteGateway(config, [] {
                      return std::optional<std::string>();
@@ -134,8 +134,7 @@ TEST_F(GameCreationsOverGatewayTest, ParallelCreatesOfOneNameRegisterOnceWithout
     ASSERT_TRUE(test_support::eventually([&] { return dialog_->open() == c.busy_workers; }, 60s)) << label;
     std::vector<std::future<HttpsResponse>> creates;
     for (int i = 0; i < c.calls; ++i) {
-      // Other spellings of the name give the same game.
-      const nlohmann::json body = {{"englishName", i % 2 == 0 ? name : " " + name + " "}};
+      const nlohmann::json body = {{"englishName", name}};
       creates.push_back(std::async(std::launch::async, [this, body] {
         return send("POST", "/api/velmora/create-game", body.dump());
       }));
@@ -165,6 +164,35 @@ TEST_F(GameCreationsOverGatewayTest, ParallelCreatesOfOneNameRegisterOnceWithout
     for (const std::string& reply : replies) EXPECT_EQ(reply, replies.front()) << label;
     EXPECT_EQ(registrations(), ++registered) << label;
   }
+}
+
+// Names that give one slug are two requests: each is registered (one after the other, under the
+// folder's lock), and each caller gets the platform's answer to its own, not the other's game. The
+// second request is sent twice: that one joins, which shows it came while the first ran.
+TEST_F(GameCreationsOverGatewayTest, CreatesOfOneSlugButOtherRequestsAreEachRegistered) {
+  ASSERT_NO_FATAL_FAILURE(serve());
+  platform_.hold_requests("/api/games");
+  const auto create = [this](const char* name) {
+    const std::string body = nlohmann::json{{"englishName", name}, {"chineseName", name}}.dump();
+    return std::async(std::launch::async,
+                      [this, body] { return send("POST", "/api/velmora/create-game", body); });
+  };
+  std::vector<std::future<HttpsResponse>> creates;
+  creates.push_back(create("Same Name"));
+  ASSERT_TRUE(test_support::eventually([&] { return platform_.held_requests() == 1; }, 60s));
+  creates.push_back(create("SAMENAME"));
+  creates.push_back(create("SAMENAME"));
+  EXPECT_TRUE(test_support::eventually([&] { return gateway_->joined_requests_for_testing() == 1; }, 60s))
+      << "joined: " << gateway_->joined_requests_for_testing();
+  platform_.release_held_requests();
+  std::vector<std::string> names;
+  for (auto& reply : creates) {
+    const HttpsResponse answer = reply.get();
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    names.push_back(nlohmann::json::parse(answer.body)["game"]["name"]);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Same Name", "SAMENAME", "SAMENAME"}));
+  EXPECT_EQ(registrations(), 2u);
 }
 
 }  // namespace

@@ -69,27 +69,44 @@ TEST(DataFolderLockTest, AFolderNamedLikeTheLockFileStillLocks) {
 }
 
 // Where nothing can be saved, no instance can erase another's history: the start goes on unlocked.
-// Run by a user without root's rights, for whom the folder is read-only.
-TEST(DataFolderLockTest, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
-  test_support::TempDir dir;
-  const fs::path folder = dir.path() / "read-only";
-  fs::create_directories(folder);
-  const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(dir.path(), read_and_enter | fs::perms::owner_write);
-  fs::permissions(folder, read_and_enter);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    auto locked = lock_data_folder(folder);
-    ::_exit(!locked.ok() ? 3 : locked->has_value() ? 4 : 0);
+// A link in the lock file's place is no such folder: the link may lead to a place that can be
+// written, or be taken away while the program runs, and a second instance would start beside this
+// one. Run by a user without root's rights, for whom the folder is read-only.
+TEST(DataFolderLockTest, AFolderThatCannotBeWrittenIsUsedWithoutALockUnlessALinkStandsForIt) {
+  enum Outcome { unlocked = 0, refused = 3, locked = 4 };
+  struct Case {
+    const char* name;
+    bool link;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"nothing in the lock file's place", false, unlocked},
+      {"a link in the lock file's place", true, refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    const fs::path folder = dir.path() / "read-only";
+    fs::create_directories(folder);
+    if (c.link) fs::create_symlink(dir.path() / "elsewhere", folder / "brovanthe.lock");
+    const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), read_and_enter | fs::perms::owner_write);
+    fs::permissions(folder, read_and_enter);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      auto taken = lock_data_folder(folder);
+      ::_exit(!taken.ok() ? refused : taken->has_value() ? locked : unlocked);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.outcome);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(folder / "brovanthe.lock")), c.link);
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+    fs::permissions(folder, read_and_enter | fs::perms::owner_write);
   }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  // 3: refused; 4: locked after all.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(folder / "brovanthe.lock"));
 }
 
 }  // namespace

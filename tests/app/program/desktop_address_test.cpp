@@ -19,19 +19,10 @@ TEST(DesktopAddress, ReachesTheGatewayFromThisMachine) {
       {"[fe80::1%3]:48080", "http://[fe80::1]:48080"},
   };
   for (const Case& c : cases) {
-    const auto address = desktop_address(c.listen);
-    ASSERT_TRUE(address) << c.listen;
-    EXPECT_EQ(address->gateway_origin, c.origin) << c.listen;
-    EXPECT_EQ(address->desktop_url, std::string(c.origin) + "/desktop") << c.listen;
-    EXPECT_EQ(address->health_url, std::string(c.origin) + "/api/health") << c.listen;
-  }
-}
-
-TEST(DesktopAddress, RefusesWhatTheGatewayRefuses) {
-  for (const char* listen : {"bad", "localhost:48080", "0.0.0.0", "[::1]48080", ""}) {
-    const auto address = desktop_address(listen);
-    ASSERT_FALSE(address) << listen;
-    EXPECT_EQ(address.error().message(), std::string("invalid listen address ") + listen);
+    const DesktopAddress address = desktop_address(*parse_listen_address(c.listen));
+    EXPECT_EQ(address.gateway_origin, c.origin) << c.listen;
+    EXPECT_EQ(address.desktop_url, std::string(c.origin) + "/desktop") << c.listen;
+    EXPECT_EQ(address.health_url, std::string(c.origin) + "/api/health") << c.listen;
   }
 }
 

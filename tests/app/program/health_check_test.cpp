@@ -64,8 +64,9 @@ struct CheckRun {
 
 CheckRun check(const std::string& url, FakeClock& clock) {
   CheckRun run;
-  run_health_check(url, kInstanceId, clock.clock(),
-                   [&](std::string_view line) { run.lines.emplace_back(line); });
+  const platform::StopFlag never;
+  run_health_check(
+      url, kInstanceId, clock.clock(), [&](std::string_view line) { run.lines.emplace_back(line); }, never);
   run.pauses = clock.pauses;
   return run;
 }
@@ -184,10 +185,9 @@ TEST(HealthCheck, EndsOnceTheStopIsRaised) {
   FakeClock clock;
   std::vector<std::string> lines;
   std::thread check_thread([&] {
-    run_health_check(
-        stalled.base_url() + "/api/health", kInstanceId, clock.clock(),
-        [&](std::string_view line) { lines.emplace_back(line); }, {.request_limit = std::chrono::seconds(20)},
-        stop);
+    run_health_check(stalled.base_url() + "/api/health", kInstanceId, clock.clock(),
+                     [&](std::string_view line) { lines.emplace_back(line); }, stop,
+                     {.request_limit = std::chrono::seconds(20)});
   });
   ASSERT_TRUE(
       test_support::eventually([&] { return !stalled.requests().empty(); }, std::chrono::seconds(30)));

@@ -36,20 +36,6 @@ class ProgramRunTest : public ::testing::Test {
   test_support::TempDir dir_;
 };
 
-TEST_F(ProgramRunTest, AnInvalidListenAddressEndsTheStartWithStatusOne) {
-  test_support::write_agent_toml(dir_.path(), "bad");
-  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
-  ASSERT_EQ(program.wait_for_exit(30s), 1);
-  EXPECT_TRUE(
-      program.standard_error().starts_with("Error: failed to start remote gateway\n"
-                                           "\n"
-                                           "Caused by:\n"
-                                           "    0: invalid listen address bad\n"))
-      << program.standard_error();
-  EXPECT_EQ(test_support::ui_log_lines(ui_log()), test_support::start_lines());
-  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
-}
-
 // Passwords and tokens would go where these say: a start with one that libcurl would guess at, or
 // that would carry them in clear, ends before anything is sent, naming the setting.
 TEST_F(ProgramRunTest, AnOnlineServiceAddressThatIsNotCertainOrNotEncryptedEndsTheStart) {
@@ -99,12 +85,14 @@ TEST_F(ProgramRunTest, ADisabledRelayDoesNotStopTheStartWhateverItsAddress) {
   }
 }
 
-// The defaults in place of a file with a mistake would serve every session on every interface
-// where the file kept them to this machine: the start ends before anything listens, with one
-// message naming the file, the line, the column and the key.
+// The defaults in place of a file with a mistake, or in place of a key that nothing reads, would
+// serve every session on every interface where the file kept them to this machine: the start ends
+// before anything listens, with one message naming the file, the line, the column and the key.
 TEST_F(ProgramRunTest, AnAgentTomlThatCannotBeUsedEndsTheStartBeforeAnythingListens) {
-  const std::string listen =
-      "[gateway]\nlisten = \"127.0.0.1:" + std::to_string(test_support::free_loopback_port()) + "\"\n";
+  const std::string address = "127.0.0.1:" + std::to_string(test_support::free_loopback_port());
+  const std::string listen = "[gateway]\nlisten = \"" + address + "\"\n";
+  const std::string relay_keys = "`enabled`, `base_url`, `username`, `password`, `email`";
+  const std::string root_keys = "`desktop`, `gateway`, `mobile`, `relay`";
   struct Case {
     const char* name;
     std::optional<std::string> text;  // none: a folder in the file's place
@@ -118,6 +106,25 @@ TEST_F(ProgramRunTest, AnAgentTomlThatCannotBeUsedEndsTheStartBeforeAnythingList
        "failed to parse config at agent.toml: invalid type: string, expected a non-negative integer for key "
        "`gateway.max_active_controllers` at line 3, column 26"},
       {"a folder named agent.toml", std::nullopt, "failed to read config at agent.toml: not a regular file"},
+      {"a misspelt key", "[gateway]\nlisen = \"" + address + "\"\n",
+       "failed to parse config at agent.toml: unknown key, expected one of `listen`, `public_base_url`, "
+       "`allow_lan`, `allow_remote`, `require_tls_for_remote`, `pairing_ttl_secs`, `session_ttl_secs`, "
+       "`max_active_controllers`, `cors_origins`, `exposure` for key `gateway.lisen` at line 2, column 1"},
+      {"a misspelt table", "[gatway]\nlisten = \"" + address + "\"\n",
+       "failed to parse config at agent.toml: unknown key, expected one of " + root_keys +
+           " for key `gatway` at line 1, column 2"},
+      {"a table name in capitals", "[Gateway]\nlisten = \"" + address + "\"\n",
+       "failed to parse config at agent.toml: unknown key, expected one of " + root_keys +
+           " for key `Gateway` at line 1, column 2"},
+      {"a table's key at the top level", "listen = \"" + address + "\"\n",
+       "failed to parse config at agent.toml: unknown key, expected one of " + root_keys +
+           " for key `listen` at line 1, column 1"},
+      {"enable for enabled", listen + "\n[relay]\nenable = false\n",
+       "failed to parse config at agent.toml: unknown key, expected one of " + relay_keys +
+           " for key `relay.enable` at line 5, column 1"},
+      {"a listen address that is none", "[gateway]\nlisten = \"bad\"\n",
+       "failed to parse config at agent.toml: invalid listen address bad: missing port for key "
+       "`gateway.listen` at line 2, column 10"},
   };
   std::vector<std::string> lines = test_support::elevation_lines();
   lines.emplace_back("desktop web shell startup");
@@ -216,6 +223,24 @@ TEST_F(ProgramRunTest, ASecondStartOnTheSameDataFolderEndsAtOnce) {
     first.signal(SIGTERM);
     EXPECT_EQ(first.wait_for_exit(30s), 0) << first.standard_error();
   }
+}
+
+// The lock of the saved layout is never taken through a link: every save would fail unseen while
+// the program runs. The start says so and goes on.
+TEST_F(ProgramRunTest, ALinkInPlaceOfTheSavedStatesLockIsToldAtStart) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  const auto lock_file = dir_.path() / "data" / "brovanthe" / "desktop-state.toml.lock";
+  std::filesystem::create_directories(lock_file.parent_path());
+  std::filesystem::create_symlink(dir_.path() / "elsewhere", lock_file);
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), environment());
+  ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
+  EXPECT_EQ(program.standard_error(), "Warning: " + lock_file.string() +
+                                          " is a symbolic link: the layout and history will not be saved "
+                                          "until it is removed.\n");
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_for_exit(30s), 0) << program.standard_error();
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "elsewhere"));
 }
 
 TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) {

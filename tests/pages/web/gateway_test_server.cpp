@@ -145,7 +145,7 @@ int serve(const ServerOptions& options) {
   DesktopIntegration desktop = fake ? fake->integration() : DesktopIntegration{};
 
   GatewayConfig config;
-  config.listen = "127.0.0.1:" + std::to_string(options.port);
+  config.listen = *parse_listen_address("127.0.0.1:" + std::to_string(options.port));
   // Nothing here looks beyond loopback for a pairing address.
   const platform::LanProbe no_lan = [] { return std::optional<std::string>(); };
   auto started = RemoteGateway(std::move(config), no_lan, settings).start(workspace, std::move(desktop));

@@ -378,5 +378,43 @@ TEST(TerminalSequencesTest, ModesTheSessionReads) {
   }
 }
 
+// The key and mouse modes a page encodes the user's keys and clicks by.
+TEST(TerminalSequencesTest, InputModesThePagesRead) {
+  struct Case {
+    const char* name;
+    std::string input;
+    InputModes modes;
+  };
+  const Case cases[] = {
+      {"at the start", "", {}},
+      {"application cursor keys", "\x1b[?1h", {.application_cursor_keys = true}},
+      {"and off again", "\x1b[?1h\x1b[?1l", {}},
+      {"application keypad", "\x1b=", {.application_keypad = true}},
+      {"numeric keypad again", "\x1b=\x1b>", {}},
+      {"as less and vim start",
+       "\x1b[?1h\x1b=",
+       {.application_cursor_keys = true, .application_keypad = true}},
+      {"clicks in SGR form", "\x1b[?1000h\x1b[?1006h", {.mouse_reports = 1000, .mouse_sgr = true}},
+      {"drags replace clicks", "\x1b[?1000h\x1b[?1002h", {.mouse_reports = 1002}},
+      {"every move", "\x1b[?1003h", {.mouse_reports = 1003}},
+      {"turning one off turns the mouse off", "\x1b[?1000h\x1b[?1002h\x1b[?1002l", {}},
+      {"the SGR form alone asks for nothing", "\x1b[?1006h", {.mouse_sgr = true}},
+      {"a reset ends them all",
+       "\x1b[?1h\x1b=\x1b[?1003h\x1b[?1006h\x1b"
+       "c",
+       {}},
+      {"inside a synchronized update at once", "\x1b[?2026h\x1b[?1h", {.application_cursor_keys = true}},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(10, 4);
+    emulator.feed(c.input);
+    const InputModes modes = emulator.input_modes();
+    EXPECT_EQ(modes.application_cursor_keys, c.modes.application_cursor_keys) << c.name;
+    EXPECT_EQ(modes.application_keypad, c.modes.application_keypad) << c.name;
+    EXPECT_EQ(modes.mouse_reports, c.modes.mouse_reports) << c.name;
+    EXPECT_EQ(modes.mouse_sgr, c.modes.mouse_sgr) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

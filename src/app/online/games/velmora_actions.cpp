@@ -27,8 +27,12 @@ Result<nlohmann::json> dispatch_velmora_action(const VelmoraContext& context, st
 
 std::string velmora_join_key(std::string_view action, const nlohmann::json& payload) {
   if (action != "create-game") return {};
-  const auto slug = created_game_slug(payload);
-  return slug ? "create-game " + *slug : std::string();
+  // The whole request: another of the same slug is the platform's to answer, not this one's.
+  try {
+    return "create-game " + payload.dump();
+  } catch (const nlohmann::json::exception&) {
+    return {};  // text that is not UTF-8 cannot be told apart: such a request runs on its own
+  }
 }
 
 }  // namespace brovanthe

@@ -15,8 +15,9 @@ namespace brovanthe {
 Result<nlohmann::json> dispatch_velmora_action(const VelmoraContext& context, std::string_view action,
                                                const nlohmann::json& payload);
 
-// What makes calls of an action one: create-games of one slug, so that a double click registers the
-// game once. Empty for every other action, which runs each time. Reads nothing but its arguments.
+// What makes calls of an action one: create-games of the same request (the same members and
+// values), so that a double click registers the game once. Empty for every other action, which runs
+// each time. Reads nothing but its arguments.
 std::string velmora_join_key(std::string_view action, const nlohmann::json& payload);
 
 }  // namespace brovanthe

@@ -2,6 +2,7 @@
 
 // "create-game": a folder with a starter page under the games root, registered on the platform and
 // opened at once as a game-agent workspace. Nothing is rolled back when a later step fails.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -93,26 +94,27 @@ std::optional<std::string> english_name(const json& payload) {
   return name;
 }
 
-// Blanks inside the name are dropped, not made separators: "Space Invaders" is "spaceinvaders".
-std::string slug_of(std::string_view english_name) {
+// Blanks inside the name are dropped, not made separators: "Space Invaders" is "spaceinvaders". A
+// name without a Latin letter or digit gives none: every such name would be the one game "game".
+std::optional<std::string> slug_of(std::string_view english_name) {
+  const bool sluggable = std::any_of(english_name.begin(), english_name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+  if (!sluggable) return std::nullopt;
   return slugify_game_name(without_white_space(english_name));
 }
 
 }  // namespace
-
-std::optional<std::string> created_game_slug(const json& payload) {
-  const auto name = english_name(payload);
-  if (!name) return std::nullopt;
-  return slug_of(*name);
-}
 
 Result<json> create_velmora_game(const VelmoraContext& context, const json& payload) {
   auto user = require_velmora_user(context.platform);
   if (!user) return std::move(user).error();
   const auto name = english_name(payload);
   if (!name) return Error("请输入英文名称");
-  const NewGame game{user->user_id, json_trimmed_str(payload, "chineseName").value_or(*name), slug_of(*name),
-                     price_cents(payload)};
+  auto slug = slug_of(*name);
+  if (!slug) return Error("目录名不能为空");
+  const NewGame game{user->user_id, json_trimmed_str(payload, "chineseName").value_or(*name),
+                     std::move(*slug), price_cents(payload)};
   return create_game(context, game);
 }
 

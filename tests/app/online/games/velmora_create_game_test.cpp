@@ -87,27 +87,68 @@ TEST_F(VelmoraCreateGameTest, KeepsTheUsersPageAndTheFolderWhenLaterStepsFail) {
   EXPECT_EQ(unnamed.error().message(), "请输入英文名称");
 }
 
-// A double click, or both pages at once: calls that name one game are one, whatever the spelling.
-TEST(VelmoraJoinKeyTest, CreateGamesOfOneSlugShareAKeyAndOtherActionsRunEachTime) {
+// Every such name would be the one game "game": the user is asked for another, and nothing is made.
+TEST_F(VelmoraCreateGameTest, ANameWithoutLatinLettersOrDigitsIsRefused) {
+  sign_in();
+  for (const char* name : {"俄罗斯方块", " - _ ", "——"}) {
+    const auto refused = act("create-game", {{"englishName", name}});
+    ASSERT_FALSE(refused) << name;
+    EXPECT_EQ(refused.error().message(), "目录名不能为空") << name;
+  }
+  EXPECT_TRUE(fake.requests_for("/api/games").empty());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(fs::exists(platform.games_root / "game"));
+  ASSERT_TRUE(act("create-game", {{"englishName", "俄罗斯方块 2"}}));
+  EXPECT_TRUE(fs::exists(platform.games_root / "2" / "index.html"));
+}
+
+// A double click, or both pages at once, sends the same request: those are one. Another request of
+// the same slug is another call, which the platform answers.
+TEST(VelmoraJoinKeyTest, OnlyTheSameCreateGameRequestSharesAKey) {
   struct Case {
+    const char* name;
     std::string action;
     json payload;
-    std::string key;
+    json other;
+    bool joined;
   };
   const Case cases[] = {
-      {"create-game", {{"englishName", "Space Invaders"}}, "create-game spaceinvaders"},
-      {"create-game",
-       {{"englishName", " spaceinvaders "}, {"chineseName", "太空"}},
-       "create-game spaceinvaders"},
-      {"create-game", {{"englishName", " "}, {"name", "SpaceInvaders"}}, "create-game spaceinvaders"},
-      {"create-game", {{"englishName", "俄罗斯方块"}}, "create-game game"},
-      {"create-game", {{"englishName", " "}}, ""},
-      {"create-game", json::array(), ""},
-      {"sync-source", {{"gameId", "g-1"}, {"slug", "spaceinvaders"}}, ""},
-      {"login", {{"id", "ada"}, {"password", "pw"}}, ""},
+      {"the same request",
+       "create-game",
+       {{"englishName", "Snake"}, {"priceCents", 5}},
+       {{"englishName", "Snake"}, {"priceCents", 5}},
+       true},
+      {"the same members in another order", "create-game",
+       json::parse(R"({"englishName":"Snake","priceCents":5})"),
+       json::parse(R"({"priceCents":5,"englishName":"Snake"})"), true},
+      {"names of one slug",
+       "create-game",
+       {{"englishName", "Same Name"}},
+       {{"englishName", "SAMENAME"}},
+       false},
+      {"blanks around the name",
+       "create-game",
+       {{"englishName", "Snake"}},
+       {{"englishName", " Snake "}},
+       false},
+      {"another price",
+       "create-game",
+       {{"englishName", "Snake"}, {"priceCents", 5}},
+       {{"englishName", "Snake"}, {"priceCents", 6}},
+       false},
+      {"another Chinese name",
+       "create-game",
+       {{"englishName", "Snake"}, {"chineseName", "蛇"}},
+       {{"englishName", "Snake"}},
+       false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(velmora_join_key(c.action, c.payload), c.key) << c.action << " " << c.payload.dump();
+    const std::string key = velmora_join_key(c.action, c.payload);
+    EXPECT_FALSE(key.empty()) << c.name;
+    EXPECT_EQ(key == velmora_join_key(c.action, c.other), c.joined) << c.name;
+  }
+  for (const char* action : {"sync-source", "login", "upload-test"}) {
+    EXPECT_EQ(velmora_join_key(action, {{"gameId", "g-1"}}), "") << action;
   }
 }
 

@@ -2,59 +2,13 @@
 // online services and the stand-in game agent (scripts/with-stand-ins), driven through the desktop
 // page in a browser tab as a user would.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
 import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-
-function required(name) {
-  const value = process.env[`BROVANTHE_${name}`];
-  if (!value) throw new Error(`BROVANTHE_${name} is not set (run the tests through run.sh)`);
-  return value;
-}
-
-async function freeLoopbackPort() {
-  const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
-// Processes whose working folder lies in `folder`: the program, its stand-ins and its sessions all
-// run in the scratch folder, whichever process group they joined.
-function processesIn(folder) {
-  return fs.readdirSync("/proc").filter((entry) => /^\d+$/.test(entry)).filter((pid) => {
-    try {
-      const cwd = fs.readlinkSync(`/proc/${pid}/cwd`);
-      return cwd === folder || cwd.startsWith(folder + path.sep);
-    } catch {
-      return false;  // gone, or not ours to read
-    }
-  });
-}
-
-// The whole group, then whatever left it (sessions start groups of their own) but still runs in the
-// scratch folder.
-function endEverything(run, home) {
-  const kill = (pid) => { try { process.kill(pid, "SIGKILL"); } catch { /* already gone */ } };
-  kill(-run.pid);
-  for (const pid of processesIn(home)) kill(Number(pid));
-  run.stdout.destroy();
-  run.stderr.destroy();
-}
-
-// A fresh user: scratch home and data folders, agent.toml on a free port, no display, neither online
-// service set, so the stand-ins start.
-function freshEnvironment(home) {
-  const env = { ...process.env, HOME: home, APPDATA: path.join(home, "data"), NO_COLOR: "1", VELMORA_LOCALE: "zh" };
-  for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "VELMORA_API_BASE", "PALLASTRO_API_BASE"]) delete env[name];
-  return env;
-}
+import { freeLoopbackPort, freshEnvironment, processesIn, signInThroughPage, startWithStandIns } from "../support/program_run.mjs";
 
 test("make run's stand-ins: sign in through the page, create a game, the stand-in agent's pane", async (t) => {
   const home = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-make-run-")));
@@ -62,20 +16,10 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   const port = await freeLoopbackPort();
   fs.writeFileSync(path.join(home, "agent.toml"), `[gateway]\nlisten = "127.0.0.1:${port}"\n\n[relay]\nenabled = false\n`);
 
-  // A process group of its own: a failed test ends the wrapper, the program and the stand-ins
-  // together, and none is left holding this test's output pipes open.
-  const run = spawn(required("WITH_STAND_INS"), [required("PROGRAM"), required("SERVICES")],
-    { cwd: home, env: freshEnvironment(home), stdio: ["ignore", "pipe", "pipe"], detached: true });
-  const exited = new Promise((resolve) => run.once("exit", (code, signal) => resolve(code ?? signal)));
-  let output = "";
-  let errors = "";
-  run.stdout.on("data", (chunk) => { output += chunk; });
-  run.stderr.on("data", (chunk) => { errors += chunk; });
-  t.after(() => endEverything(run, home));
-  await until(() => output.includes("Stop with Ctrl+C.") || run.exitCode !== null, "the program to serve", 60000);
-  assert.match(output, /run: PALLASTRO_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);
-  assert.match(output, /run: VELMORA_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, errors);
-  assert.match(output, /stand-in quenderly/);
+  const program = await startWithStandIns(t, home, freshEnvironment(home));
+  assert.match(program.output, /run: PALLASTRO_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, program.errors);
+  assert.match(program.output, /run: VELMORA_API_BASE=http:\/\/127\.0\.0\.1:\d+ is a local stand-in/, program.errors);
+  assert.match(program.output, /stand-in quenderly/);
 
   const browser = await launchBrowser(DESKTOP);
   t.after(() => browser.close());
@@ -84,11 +28,7 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   const problems = collectProblems(page);
   await page.goto(`http://127.0.0.1:${port}/desktop`);
 
-  await page.locator("#velmoraLoginModal.open").waitFor();
-  await page.fill("#velmoraUserId", "anyone");
-  await page.fill("#velmoraPassword", "anything");
-  await page.click("#velmoraLogin");
-  await page.locator(".app").waitFor({ state: "visible" });
+  await signInThroughPage(page);
 
   await page.click("#targetMenuButton");
   await page.fill("#velmoraGameEnglishName", "Tetra");
@@ -107,7 +47,7 @@ test("make run's stand-ins: sign in through the page, create a game, the stand-i
   await page.screenshot({ path: artifactPath("make-run-stand-ins.png") });
   assert.deepEqual(problems, []);
 
-  run.kill("SIGTERM");
-  assert.equal(await exited, 0, errors);
+  program.run.kill("SIGTERM");
+  assert.equal(await program.exited, 0, program.errors);
   assert.deepEqual(processesIn(home), [], "nothing of the program is left running");
 });

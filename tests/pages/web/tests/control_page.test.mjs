@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before, beforeEach, describe, test } from "node:test";
 
-import { artifactPath, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
@@ -158,13 +158,48 @@ describe("control page", () => {
       });
     });
     await typeIntoPage(["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Backspace", "Tab",
-      "Escape", "Control+1"]);
-    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\b\t\x1b", "the key bytes");
-    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D \\b \\t 033";
+      "Escape", "Control+Comma"]);
+    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b", "the key bytes");
+    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033";
     await until(() => terminalLines().then((lines) => lines.some((line) => line.replace(/\s+/g, " ") === spelled)),
       "the bytes read by the shell's command");
-    // Ctrl with a key that is not a letter keeps its default action.
-    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], ["1", false]]);
+    // Ctrl with a key a terminal gets nothing for keeps its default action.
+    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", false]]);
+  });
+
+  test("the key row sends the keys a phone's keyboard lacks, Ctrl held for the next key, and keeps the keyboard", async () => {
+    const session = await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 23 | od -An -tx1 | tr -d ' \\n'; echo; stty sane");
+    await page.keyboard.press("Enter");
+    await showsLine("READY", "the terminal in raw mode");
+    await frames.forget();
+    const sinkFocused = () => page.evaluate(() => document.activeElement === document.getElementById("sink"));
+    const tap = async (name) => {
+      await page.locator(`[data-row-key="${name}"]`).tap();
+      assert.equal(await sinkFocused(), true, `the keyboard kept after ${name}`);
+    };
+    for (const name of ["escape", "tab", "backtab", "ctrl"]) await tap(name);
+    assert.equal(await page.locator('[data-row-key="ctrl"]').getAttribute("aria-pressed"), "true");
+    await page.keyboard.type("c");
+    assert.equal(await page.locator('[data-row-key="ctrl"]').getAttribute("aria-pressed"), "false");
+    for (const name of ["ctrl", "left", "up", "pageup", "pagedown"]) await tap(name);
+    const sent = "\x1b\t\x1b[Z\x03\x1b[1;5D\x1b[A\x1b[5~\x1b[6~";
+    await until(async () => (await frames.inputs()) === sent, "the row's bytes");
+    const hex = [...sent].map((character) => character.charCodeAt(0).toString(16).padStart(2, "0")).join("");
+    await showsLine(hex, "the bytes the program read");
+
+    // A program that turns on application cursor keys gets the row's arrows in their ESC O forms.
+    await page.keyboard.type("seq 1 500 | less");
+    await page.keyboard.press("Enter");
+    await until(async () => (await frames.received("terminal")).some((message) =>
+      message.terminal.id === session && message.terminal.application_cursor_keys === true), "the mode");
+    await frames.forget();
+    await tap("down");
+    await tap("up");
+    await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
   });
 
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
@@ -395,9 +430,14 @@ describe("control page", () => {
     await gateway.type(restarted, echoCommand("after the restart"));
 
     await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
-    await showsLine("after the restart", "the drawing after the restart");
+    // The session the keys went to has gone: the new one is drawn, and takes the keys once tapped.
+    await until(async () => (await page.locator(".story .terminal").textContent()).replace(/\u00a0/g, " ").includes("after the restart"),
+      "the drawing after the restart");
     assert.equal(await page.locator(".story").getAttribute("data-session-id"), restarted);
-    assert.equal(await text("#sessionIndex"), "窗口 1/1");
+    assert.equal(await text("#sessionIndex"), "窗口 0/1");
+    await page.locator(".story .terminal").click();
+    await until(async () => (await text("#sessionIndex")) === "窗口 1/1", "the story tapped chosen");
+    await showsLine("after the restart", "the drawing of the story chosen");
   });
 
   test("after the screen is cleared, the output at the top of a screen taller than the phone is in view", async () => {
@@ -458,6 +498,73 @@ describe("control page", () => {
           return transfer.getData("text/plain");
         }) });
       assert.equal(copied.text, copied.printed, name);
+    }
+  });
+
+  test("a closed active session passes its keys to no other, until a story is chosen", async () => {
+    const folders = ["first", "second"].map((name) => fs.mkdtempSync(path.join(os.tmpdir(), `brovanthe-${name}-`)));
+    try {
+      const first = await gateway.createShell("first", folders[0]);
+      const second = await gateway.createShell("second", folders[1]);
+      await gateway.request({ type: "focus", session_id: first });
+      await openPage();
+      await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === first, "the first story active");
+      await typeIntoPage([]);
+      await frames.forget();
+      await page.keyboard.type("echo bu");
+      await until(async () => (await frames.inputs()) === "echo bu", "the first half typed");
+      await gateway.request({ type: "close_session", session_id: first });
+      await until(() => page.locator(".story").count().then((count) => count === 1), "one story left");
+      // Run in the other session, the rest of the line would make a file there.
+      await page.keyboard.type("ild > rest-of-line");
+      await page.keyboard.press("Enter");
+      await waitForPolls(2);
+      assert.deepEqual((await frames.sent("input")).filter((message) => message.session_id !== first), [],
+        "the rest of the line sent to another session");
+      assert.equal(await text("#sessionIndex"), "窗口 0/1");
+      assert.equal(await page.locator(".story.active").count(), 0, "a story shown as having the keys");
+
+      await page.locator(`.story[data-session-id="${second}"] .terminal`).click();
+      await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === second, "the story tapped active");
+      await frames.forget();
+      await typeIntoPage([]);
+      await page.keyboard.type("touch chosen-after");
+      await page.keyboard.press("Enter");
+      await until(() => fs.existsSync(path.join(folders[1], "chosen-after")), "the line in the story chosen");
+      assert.deepEqual((await frames.sent("input")).filter((message) => message.session_id !== second), []);
+      assert.deepEqual(fs.readdirSync(folders[1]), ["chosen-after"], "the rest of the line ran in the other session");
+    } finally {
+      for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test("in a desktop browser, Ctrl+C copies the mouse's selection and Ctrl+V pastes, sending no control character", async () => {
+    const desktop = await launchBrowser(DESKTOP);
+    try {
+      const session = await gateway.createShell("copy");
+      await gateway.type(session, echoCommand("words to copy"));
+      const tab = await desktop.context.newPage();
+      tab.setDefaultTimeout(5000);
+      const tabFrames = await FrameRecorder.install(tab);
+      await desktop.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+      await tab.goto(gateway.url("/"));
+      const row = tab.locator(".story.active .terminal .line", { hasText: /^words\sto\scopy\s*$/ });
+      const box = await until(() => row.boundingBox(), "the line drawn");
+      await tab.mouse.move(box.x + 1, box.y + box.height / 2);
+      await tab.mouse.down();
+      await tab.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
+      await tab.mouse.up();
+      await until(() => tab.evaluate(() => window.getSelection().toString().startsWith("words")), "the selection");
+      await tabFrames.forget();
+      await tab.keyboard.press("Control+C");
+      await until(async () => (await tab.evaluate(() => navigator.clipboard.readText())).startsWith("words to"), "the words copied");
+      await tab.evaluate(() => navigator.clipboard.writeText("echo pasted"));
+      await tab.keyboard.press("Control+V");
+      await until(async () => (await tabFrames.inputs()) === "echo pasted", "the clipboard pasted");
+      assert.deepEqual((await tabFrames.sent("input")).map((message) => [message.session_id, message.data, message.paste === true]),
+        [[session, "echo pasted", true]]);
+    } finally {
+      await desktop.close();
     }
   });
 

@@ -3,6 +3,9 @@
 // pane whose context menu pastes; never a pane another client focused. Each case reads the `input`
 // frames the page sent and the session each names.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 
 import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
@@ -31,7 +34,27 @@ afterEach(async () => {
   await gateway?.stop();
   page = null;
   gateway = null;
+  for (const folder of folders.splice(0)) fs.rmSync(folder, { recursive: true, force: true });
 });
+
+// The shells' own folders, where the files their commands make show what each ran.
+const folders = [];
+
+// A shell started in a folder of its own: {id, folder}.
+async function shellInFolder(title) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `brovanthe-${title}-`));
+  folders.push(folder);
+  return { id: await gateway.createShell(title, folder), folder };
+}
+
+const madeFiles = (shell) => fs.readdirSync(shell.folder).sort();
+const made = (shell, name, what) => until(() => fs.existsSync(path.join(shell.folder, name)), `${what}: ${name} made`);
+
+// Every `input` frame sent since the last `frames.forget()` names `sessionId`.
+async function allInputsTo(sessionId, what) {
+  const aimedElsewhere = (await frames.sent("input")).filter((message) => message.session_id !== sessionId);
+  assert.deepEqual(aimedElsewhere, [], `${what}: keys sent to another session`);
+}
 
 // A signed-in page with the frames recorder; `storedFullscreenEntry` is the full-screen pane that
 // the page's storage holds from an earlier visit.
@@ -252,5 +275,276 @@ test("after Escape closes the games menu, the keys reach the active pane again",
   await page.keyboard.press("Escape");
   await typeLineInto(first, "echo after-the-menu", "after the menu");
   assert.equal(await page.locator("#historyMenu.open").count(), 0, "Enter opened the menu again");
+  assert.deepEqual(problems, []);
+});
+
+// Two shells in folders of their own, the page open on both, the first chosen.
+async function twoShellsInFolders() {
+  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  const first = await shellInFolder("first");
+  const second = await shellInFolder("second");
+  await openPage();
+  await cardCount(2);
+  await pickPane(first.id);
+  return { first, second };
+}
+
+test("a composition stays in the pane where it began when a press in another pane ends it", async () => {
+  const { first, second } = await twoShellsInFolders();
+  await frames.forget();
+  await page.keyboard.type("touch ");
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Input.imeSetComposition", { text: "composed", selectionStart: 8, selectionEnd: 8 });
+  await terminal(second.id).click();
+  await until(async () => (await frames.inputs()) === "touch composed", "the composition committed");
+  await cdp.detach();
+  await allInputsTo(first.id, "the composition");
+  await gateway.type(first.id, "\r");
+  await made(first, "composed", "the composed command");
+  await typeLineInto(second.id, "touch typed-after", "the keys after the press");
+  await made(second, "typed-after", "the line in the pane pressed");
+  assert.deepEqual(madeFiles(second), ["typed-after"]);
+  assert.deepEqual(problems, []);
+});
+
+describe("a press on any part of a pane chooses it, with a selection left in another", () => {
+  const parts = [
+    { name: "the title", selector: ".card-head .label" },
+    { name: "the folder text", selector: ".card-head .detail-text" },
+    { name: "the pill", selector: ".card-head .phase" },
+  ];
+  for (const part of parts) {
+    test(part.name, async () => {
+      const { first, second } = await twoShellsInFolders();
+      await gateway.type(first.id, "echo words-of-the''-first\r");
+      const row = page.locator(".terminal-row", { hasText: /^words-of-the-first\s*$/ });
+      const box = await until(() => row.boundingBox(), "the row's place on the page");
+      await page.mouse.move(box.x + 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
+      await page.mouse.up();
+      await until(() => page.evaluate(() => window.getSelection().toString().length > 1), "the selection");
+      await card(second.id).locator(part.selector).click();
+      await typeLineInto(second.id, "touch chosen", part.name);
+      await made(second, "chosen", part.name);
+      assert.deepEqual(madeFiles(first), []);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+describe("a game that arrives late takes no keys typed since it was asked for", () => {
+  const asks = [
+    {
+      name: "the games menu",
+      action: "sync-source",
+      outcome: "#historyMenuPanel .history-status",
+      done: "完成",
+      async ask() {
+        await page.click("#historyMenuButton");
+        await page.locator("#historyMenuPanel .history-menu-item").click();
+        await page.keyboard.press("Escape");
+      },
+    },
+    {
+      name: "the create-game dialog",
+      action: "create-game",
+      outcome: "#velmoraStatus",
+      done: "已创建",
+      async ask() {
+        await page.click("#targetMenuButton");
+        await page.fill("#velmoraGameEnglishName", "Star Hop");
+        await page.click("#velmoraCreate");
+        await page.click("#velmoraClose");
+      },
+    },
+  ];
+  for (const c of asks) {
+    test(c.name, async () => {
+      const { first, second } = await twoShellsInFolders();
+      await gateway.script({ velmora_games: [{ id: "g1", slug: "star-hop", name: "Star Hop", status: "live" }] });
+      const game = await shellInFolder("game");
+      await gateway.script({ velmora_reply: { ok: true, path: "/games/star-hop", sessionId: game.id } });
+      await cardCount(3);
+      // The reply waits until the user has chosen a pane and typed half a line.
+      let answer;
+      const answered = new Promise((resolve) => { answer = resolve; });
+      let asked = false;
+      // The reply names the game's session, as the backend's does once it has opened the game.
+      await page.route(`**/api/velmora/${c.action}`, async (route) => {
+        asked = true;
+        await answered;
+        const response = await route.fetch();
+        await route.fulfill({ response, json: { ...(await response.json()), sessionId: game.id } });
+      });
+      await pickPane(second.id);
+      await c.ask();
+      await until(() => asked, "the request for the game");
+      await pickPane(first.id);
+      await frames.forget();
+      await page.keyboard.type("touch half-");
+      await until(async () => (await frames.inputs()) === "touch half-", "the first half typed");
+      answer();
+      await until(async () => (await page.locator(c.outcome).textContent()).startsWith(c.done), "the reply heard");
+      // A focus sent for the game is answered with a workspace, which must be heard before typing on.
+      if ((await frames.sent("focus")).some((message) => message.session_id === game.id)) {
+        await until(async () => (await frames.received("workspace")).length > 0, "the answer to the game's focus");
+      }
+      await page.keyboard.type("line");
+      await page.keyboard.press("Enter");
+      await until(async () => (await frames.inputs()) === "touch half-line\r", "the whole line typed");
+      await allInputsTo(first.id, c.name);
+      await made(first, "half-line", c.name);
+      assert.deepEqual(madeFiles(game), []);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+// The full screen stored by the page is read again as the page starts.
+async function reload() {
+  await page.reload();
+  await frames.forget();
+}
+
+describe("a saved full screen comes back only at the start, for the window it was saved for", () => {
+  test("a window of the saved folder that arrives after the user chose a pane shows beside the others", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const first = await shellInFolder("first");
+    const second = await shellInFolder("second");
+    await gateway.setWindowStates([
+      { session_id: first.id, history_entry_id: "entry-first" }, { session_id: second.id, history_entry_id: "entry-second" }]);
+    await openPage({ storedFullscreenEntry: "entry-late" });
+    await cardCount(2);
+    await pickPane(first.id);
+    await frames.forget();
+    await page.keyboard.type("touch half-");
+    await until(async () => (await frames.inputs()) === "touch half-", "the first half typed");
+    // Another client opens a window in the saved folder.
+    const late = await shellInFolder("late");
+    await gateway.setWindowStates([{ session_id: first.id, history_entry_id: "entry-first" },
+      { session_id: second.id, history_entry_id: "entry-second" }, { session_id: late.id, history_entry_id: "entry-late" }]);
+    await until(async () => (await page.evaluate(() => DesktopFrame.desktopWindowStates().length)) === 3 &&
+      (await page.locator(".card").count()) > 0 && (await card(late.id).count()) === 1, "the late window's pane");
+    await page.keyboard.type("line");
+    await page.keyboard.press("Enter");
+    await until(async () => (await frames.inputs()) === "touch half-line\r", "the whole line typed");
+    await allInputsTo(first.id, "the line");
+    await made(first, "half-line", "the line");
+    assert.equal(await page.locator(".card").count(), 3, "every pane shown");
+    assert.deepEqual(madeFiles(late), []);
+    assert.deepEqual(problems, []);
+  });
+
+  const reloads = [
+    {
+      name: "two panes in one folder: the one shown alone comes back",
+      states: (first, second) => [
+        { session_id: first.id, history_entry_id: "entry-same" }, { session_id: second.id, history_entry_id: "entry-same" }],
+    },
+    // The page learns a new window's folder with the next state poll, seconds later.
+    { name: "a pane shown alone before its folder is known comes back", states: () => null },
+  ];
+  for (const c of reloads) {
+    test(c.name, async () => {
+      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+      const first = await shellInFolder("first");
+      const second = await shellInFolder("second");
+      const states = c.states(first, second);
+      if (states) await gateway.setWindowStates(states);
+      await openPage();
+      await cardCount(2);
+      if (states) await until(async () => (await page.evaluate(() => DesktopFrame.desktopWindowStates().length)) === 2, "the folders known");
+      await card(second.id).locator("[data-fullscreen]").click();
+      await cardCount(1);
+      await reload();
+      await until(async () => (await page.evaluate(() => DesktopFrame.workspaceWindows().length)) === 2, "the workspace again");
+      await cardCount(1);
+      await card(second.id).waitFor();
+      await typeLineInto(second.id, "touch alone", c.name);
+      await made(second, "alone", c.name);
+      assert.deepEqual(madeFiles(first), []);
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  test("a full-screen window closed by another client is forgotten: a later window of its folder shows beside the others", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const first = await shellInFolder("first");
+    const second = await shellInFolder("second");
+    const states = [{ session_id: first.id, history_entry_id: "entry-first" }, { session_id: second.id, history_entry_id: "entry-second" }];
+    await gateway.setWindowStates(states);
+    await openPage();
+    await cardCount(2);
+    await until(async () => (await page.evaluate(() => DesktopFrame.desktopWindowStates().length)) === 2, "the folders known");
+    await card(second.id).locator("[data-fullscreen]").click();
+    await cardCount(1);
+    await gateway.request({ type: "close_session", session_id: second.id });
+    // The page hears of another client's close with its next state poll.
+    await card(first.id).waitFor({ timeout: 20000 });
+    await reload();
+    await cardCount(1);
+    // Another client opens a window in the folder of the pane that was shown alone.
+    const later = await shellInFolder("later");
+    await gateway.setWindowStates([states[0], { session_id: later.id, history_entry_id: "entry-second" }]);
+    await until(async () => (await page.evaluate(() => DesktopFrame.desktopWindowStates().length)) === 2, "the later window's folder known");
+    await cardCount(2);
+    await pickPane(first.id);
+    await typeLineInto(first.id, "touch first-still", "after the later window");
+    await made(first, "first-still", "the line");
+    assert.equal(await page.locator(".card").count(), 2, "every pane shown");
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("a closed active session passes its keys to no other", () => {
+  const closes = [
+    { name: "by its own close button", close: (closed) => card(closed.id).locator("[data-close]").click() },
+    { name: "by another client", close: (closed) => gateway.request({ type: "close_session", session_id: closed.id }) },
+    {
+      name: "its program ended, then closed",
+      async close(closed) {
+        await gateway.type(closed.id, "\x15exit\r");
+        await until(async () => (await card(closed.id).locator(".phase").textContent()) === "断开", "the program's end shown");
+        await gateway.request({ type: "close_session", session_id: closed.id });
+      },
+    },
+  ];
+  for (const c of closes) {
+    test(c.name, async () => {
+      const { first, second } = await twoShellsInFolders();
+      await frames.forget();
+      await page.keyboard.type("echo bu");
+      await until(async () => (await frames.inputs()) === "echo bu", "the first half typed");
+      await c.close(first);
+      await cardCount(1);
+      // Run in the other session, the rest of the line would make a file there.
+      await page.keyboard.type("ild > rest-of-line");
+      await page.keyboard.press("Enter");
+      await allInputsTo(first.id, "the rest of the line");
+      assert.equal(await page.locator(".card.active").count(), 0, "a pane shown as having the keys");
+      await pickPane(second.id);
+      await typeLineInto(second.id, "touch chosen-after", c.name);
+      await made(second, "chosen-after", c.name);
+      assert.deepEqual(madeFiles(second), ["chosen-after"], "the rest of the line ran in the other session");
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+test("a pane's close button gives the keys back at once: nothing is dropped, Space closes nothing more", async () => {
+  const { first, second } = await twoShellsInFolders();
+  // A shell that ignores the hang-up is ended only after its grace: the close is answered late.
+  await gateway.type(second.id, "trap '' HUP\r");
+  await frames.forget();
+  await card(second.id).locator("[data-close]").click();
+  await page.keyboard.type("touch six a");
+  await page.keyboard.press("Enter");
+  await until(async () => (await frames.inputs()) === "touch six a\r", "the whole line typed");
+  await allInputsTo(first.id, "after the close button");
+  await made(first, "six", "the line");
+  await made(first, "a", "the line");
+  assert.deepEqual((await frames.sent("close_session")).map((message) => message.session_id), [second.id]);
+  await cardCount(1);
   assert.deepEqual(problems, []);
 });

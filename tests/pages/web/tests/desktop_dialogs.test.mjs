@@ -190,17 +190,23 @@ describe("desktop dialogs", () => {
     assert.deepEqual(await controls(), [false, true, true], "not closable: cancel and close disabled");
     assert.equal(await page.locator("#upgradeProgress").isVisible(), false, "no progress yet");
 
-    // The gateway refuses: the dialog stays, closable, with the refusal. The page keeps polling while
-    // the backend's prompt is not closable, and the next poll shows the backend's prompt again: the
-    // refusal and the controls are read together, in one turn of the page.
+    // The gateway refuses: the refusal shows until the next poll of the desktop state brings the
+    // backend's prompt back, which may be at once. Every text the status shows is recorded, so the
+    // refusal is seen however short its time; then what stays is checked: the prompt, still open and
+    // not closable, which can be confirmed again.
+    await page.evaluate(() => {
+      const status = document.getElementById("upgradeStatus");
+      window.upgradeStatusTexts = [];
+      new MutationObserver(() => window.upgradeStatusTexts.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    const refusal = page.waitForResponse((response) => response.url().endsWith("/api/desktop/confirm-upgrade"));
     await page.click("#upgradeConfirm");
-    const refused = () => page.evaluate(() => [document.getElementById("upgradeStatus").textContent,
-      document.getElementById("upgradeModal").classList.contains("open"),
-      ...["upgradeConfirm", "upgradeCancel", "upgradeClose"].map((id) => document.getElementById(id).disabled)]);
-    assert.deepEqual(await until(async () => {
-      const shown = await refused();
-      return shown[0] === "升级服务不可用" ? shown : null;
-    }, "the refusal"), ["升级服务不可用", true, false, false, false]);
+    assert.notEqual((await refusal).status(), 200);
+    await until(() => page.evaluate(() => window.upgradeStatusTexts.includes("升级服务不可用")), "the refusal shown");
+    await until(async () => (await text("#upgradeStatus")) === "有新版本" &&
+      JSON.stringify(await controls()) === JSON.stringify([false, true, true]), "the backend's prompt again");
+    assert.equal(await isOpen("upgradeModal"), true, "the refusal leaves the dialog open");
 
     // Accepted: busy without a figure shows 15 %, then the backend's progress through the poll.
     await gateway.script({

@@ -401,6 +401,22 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a reader scrolled up when the program clears the screen and its history sees what the session holds now", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await shellWithLines("sh", 300);
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "line 299");
+    const terminal = await wheelOver(session);
+    const belowView = () => terminal.evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight);
+    for (let notch = 0; notch < 3; notch += 1) await page.mouse.wheel(0, -400);
+    await until(async () => (await belowView()) > 600, "the reader scrolled up");
+    await gateway.type(session, `printf '\\033[H\\033[2J\\033[3J'; ${echoCommand("after the clear")}`);
+    const historyShown = async () => (await paneLines(session)).filter((line) => /^line \d+$/.test(line));
+    await paneShows(session, "after the clear", "the session's lines after the clear");
+    assert.deepEqual(await historyShown(), []);
+    assert.deepEqual(problems, []);
+  });
+
   test("a closed session leaves nothing behind; a message that is not JSON is ignored", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const kept = await gateway.createShell("kept");
@@ -434,27 +450,29 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("a program that has ended: its pane says so, and typing there shows the gateway's refusal", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
-    const session = await gateway.createShell("ends");
-    await newDesktopPage({ ipc: false });
-    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
-    const phase = page.locator(`.card[data-session-id="${session}"] .phase`);
-    assert.equal(await phase.textContent(), "观察中");
-    await focusPane(session);
-    await page.keyboard.type("exit");
-    await page.keyboard.press("Enter");
-    await until(async () => (await phase.textContent()) === "断开", "the pane to say the program has ended");
-    assert.equal(await phase.getAttribute("class"), "phase disconnected");
+  for (const pills of [{ locale: "zh", watching: "观察中", ended: "断开" }, { locale: "en", watching: "Watching", ended: "Ended" }]) {
+    test(`a program that has ended: its pane says so (${pills.locale}), and typing there shows the gateway's refusal`, async () => {
+      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale: pills.locale });
+      const session = await gateway.createShell("ends");
+      await newDesktopPage({ ipc: false });
+      await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+      const phase = page.locator(`.card[data-session-id="${session}"] .phase`);
+      assert.equal(await phase.textContent(), pills.watching);
+      await focusPane(session);
+      await page.keyboard.type("exit");
+      await page.keyboard.press("Enter");
+      await until(async () => (await phase.textContent()) === pills.ended, "the pane to say the program has ended");
+      assert.equal(await phase.getAttribute("class"), "phase disconnected");
 
-    await focusPane(session);
-    await page.keyboard.type("ls");
-    const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
-    await until(() => notice.count(), "the refusal in the pane");
-    assert.equal(await notice.textContent(), "failed to write to pty");
-    await page.screenshot({ path: artifactPath("desktop_page_ended_program.png") });
-    assert.deepEqual(problems, []);
-  });
+      await focusPane(session);
+      await page.keyboard.type("ls");
+      const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
+      await until(() => notice.count(), "the refusal in the pane");
+      assert.equal(await notice.textContent(), "failed to write to pty");
+      await page.screenshot({ path: artifactPath(`desktop_page_ended_program_${pills.locale}.png`) });
+      assert.deepEqual(problems, []);
+    });
+  }
 
   test("an input the gateway still took as its program ended leaves no refusal waiting for a later error", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });

@@ -122,7 +122,7 @@ describe("desktop page: keys over a selection", () => {
     const session = await paneReadingBytes("");
     const cases = [
       { name: "a printable key", keys: ["x"], sent: [["x", false]], row: "x" },
-      { name: "Backspace", keys: ["Backspace"], sent: [["\b", false]], row: "^H" },
+      { name: "Backspace", keys: ["Backspace"], sent: [["\x7f", false]], row: "^?" },
       { name: "an arrow", keys: ["ArrowLeft"], sent: [["\x1b[D", false]], row: "^[[D" },
       { name: "Tab", keys: ["Tab"], sent: [["\t", false]], row: "^I" },
       { name: "Ctrl and a letter", keys: ["Control+U"], sent: [["\x15", false]], row: "^U" },

@@ -1,51 +1,43 @@
-// The desktop terminals' key map (src/pages/web/desktop_keys.js).
+// The desktop terminals' keys, by the modes of a session's last snapshot (src/pages/web/desktop_keys.js).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { terminalControlInput, terminalControlCharacter } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js"],
+const { terminalKeyBytes, viewportKeyBytes } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js"],
   ["DesktopKeys"]).DesktopKeys;
 
-const cases = [
-  { key: "Enter", bytes: "\r" },
-  { key: "x", code: "NumpadEnter", bytes: "\r" },
-  { key: "Tab", bytes: "\t" },
-  { key: "Backspace", bytes: "\b" },
-  { key: "Delete", bytes: "\x1b[3~" },
-  { key: "Escape", bytes: "\x1b" },
-  { key: "ArrowUp", bytes: "\x1b[A" },
-  { key: "ArrowDown", bytes: "\x1b[B" },
-  { key: "ArrowRight", bytes: "\x1b[C" },
-  { key: "ArrowLeft", bytes: "\x1b[D" },
-  { key: "PageUp", bytes: "\x1b[5~" },
-  { key: "PageDown", bytes: "\x1b[6~" },
-  { key: "Home", bytes: "\x1b[H" },
-  { key: "End", bytes: "\x1b[F" },
-  { key: "a", bytes: undefined },
-  { key: "F1", bytes: undefined },
-  { key: "toString", bytes: undefined },
+const less = { alternate_screen: true, application_cursor_keys: true, application_keypad: true };
+
+const presses = [
+  { event: { key: "ArrowDown" }, snapshot: null, bytes: "\x1b[B" },
+  { event: { key: "ArrowDown" }, snapshot: less, bytes: "\x1bOB" },
+  { event: { key: "ArrowDown", ctrlKey: true }, snapshot: less, bytes: "\x1b[1;5B" },
+  { event: { key: "Backspace" }, snapshot: null, bytes: "\x7f" },
+  { event: { key: "b", altKey: true }, snapshot: null, bytes: "\x1bb" },
+  // Enter known by its code, whatever an input method named the key.
+  { event: { key: "x", code: "NumpadEnter" }, snapshot: null, bytes: "\r" },
+  { event: { key: "Process", code: "Enter" }, snapshot: null, bytes: "\r" },
+  { event: { key: "Process", code: "Enter", isComposing: true }, snapshot: null, bytes: undefined },
+  { event: { key: "a" }, snapshot: null, bytes: undefined },
 ];
-for (const { bytes, ...event } of cases) {
-  test(`${JSON.stringify(event)} sends ${JSON.stringify(bytes)}`, () => {
-    assert.equal(terminalControlInput({ code: "", ...event }), bytes);
+for (const { event, snapshot, bytes } of presses) {
+  test(`${JSON.stringify(event)} for ${JSON.stringify(snapshot)} sends ${JSON.stringify(bytes)}`, () => {
+    assert.equal(terminalKeyBytes({ code: "", ...event }, snapshot), bytes);
   });
 }
 
-const controls = [
-  { key: "a", ctrlKey: true, bytes: "\x01" },
-  { key: "C", ctrlKey: true, bytes: "\x03" },
-  { key: "z", ctrlKey: true, bytes: "\x1a" },
-  { key: "c", bytes: undefined },
-  { key: "1", ctrlKey: true, bytes: undefined },
-  { key: "ß", ctrlKey: true, bytes: undefined },
-  { key: "\ufb00", ctrlKey: true, bytes: undefined },
-  { key: "ı", ctrlKey: true, bytes: undefined },
-  { key: "c", ctrlKey: true, altKey: true, bytes: undefined },
-  { key: "c", ctrlKey: true, metaKey: true, bytes: undefined },
+// The paging keys the view leaves to a program that pages itself.
+const paging = [
+  { key: "PageUp", snapshot: less, bytes: "\x1b[5~" },
+  { key: "PageDown", snapshot: less, bytes: "\x1b[6~" },
+  { key: "Home", snapshot: less, bytes: "\x1bOH" },
+  { key: "End", snapshot: less, bytes: "\x1bOF" },
+  { key: "Home", snapshot: { alternate_screen: true }, bytes: "\x1b[H" },
+  { key: "End", snapshot: { alternate_screen: true }, bytes: "\x1b[F" },
 ];
-for (const { bytes, ...event } of controls) {
-  test(`control character of ${JSON.stringify(event)} is ${JSON.stringify(bytes)}`, () => {
-    assert.equal(terminalControlCharacter({ ctrlKey: false, altKey: false, metaKey: false, ...event }), bytes);
+for (const { key, snapshot, bytes } of paging) {
+  test(`the view's ${key} for ${JSON.stringify(snapshot)} sends ${JSON.stringify(bytes)}`, () => {
+    assert.equal(viewportKeyBytes(key, snapshot), bytes);
   });
 }

@@ -134,6 +134,11 @@ describe("snapshotAcceptance", () => {
     { name: "newer lines are taken when the stored ones miss the view too", stored: snapshot(0, 90, 2001),
       incoming: snapshot(1906, 95, 2001), followsBottom: false, reader: { firstLine: 1000, lineCount: 30 },
       verdict: { accept: true, giveUpHistory: false } },
+    { name: "a history cleared under a reader of older lines is taken", stored: snapshot(0, 40, 400),
+      incoming: snapshot(5, 30, 35), followsBottom: false, reader: { firstLine: 2, lineCount: 30 },
+      verdict: { accept: true, giveUpHistory: false } },
+    { name: "a history cleared during a scroll-back is taken and ends the wait", stored: snapshot(100, 40, 400),
+      incoming: snapshot(5, 30, 35), history: { requestedAt: now - 100 }, verdict: { accept: true, giveUpHistory: true } },
   ];
   for (const c of cases) {
     test(c.name, () => {

@@ -1,4 +1,4 @@
-#include "remote_gateway/listen_address.h"
+#include "config/listen_address.h"
 
 #include <gtest/gtest.h>
 

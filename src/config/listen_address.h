@@ -9,7 +9,8 @@
 
 namespace brovanthe {
 
-// The socket address the gateway binds: an IP literal and a port, never a host name.
+// The socket address the gateway binds: an IP literal and a port, never a host name. A default
+// record is 0.0.0.0:0.
 struct ListenAddress {
   enum class Family { ipv4, ipv6 };
 
@@ -26,6 +27,8 @@ struct ListenAddress {
   std::string to_string() const;
   // The address as a URL's host: "a.b.c.d" or "[v6]", without port or zone.
   std::string url_host() const;
+
+  friend bool operator==(const ListenAddress&, const ListenAddress&) = default;
 };
 
 // Reads "a.b.c.d:port" or "[v6]:port" / "[v6%zone]:port" with a numeric zone.

@@ -1,0 +1,225 @@
+// Keys, the mouse and the cursor as a program in a desktop pane meets them: the bytes xterm would send,
+// by the modes the program set, and the cursor drawn where the program has it. The desktop page in a
+// browser tab against the real gateway with real shells, less and bash; the tests read the page's
+// input frames and what the programs did with them.
+import assert from "node:assert/strict";
+import { after, afterEach, before, describe, test } from "node:test";
+
+import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { FrameRecorder } from "../support/frame_recorder.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
+
+const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
+let browser;
+let gateway;
+let page;
+let frames;
+let problems;
+
+before(async () => {
+  browser = await launchBrowser(DESKTOP);
+});
+
+after(async () => {
+  await browser.close();
+});
+
+afterEach(async () => {
+  await page?.close();
+  await gateway?.stop();
+  page = null;
+  gateway = null;
+});
+
+// The desktop page with one shell's pane, which takes the keys; gives the session.
+async function focusedShell() {
+  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  const session = await gateway.createShell("sh");
+  page = await browser.context.newPage();
+  page.setDefaultTimeout(5000);
+  frames = await FrameRecorder.install(page);
+  problems = collectProblems(page);
+  await page.goto(gateway.url("/desktop"));
+  await page.locator(`.card[data-session-id="${session}"] .card-head .label`).click();
+  await until(() => page.evaluate(() => document.activeElement && document.activeElement.id === "sink"), "the sink focused");
+  return session;
+}
+
+const rowsOf = (id) => page.locator(`.terminal[data-focus="${id}"] .terminal-row`).evaluateAll(
+  (rows) => rows.map((row) => row.textContent.trimEnd()));
+const shows = (id, test, what) => until(async () => (await rowsOf(id)).some(test), what);
+const inputsSent = async () => (await frames.sent("input")).map((message) => message.data);
+
+// Runs a command line typed into the pane, as a user would, and waits for `ready` in a row.
+async function run(id, command, ready) {
+  await page.keyboard.type(command);
+  await page.keyboard.press("Enter");
+  await shows(id, ready, "the command under way");
+}
+
+// Waits until the page holds a snapshot of the session whose fields pass `test`: the page encodes
+// the next key or click by it.
+const pageKnows = (id, test, what) => until(() => page.evaluate(
+  ([session, source]) => new Function("snapshot", `return ${source}`)(DesktopTerminalRecords.snapshotOf(session)),
+  [id, test]), what);
+
+// Presses a key and waits until its input frame has gone; gives the frame's bytes.
+async function pressAndSend(key) {
+  const before = (await inputsSent()).length;
+  await page.keyboard.press(key);
+  await until(async () => (await inputsSent()).length > before, `the bytes of ${key}`);
+  return (await inputsSent()).slice(before).join("");
+}
+
+// A bash without start files, whose prompt is "K> ".
+async function bashIn(id) {
+  await run(id, "PS1='K> ' exec bash --norc --noprofile", (row) => row === "K>");
+}
+
+describe("desktop page: keys as xterm sends them", () => {
+  test("less turns on application cursor keys: the arrows and End reach it in their ESC O forms and move it", async () => {
+    const session = await focusedShell();
+    await run(session, "seq 1 500 | less", (row) => row === ":");
+    await pageKnows(session, "snapshot && snapshot.application_cursor_keys === true && snapshot.alternate_screen", "the mode");
+    const firstRow = async () => (await rowsOf(session)).find((row) => row !== "");
+    assert.equal(await firstRow(), "1");
+
+    assert.equal(await pressAndSend("ArrowDown"), "\x1bOB");
+    await until(async () => (await firstRow()) === "2", "less a line down");
+    assert.equal(await pressAndSend("ArrowDown"), "\x1bOB");
+    await until(async () => (await firstRow()) === "3", "less another line down");
+    assert.equal(await pressAndSend("ArrowUp"), "\x1bOA");
+    await until(async () => (await firstRow()) === "2", "less a line up");
+    assert.equal(await pressAndSend("End"), "\x1bOF");
+    await shows(session, (row) => row === "500", "less at the end");
+    await shows(session, (row) => row.includes("(END)"), "less's end mark");
+
+    await page.keyboard.press("q");
+    await pageKnows(session, "snapshot && !snapshot.application_cursor_keys && !snapshot.alternate_screen", "the mode off");
+    assert.equal(await pressAndSend("ArrowUp"), "\x1b[A");
+    assert.deepEqual(problems, []);
+  });
+
+  test("Backspace erases in the terminal's own line editing: read gets ac from a, b, Backspace, c", async () => {
+    const session = await focusedShell();
+    await run(session, "read line; echo \"G${line}T\"", (row) => row.endsWith("T\""));
+    await page.keyboard.type("ab");
+    assert.equal(await pressAndSend("Backspace"), "\x7f");
+    await page.keyboard.type("c");
+    await page.keyboard.press("Enter");
+    await shows(session, (row) => row === "GacT", "the line read");
+    assert.deepEqual(problems, []);
+  });
+
+  test("a program gets the keys with modifiers, Alt as Escape and Shift+Tab; bash moves by words with them", async () => {
+    const session = await focusedShell();
+    await bashIn(session);
+    await run(session, "stty raw -echo; echo RE''ADY; head -c 40 | cat -v; stty sane; echo; echo DO''NE",
+      (row) => row === "READY");
+    const cases = [
+      ["Control+ArrowLeft", "\x1b[1;5D"],
+      ["Alt+b", "\x1bb"],
+      ["Alt+f", "\x1bf"],
+      ["Shift+ArrowLeft", "\x1b[1;2D"],
+      ["Control+Space", "\x00"],
+      ["Control+]", "\x1d"],
+      ["Shift+Tab", "\x1b[Z"],
+      ["Insert", "\x1b[2~"],
+      ["F1", "\x1bOP"],
+      ["F5", "\x1b[15~"],
+      ["Control+F12", "\x1b[24;5~"],
+    ];
+    for (const [key, bytes] of cases) assert.equal(await pressAndSend(key), bytes, key);
+    await shows(session, (row) => row === "DONE", "the program to end");
+    // Raw mode moves to the next row without going back to its start.
+    const read = (await rowsOf(session)).map((row) => row.trim());
+    assert.ok(read.includes("^[[1;5D^[b^[f^[[1;2D^@^]^[[Z^[[2~^[OP^[[15~^[[24;5~"));
+
+    await page.keyboard.type("echo one two three");
+    await page.keyboard.press("Control+ArrowLeft");
+    await page.keyboard.press("Control+ArrowLeft");
+    await page.keyboard.press("Alt+d");
+    await page.keyboard.press("Enter");
+    await shows(session, (row) => row === "one three", "the word deleted");
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("desktop page: the mouse and the cursor", () => {
+  // The page's point over the middle of a screen cell of the session's pane.
+  const cellPoint = (id, column, row) => page.evaluate(([session, x, y]) => {
+    const terminal = DesktopTerminalRecords.terminalElement(session);
+    const snapshot = DesktopTerminalRecords.snapshotOf(session);
+    const box = terminal.querySelector(".terminal-text").getBoundingClientRect();
+    const { cellWidth } = DesktopTerminalRecords.terminalMetrics();
+    const rowHeight = DesktopTerminalRecords.rowHeightPx();
+    const line = snapshot.total_lines - snapshot.rows + y;
+    return { x: box.left + (x + 0.5) * cellWidth, y: box.top + (line + 0.5) * rowHeight };
+  }, [id, column, row]);
+
+  test("a click is reported at its cell to a program that asked; Shift with the mouse still selects", async () => {
+    const session = await focusedShell();
+    await bashIn(session);
+    // The press ends at M and the release at m; each is printed without its Escape. The terminal reads
+    // bytes as they come from before READY shows, so a click may come at once.
+    await run(session, "stty -icanon -echo; printf '\\e[?1000h\\e[?1006h'; echo RE''ADY; IFS= read -r -d M press; " +
+      "IFS= read -r -d m release; printf '\\e[?1000l\\e[?1006l'; stty sane; echo \"P${press#?}R${release#?}\"",
+    (row) => row === "READY");
+    await pageKnows(session, "snapshot && snapshot.mouse_reports === 1000 && snapshot.mouse_sgr === true", "the mode");
+    const before = (await inputsSent()).length;
+    const point = await cellPoint(session, 12, 5);
+    await page.mouse.click(point.x, point.y);
+    await shows(session, (row) => row === "P[<0;13;6R[<0;13;6", "the click the program read");
+    assert.deepEqual((await inputsSent()).slice(before), ["\x1b[<0;13;6M", "\x1b[<0;13;6m"]);
+    assert.equal(await page.evaluate(() => window.getSelection().toString()), "");
+
+    // A program that asked for reports in the older form: Shift and the mouse select, and report nothing.
+    await run(session, "printf '\\e[?1000h'; echo SH''IFT; read -r", (row) => row === "SHIFT");
+    await pageKnows(session, "snapshot && snapshot.mouse_reports === 1000 && !snapshot.mouse_sgr", "the older form");
+    const sent = (await inputsSent()).length;
+    const from = await cellPoint(session, 0, 0);
+    const to = await cellPoint(session, 6, 0);
+    await page.keyboard.down("Shift");
+    await page.mouse.move(from.x - 4, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+    await page.keyboard.up("Shift");
+    await until(async () => (await page.evaluate(() => window.getSelection().toString())).length > 0, "a selection");
+    assert.equal((await inputsSent()).length, sent);
+    assert.deepEqual(problems, []);
+  });
+
+  test("the cursor is drawn at the shell's cursor column, and not while the program hides it", async () => {
+    const session = await focusedShell();
+    await bashIn(session);
+    await page.keyboard.type("echo abcdef");
+    await shows(session, (row) => row === "K> echo abcdef", "the line typed");
+    for (let i = 0; i < 3; i += 1) assert.equal(await pressAndSend("ArrowLeft"), "\x1b[D");
+    // The cursor's cell is drawn in the terminal's colours swapped: {column, row text} of each such cell.
+    const drawnCursors = () => page.evaluate((id) => {
+      const terminal = DesktopTerminalRecords.terminalElement(id);
+      const origin = terminal.querySelector(".terminal-text").getBoundingClientRect();
+      const cellWidth = DesktopTerminalRecords.terminalMetrics().cellWidth;
+      return [...terminal.querySelectorAll(".terminal-row")].flatMap((row) => [...row.children]
+        .filter((cell) => getComputedStyle(cell).backgroundColor === "rgb(225, 232, 240)")
+        .map((cell) => ({
+          column: Math.round((cell.getBoundingClientRect().left - origin.left) / cellWidth),
+          row: row.textContent.trimEnd(),
+        })));
+    }, session);
+    // "K> echo abcdef" with the cursor three cells back from its end, on "d".
+    await until(async () => (await drawnCursors())[0]?.column === 11, "the cursor on d");
+    assert.deepEqual(await drawnCursors(), [{ column: 11, row: "K> echo abcdef" }]);
+
+    await page.keyboard.press("Control+e");
+    await page.keyboard.press("Control+u");
+    await run(session, "printf '\\e[?25l'", (row) => row === "K> printf '\\e[?25l'");
+    await until(async () => (await drawnCursors()).length === 0, "the cursor hidden");
+    await page.keyboard.type("printf '\\e[?25h'");
+    await page.keyboard.press("Enter");
+    await until(async () => (await drawnCursors()).some(({ column, row }) => column === 3 && row === "K>"),
+      "the cursor back after the prompt");
+    assert.deepEqual(problems, []);
+  });
+});
