@@ -194,8 +194,8 @@ describe("control page", () => {
     // A program that turns on application cursor keys gets the row's arrows in their ESC O forms.
     await page.keyboard.type("seq 1 500 | less");
     await page.keyboard.press("Enter");
-    await until(async () => (await frames.received("terminal")).some((message) =>
-      message.terminal.id === session && message.terminal.application_cursor_keys === true), "the mode");
+    await until(async () => (await frames.views()).some((view) => view.id === session && view.application_cursor_keys === true),
+      "the mode");
     await frames.forget();
     await tap("down");
     await tap("up");
