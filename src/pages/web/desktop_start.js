@@ -22,6 +22,7 @@
   function forgetGoneSessions() {
     const present = new Set(DesktopFrame.workspaceWindows().map((entry) => entry.session_id));
     DesktopTerminalRecords.forgetGoneSessions(present);
+    DesktopTerminalDrawing.forgetGoneSessions(present);
     DesktopPanes.forgetGoneSessions(present);
     DesktopScroll.forgetGoneSessions(present);
     DesktopInput.forgetGoneSessions(present);
@@ -227,12 +228,13 @@
     // The upgraded sessions' panes need whole new snapshots.
     DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.requestVisibleSnapshots(true) });
     DesktopScroll.wire({
-      requestSnapshot: DesktopPanes.requestTerminalSnapshot, redrawTerminal: DesktopPanes.redrawTerminal,
-      drawingBlocked: DesktopPanes.terminalDrawingBlocked, sendInput: DesktopInput.sendInput,
+      requestSnapshot: DesktopPanes.requestTerminalSnapshot,
+      redrawTerminal: (id) => DesktopTerminalDrawing.draw(id, { viewMoved: true }),
+      drawingBlocked: DesktopTerminalDrawing.blocked, sendInput: DesktopInput.sendInput,
     });
     DesktopInput.wire({
       requestSnapshot: DesktopPanes.requestTerminalSnapshot, focusSession: DesktopPanes.focusSession,
-      drawDeferredTerminals: DesktopPanes.drawDeferredTerminals,
+      drawDeferredTerminals: DesktopPanes.drawHeldBack,
     });
   }
 

@@ -87,16 +87,17 @@ function echoCommand(words) {
   return `echo '${words.slice(0, middle)}''${words.slice(middle)}'\r`;
 }
 
-// Lets whatever was under way have its time, `rounds` times over: the replies to the page's requests
-// (a ping's answer comes after them), the views pushed meanwhile, and the page's timers, of which the
-// longest (the size sync's burst) ends within half a second.
+// Lets whatever was under way end, `rounds` times over: the replies to the page's requests (a ping's
+// answer comes after them) and the views pushed meanwhile, then the page's drawing, its size sync and
+// its requests after typing, which may ask for more.
 async function settle(rounds) {
   for (let round = 0; round < rounds; round += 1) {
     const pongs = async () => (await frames.received("ack")).filter((ack) => ack.message === "pong").length;
     const before = await pongs();
     await page.evaluate(() => DesktopFrame.send({ type: "ping" }));
     await until(async () => (await pongs()) > before, "the ping's answer");
-    await page.waitForTimeout(800);
+    await until(() => page.evaluate(() => DesktopPanes.settled() && DesktopInput.sessionRecords().inputSnapshotTimers.size === 0),
+      "the page settled");
   }
 }
 
@@ -428,10 +429,11 @@ describe("desktop page", () => {
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
     const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
-      ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
+    await until(async () => (await heldFor(closed)).includes("drawnSnapshots"), "the open session's terminal drawn");
 
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");

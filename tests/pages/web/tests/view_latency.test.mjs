@@ -12,8 +12,8 @@ import { GatewayServer } from "../support/gateway_server.mjs";
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
 // A millisecond stamp every 150 ms, each on a line of its own.
 const STAMPS = "while :; do date +%s%3N; sleep 0.15; done\r";
-const MEASURE_MS = 6000;
-const IDLE_MS = 10000;
+// Stamps drawn per pane before the figures are taken: about six seconds of them.
+const MEASURED_STAMPS = 40;
 
 let gateway;
 let browser;
@@ -74,18 +74,44 @@ function installStampWatch({ rowSelector, containers }) {
 }
 
 // The bytes the page receives while nothing changes: WebSocket messages (as text: at most what the
-// wire carries) and HTTP bodies as encoded.
-async function idleBytesPerSecond(cdpPage) {
+// wire carries) and HTTP bodies as encoded, from one of the page's state polls to the one `periods`
+// polls later, so that the polls' answers count as often as they come. A poll is a request to
+// `pollUrl` or a WebSocket message of type `pollMessage`.
+async function idleBytesPerSecond(cdpPage, { pollUrl, pollMessage, periods }) {
   const cdp = await cdpPage.context().newCDPSession(cdpPage);
   let bytes = 0;
-  cdp.on("Network.webSocketFrameReceived", (event) => { bytes += event.response.payloadData.length; });
-  cdp.on("Network.loadingFinished", (event) => { bytes += event.encodedDataLength; });
+  let start = 0;
+  let end = 0;
+  let polls = 0;
+  const counting = () => start > 0 && end === 0;
+  const polled = () => {
+    if (start === 0) start = Date.now();
+    else if (end === 0 && ++polls === periods) end = Date.now();
+  };
+  cdp.on("Network.webSocketFrameReceived", (event) => { if (counting()) bytes += event.response.payloadData.length; });
+  cdp.on("Network.loadingFinished", (event) => { if (counting()) bytes += event.encodedDataLength; });
+  cdp.on("Network.requestWillBeSent", (event) => { if (pollUrl && event.request.url.endsWith(pollUrl)) polled(); });
+  cdp.on("Network.webSocketFrameSent", (event) => {
+    if (pollMessage && JSON.parse(event.response.payloadData).type === pollMessage) polled();
+  });
   await cdp.send("Network.enable");
-  const start = Date.now();
-  await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
-  const perSecond = bytes / ((Date.now() - start) / 1000);
+  await until(() => end > 0, `${periods} state polls`, 60000);
   await cdp.detach();
-  return perSecond;
+  return bytes / ((end - start) / 1000);
+}
+
+// The stamps drawn so far per session, once every session in `sessions` has `count` of them.
+function stampsDrawn(sessions, count) {
+  return until(() => page.evaluate(({ ids, least }) => {
+    const drawn = window.stampLatencies;
+    return ids.every((id) => (drawn[id] ?? []).length >= least) && drawn;
+  }, { ids: sessions, least: count }), `${count} stamps drawn`, 60000);
+}
+
+// The rows of the session's terminal, as text.
+function rowTexts(session) {
+  return page.evaluate((id) => [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)]
+    .map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()), session);
 }
 
 async function stopStamps(sessions) {
@@ -110,8 +136,7 @@ describe("pushed views", () => {
 
     await gateway.type(active, STAMPS);
     await gateway.type(other, STAMPS);
-    await page.waitForTimeout(MEASURE_MS);
-    const latencies = await page.evaluate(() => window.stampLatencies);
+    const latencies = await stampsDrawn([active, other], MEASURED_STAMPS);
     await stopStamps([active, other]);
     const activeMs = latencies[active] ?? [];
     const otherMs = latencies[other] ?? [];
@@ -121,9 +146,10 @@ describe("pushed views", () => {
     assert.ok(percentile(activeMs, 0.5) < 1000, "the active pane within a second");
     assert.ok(percentile(otherMs, 0.5) < 1000, "the other pane within a second");
 
-    // A typed letter's echo: from the key to the letter in the pane.
-    await gateway.type(active, "clear\r");
-    await page.waitForTimeout(500);
+    // A typed letter's echo: from the key to the letter in the pane, whose screen and history are
+    // cleared first.
+    await gateway.type(active, "printf '\\033[H\\033[2J\\033[3J'\r");
+    await until(async () => !(await rowTexts(active)).some((text) => /\d{13}|printf/.test(text)), "the pane cleared");
     const echoes = [];
     let typed = "";
     for (let key = 0; key < 15; key += 1) {
@@ -139,9 +165,9 @@ describe("pushed views", () => {
     note(t, `desktop key echo: median ${Math.round(percentile(echoes, 0.5))} ms over ${echoes.length} keys (goal 80)`);
     assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
     await gateway.type(active, "\x15");
+    await until(async () => !(await rowTexts(active)).some((text) => text.endsWith("x")), "the typed line erased");
 
-    await page.waitForTimeout(1000);
-    const idle = await idleBytesPerSecond(page);
+    const idle = await idleBytesPerSecond(page, { pollUrl: "/api/desktop/state", periods: 1 });
     note(t, `desktop idle, two panes: ${(idle / 1024).toFixed(2)} KiB/s (goal 4)`);
     assert.ok(idle < 40 * 1024, "an idle page costs far less than a poll of every pane");
   });
@@ -157,15 +183,15 @@ describe("pushed views", () => {
     await until(() => page.locator("#socketState").textContent().then((text) => text === "已连接"), "connection");
 
     await gateway.type(session, STAMPS);
-    await page.waitForTimeout(MEASURE_MS);
-    const latencies = (await page.evaluate(() => window.stampLatencies))[session] ?? [];
+    const latencies = (await stampsDrawn([session], MEASURED_STAMPS))[session];
     await stopStamps([session]);
     note(t, `phone: ${latencies.length} stamps, median ${percentile(latencies, 0.5)} ms (goal 150)`);
     assert.ok(latencies.length >= 10, "stamps were drawn");
     assert.ok(percentile(latencies, 0.5) < 1000, "the phone within a second");
 
-    await page.waitForTimeout(1000);
-    const idle = await idleBytesPerSecond(page);
+    await until(async () => (await page.locator(".story.active .terminal .line").allTextContents())
+      .some((text) => /\^C/.test(text)), "the loop stopped");
+    const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
     note(t, `phone idle: ${(idle / 1024).toFixed(2)} KiB/s (goal 2)`);
     assert.ok(idle < 20 * 1024, "an idle page costs far less than a poll of its screen");
   });
