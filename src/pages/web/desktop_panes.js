@@ -48,10 +48,11 @@ const DesktopPanes = (() => {
     }
   }
 
-  // Changes that did not fit the view kept: the whole view is asked for again.
+  // Changes that did not fit the view kept: the whole view is asked for again, the older lines with it
+  // when they were on their way, as the unwatch drops that request too.
   function watchAfresh(id) {
     if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
-    requestTerminalSnapshot(id);
+    requestTerminalSnapshot(id, { expandUp: DesktopScroll.historyLoading(id) });
   }
 
   // A reader this close to the bottom follows the newest lines.

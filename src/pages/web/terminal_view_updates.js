@@ -22,7 +22,8 @@ const TerminalViewUpdates = (() => {
     const count = TerminalView.number(message.line_count);
     const changedLines = Array.isArray(view.lines) ? view.lines : [];
     const everyLine = changedLines.length === count;
-    const changedTexts = everyLine ? null : String(view.plain_text ?? "").split("\n");
+    // No line changed (the history grew below the window, the cursor moved): no text either.
+    const changedTexts = everyLine ? null : changedLines.length === 0 ? [] : String(view.plain_text ?? "").split("\n");
     const baseTexts = base && Array.isArray(base.lines) ? textLines(base) : null;
     if (!everyLine && (!baseTexts || changedTexts.length !== changedLines.length)) return null;
     const lines = [];

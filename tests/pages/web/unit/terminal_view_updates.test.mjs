@@ -20,6 +20,8 @@ describe("pushed views", () => {
       { name: "output scrolled the window", base: view(10, ["a", "b", "c"]),
         message: { changed: [[2, 3]], line_count: 3, view: { ...view(11, ["d"]), line_offset: 11 } },
         expected: ["b", "c", "d"] },
+      { name: "no line changed: the history grew below the window", base: view(0, ["a", "b"]),
+        message: { changed: [], line_count: 2, view: { ...view(0, []), total_lines: 5 } }, expected: ["a", "b"] },
       { name: "every line new: the text comes whole", base: view(0, ["a"]),
         message: { changed: [[0, 2]], line_count: 2, view: view(5, ["x", "y"]) }, expected: ["x", "y"] },
     ];
