@@ -376,10 +376,12 @@
 
   // Every focus is answered with a workspace message, so answering each workspace message with a focus
   // would never end. Only a change of the active session needs a watch: the one watched is pushed.
+  // With none chosen, the story in view is watched, also one that comes after the chosen one went.
   function handleWorkspace(workspace) {
     const previous = state.active;
     renderWorkspace(workspace || { active_session_id: null, windows: [] });
-    if (state.active !== previous) requestActiveSnapshot();
+    const shown = state.active ? null : storyInView();
+    if (state.active !== previous || (shown && shown.dataset.sessionId !== state.watched)) requestActiveSnapshot();
   }
 
   // The gateway's refusal of an input to an ended program, shown in that session's story.

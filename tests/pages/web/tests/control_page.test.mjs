@@ -440,6 +440,20 @@ describe("control page", () => {
     await showsLine("after the restart", "the drawing of the story chosen");
   });
 
+  test("a session that comes after the chosen one has gone is drawn, though no story is chosen", async () => {
+    const first = await gateway.createShell("first");
+    await gateway.type(first, echoCommand("in the first"));
+    await openPage();
+    await showsLine("in the first", "the first drawing");
+    await gateway.request({ type: "close_session", session_id: first });
+    await until(() => page.locator(".story").count().then((count) => count === 0), "no story left");
+    const later = await gateway.createShell("later");
+    await gateway.type(later, echoCommand("in the later one"));
+    await until(async () => (await page.locator(".story .terminal").textContent()).replace(/\u00a0/g, " ").includes("in the later one"),
+      "the later session drawn");
+    assert.equal(await text("#sessionIndex"), "窗口 0/1");
+  });
+
   test("after the screen is cleared, the output at the top of a screen taller than the phone is in view", async () => {
     const session = await gateway.createShell("cleared");
     // More rows than the phone shows, as a desktop pane gives the session.
