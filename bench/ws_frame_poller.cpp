@@ -1,5 +1,7 @@
 #include "ws_frame_poller.h"
 
+#include <sys/socket.h>
+
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/zlib/inflate_stream.hpp>
@@ -30,7 +32,36 @@ std::string inflated_prefix(const std::string& compressed, std::size_t prefix) {
   return out;
 }
 
+std::string inflated(const std::string& compressed) {
+  boost::beast::zlib::inflate_stream inflater;
+  // A message is compressed on its own, ending with an empty block whose four bytes the wire leaves out.
+  const std::string input = compressed + std::string("\x00\x00\xff\xff", 4);
+  std::string out;
+  std::string chunk(64 * 1024, '\0');
+  boost::beast::zlib::z_params params;
+  params.next_in = input.data();
+  params.avail_in = input.size();
+  while (true) {
+    params.next_out = chunk.data();
+    params.avail_out = chunk.size();
+    boost::system::error_code error;
+    inflater.write(params, boost::beast::zlib::Flush::sync, error);
+    out.append(chunk.data(), chunk.size() - params.avail_out);
+    if (error || (params.avail_in == 0 && params.avail_out != 0)) break;
+  }
+  return out;
+}
+
 }  // namespace
+
+WsFramePoller::Received WsFramePoller::next_message() {
+  read_message();
+  Received received{.wire_bytes = first_frame_.size(), .text = {}};
+  received.text = compressed_ ? inflated(first_frame_) : first_frame_;
+  return received;
+}
+
+void WsFramePoller::cut() { ::shutdown(client_.stream().next_layer().native_handle(), SHUT_RDWR); }
 
 WsFramePoller::WsFramePoller(std::uint16_t port) : client_(port) { client_.read_text(); }
 

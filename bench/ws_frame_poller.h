@@ -19,6 +19,16 @@ class WsFramePoller {
   // Sends `text` and reads the whole reply; gives its first `prefix` bytes.
   std::string ask_for_prefix(const std::string& text, std::size_t prefix);
 
+  // A message as it came: its payload's bytes on the wire, and its text inflated.
+  struct Received {
+    std::size_t wire_bytes = 0;
+    std::string text;
+  };
+  void send_text(const std::string& text) { send_masked_text(text); }
+  Received next_message();
+  // Ends the connection under a read blocked on another thread, which then throws.
+  void cut();
+
  private:
   void send_masked_text(const std::string& text);
   // Reads frames up to the end of the next data message.

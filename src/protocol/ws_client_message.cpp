@@ -23,9 +23,9 @@ constexpr std::string_view kTagKey = "type";
 constexpr std::string_view kMessageExpected = "internally tagged enum WsClientMessage";
 constexpr std::string_view kTagExpected = "variant identifier";
 
-constexpr std::array<std::string_view, 11> kTags = {
-    "list_sessions", "workspace", "create_session", "focus",    "close_session", "rename",
-    "resize",        "input",     "upload_image",   "snapshot", "ping"};
+constexpr std::array<std::string_view, 13> kTags = {
+    "list_sessions", "workspace",    "create_session", "focus", "close_session", "rename", "resize",
+    "input",         "upload_image", "snapshot",       "ping",  "watch",         "unwatch"};
 
 constexpr auto kListSessions =
     json_record<Message::ListSessions>("unit variant WsClientMessage::ListSessions");
@@ -57,6 +57,12 @@ constexpr auto kSnapshot = json_record<Message::Snapshot>(
     json_field<&Message::Snapshot::start_line>("start_line"),
     json_field<&Message::Snapshot::line_count>("line_count"));
 constexpr auto kPing = json_record<Message::Ping>("unit variant WsClientMessage::Ping");
+constexpr auto kWatch = json_record<Message::Watch>("struct variant WsClientMessage::Watch",
+                                                    json_field<&Message::Watch::session_id>("session_id"),
+                                                    json_field<&Message::Watch::start_line>("start_line"),
+                                                    json_field<&Message::Watch::line_count>("line_count"));
+constexpr auto kUnwatch = json_record<Message::Unwatch>(
+    "struct variant WsClientMessage::Unwatch", json_field<&Message::Unwatch::session_id>("session_id"));
 
 // Everything of the message but its tag that the field phase reads, as generic values in the
 // order met. `length` counts the array form's elements after the tag; only the ones in field
@@ -92,6 +98,10 @@ auto with_shape(std::size_t tag, Use&& use) {
       return use(kUploadImage);
     case 9:
       return use(kSnapshot);
+    case 11:
+      return use(kWatch);
+    case 12:
+      return use(kUnwatch);
     default:
       return use(kPing);
   }

@@ -70,10 +70,22 @@ struct WsClientMessage {
   struct Ping {
     bool operator==(const Ping&) const = default;
   };
+  // Asks for the session's view, lines as `snapshot` picks them, pushed again
+  // whenever it changes until `unwatch` (or another `watch` of the session).
+  struct Watch {
+    SessionId session_id;
+    std::optional<std::uint64_t> start_line;
+    std::optional<std::uint64_t> line_count;
+    bool operator==(const Watch&) const = default;
+  };
+  struct Unwatch {
+    SessionId session_id;
+    bool operator==(const Unwatch&) const = default;
+  };
 
   // In declared order: the index is the tag's position in the "unknown variant" listing.
   std::variant<ListSessions, Workspace, CreateSession, Focus, CloseSession, Rename, Resize, Input,
-               UploadImage, Snapshot, Ping>
+               UploadImage, Snapshot, Ping, Watch, Unwatch>
       value;
 
   bool operator==(const WsClientMessage&) const = default;

@@ -1,6 +1,7 @@
 #include "remote_gateway/terminal_reply_text.h"
 
 #include "json/compact_json_writer.h"
+#include "protocol/terminal_view_changes.h"
 #include "protocol/terminal_views_json.h"
 #include "remote_gateway/message_deflate.h"
 
@@ -38,6 +39,10 @@ std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot) {
   std::string deflated = deflate_message(text);
   if (text.capacity() > kKeptTextBytes) std::string().swap(text);
   return deflated;
+}
+
+std::string deflated_view_message_text(const TerminalSnapshot& snapshot) {
+  return deflate_message(view_message_text(snapshot));
 }
 
 std::string_view snapshot_json_in(std::string_view terminal_message) {

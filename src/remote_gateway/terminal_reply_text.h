@@ -15,6 +15,10 @@ std::string terminal_message_text(const TerminalSnapshot& snapshot);
 // permessage-deflate (deflate_message): compressed once, it is shared by all.
 std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot);
 
+// The `view` message pushed to a watching peer (view_message_text),
+// compressed for peers that agreed on permessage-deflate.
+std::string deflated_view_message_text(const TerminalSnapshot& snapshot);
+
 // The snapshot's own JSON inside a text made by terminal_message_text: the
 // body of the HTTP terminal route, so that both share one write.
 std::string_view snapshot_json_in(std::string_view terminal_message);

@@ -16,8 +16,9 @@ namespace {
 namespace asio = boost::asio;
 using Server = WsServerMessage;
 
-ClientRules ws_rules(const GatewayState& state, WsPeerCompression compression) {
+ClientRules ws_rules(const GatewayState& state, WsPeerCompression compression, ViewWatches& watches) {
   ClientRules rules;
+  rules.watches = &watches;
   // Compressed however small: the cached form serves every such peer.
   rules.snapshot_form =
       compression == WsPeerCompression::deflate ? &deflated_terminal_message_text : &terminal_message_text;
@@ -33,12 +34,12 @@ ClientRules ws_rules(const GatewayState& state, WsPeerCompression compression) {
 }  // namespace
 
 WsPeer::WsPeer(GatewayState& state, WsPeerCompression compression, asio::thread_pool& blocking_pool,
-               const std::atomic<bool>& stopping)
+               const std::atomic<bool>& stopping, ViewWatches& watches)
     : state_(state),
       compression_(compression),
       blocking_pool_(blocking_pool),
       stopping_(stopping),
-      handler_(*state.workspace, ws_rules(state, compression)) {}
+      handler_(*state.workspace, ws_rules(state, compression, watches)) {}
 
 WsReply WsPeer::greeting() const { return reply(workspace_message(state_)); }
 

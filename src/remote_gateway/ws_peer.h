@@ -17,12 +17,12 @@ namespace brovanthe {
 // peer takes compressed replies. Holds the connection's one handler with the
 // /ws rules: snapshots in this peer's form (the cached `terminal` message
 // text, compressed for a peer that agreed), resizes acknowledged, and the
-// desktop told of each created session. `state`, `blocking_pool` and
-// `stopping` must outlive it.
+// desktop told of each created session, watches kept by `watches`. `state`,
+// `blocking_pool`, `stopping` and `watches` must outlive it.
 class WsPeer {
  public:
   WsPeer(GatewayState& state, WsPeerCompression compression, boost::asio::thread_pool& blocking_pool,
-         const std::atomic<bool>& stopping);
+         const std::atomic<bool>& stopping, ViewWatches& watches);
 
   // The `workspace` message a connection opens with.
   WsReply greeting() const;

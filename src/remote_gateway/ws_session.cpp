@@ -2,6 +2,8 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -15,6 +17,7 @@
 #include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/ws_peer.h"
 #include "remote_gateway/ws_read_end.h"
+#include "remote_gateway/ws_view_pusher.h"
 
 namespace brovanthe {
 namespace {
@@ -68,31 +71,66 @@ bool agrees_on_deflate(const websocket::response_type& answer) {
   return answer[beast::http::field::sec_websocket_extensions].starts_with("permessage-deflate");
 }
 
-// Shared with shutdown's stop request, which may come at any time.
+// Shared with shutdown's stop request, which may come at any time, and with
+// the pusher of watched views.
 struct WsConnection {
   explicit WsConnection(asio::ip::tcp::socket tcp_socket)
-      : socket(std::move(tcp_socket)), close_grace(socket.get_executor()) {}
+      : socket(std::move(tcp_socket)),
+        close_grace(socket.get_executor()),
+        write_free(socket.get_executor(), asio::steady_timer::time_point::max()) {}
   WebSocket socket;
   asio::steady_timer close_grace;
+  // One write at a time: replies and pushed views take turns. Cancelled when
+  // a turn ends, which wakes whoever waits for the next.
+  bool writing = false;
+  asio::steady_timer write_free;
+  std::shared_ptr<WsViewPusher> pusher;
   WsPeerCompression compression = WsPeerCompression::none;
   bool reading = false;
   bool stopping = false;
   bool going_away = false;
 };
 
+asio::awaitable<void> take_write_turn(WsConnection& connection) {
+  while (connection.writing) co_await connection.write_free.async_wait(kAwait);
+  connection.writing = true;
+}
+
+void end_write_turn(WsConnection& connection) {
+  connection.writing = false;
+  connection.write_free.cancel();
+}
+
+// One frame, in its turn.
+asio::awaitable<bool> send_in_turn(WsConnection& connection, WsReply reply,
+                                   std::chrono::milliseconds peer_timeout) {
+  co_await take_write_turn(connection);
+  const bool sent = co_await send_reply(connection.socket, std::move(reply), peer_timeout);
+  end_write_turn(connection);
+  co_return sent;
+}
+
 // Sends the close frame "going away" (alongside a pending read, which then
 // ends with the peer's answer) and drops the connection if none comes in time.
 void go_away(const std::shared_ptr<WsConnection>& connection) {
   if (connection->going_away) return;
   connection->going_away = true;
+  if (connection->pusher) connection->pusher->stop();
   connection->close_grace.expires_after(kCloseGrace);
   connection->close_grace.async_wait([connection](boost::system::error_code error) {
     if (error) return;  // the session ended first
     boost::system::error_code ignored;
     beast::get_lowest_layer(connection->socket).close(ignored);
   });
-  connection->socket.async_close(websocket::close_code::going_away,
-                                 [connection](boost::system::error_code) {});
+  // After a push under way: a close frame is a write too.
+  asio::co_spawn(
+      connection->socket.get_executor(),
+      [connection]() -> asio::awaitable<void> {
+        co_await take_write_turn(*connection);
+        co_await connection->socket.async_close(websocket::close_code::going_away, kAwait);
+        end_write_turn(*connection);
+      },
+      asio::detached);
 }
 
 // Only a fault of ours is an error: a peer leaves in many ordinary ways, and
@@ -158,8 +196,21 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     ~GraceEnds() { connection.close_grace.cancel(); }
   } grace_ends{*connection};
 
-  const WsPeer peer(state, connection->compression, context.blocking_pool, context.stopping);
+  connection->pusher = std::make_shared<WsViewPusher>(socket.get_executor(), state.workspace->registry(),
+                                                      connection->compression, context.blocking_pool);
+  struct PusherStops {
+    WsViewPusher& pusher;
+    ~PusherStops() { pusher.stop(); }
+  } pusher_stops{*connection->pusher};
+  const WsPeer peer(state, connection->compression, context.blocking_pool, context.stopping,
+                    *connection->pusher);
   if (!co_await send_reply(socket, peer.greeting(), limits.peer_timeout)) co_return;
+  asio::co_spawn(socket.get_executor(),
+                 connection->pusher->run([connection, peer_timeout = limits.peer_timeout](
+                                             WsReply frame) -> asio::awaitable<bool> {
+                   co_return co_await send_in_turn(*connection, std::move(frame), peer_timeout);
+                 }),
+                 asio::detached);
   beast::flat_buffer buffer;
   while (true) {
     if (connection->stopping) go_away(connection);
@@ -174,7 +225,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
       auto reply = co_await peer.answer(text);
-      if (!co_await send_reply(socket, std::move(reply), limits.peer_timeout)) co_return;
+      if (!co_await send_in_turn(*connection, std::move(reply), limits.peer_timeout)) co_return;
     }
     buffer.consume(buffer.size());
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();

@@ -107,6 +107,20 @@ class MessageRunner {
 
   void operator()(Client::Ping&) { give({Server::Ack{"pong"}}); }
 
+  void operator()(Client::Watch& message) {
+    if (!rules_.watches) return give({Server::Error{"this connection pushes no views"}});
+    if (!rules_.watches->watch(message.session_id, ReplyWindow{message.start_line, message.line_count})) {
+      return give(unknown_session(message.session_id));
+    }
+    give({Server::Ack{"watching"}});
+  }
+
+  void operator()(Client::Unwatch& message) {
+    if (!rules_.watches) return give({Server::Error{"this connection pushes no views"}});
+    rules_.watches->unwatch(message.session_id);
+    give({Server::Ack{"not watching"}});
+  }
+
  private:
   void give(Server message) { reply_(std::move(message)); }
   Server workspace_message() const { return {Server::Workspace{workspace_.view()}}; }

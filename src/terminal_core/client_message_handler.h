@@ -22,6 +22,17 @@ using ClientReply = std::variant<WsServerMessage, ReplyBytes>;
 // Gets a message's one reply; must not throw.
 using ClientReplySink = std::function<void(ClientReply)>;
 
+// A client's watches of session views, kept by the client's connection,
+// which pushes each watched view when it changes. Called on the thread that
+// handles the client's messages.
+class ViewWatches {
+ public:
+  virtual ~ViewWatches() = default;
+  // Replaces any watch of the session; false for an unknown session.
+  virtual bool watch(const SessionId& id, const ReplyWindow& window) = 0;
+  virtual void unwatch(const SessionId& id) = 0;
+};
+
 // Where clients of one kind are answered unlike the others: the local pages
 // over /ws, the phones through the relay.
 struct ClientRules {
@@ -34,6 +45,8 @@ struct ClientRules {
   bool resize_shows_tail = false;
   // Told of each session a client created; called outside every lock.
   std::function<void(const SessionInfo&)> session_created;
+  // Where `watch` and `unwatch` go; none: they are refused.
+  ViewWatches* watches = nullptr;
   // The program's data folder: uploads that a session's folder cannot hold go there.
   std::optional<std::filesystem::path> data_folder;
 };

@@ -32,16 +32,22 @@ struct SessionReplyCache::Entry {
 
 ReplyBytes SessionReplyCache::reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
                                     const std::function<TerminalSnapshot()>& render) {
+  return rendered_reply(generation, window, form, render).bytes;
+}
+
+RenderedReply SessionReplyCache::rendered_reply(std::uint64_t generation, const ReplyWindow& window,
+                                                ReplyWriter form,
+                                                const std::function<TerminalSnapshot()>& render) {
   const auto entry = entry_for(generation, window);
   std::lock_guard entry_lock(entry->lock);
   for (const auto& [writer, bytes] : entry->forms) {
-    if (writer == form) return bytes;
+    if (writer == form) return {bytes, entry->render};
   }
   const bool rendered = ensure_render(*entry, render);
   auto bytes = std::make_shared<const std::string>(form(*entry->render));
   entry->forms.emplace_back(form, bytes);
   record(entry, rendered, true);
-  return bytes;
+  return {std::move(bytes), entry->render};
 }
 
 std::shared_ptr<const TerminalSnapshot> SessionReplyCache::snapshot(

@@ -27,6 +27,12 @@ struct ReplyWindow {
 using ReplyWriter = std::string (*)(const TerminalSnapshot&);
 using ReplyBytes = std::shared_ptr<const std::string>;
 
+// A reply's bytes with the render they were written from.
+struct RenderedReply {
+  ReplyBytes bytes;
+  std::shared_ptr<const TerminalSnapshot> render;
+};
+
 // The finished snapshot replies of one session: one render per (view
 // generation, window), written once per form, the same bytes for every client
 // that asks before the session changes. Each window keeps only the newest
@@ -50,6 +56,8 @@ class SessionReplyCache {
   // earlier one.
   ReplyBytes reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
                    const std::function<TerminalSnapshot()>& render);
+  RenderedReply rendered_reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
+                               const std::function<TerminalSnapshot()>& render);
   // The render itself, for a reply built from part of it.
   std::shared_ptr<const TerminalSnapshot> snapshot(std::uint64_t generation, const ReplyWindow& window,
                                                    const std::function<TerminalSnapshot()>& render);

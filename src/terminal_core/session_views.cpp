@@ -58,18 +58,24 @@ void SessionViews::refresh() {
   // Declared first, so that the render replaced is let go after the locks:
   // its lines go back to the renderer's pool.
   std::optional<RenderedTail> replaced;
-  std::shared_lock emulator_lock(emulator_lock_);
-  std::lock_guard renderer_lock(tail_renderer_lock_);
-  RenderedTail rendered = tail_renderer_.render(emulator_, kCachedLines);
-  std::unique_lock lock(cached_lock_);
-  replaced = std::exchange(cached_, std::move(rendered));
-  count_change();
+  {
+    std::shared_lock emulator_lock(emulator_lock_);
+    std::lock_guard renderer_lock(tail_renderer_lock_);
+    RenderedTail rendered = tail_renderer_.render(emulator_, kCachedLines);
+    std::unique_lock lock(cached_lock_);
+    replaced = std::exchange(cached_, std::move(rendered));
+    count_change();
+  }
+  changes_->ring();
 }
 
 void SessionViews::mark_disconnected() {
-  std::unique_lock lock(info_lock_);
-  info_.connected = false;
-  count_change();
+  {
+    std::unique_lock lock(info_lock_);
+    info_.connected = false;
+    count_change();
+  }
+  changes_->ring();
 }
 
 TerminalSnapshot SessionViews::render(std::optional<std::uint64_t> start_line,
@@ -124,6 +130,7 @@ SessionInfo SessionViews::rename(const std::string& title) {
   count_change();
   SessionInfo info = info_;
   lock.unlock();
+  changes_->ring();
   return with_output(std::move(info));
 }
 

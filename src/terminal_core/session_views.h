@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/change_bell.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_render/rendered_terminal.h"
@@ -79,6 +82,12 @@ class SessionViews {
   // streams, every asker between two refreshes shares one reply.
   std::uint64_t cached_generation() const { return cached_generation_.load(std::memory_order_acquire); }
 
+  // `listener` is called after each change that moves cached_generation(),
+  // on the changing thread with no lock of the session held.
+  ChangeBell::Listening listen_for_changes(ChangeBell::Listener listener) {
+    return ChangeBell::listen(changes_, std::move(listener));
+  }
+
   // Whether a window is cut from the cached render (the cached snapshot, or a
   // tail it holds) rather than drawn from the emulator.
   static bool is_cached_window(std::optional<std::uint64_t> start_line,
@@ -106,6 +115,7 @@ class SessionViews {
   SessionInfo info_;
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<std::uint64_t> cached_generation_{0};
+  std::shared_ptr<ChangeBell> changes_ = std::make_shared<ChangeBell>();
 };
 
 }  // namespace brovanthe

@@ -243,6 +243,21 @@ std::optional<ReplyBytes> TerminalRegistry::snapshot_reply(const SessionId& id, 
   return session->replies().reply(source.generation, window, form, source.render);
 }
 
+std::optional<RenderedReply> TerminalRegistry::rendered_reply(const SessionId& id, const ReplyWindow& window,
+                                                              ReplyWriter form) const {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  const WindowSource source = window_source(session->views(), window);
+  return session->replies().rendered_reply(source.generation, window, form, source.render);
+}
+
+std::optional<ChangeBell::Listening> TerminalRegistry::listen_for_changes(
+    const SessionId& id, ChangeBell::Listener listener) const {
+  auto session = find(id);
+  if (!session) return std::nullopt;
+  return session->views().listen_for_changes(std::move(listener));
+}
+
 std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const SessionId& id,
                                                                           const ReplyWindow& window) const {
   auto session = find(id);

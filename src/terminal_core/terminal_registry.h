@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/launch_settings.h"
+#include "base/change_bell.h"
 #include "base/result.h"
 #include "platform/stop_flag.h"
 #include "protocol/session_id.h"
@@ -57,6 +58,14 @@ class TerminalRegistry {
   // rendered and written once for every asker until the session changes.
   std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
                                            ReplyWriter form) const;
+  // The same with the render the bytes were written from.
+  std::optional<RenderedReply> rendered_reply(const SessionId& id, const ReplyWindow& window,
+                                              ReplyWriter form) const;
+  // Calls `listener` after each change a cached window could show (output,
+  // a resize, a rename, the program's end), on the changing thread; it must
+  // only note the change. Nothing for an unknown session.
+  std::optional<ChangeBell::Listening> listen_for_changes(const SessionId& id,
+                                                          ChangeBell::Listener listener) const;
   // The render behind such replies, for a reply made from part of it; null
   // for an unknown session.
   std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,

@@ -22,7 +22,7 @@ const SessionId kOtherId = *SessionId::parse(OTHER_ID);
 const std::string kAllTags =
     "one of `list_sessions`, `workspace`, `create_session`, `focus`, `close_session`, `rename`, `resize`, "
     "`input`, "
-    "`upload_image`, `snapshot`, `ping`";
+    "`upload_image`, `snapshot`, `ping`, `watch`, `unwatch`";
 const std::string kAllTargets = "one of `shell`, `codex`, `claude`, `brindaq`, `quenderly`";
 
 // The gateway's reading of a frame.
@@ -78,6 +78,9 @@ TEST(WsClientMessageTest, BothReadersReadEveryVariantInBothForms) {
       {R"({"type":"snapshot","session_id":")" ID R"("})", {Message::Snapshot{kId, {}, {}}}},
       {R"(["snapshot",")" ID R"(",null,null])", {Message::Snapshot{kId, {}, {}}}},
       {R"(["snapshot",")" ID R"(",0,80])", {Message::Snapshot{kId, 0, 80}}},
+      {R"({"type":"watch","session_id":")" ID R"(","line_count":40})", {Message::Watch{kId, {}, 40}}},
+      {R"(["watch",")" ID R"(",120,null])", {Message::Watch{kId, 120, {}}}},
+      {R"({"session_id":")" ID R"(","type":"unwatch"})", {Message::Unwatch{kId}}},
   };
   for (const ReadCase& c : cases) {
     for (const auto& result : {from_frame(c.input), from_payload(c.input)}) {

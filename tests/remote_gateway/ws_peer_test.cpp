@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "remote_gateway/peer_inflate.h"
 #include "test_support/temp_dir.h"
@@ -50,6 +51,15 @@ class WsPeerTest : public ::testing::Test {
   asio::io_context io_;
   asio::thread_pool pool_{2};
   std::atomic<bool> stopping_{false};
+  // Where the peer's watches go: the connection's pusher in the gateway.
+  struct RecordedWatches final : ViewWatches {
+    bool watch(const SessionId& id, const ReplyWindow&) override {
+      events.push_back("watch " + id.to_string());
+      return true;
+    }
+    void unwatch(const SessionId& id) override { events.push_back("unwatch " + id.to_string()); }
+    std::vector<std::string> events;
+  } watches_;
 };
 
 // Each of the three places a message's work runs gives its one reply in the peer's form.
@@ -66,9 +76,11 @@ TEST_F(WsPeerTest, EveryMessageGetsItsOneReplyWhereverItsWorkRuns) {
        "terminal resized"},
       {R"({"type":"snapshot","session_id":")" + session_id_ + R"(","line_count":10})", "terminal", ""},
       {R"({"type":"snapshot","session_id":")" + session_id_ + R"("})", "terminal", ""},
+      {R"({"type":"watch","session_id":")" + session_id_ + R"(","line_count":10})", "ack", "watching"},
+      {R"({"type":"unwatch","session_id":")" + session_id_ + R"("})", "ack", "not watching"},
   };
   for (const auto compression : {WsPeerCompression::none, WsPeerCompression::deflate}) {
-    const WsPeer peer(state_, compression, pool_, stopping_);
+    const WsPeer peer(state_, compression, pool_, stopping_, watches_);
     const auto greeting = peer.greeting();
     EXPECT_EQ(json::parse(*greeting.bytes)["type"], "workspace");
     for (const auto& c : cases) {
@@ -79,11 +91,13 @@ TEST_F(WsPeerTest, EveryMessageGetsItsOneReplyWhereverItsWorkRuns) {
       }
     }
   }
+  EXPECT_EQ(watches_.events, (std::vector<std::string>{"watch " + session_id_, "unwatch " + session_id_,
+                                                       "watch " + session_id_, "unwatch " + session_id_}));
 }
 
 // As for HTTP: what waits for the blocking pool once shutdown has begun is answered, not run.
 TEST_F(WsPeerTest, BlockingWorkIsAnsweredNotRunOnceTheProgramCloses) {
-  const WsPeer peer(state_, WsPeerCompression::none, pool_, stopping_);
+  const WsPeer peer(state_, WsPeerCompression::none, pool_, stopping_, watches_);
   stopping_ = true;
   const auto closed =
       json::parse(answer(peer, R"({"type":"close_session","session_id":")" + session_id_ + R"("})"));

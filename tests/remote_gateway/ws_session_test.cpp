@@ -50,8 +50,9 @@ TEST_F(WsSessionTest, InvalidMessagesGetTheReadersTextAndTheConnectionStaysOpen)
        "invalid type: integer `42`, expected internally tagged enum WsClientMessage at line 1 column 2"},
       {R"({"type":"Ping"})",
        "unknown variant `Ping`, expected one of `list_sessions`, `workspace`, `create_session`, `focus`, "
-       "`close_session`, `rename`, `resize`, `input`, `upload_image`, `snapshot`, `ping` at line 1 column "
-       "14"},
+       "`close_session`, `rename`, `resize`, `input`, `upload_image`, `snapshot`, `ping`, `watch`, `unwatch` "
+       "at "
+       "line 1 column 14"},
       {R"({"type":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 9"},
       {"{}", "missing field `type` at line 1 column 2"},
       {R"({"type":"focus"})", "missing field `session_id`"},

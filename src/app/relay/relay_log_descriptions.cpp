@@ -44,6 +44,12 @@ struct ClientDescription {
     return fmt::format("snapshot session={}", m.session_id.to_string());
   }
   std::string operator()(const Client::Ping&) const { return "ping"; }
+  std::string operator()(const Client::Watch& m) const {
+    return fmt::format("watch session={}", m.session_id.to_string());
+  }
+  std::string operator()(const Client::Unwatch& m) const {
+    return fmt::format("unwatch session={}", m.session_id.to_string());
+  }
 };
 
 struct ServerDescription {

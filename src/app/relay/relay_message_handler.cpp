@@ -3,14 +3,13 @@
 #include <utility>
 #include <variant>
 
-#include "terminal_core/client_message_handler.h"
-
 namespace brovanthe {
 
 void handle_relay_client_message(SharedWorkspace& workspace,
                                  const std::optional<std::filesystem::path>& data_folder,
-                                 WsClientMessage message, RelayReplySink reply) {
+                                 ViewWatches& watches, WsClientMessage message, RelayReplySink reply) {
   ClientRules rules;
+  rules.watches = &watches;
   rules.resize_shows_tail = true;
   rules.data_folder = data_folder;
   // Without a snapshot form every reply is a message.

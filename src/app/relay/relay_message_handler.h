@@ -6,6 +6,7 @@
 
 #include "protocol/ws_client_message.h"
 #include "protocol/ws_server_message.h"
+#include "terminal_core/client_message_handler.h"
 #include "terminal_core/shared_workspace.h"
 
 namespace brovanthe {
@@ -19,9 +20,9 @@ using RelayReplySink = std::function<void(WsServerMessage)>;
 // answers `error` with its outermost message. Unlike the local WebSocket: snapshots are plain text,
 // default to the last 80 lines and hold at most 5000, a resize is answered with the last 80 lines,
 // and created sessions are not reported to the desktop backend. Uploads that a session's folder
-// cannot hold go to `data_folder`.
+// cannot hold go to `data_folder`; the phone's watches go to `watches`.
 void handle_relay_client_message(SharedWorkspace& workspace,
                                  const std::optional<std::filesystem::path>& data_folder,
-                                 WsClientMessage message, RelayReplySink reply);
+                                 ViewWatches& watches, WsClientMessage message, RelayReplySink reply);
 
 }  // namespace brovanthe

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "base/channel.h"
+#include "protocol/session_id.h"
 #include "protocol/ws_server_message.h"
 
 namespace brovanthe {
@@ -14,7 +16,14 @@ struct RelayReply {
   WsServerMessage message;
 };
 
-using RelayReplySender = ChannelSender<RelayReply>;
-using RelayReplyReceiver = ChannelReceiver<RelayReply>;
+// A session that phones watch has changed: its view is due to them. Sent by
+// the session's reader thread, so that the relay thread wakes to push it.
+struct RelayViewDue {
+  SessionId session;
+};
+
+using RelayOutbound = std::variant<RelayReply, RelayViewDue>;
+using RelayReplySender = ChannelSender<RelayOutbound>;
+using RelayReplyReceiver = ChannelReceiver<RelayOutbound>;
 
 }  // namespace brovanthe

@@ -133,7 +133,8 @@ class BeastRelaySocket final : public RelaySocket {
     return Ok{};
   }
 
-  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands, RelayReplyReceiver& replies) override {
+  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands, RelayReplyReceiver& replies,
+                                       std::optional<Clock::time_point> until) override {
     commands.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
     replies.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
     // The wakers post into this socket's context: they must not outlive the wait, whatever happens.
@@ -156,8 +157,13 @@ class BeastRelaySocket final : public RelaySocket {
         break;
       }
       if (command_ready) break;
+      if (until && Clock::now() >= *until) break;
       if (io_->stopped()) io_->restart();
-      io_->run_one();
+      if (until) {
+        io_->run_one_until(*until);
+      } else {
+        io_->run_one();
+      }
     }
     return event;
   }

@@ -38,10 +38,11 @@ class RelaySocket {
                                                    const std::filesystem::path& trusted_certificates = {});
 
   // Waits for whichever comes first: a command on `commands` (or its closing), a reply on `replies`,
-  // or the next socket event. When both kinds are ready, either may be chosen. Gives the socket
-  // event, or none for a command or a reply.
-  virtual std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands,
-                                               RelayReplyReceiver& replies) = 0;
+  // the next socket event, or `until` when given. When both kinds are ready, either may be chosen.
+  // Gives the socket event, or none for a command, a reply or the time.
+  virtual std::optional<RelaySocketEvent> wait(
+      RelayCommandReceiver& commands, RelayReplyReceiver& replies,
+      std::optional<std::chrono::steady_clock::time_point> until) = 0;
   // Sends one text frame and waits until it is written; the error is the WebSocket client's text.
   virtual Result<void> send_text(std::string_view text) = 0;
   // Sends a close frame without code or reason, waits (bounded) until it is written; failures ignored.

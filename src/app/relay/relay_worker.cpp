@@ -15,6 +15,7 @@
 #include "app/relay/relay_message_handler.h"
 #include "app/relay/relay_reply.h"
 #include "app/relay/relay_socket.h"
+#include "app/relay/relay_view_pusher.h"
 #include "json/sorted_json_writer.h"
 #include "protocol/relay_envelope.h"
 #include "protocol/ws_client_message.h"
@@ -182,12 +183,28 @@ class RelayWorker {
 
   ConnectionEnd serve(RelaySocket& socket) {
     // Replies still to come when the connection ends are dropped with it.
-    auto [reply_sender, replies] = make_unbounded_channel<RelayReply>();
+    auto [reply_sender, replies] = make_unbounded_channel<RelayOutbound>();
     replies_ = std::make_shared<RelayReplySender>(std::move(reply_sender));
+    // The watches end with the connection: a phone watches again once it is back.
+    RelayViewPusher pusher(in_.workspace->registry(), replies_);
+    pusher_ = &pusher;
+    struct PusherGone {
+      RelayViewPusher*& pusher;
+      ~PusherGone() { pusher = nullptr; }
+    } pusher_gone{pusher_};
+    std::optional<Clock::time_point> push_at;
     while (true) {
-      auto event = socket.wait(in_.commands, replies);
+      push_at = pusher.push_due(
+          [&](const std::string& phone, const std::string& payload) { send_view(socket, phone, payload); });
+      auto event = socket.wait(in_.commands, replies, push_at);
       if (!event) {
-        while (auto reply = replies.try_receive()) send_reply(socket, std::move(*reply));
+        while (auto outbound = replies.try_receive()) {
+          if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
+            pusher.mark_due(due->session);
+          } else {
+            send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
+          }
+        }
         auto state = CommandState::empty;
         auto command = in_.commands.try_receive(state);
         if (state == CommandState::closed) return ConnectionEnd::finished;
@@ -247,10 +264,20 @@ class RelayWorker {
     append_relay_log(in_.data_folder,
                      fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
                                  describe_client_message(request.value())));
-    handle_relay_client_message(*in_.workspace, in_.data_folder, std::move(request).value(),
+    RelayViewPusher::PhoneWatches watches(*pusher_, from);
+    handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(request).value(),
                                 [to = from, replies = replies_](WsServerMessage reply) {
-                                  replies->send({to, std::move(reply)});
+                                  replies->send(RelayReply{to, std::move(reply)});
                                 });
+  }
+
+  // A pushed view. Only a failure is logged: a busy session pushes many a second.
+  void send_view(RelaySocket& socket, const std::string& to, const std::string& payload) {
+    const std::string frame = RelayEnvelope::serialize_with_payload("relay", std::nullopt, to, payload);
+    if (auto sent = socket.send_text(frame); !sent) {
+      append_relay_log(in_.data_folder, "relay send failed " + sent.error().message());
+      send({RelayEvent::Disconnected{sent.error().message()}});
+    }
   }
 
   void send_reply(RelaySocket& socket, RelayReply reply) {
@@ -272,8 +299,9 @@ class RelayWorker {
   RelayWorkerInputs& in_;
   RelayApiClient client_;
   std::optional<Connect> held_;
-  // The open connection's way back for phone replies.
+  // The open connection's way back for phone replies, and its phones' watches.
   std::shared_ptr<RelayReplySender> replies_;
+  RelayViewPusher* pusher_ = nullptr;
   // The Connect of a lost connection, opened again at `retry_at_`.
   std::optional<Connect> retry_;
   std::chrono::milliseconds retry_delay_{0};

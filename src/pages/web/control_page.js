@@ -1,9 +1,9 @@
-// The control page: one story per session to swipe through, the active one's terminal polled and
-// drawn, and what is typed sent to it. It starts itself and leaves nothing global.
+// The control page: one story per session to swipe through, the active one's terminal watched (the
+// gateway pushes its view as it changes) and drawn, and what is typed sent to it. It starts itself and leaves nothing global.
 (() => {
   // The control page's own timings and measures.
   const CONTROL_PAGE = {
-    pollMs: 800, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
+    workspacePollMs: 3000, reconnectDelayMs: 1200, edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
     firstFocusDelayMs: 200, syncScrollMs: 120,
     // A request for earlier lines whose reply never came would otherwise stop the session's polling.
     historyRequestTimeoutMs: 5000,
@@ -17,6 +17,8 @@
     workspace: { active_session_id: null, windows: [] },
     active: null,
     timer: null,
+    // the session whose view the gateway pushes on this connection
+    watched: null,
     terminals: new Map(),
     syncing: false,
     terminalScroll: new Map(),
@@ -179,8 +181,23 @@
         ? ControlWindowLines.newestLines()
         : ControlWindowLines.shownLines(stored.line_offset, storedLines);
     }
-    send({ type: "snapshot", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount });
+    // One session watched at a time: the one shown.
+    if (state.watched && state.watched !== sessionId) send({ type: "unwatch", session_id: state.watched });
+    if (!send({ type: "watch", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount })) return false;
+    state.watched = sessionId;
     return true;
+  }
+
+  // Changes that did not fit the view kept: the whole view is asked for again.
+  function watchAfresh(sessionId) {
+    if (state.watched === sessionId && send({ type: "unwatch", session_id: sessionId })) state.watched = null;
+    if (sessionId === state.active) requestSnapshot(sessionId, false);
+  }
+
+  function acceptPushedView(message) {
+    const view = TerminalViewUpdates.take(message);
+    if (view) renderTerminal(view);
+    else if (message.view && message.view.id) watchAfresh(message.view.id);
   }
 
   function requestPreviousTerminalScreen(sessionId, element) {
@@ -358,12 +375,13 @@
   }
 
   // Every focus is answered with a workspace message, so answering each workspace message with a focus
-  // would never end. Only a change of the active session needs its screen at once: otherwise the next
-  // poll brings it, and a snapshot here would redraw the terminal twice more per poll.
+  // would never end. Only a change of the active session needs a watch: the one watched is pushed.
+  // With none chosen, the story in view is watched, also one that comes after the chosen one went.
   function handleWorkspace(workspace) {
     const previous = state.active;
     renderWorkspace(workspace || { active_session_id: null, windows: [] });
-    if (state.active !== previous) requestActiveSnapshot();
+    const shown = state.active ? null : storyInView();
+    if (state.active !== previous || (shown && shown.dataset.sessionId !== state.watched)) requestActiveSnapshot();
   }
 
   // The gateway's refusal of an input to an ended program, shown in that session's story.
@@ -377,6 +395,8 @@
   const MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspace(message.workspace),
     terminal: (message) => renderTerminal(message.terminal),
+    view: acceptPushedView,
+    view_changes: acceptPushedView,
     session: () => send({ type: "workspace" }),
     ack: (message) => {
       if (message.message === TerminalEndedPrograms.INPUT_ACK) state.awaitedReplies.acknowledged();
@@ -390,10 +410,8 @@
 
   function startPolling() {
     clearInterval(state.timer);
-    state.timer = setInterval(() => {
-      send({ type: "workspace" });
-      requestActiveSnapshot();
-    }, CONTROL_PAGE.pollMs);
+    // New sessions and titles; the terminal's view comes by itself.
+    state.timer = setInterval(() => send({ type: "workspace" }), CONTROL_PAGE.workspacePollMs);
   }
 
   function connect() {
@@ -409,7 +427,11 @@
         state.droppedInput.clear();
         renderStories();
       }
+      // Every watch starts afresh: its first view comes whole.
+      TerminalViewUpdates.forgetAll();
+      state.watched = null;
       send({ type: "workspace" });
+      if (state.active) requestActiveSnapshot();
       startPolling();
     });
     socket.addEventListener("close", () => {

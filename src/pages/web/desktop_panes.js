@@ -1,34 +1,62 @@
-// The desktop page's panes: one card per workspace window, its terminal drawn from the snapshots the
-// page asks for, and the terminal size reported back to the session.
+// The desktop page's panes: one card per workspace window, its terminal drawn from the views the
+// gateway pushes for the sessions the page watches, and the terminal size reported back to the session.
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
-  // The panes' own state: the signatures of the snapshots drawn, the sizes sent, the drawing queue and
-  // the size-sync timers.
+  // The panes' own state: the sizes sent, the sessions watched and the size-sync timers.
   const panes = {
-    terminalRenderSignatures: new Map(),
     sentTerminalSizes: new Map(),
-    pendingTerminalRenders: new Set(),
-    deferredTerminalRenders: new Set(),
-    terminalRenderFrame: 0,
+    // the sessions whose views the gateway pushes on this connection
+    watchedSessions: new Set(),
     workspaceRenderSignature: "",
-    lastFullSnapshotAt: 0,
     syncSizeTimer: null,
     syncSizeBurstTimer: null,
+    // a size sync is queued or under way
+    sizeSyncing: false,
   };
 
   // The panes' records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    const { terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders } = panes;
-    return { terminalRenderSignatures, sentTerminalSizes, pendingTerminalRenders, deferredTerminalRenders };
+    const { sentTerminalSizes, watchedSessions } = panes;
+    return { sentTerminalSizes, watchedSessions };
   }
 
   function forgetGoneSessions(present) {
     DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
-  const FULL_SNAPSHOT_INTERVAL_MS = 3000;
-  const POLL_SCROLLED_UP_PX = 60;
+  // Whether nothing is under way: no draw waits for its frame and no size sync is to come. For the
+  // tests, which wait for it rather than for a time.
+  function settled() {
+    return !panes.sizeSyncing && DesktopTerminalDrawing.idle();
+  }
+
+  // A new connection watches nothing yet.
+  function forgetWatches() {
+    panes.watchedSessions.clear();
+  }
+
+  // The shown panes' sessions are watched, the others not: a hidden pane costs no pushes.
+  function watchShownSessions() {
+    const shown = new Set(shownWindows().map((entry) => entry.session_id));
+    for (const id of [...panes.watchedSessions]) {
+      if (shown.has(id)) continue;
+      if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
+    }
+    for (const id of shown) {
+      if (!panes.watchedSessions.has(id)) requestTerminalSnapshot(id);
+    }
+  }
+
+  // Changes that did not fit the view kept: the whole view is asked for again, the older lines with it
+  // when they were on their way, as the unwatch drops that request too.
+  function watchAfresh(id) {
+    if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
+    requestTerminalSnapshot(id, { expandUp: DesktopScroll.historyLoading(id) });
+  }
+
+  // A reader this close to the bottom follows the newest lines.
+  const FOLLOW_BOTTOM_PX = 60;
 
   // The pill's class by the window state's phase code; other phases (bootstrapping, unknown) have none.
   const PHASE_CLASSES = {
@@ -116,7 +144,7 @@ const DesktopPanes = (() => {
     const body = element("div", "card-body");
     const terminal = element("div", "terminal");
     terminal.dataset.focus = id;
-    terminal.innerHTML = terminalHtml(id);
+    terminal.innerHTML = DesktopTerminalDrawing.terminalHtml(id);
     body.append(terminal);
     if (status.notice !== undefined) body.append(element("div", "terminal-notice", status.notice));
     card.append(head, body);
@@ -179,11 +207,10 @@ const DesktopPanes = (() => {
     }
     for (const terminal of gridEl.querySelectorAll(".terminal")) fitTerminalRows(terminal);
     for (const entry of shown) {
-      if (entry.session_id === keptId) continue;
-      const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(entry.session_id));
-      panes.terminalRenderSignatures.set(entry.session_id, signature);
+      if (entry.session_id !== keptId) DesktopTerminalDrawing.noteDrawn(entry.session_id);
     }
     queueTerminalSizeSync(0);
+    watchShownSessions();
     for (const card of gridEl.querySelectorAll(".card")) attachPaneHandlers(card, card.dataset.sessionId === keptId);
     requestAnimationFrame(() => {
       for (const entry of shown) {
@@ -267,42 +294,33 @@ const DesktopPanes = (() => {
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
     const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
       { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
-    return DesktopFrame.send({ type: "snapshot", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
+    // The gateway pushes these lines again whenever they change, until another watch moves them.
+    const sent = DesktopFrame.send({ type: "watch", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
+    if (sent) panes.watchedSessions.add(id);
+    return sent;
   }
 
+  // `full`: every shown pane is watched again, at the lines its reader is at (a new connection, a
+  // resize, the window's focus); else only those not watched yet. A reader scrolled up keeps its place:
+  // its lines are pushed as they change, and with them a history that was cleared under it.
   function requestVisibleSnapshots(full) {
     if (DesktopFrame.workspaceWindows().length === 0) {
       DesktopFrame.send({ type: "workspace" });
       return;
     }
     syncVisibleTerminalSizes();
-    const shown = shownWindows();
-    let sessions;
-    const everyPane = full || Date.now() - panes.lastFullSnapshotAt >= FULL_SNAPSHOT_INTERVAL_MS;
-    if (everyPane) {
-      sessions = shown.map((entry) => entry.session_id);
-      panes.lastFullSnapshotAt = Date.now();
-    } else {
-      const active = DesktopActivePane.activeSessionId() || DesktopFrame.workspaceActiveSessionId() ||
-        (shown[0] && shown[0].session_id);
-      sessions = active ? [active] : [];
+    if (!full) {
+      watchShownSessions();
+      return;
     }
-    for (const id of sessions) {
-      if (DesktopScroll.historyLoading(id)) continue;
-      const terminal = DesktopTerminalRecords.terminalElement(id);
-      if (!full && terminal && !DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX)) {
-        // A reader scrolled up keeps the lines drawn; the newest lines tell whether the history was
-        // cleared under them.
-        if (everyPane) requestTerminalSnapshot(id, { tail: true });
-        continue;
-      }
-      requestTerminalSnapshot(id);
+    for (const entry of shownWindows()) {
+      if (!DesktopScroll.historyLoading(entry.session_id)) requestTerminalSnapshot(entry.session_id);
     }
   }
 
   function followsBottom(id) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    if (terminal) return DesktopTerminalRecords.nearBottom(terminal, POLL_SCROLLED_UP_PX);
+    if (terminal) return DesktopTerminalRecords.nearBottom(terminal, FOLLOW_BOTTOM_PX);
     return DesktopScroll.recordedFollowBottom(id);
   }
 
@@ -321,101 +339,18 @@ const DesktopPanes = (() => {
     const wasEnded = DesktopEndedSessions.sessionEnded(id);
     DesktopTerminalRecords.keepSnapshot(id, snapshot);
     DesktopScroll.historyReplyArrived(id);
-    // The pane's status follows the program's end.
-    if (DesktopEndedSessions.sessionEnded(id) !== wasEnded) renderWorkspaceSafely(false);
-    scheduleTerminalRender(id);
-  }
-
-  // Eight busy panes redrawn in one frame make one long task: a frame draws until its budget is spent
-  // and leaves the rest to the next one.
-  const TERMINAL_RENDER_BUDGET_MS = 4;
-
-  function scheduleTerminalRender(id) {
-    panes.pendingTerminalRenders.add(id);
-    if (panes.terminalRenderFrame) return;
-    panes.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
-  }
-
-  function drawPendingTerminals() {
-    panes.terminalRenderFrame = 0;
-    const started = performance.now();
-    for (const sessionId of [...panes.pendingTerminalRenders]) {
-      if (performance.now() - started >= TERMINAL_RENDER_BUDGET_MS) break;
-      panes.pendingTerminalRenders.delete(sessionId);
-      renderTerminalSnapshot(sessionId);
-    }
-    if (panes.pendingTerminalRenders.size > 0) panes.terminalRenderFrame = requestAnimationFrame(drawPendingTerminals);
+    // The pane's status follows the program's end; a pane not laid out yet is laid out with the lines.
+    const laidOut = Boolean(DesktopTerminalRecords.terminalElement(id));
+    if (!laidOut || DesktopEndedSessions.sessionEnded(id) !== wasEnded) renderWorkspaceSafely(false);
+    DesktopTerminalDrawing.draw(id);
+    // Lines drawn may bring the scroll bar, which narrows the terminal.
     queueTerminalSizeSync(30);
   }
 
-  // A press or a drag under way holds the terminal's drawing.
-  function terminalDrawingBlocked(id) {
-    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting();
-  }
-
-  // Whether the terminal's view has left the lines it draws (a jump in a long history).
-  function viewLeftDrawnLines(id, terminal) {
-    const drawn = DesktopHeldSelection.drawnWindow(terminal);
-    const reader = DesktopScroll.linesInView(id);
-    if (!drawn || !reader) return false;
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    const totalLines = TerminalView.number(snapshot && snapshot.total_lines);
-    return !TerminalView.readerInWindow({ ...drawn, totalLines }, reader);
-  }
-
-  // Draws `html` into a terminal holding a selection, keeping the selection where the lines it covers
-  // read as before. Else the lines wait for the selection to go, unless the reader moved the view
-  // (`viewMoved`, or a view that left the lines drawn), which takes it: true when drawn.
-  function drawOverSelection(id, terminal, html, viewMoved) {
-    const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    if (!transcript && DesktopHeldSelection.drawKeeping(terminal, html, DesktopHeldSelection.noteLines(terminal))) return true;
-    if (!viewMoved && !viewLeftDrawnLines(id, terminal)) return false;
-    terminal.innerHTML = html;
-    return true;
-  }
-
-  function terminalHtml(id) {
-    const record = DesktopScroll.shownTranscript(id);
-    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
-    return DesktopTerminalHtml.terminalSnapshotHtml(DesktopTerminalRecords.snapshotOf(id));
-  }
-
-  // `viewMoved`: the reader asked for what is drawn now (the saved transcript shown, grown or closed).
-  function renderTerminalSnapshot(id, { viewMoved = false } = {}) {
-    const terminal = DesktopTerminalRecords.terminalElement(id);
-    if (!terminal) {
-      renderWorkspaceSafely(false);
-      return;
-    }
-    if (terminalDrawingBlocked(id)) {
-      panes.deferredTerminalRenders.add(id);
-      return;
-    }
-    const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    const signature = DesktopSnapshots.terminalSnapshotSignature(DesktopTerminalRecords.snapshotOf(id));
-    if (!transcript && panes.terminalRenderSignatures.get(id) === signature) return;
-    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
-    const html = terminalHtml(id);
-    if (!DesktopHeldSelection.touches(terminal)) {
-      terminal.innerHTML = html;
-    } else if (!drawOverSelection(id, terminal, html, viewMoved)) {
-      panes.deferredTerminalRenders.add(id);
-      return;
-    }
-    if (!transcript) panes.terminalRenderSignatures.set(id, signature);
-    DesktopScroll.restoreTerminalScrollState(id, terminal);
-  }
-
-  // The pane is drawn again even when its snapshot has not changed: what is shown in it has.
-  function redrawTerminal(id) {
-    panes.terminalRenderSignatures.delete(id);
-    renderTerminalSnapshot(id, { viewMoved: true });
-  }
-
-  function drawDeferredTerminals() {
-    const deferred = [...panes.deferredTerminalRenders];
-    panes.deferredTerminalRenders.clear();
-    for (const id of deferred) scheduleTerminalRender(id);
+  // What a press, a drag or a selection held back is drawn once it has gone, and a layout that waited
+  // for it is made.
+  function drawHeldBack() {
+    DesktopTerminalDrawing.drawHeldBack();
     renderWorkspaceSafely(true);
   }
 
@@ -504,20 +439,23 @@ const DesktopPanes = (() => {
   function queueTerminalSizeSync(delay = 0) {
     clearTimeout(panes.syncSizeTimer);
     clearTimeout(panes.syncSizeBurstTimer);
+    panes.sizeSyncing = true;
     panes.syncSizeTimer = setTimeout(() => {
       requestAnimationFrame(() => {
         syncVisibleTerminalSizes();
         panes.syncSizeBurstTimer = setTimeout(() => {
           syncVisibleTerminalSizes();
-          panes.syncSizeBurstTimer = setTimeout(syncVisibleTerminalSizes, 220);
+          panes.syncSizeBurstTimer = setTimeout(() => {
+            syncVisibleTerminalSizes();
+            panes.sizeSyncing = false;
+          }, 220);
         }, 80);
       });
     }, delay);
   }
 
   return {
-    sessionRecords, forgetGoneSessions, renderWorkspaceSafely, focusSession, requestTerminalSnapshot,
-    requestVisibleSnapshots, acceptTerminalSnapshot, terminalDrawingBlocked, redrawTerminal, drawDeferredTerminals,
-    queueTerminalSizeSync,
+    sessionRecords, forgetGoneSessions, settled, forgetWatches, watchAfresh, renderWorkspaceSafely, focusSession,
+    requestTerminalSnapshot, requestVisibleSnapshots, acceptTerminalSnapshot, drawHeldBack, queueTerminalSizeSync,
   };
 })();

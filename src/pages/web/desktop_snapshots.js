@@ -71,7 +71,7 @@ const DesktopSnapshots = (() => {
     return { accept: true, giveUpHistory: false };
   }
 
-  // This page draws no cursor: a cursor that moves alone is no reason to redraw.
+  // The cursor is drawn as its cell comes, in swapped colours: the cells' looks hold it already.
   const DESKTOP_DRAWING = { cursor: false };
 
   function terminalSnapshotSignature(snapshot) {

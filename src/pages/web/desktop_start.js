@@ -1,10 +1,10 @@
 // The desktop page's start, included last: it wires the features together. What a socket message or a
-// load of the backend's state changes reaches every feature from here; so do the polling, the connection,
+// load of the backend's state changes reaches every feature from here; so do the state poll, the connection,
 // the native window's hooks, the title bar's buttons and the locale switch. It declares nothing.
 (() => {
   const { byId, gridEl, contextPasteEl } = DesktopFrame;
 
-  const SNAPSHOT_POLL_MS = 1600;
+  // The panes' views are pushed as they change; only the backend's state is asked for.
   const DESKTOP_STATE_POLL_MS = 8000;
   const RECONNECT_DELAY_MS = 1200;
   // The gateway's ack of an input; a resize or a ping is acked with other words.
@@ -13,7 +13,6 @@
   const start = {
     pollTimer: null,
     reconnectTimer: null,
-    lastDesktopRefreshAt: 0,
   };
 
   const maxBtn = byId("maxBtn");
@@ -23,6 +22,7 @@
   function forgetGoneSessions() {
     const present = new Set(DesktopFrame.workspaceWindows().map((entry) => entry.session_id));
     DesktopTerminalRecords.forgetGoneSessions(present);
+    DesktopTerminalDrawing.forgetGoneSessions(present);
     DesktopPanes.forgetGoneSessions(present);
     DesktopScroll.forgetGoneSessions(present);
     DesktopInput.forgetGoneSessions(present);
@@ -48,9 +48,17 @@
     DesktopPanes.queueTerminalSizeSync(30);
   }
 
+  function acceptPushedView(message) {
+    const view = TerminalViewUpdates.take(message);
+    if (view) DesktopPanes.acceptTerminalSnapshot(view);
+    else if (message.view && message.view.id) DesktopPanes.watchAfresh(message.view.id);
+  }
+
   const SOCKET_MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspaceMessage(message.workspace),
     terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
+    view: acceptPushedView,
+    view_changes: acceptPushedView,
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
     session: () => DesktopFrame.send({ type: "workspace" }),
     ack: (message) => {
@@ -71,18 +79,9 @@
 
   function startPolling() {
     clearInterval(start.pollTimer);
-    start.pollTimer = setInterval(async () => {
-      const tickStart = Date.now();
-      if (tickStart - start.lastDesktopRefreshAt >= DESKTOP_STATE_POLL_MS) {
-        try {
-          await DesktopFrame.refreshDesktopState({ requestSnapshots: false });
-        } catch {
-          return;
-        }
-        start.lastDesktopRefreshAt = tickStart;
-      }
-      DesktopPanes.requestVisibleSnapshots(false);
-    }, SNAPSHOT_POLL_MS);
+    start.pollTimer = setInterval(() => {
+      DesktopFrame.refreshDesktopState({ requestSnapshots: false }).catch(() => {});
+    }, DESKTOP_STATE_POLL_MS);
   }
 
   function connect() {
@@ -91,10 +90,11 @@
     const socket = DesktopFrame.openSocket();
     socket.addEventListener("open", () => {
       showConnectionLost(false);
+      // Every watch starts afresh: its first view comes whole.
+      TerminalViewUpdates.forgetAll();
+      DesktopPanes.forgetWatches();
       DesktopFrame.send({ type: "workspace" });
-      DesktopFrame.refreshDesktopState({ requestSnapshots: false })
-        .then(() => { start.lastDesktopRefreshAt = Date.now(); })
-        .catch(() => {});
+      DesktopFrame.refreshDesktopState({ requestSnapshots: false }).catch(() => {});
       DesktopPanes.requestVisibleSnapshots(true);
       startPolling();
     });
@@ -228,12 +228,13 @@
     // The upgraded sessions' panes need whole new snapshots.
     DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.requestVisibleSnapshots(true) });
     DesktopScroll.wire({
-      requestSnapshot: DesktopPanes.requestTerminalSnapshot, redrawTerminal: DesktopPanes.redrawTerminal,
-      drawingBlocked: DesktopPanes.terminalDrawingBlocked, sendInput: DesktopInput.sendInput,
+      requestSnapshot: DesktopPanes.requestTerminalSnapshot,
+      redrawTerminal: (id) => DesktopTerminalDrawing.draw(id, { viewMoved: true }),
+      drawingBlocked: DesktopTerminalDrawing.blocked, sendInput: DesktopInput.sendInput,
     });
     DesktopInput.wire({
       requestSnapshot: DesktopPanes.requestTerminalSnapshot, focusSession: DesktopPanes.focusSession,
-      drawDeferredTerminals: DesktopPanes.drawDeferredTerminals,
+      drawDeferredTerminals: DesktopPanes.drawHeldBack,
     });
   }
 

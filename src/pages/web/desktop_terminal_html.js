@@ -40,21 +40,75 @@ const DesktopTerminalHtml = (() => {
     return '<div class="terminal-spacer" style="height:calc(var(--measured-term-row-height) * ' + rows + ')"></div>';
   }
 
+  function sameColour(a, b) {
+    if (!Array.isArray(a) || !Array.isArray(b)) return !Array.isArray(a) && !Array.isArray(b);
+    return a.length === b.length && a.every((part, index) => part === b[index]);
+  }
+
+  function sameCell(a, b) {
+    const one = a || {};
+    const other = b || {};
+    return one.text === other.text && sameColour(one.fg, other.fg) && sameColour(one.bg, other.bg) &&
+      Boolean(one.bold) === Boolean(other.bold) && Boolean(one.italic) === Boolean(other.italic) &&
+      Boolean(one.underlined) === Boolean(other.underlined) && Boolean(one.wide) === Boolean(other.wide);
+  }
+
+  // Whether two lines draw alike: the same object (a line that pushed changes left alone) or the same
+  // cells, wrapped alike.
+  function sameLine(a, b) {
+    if (a === b) return true;
+    if (!a || !b || !Array.isArray(a.cells) || !Array.isArray(b.cells) || a.cells.length !== b.cells.length) return false;
+    return a.continues_above === b.continues_above && a.wraps_early === b.wraps_early &&
+      a.cells.every((cell, index) => sameCell(cell, b.cells[index]));
+  }
+
+  // Where each line of `snapshot` is drawn already among the rows of `drawn`, the snapshot drawn
+  // before: the index of its row there, or -1 to draw it anew. A row is kept for a line that draws
+  // alike at the same place in the history, filled out alike to the line below it; a change of width
+  // draws every row anew.
+  function keptRows(drawn, snapshot) {
+    const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
+    const old = drawn && Array.isArray(drawn.lines) ? drawn.lines : [];
+    const sameWidth = Boolean(drawn) && drawn.columns === snapshot.columns;
+    const shift = firstLine(snapshot) - firstLine(drawn);
+    return lines.map((line, index) => {
+      const at = index + shift;
+      const kept = sameWidth && at >= 0 && at < old.length && sameLine(old[at], line) &&
+        TerminalView.continuesAbove(old[at + 1]) === TerminalView.continuesAbove(lines[index + 1]);
+      return kept ? at : -1;
+    });
+  }
+
+  function firstLine(snapshot) {
+    return Math.max(0, Math.floor(TerminalView.number(snapshot && snapshot.line_offset)));
+  }
+
+  // The rows drawn of line `index` of `snapshot`.
+  function lineRowHtml(snapshot, index) {
+    const lines = snapshot.lines;
+    return terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(lines[index]));
+  }
+
+  // The rows above and below the lines drawn, for which spacers stand.
+  function spacerRows(snapshot) {
+    const offset = firstLine(snapshot);
+    const total = Math.max(offset + snapshot.lines.length, Math.floor(TerminalView.number(snapshot.total_lines)));
+    return { above: offset, below: Math.max(0, total - offset - snapshot.lines.length) };
+  }
+
   function terminalSnapshotHtml(snapshot) {
     const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
     if (lines.length === 0) return '<pre class="terminal-plain">等待输出...</pre>';
-    const offset = Math.max(0, Math.floor(TerminalView.number(snapshot.line_offset)));
-    const total = Math.max(offset + lines.length, Math.floor(TerminalView.number(snapshot.total_lines)));
-    const below = Math.max(0, total - offset - lines.length);
+    const { above, below } = spacerRows(snapshot);
     // The history line of the first row, for a selection kept across a redraw (DesktopHeldSelection).
-    let html = '<div class="terminal-text" data-line-offset="' + offset + '">' + terminalSpacerHtml(offset);
+    let html = '<div class="terminal-text" data-line-offset="' + above + '">' + terminalSpacerHtml(above);
     lines.forEach((line, index) => {
-      html += terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(line));
+      html += lineRowHtml(snapshot, index);
     });
     return html + terminalSpacerHtml(below) + "</div>";
   }
 
   return {
-    rgbCss, terminalRowHtml, terminalSnapshotHtml,
+    rgbCss, terminalRowHtml, terminalSpacerHtml, keptRows, lineRowHtml, spacerRows, terminalSnapshotHtml,
   };
 })();

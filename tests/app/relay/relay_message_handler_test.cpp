@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/relay/relay_view_pusher.h"
 #include "base/base64.h"
 #include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
@@ -34,7 +35,8 @@ class RelayMessageHandlerTest : public ::testing::Test {
   Server ask(Message message) {
     auto made = std::make_shared<std::promise<Server>>();
     auto reply = made->get_future();
-    handle_relay_client_message(*workspace_, std::nullopt, Client{std::move(message)},
+    RelayViewPusher::PhoneWatches watches(pusher_, "phone-1");
+    handle_relay_client_message(*workspace_, std::nullopt, watches, Client{std::move(message)},
                                 [made](Server value) { made->set_value(std::move(value)); });
     return reply.get();
   }
@@ -53,6 +55,8 @@ class RelayMessageHandlerTest : public ::testing::Test {
   TempDir folder_;
   TerminalRegistry registry_{"/bin/sh"};
   SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
+  std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first))};
 };
 
 TEST_F(RelayMessageHandlerTest, SnapshotsArePlainTextWithTheRelaysLineRules) {

@@ -1,7 +1,7 @@
 // Records, inside the page, every frame it sends over its WebSockets and every reply it receives:
 // the real gateway keeps no record of what a page asked for. Installed before the page's own script.
-// `window.brovantheFrames.holdHistory` set to true keeps requests for earlier lines from leaving the
-// page, as if the connection had gone before their replies.
+// `window.brovantheFrames.holdHistory` set to true keeps requests for earlier lines (snapshots and
+// watches with a first line) from leaving the page, as if the connection had gone before their replies.
 function installRecorder() {
   const frames = { sent: [], received: [], sockets: [], holdHistory: false };
   window.brovantheFrames = frames;
@@ -22,7 +22,8 @@ function installRecorder() {
     send(data) {
       const message = JSON.parse(data);
       frames.sent.push(message);
-      if (frames.holdHistory && message.type === "snapshot" && message.start_line !== null) return;
+      const asksLines = message.type === "snapshot" || message.type === "watch";
+      if (frames.holdHistory && asksLines && message.start_line !== null) return;
       super.send(data);
     }
   };
@@ -56,6 +57,13 @@ export class FrameRecorder {
   received(type) {
     return this.page.evaluate((wanted) => window.brovantheFrames.received.filter(
       (message) => message.type === wanted), type);
+  }
+
+  // The views the gateway pushed, in order, each with every field of its view (`lines` only those
+  // that changed, for changes).
+  async views() {
+    return this.page.evaluate(() => window.brovantheFrames.received.filter(
+      (message) => message.type === "view" || message.type === "view_changes").map((message) => message.view));
   }
 
   forget() {

@@ -98,6 +98,7 @@ describe("control page", () => {
     await waitForPolls(2);
     assert.equal(await frames.count("focus"), 0);
     assert.equal(await frames.count("snapshot"), 0);
+    assert.equal(await frames.count("watch"), 0);
   });
 
   test("two sessions: swiping to the second focuses it; screenshot kept", async () => {
@@ -193,8 +194,8 @@ describe("control page", () => {
     // A program that turns on application cursor keys gets the row's arrows in their ESC O forms.
     await page.keyboard.type("seq 1 500 | less");
     await page.keyboard.press("Enter");
-    await until(async () => (await frames.received("terminal")).some((message) =>
-      message.terminal.id === session && message.terminal.application_cursor_keys === true), "the mode");
+    await until(async () => (await frames.views()).some((view) => view.id === session && view.application_cursor_keys === true),
+      "the mode");
     await frames.forget();
     await tap("down");
     await tap("up");
@@ -315,9 +316,9 @@ describe("control page", () => {
       "\\342\\234\\205\\360\\237\\232\\200\\360\\240\\200\\200|\\nxayz q&<b>\\n'\r");
     await openPage();
     await showsLine("xayz q&<b>");
-    const drawn = await page.evaluate(() => {
-      const replies = window.brovantheFrames.received.filter((message) => message.type === "terminal");
-      const snapshot = replies.at(-1).terminal;
+    // The shell is idle: the lines the page watches are what a snapshot of them shows.
+    const watched = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    const drawn = await page.evaluate((snapshot) => {
       const lines = [...document.querySelectorAll(".story.active .terminal .line")];
       // Each drawn element with the columns it covers: a run one per character, a lone cell one.
       const cells = lines.map((line) => [...line.children].flatMap((element) => {
@@ -340,7 +341,7 @@ describe("control page", () => {
       }));
       const paneBackground = getComputedStyle(document.querySelector(".story.active .terminal")).backgroundColor;
       return { snapshot, cells, paneBackground };
-    });
+    }, watched);
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
     // One drawn line per snapshot line, down to the cursor's: the blank rows below it are not drawn.
@@ -397,24 +398,21 @@ describe("control page", () => {
     assert.match(extensions, /permessage-deflate/);
   });
 
-  test("polling sends no more focus than one per poll and one per change of the active story", async () => {
+  test("the page focuses and watches only when its active story changes, and only the story shown", async () => {
     const first = await gateway.createShell("first");
     await gateway.createShell("second");
     await gateway.request({ type: "focus", session_id: first });
     await openPage();
-    const startWorkspace = await frames.count("workspace");
-    const startFocus = await frames.count("focus");
-    const startSnapshots = await frames.count("snapshot");
-    await waitForPolls(10);
-    const polls = (await frames.count("workspace")) - startWorkspace;
-    const focus = (await frames.count("focus")) - startFocus;
-    // One focus per poll; the page chose its active story before this count began.
-    assert.ok(focus <= polls + 1, `${focus} focus frames for ${polls} polls`);
-    assert.ok(focus >= polls - 1, `${focus} focus frames for ${polls} polls: the page stopped focusing`);
+    await until(async () => (await frames.count("watch")) > 0, "the first watch");
+    await waitForPolls(3);
+    // Polls ask for the workspace alone: the watched screen comes by itself.
+    assert.ok((await frames.count("focus")) <= 1, `${await frames.count("focus")} focus frames`);
     assert.ok((await frames.sent("focus")).every((message) => message.session_id === first));
-    // The poll asks for the screen; the workspace replies that follow it do not ask again.
-    const snapshots = (await frames.count("snapshot")) - startSnapshots;
-    assert.ok(snapshots <= polls + 1, `${snapshots} snapshot requests for ${polls} polls`);
+    const watches = await frames.sent("watch");
+    assert.ok(watches.length <= 2, `${watches.length} watches`);
+    assert.ok(watches.every((message) => message.session_id === first));
+    assert.equal(await frames.count("snapshot"), 0);
+    assert.ok((await frames.views()).length > 0, "the screen pushed");
   });
 
   test("after the gateway restarts on the same port the page reconnects and draws again", async () => {
@@ -440,6 +438,20 @@ describe("control page", () => {
     await page.locator(".story .terminal").click();
     await until(async () => (await text("#sessionIndex")) === "窗口 1/1", "the story tapped chosen");
     await showsLine("after the restart", "the drawing of the story chosen");
+  });
+
+  test("a session that comes after the chosen one has gone is drawn, though no story is chosen", async () => {
+    const first = await gateway.createShell("first");
+    await gateway.type(first, echoCommand("in the first"));
+    await openPage();
+    await showsLine("in the first", "the first drawing");
+    await gateway.request({ type: "close_session", session_id: first });
+    await until(() => page.locator(".story").count().then((count) => count === 0), "no story left");
+    const later = await gateway.createShell("later");
+    await gateway.type(later, echoCommand("in the later one"));
+    await until(async () => (await page.locator(".story .terminal").textContent()).replace(/\u00a0/g, " ").includes("in the later one"),
+      "the later session drawn");
+    assert.equal(await text("#sessionIndex"), "窗口 0/1");
   });
 
   test("after the screen is cleared, the output at the top of a screen taller than the phone is in view", async () => {
@@ -570,17 +582,19 @@ describe("control page", () => {
     }
   });
 
-  test("scrolling to the top asks for earlier lines; a lost reply does not stop the polling", async () => {
+  test("scrolling to the top asks for earlier lines; a lost reply does not stop the watching", async () => {
     const session = await gateway.createShell("long");
     await gateway.type(session, 'i=0; while [ $i -lt 400 ]; do echo "line $i"; i=$((i+1)); done\r');
     await openPage();
     await showsLine("line 399", "the newest lines");
     // Once the shell is idle the tail stays where it is.
-    await waitForPolls(1);
-    const lastTail = (await frames.sent("snapshot")).at(-1);
+    const lastTail = (await frames.sent("watch")).at(-1);
     assert.equal(lastTail.start_line, null);
     assert.equal(lastTail.line_count, 160);
-    const offset = (await frames.received("terminal")).at(-1).terminal.line_offset;
+    const offset = await until(async () => {
+      const last = (await frames.views()).at(-1);
+      return last.line_offset > 200 && last.line_offset;
+    }, "the tail pushed");
     assert.ok(offset > 200, `the tail starts at line ${offset}`);
 
     await frames.holdHistory(true);
@@ -589,30 +603,30 @@ describe("control page", () => {
       return Math.max(24, Math.ceil(element.clientHeight / lineHeight) + 6);
     });
     await page.locator(".terminal").evaluate((element) => { element.scrollTop = 0; });
-    const historyRequest = await until(async () => (await frames.sent("snapshot")).find(
+    const historyRequest = await until(async () => (await frames.sent("watch")).find(
       (message) => message.start_line !== null), "a request for earlier lines");
     const firstShown = Math.max(0, offset - pageLines);
     assert.equal(historyRequest.start_line, firstShown);
     assert.equal(historyRequest.line_count, 160 + (offset - firstShown));
 
-    // While that request is outstanding the polls focus but ask for no snapshot.
-    const snapshotsBefore = await frames.count("snapshot");
-    await waitForPolls(3);
-    assert.equal(await frames.count("snapshot"), snapshotsBefore);
+    // While that request is outstanding the page asks for nothing more.
+    const watchesBefore = await frames.count("watch");
+    await waitForPolls(1);
+    assert.equal(await frames.count("watch"), watchesBefore);
 
-    // The reply is lost with the connection; the new connection polls the screen again.
+    // The reply is lost with the connection; the new connection watches the screen again.
     await frames.holdHistory(false);
     await frames.dropConnection();
-    await until(async () => (await frames.count("snapshot")) > snapshotsBefore, "snapshots after the reconnection");
+    await until(async () => (await frames.count("watch")) > watchesBefore, "a watch after the reconnection");
 
     // Answered this time: the earlier lines are drawn above, the view on their last screenful. The view
     // is still at the top, so it takes a turn of the wheel upwards.
     const terminalBox = await page.locator(".terminal").boundingBox();
     await page.mouse.move(terminalBox.x + terminalBox.width / 2, terminalBox.y + terminalBox.height / 2);
     await page.mouse.wheel(0, -200);
-    const earlier = await until(async () => (await frames.received("terminal")).find(
-      (reply) => reply.terminal.line_offset === firstShown), "the earlier lines");
-    const firstLine = earlier.terminal.plain_text.split("\n")[0].trim();
+    const earlier = await until(async () => (await frames.views()).find(
+      (view) => view.line_offset === firstShown), "the earlier lines");
+    const firstLine = earlier.plain_text.split("\n")[0].trim();
     assert.match(firstLine, /^line \d+$/);
     await showsLine(firstLine, "the earlier lines drawn");
     const view = await page.locator(".terminal").evaluate((element) => ({

@@ -87,11 +87,18 @@ function echoCommand(words) {
   return `echo '${words.slice(0, middle)}''${words.slice(middle)}'\r`;
 }
 
-// Waits until the page's snapshot polls (one each 1.6 s) have moved on by `polls`: whatever was under
-// way before, its timers and the replies to its requests, has had its time.
-async function pollsMoveOn(polls) {
-  const before = await frames.count("snapshot");
-  await until(async () => (await frames.count("snapshot")) >= before + polls, `${polls} more snapshot polls`);
+// Lets whatever was under way end, `rounds` times over: the replies to the page's requests (a ping's
+// answer comes after them) and the views pushed meanwhile, then the page's drawing, its size sync and
+// its requests after typing, which may ask for more.
+async function settle(rounds) {
+  for (let round = 0; round < rounds; round += 1) {
+    const pongs = async () => (await frames.received("ack")).filter((ack) => ack.message === "pong").length;
+    const before = await pongs();
+    await page.evaluate(() => DesktopFrame.send({ type: "ping" }));
+    await until(async () => (await pongs()) > before, "the ping's answer");
+    await until(() => page.evaluate(() => DesktopPanes.settled() && DesktopInput.sessionRecords().inputSnapshotTimers.size === 0),
+      "the page settled");
+  }
 }
 
 async function focusPane(sessionId) {
@@ -112,7 +119,7 @@ describe("desktop page", () => {
     await page.screenshot({ path: artifactPath("desktop_page_sign_in.png") });
 
     // A password pasted or paged in a field stays there: it never reaches the (active) session.
-    await until(async () => (await frames.received("terminal")).length > 0, "the hidden pane's first snapshot");
+    await until(async () => (await frames.views()).length > 0, "the hidden pane's first view");
     assert.equal(await frames.count("resize"), 0, "a hidden pane has no size to report");
     const fieldKeys = await page.evaluate(() => {
       const field = document.getElementById("velmoraPassword");
@@ -177,7 +184,7 @@ describe("desktop page", () => {
     await paneShows(first, "first pane output");
     await paneShows(second, "colour line 29");
     // The sizes reported while the frame was still hidden did not cut the lines typed before.
-    assert.ok((await paneLines(first)).some((line) => line.endsWith("echo 'first pan''e output'")), "the whole command line");
+    await until(async () => (await paneLines(first)).some((line) => line.endsWith("echo 'first pan''e output'")), "the whole command line");
     assert.equal(await page.locator(".card").count(), 2);
     const [firstBox, secondBox] = await Promise.all([first, second].map((id) => page.locator(`.card[data-session-id="${id}"]`).boundingBox()));
     assert.ok(firstBox.x + firstBox.width <= secondBox.x, "side by side");
@@ -291,11 +298,11 @@ describe("desktop page", () => {
     const selected = () => page.evaluate(() => window.getSelection().toString());
     assert.match(await selected(), /^select these/);
 
-    // Output arrives and the polling asks for it; the selection stays.
+    // Output arrives and is pushed; the selection stays.
     await gateway.type(session, echoCommand("later output"));
-    const received = (await frames.received("terminal")).length;
-    await until(async () => (await frames.received("terminal")).length > received + 1, "snapshots after the output");
-    await pollsMoveOn(1);
+    const received = (await frames.views()).length;
+    await until(async () => (await frames.views()).length > received, "views after the output");
+    await settle(1);
     assert.match(await selected(), /^select these/);
     assert.equal(await page.evaluate(() => window.getSelection().anchorNode.isConnected), true);
 
@@ -375,7 +382,7 @@ describe("desktop page", () => {
     await page.keyboard.press("PageUp");
     await page.keyboard.press("Home");
     await terminal.evaluate((element) => { element.scrollTop = 0; });
-    await pollsMoveOn(2);
+    await settle(2);
     assert.deepEqual(await historyShown(), []);
     const snapshot = await page.evaluate((id) => DesktopTerminalRecords.snapshotOf(id), session);
     assert.equal(snapshot.line_offset, 0, "nothing older to load");
@@ -390,7 +397,7 @@ describe("desktop page", () => {
     const everything = (await gateway.request({ type: "snapshot", session_id: session, start_line: 0, line_count: 5000 })).terminal;
     assert.equal(everything.total_lines, taller);
     assert.doesNotMatch(everything.plain_text, /^line \d+$/m);
-    await pollsMoveOn(1);
+    await settle(1);
     assert.deepEqual(await historyShown(), []);
     assert.deepEqual(problems, []);
   });
@@ -422,15 +429,16 @@ describe("desktop page", () => {
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
     const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
-      ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
+    await until(async () => (await heldFor(closed)).includes("drawnSnapshots"), "the open session's terminal drawn");
 
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
     // Replies and timers still under way when it closed must not bring anything back.
-    await pollsMoveOn(2);
+    await settle(2);
     assert.deepEqual(await heldFor(closed), []);
     assert.ok((await heldFor(kept)).includes("snapshots"));
 
@@ -495,10 +503,10 @@ describe("desktop page", () => {
     await newDesktopPage({ ipc: false });
     await paneShows(session, "line 1999", "the newest lines");
     const terminal = page.locator(".terminal");
-    // Replies to windows asked for while the loop still printed may come in after the newest lines are
-    // shown: the page's next poll asks for the tail again.
+    // Views of windows watched while the loop still printed may come in after the newest lines are
+    // shown: the tail is pushed again.
     const tail = await until(async () => {
-      const last = (await frames.received("terminal")).at(-1).terminal;
+      const last = (await frames.views()).at(-1);
       return last.line_offset > 1900 && last;
     }, "the tail as the last reply");
 
@@ -517,7 +525,7 @@ describe("desktop page", () => {
     let offset = tail.line_offset;
     // Only replies to the scrolling count: under load the tails that came in while the loop still
     // printed start early too. The page may load ahead, so a reply can come before its step.
-    const seen = (await frames.received("terminal")).length;
+    const seen = (await frames.views()).length;
     for (const linesUp of [20, 20]) {
       await terminal.evaluate((element, target) => {
         const rowHeight = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--measured-term-row-height"));
@@ -525,8 +533,8 @@ describe("desktop page", () => {
       }, offset - linesUp);
       const before = await topOfView();
       const earlier = await until(async () => {
-        const reply = (await frames.received("terminal")).slice(seen).find(
-          (candidate) => candidate.terminal.line_offset <= offset - linesUp);
+        const reply = (await frames.views()).slice(seen).find(
+          (candidate) => candidate.line_offset <= offset - linesUp);
         // A scroll within the cool-down of the last history request asks for nothing, and a tail
         // drawn between the scroll and its event still follows the bottom: the user scrolls on.
         if (!reply) await terminal.evaluate((element, target) => {
@@ -539,11 +547,11 @@ describe("desktop page", () => {
         }, offset - linesUp);
         return reply;
       }, "an earlier window");
-      offset = earlier.terminal.line_offset;
+      offset = earlier.line_offset;
       await until(async () => (await topOfView()).text === `line ${before.index - 1}`, `line ${before.index - 1} at the top`);
       assert.equal((await topOfView()).index, before.index, "the reading position kept");
     }
-    const requests = (await frames.sent("snapshot")).filter((message) => message.start_line !== null);
+    const requests = (await frames.sent("watch")).filter((message) => message.start_line !== null);
     assert.ok(requests.length >= 2, `${requests.length} requests for earlier lines`);
 
     // Without a native window the frame's controls, which would do nothing, are not offered.
@@ -1046,13 +1054,13 @@ describe("desktop page's panes", () => {
         await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
         await page.evaluate(() => window.__velmoraApplyLocale({ locale: "en", text: window.__VELMORA_TEXTS.en }));
         // The polls lay out the panes of the hidden frame.
-        await pollsMoveOn(2);
+        await settle(2);
         await page.fill("#velmoraUserId", ACCOUNT.id);
         await page.fill("#velmoraPassword", ACCOUNT.password);
         await page.click("#velmoraLogin");
         await page.locator(".app").waitFor({ state: "visible" });
         await paneShows(session, "line 59");
-        await pollsMoveOn(2);
+        await settle(2);
         const sizes = (await frames.sent("resize")).slice(before);
         assert.deepEqual(sizes.filter(({ columns, rows }) => columns !== size.columns || rows !== size.rows), [],
           `the pane was ${size.columns} x ${size.rows}`);

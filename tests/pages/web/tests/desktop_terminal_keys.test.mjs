@@ -212,6 +212,19 @@ describe("desktop page: the mouse and the cursor", () => {
     await until(async () => (await drawnCursors())[0]?.column === 11, "the cursor on d");
     assert.deepEqual(await drawnCursors(), [{ column: 11, row: "K> echo abcdef" }]);
 
+    // A cursor that moves alone replaces the row it is on and keeps every other row's element.
+    const markRows = () => page.evaluate((id) => {
+      for (const row of DesktopTerminalRecords.terminalElement(id).querySelectorAll(".terminal-row")) row.dataset.marked = "";
+    }, session);
+    const unmarkedRows = () => page.locator(`.terminal[data-focus="${session}"] .terminal-row:not([data-marked])`).evaluateAll(
+      (rows) => rows.map((row) => row.textContent.trimEnd()));
+    const rowCount = await page.locator(`.terminal[data-focus="${session}"] .terminal-row`).count();
+    await markRows();
+    assert.equal(await pressAndSend("ArrowLeft"), "\x1b[D");
+    await until(async () => (await drawnCursors())[0]?.column === 10, "the cursor on c");
+    assert.deepEqual(await unmarkedRows(), ["K> echo abcdef"], "only the cursor's row drawn anew");
+    assert.equal(await page.locator(`.terminal[data-focus="${session}"] .terminal-row`).count(), rowCount);
+
     await page.keyboard.press("Control+e");
     await page.keyboard.press("Control+u");
     await run(session, "printf '\\e[?25l'", (row) => row === "K> printf '\\e[?25l'");

@@ -7,7 +7,7 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const { DesktopTerminalHtml } = loadPageScripts(
   ["terminal_escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
   ["DesktopTerminalHtml"]);
-const { terminalRowHtml, terminalSnapshotHtml, rgbCss } = DesktopTerminalHtml;
+const { terminalRowHtml, terminalSnapshotHtml, rgbCss, keptRows } = DesktopTerminalHtml;
 
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
 const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
@@ -98,4 +98,30 @@ describe("terminalSnapshotHtml", () => {
     assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 8, total_lines: 10, lines })), [8]);
     assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 0, total_lines: 1, lines })), []);
   });
+});
+
+describe("keptRows", () => {
+  // Lines a..f as objects, as the views made whole from pushed changes share them.
+  const [a, b, c, d, e, f] = "abcdef".split("").map((text) => ({ cells: [cell(text)] }));
+  const wrapped = { cells: [cell("w")], continues_above: true };
+  const view = (lineOffset, lines, columns = 80) => ({ line_offset: lineOffset, total_lines: lineOffset + lines.length, columns, lines });
+  const cases = [
+    { name: "a cursor that moved alone: the rows it left and entered are drawn, the others kept",
+      drawn: view(0, [a, b, c]), snapshot: view(0, [a, { cells: [cell("b", { bg: [9, 9, 9] })] }, { cells: [cell("c"), cell(" ")] }]),
+      kept: [0, -1, -1] },
+    { name: "a whole view kept where its lines read and look as drawn",
+      drawn: view(0, [a, b, c]), snapshot: view(0, [{ cells: [cell("a")] }, { cells: [cell("b", { bold: true })] }, { cells: [cell("c")] }]),
+      kept: [0, -1, 2] },
+    { name: "output that scrolled the view keeps the rows still in it, where they are in the history",
+      drawn: view(10, [a, b, c]), snapshot: view(12, [c, d, e]), kept: [2, -1, -1] },
+    { name: "older lines above keep the rows below them",
+      drawn: view(10, [c, d]), snapshot: view(8, [a, b, c, d]), kept: [-1, -1, 0, 1] },
+    { name: "a line met at another place in the history is drawn anew", drawn: view(0, [a, b]), snapshot: view(1, [a, b]),
+      kept: [-1, -1] },
+    { name: "a line whose next line now goes on from it is filled out anew", drawn: view(0, [a, b]), snapshot: view(0, [a, wrapped]),
+      kept: [-1, -1] },
+    { name: "another width draws every row anew", drawn: view(0, [a, b]), snapshot: view(0, [a, b], 60), kept: [-1, -1] },
+    { name: "nothing drawn before", drawn: undefined, snapshot: view(0, [a, f]), kept: [-1, -1] },
+  ];
+  for (const c of cases) test(c.name, () => assert.deepEqual(keptRows(c.drawn, c.snapshot), c.kept));
 });

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "app/relay/relay_reply.h"
+#include "base/change_bell.h"
+#include "terminal_core/client_message_handler.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The views phones watch through one relay connection, pushed as the gateway
+// pushes its peers' (WsViewPusher): the first whole, then the lines changed
+// when that is smaller; one phone's session at most once per kPushInterval,
+// always as it is now. Used on the relay thread only; the sessions' reader
+// threads tell it of changes through `due`, which wakes that thread.
+class RelayViewPusher {
+ public:
+  static constexpr std::chrono::milliseconds kPushInterval{33};
+  using Clock = std::chrono::steady_clock;
+  // Sends one payload (a `view` or `view_changes` message) to a phone.
+  using Push = std::function<void(const std::string& phone, const std::string& payload)>;
+
+  RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due);
+
+  // One phone's watches, as its messages' handler sees them.
+  class PhoneWatches final : public ViewWatches {
+   public:
+    PhoneWatches(RelayViewPusher& pusher, std::string phone) : pusher_(pusher), phone_(std::move(phone)) {}
+    bool watch(const SessionId& id, const ReplyWindow& window) override;
+    void unwatch(const SessionId& id) override;
+
+   private:
+    RelayViewPusher& pusher_;
+    std::string phone_;
+  };
+
+  void mark_due(const SessionId& id);
+  // Pushes what is due and may go now; gives when the rest may go, or none.
+  std::optional<Clock::time_point> push_due(const Push& push);
+
+ private:
+  using Key = std::pair<std::string, SessionId>;
+  struct Watched {
+    ReplyWindow window;
+    ChangeBell::Listening listening;
+    std::shared_ptr<const TerminalSnapshot> sent;
+    // The phone asked: it is answered with a view even when nothing changed.
+    bool asked = true;
+  };
+
+  // The payload that brings the phone's view up to date, or none when it is.
+  std::optional<std::string> next_payload(Watched& watched,
+                                          const std::shared_ptr<const TerminalSnapshot>& render);
+
+  TerminalRegistry registry_;
+  std::shared_ptr<RelayReplySender> due_sender_;
+  std::map<Key, Watched> watched_;
+  std::set<Key> due_;
+  std::map<std::string, Clock::time_point> last_push_;
+};
+
+}  // namespace brovanthe

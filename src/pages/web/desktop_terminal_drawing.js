@@ -1,0 +1,173 @@
+// A pane's terminal drawn from its session's snapshot: one call, draw(), whatever asks for it (a view
+// pushed, the reader moving the view, a selection let go). Draws wait for the next frame, within a
+// budget, and for a press or a drag in the terminal to end; a held selection is kept where the lines
+// it covers read as before. Lines that the snapshot keeps from the one drawn keep their elements: a
+// cursor that moves alone replaces the rows it left and entered, and output that scrolls only the
+// rows new to the view.
+const DesktopTerminalDrawing = (() => {
+  const drawing = {
+    // session id -> the snapshot its terminal draws, with its signature
+    drawn: new Map(),
+    // sessions to draw in the next frame
+    pending: new Set(),
+    // sessions whose draw waits for a press, a drag or a selection to end
+    deferred: new Set(),
+    frame: 0,
+  };
+
+  // Eight busy panes redrawn in one frame make one long task: a frame draws until its budget is spent
+  // and leaves the rest to the next one.
+  const DRAW_BUDGET_MS = 4;
+
+  // The records kept per session, by name. Exported for the tests.
+  function sessionRecords() {
+    return { drawnSnapshots: drawing.drawn, pendingDraws: drawing.pending, deferredDraws: drawing.deferred };
+  }
+
+  function forgetGoneSessions(present) {
+    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+  }
+
+  // Whether nothing waits for a frame to be drawn. For the tests.
+  function idle() {
+    return drawing.pending.size === 0;
+  }
+
+  // A press or a drag under way holds the terminal's drawing.
+  function blocked(id) {
+    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting();
+  }
+
+  function terminalHtml(id) {
+    const record = DesktopScroll.shownTranscript(id);
+    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
+    return DesktopTerminalHtml.terminalSnapshotHtml(DesktopTerminalRecords.snapshotOf(id));
+  }
+
+  // A terminal just made with terminalHtml(id) draws the session's snapshot.
+  function noteDrawn(id) {
+    const snapshot = DesktopTerminalRecords.snapshotOf(id);
+    if (DesktopScroll.shownTranscript(id) || !snapshot) drawing.drawn.delete(id);
+    else drawing.drawn.set(id, { snapshot, signature: DesktopSnapshots.terminalSnapshotSignature(snapshot) });
+  }
+
+  // Draws the session's terminal: at the next frame for a change, at once when the reader moved the
+  // view (`viewMoved`: the saved transcript shown, grown or closed), which is drawn even unchanged and
+  // takes the place of a selection whose lines it cannot keep.
+  function draw(id, { viewMoved = false } = {}) {
+    if (viewMoved) {
+      drawing.drawn.delete(id);
+      drawNow(id, true);
+      return;
+    }
+    drawing.pending.add(id);
+    if (!drawing.frame) drawing.frame = requestAnimationFrame(drawPending);
+  }
+
+  // Draws what a press, a drag or a selection held back, once it has gone.
+  function drawHeldBack() {
+    const deferred = [...drawing.deferred];
+    drawing.deferred.clear();
+    for (const id of deferred) draw(id);
+  }
+
+  function drawPending() {
+    drawing.frame = 0;
+    const started = performance.now();
+    for (const id of [...drawing.pending]) {
+      if (performance.now() - started >= DRAW_BUDGET_MS) break;
+      drawing.pending.delete(id);
+      drawNow(id, false);
+    }
+    if (drawing.pending.size > 0) drawing.frame = requestAnimationFrame(drawPending);
+  }
+
+  // Whether the terminal's view has left the lines it draws (a jump in a long history).
+  function viewLeftDrawnLines(id, terminal) {
+    const drawn = DesktopHeldSelection.drawnWindow(terminal);
+    const reader = DesktopScroll.linesInView(id);
+    if (!drawn || !reader) return false;
+    const snapshot = DesktopTerminalRecords.snapshotOf(id);
+    const totalLines = TerminalView.number(snapshot && snapshot.total_lines);
+    return !TerminalView.readerInWindow({ ...drawn, totalLines }, reader);
+  }
+
+  // Draws into a terminal holding a selection, keeping the selection where the lines it covers read as
+  // before. Else the lines wait for the selection to go, unless the reader moved the view (`viewMoved`,
+  // or a view that left the lines drawn), which takes it: true when drawn.
+  function drawOverSelection(id, terminal, viewMoved) {
+    const html = terminalHtml(id);
+    const transcript = Boolean(DesktopScroll.shownTranscript(id));
+    if (!transcript && DesktopHeldSelection.drawKeeping(terminal, html, DesktopHeldSelection.noteLines(terminal))) return true;
+    if (!viewMoved && !viewLeftDrawnLines(id, terminal)) return false;
+    terminal.innerHTML = html;
+    return true;
+  }
+
+  // Puts the snapshot's lines into the terminal drawn from `drawnSnapshot`, keeping the rows of the
+  // lines it keeps (DesktopTerminalHtml.keptRows): false, with nothing changed, when it keeps none.
+  function redrawChangedRows(terminal, drawnSnapshot, snapshot) {
+    const text = terminal.querySelector(":scope > .terminal-text[data-line-offset]");
+    if (!text || TerminalView.lineCount(snapshot) === 0) return false;
+    const oldRows = [...text.children].filter((element) => element.classList.contains("terminal-row"));
+    if (oldRows.length !== TerminalView.lineCount(drawnSnapshot)) return false;
+    const kept = DesktopTerminalHtml.keptRows(drawnSnapshot, snapshot);
+    if (kept.every((at) => at < 0)) return false;
+    const made = elementsOf(kept.map((at, index) => (at < 0 ? DesktopTerminalHtml.lineRowHtml(snapshot, index) : "")).join(""));
+    let next = 0;
+    const rows = kept.map((at) => (at < 0 ? made[next++] : oldRows[at]));
+    const spacers = DesktopTerminalHtml.spacerRows(snapshot);
+    const drawnSpacers = DesktopTerminalHtml.spacerRows(drawnSnapshot);
+    if (rows.length === oldRows.length && spacers.above === drawnSpacers.above && spacers.below === drawnSpacers.below) {
+      rows.forEach((row, index) => {
+        if (row !== oldRows[index]) oldRows[index].replaceWith(row);
+      });
+      return true;
+    }
+    const [above, below] = ["above", "below"].map((side) => elementsOf(DesktopTerminalHtml.terminalSpacerHtml(spacers[side])));
+    text.dataset.lineOffset = String(spacers.above);
+    text.replaceChildren(...above, ...rows, ...below);
+    return true;
+  }
+
+  function elementsOf(html) {
+    const template = document.createElement("template");
+    template.innerHTML = html;
+    return [...template.content.children];
+  }
+
+  function drawNow(id, viewMoved) {
+    const terminal = DesktopTerminalRecords.terminalElement(id);
+    // The pane is laid out with the snapshot drawn.
+    if (!terminal) return;
+    if (blocked(id)) {
+      drawing.deferred.add(id);
+      return;
+    }
+    const snapshot = DesktopTerminalRecords.snapshotOf(id);
+    const transcript = Boolean(DesktopScroll.shownTranscript(id));
+    const signature = DesktopSnapshots.terminalSnapshotSignature(snapshot);
+    const before = drawing.drawn.get(id);
+    if (!transcript && before && before.signature === signature) {
+      // Alike: the rows drawn stand for this snapshot's lines from now on.
+      drawing.drawn.set(id, { snapshot, signature });
+      return;
+    }
+    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
+    if (DesktopHeldSelection.touches(terminal)) {
+      if (!drawOverSelection(id, terminal, viewMoved)) {
+        drawing.deferred.add(id);
+        return;
+      }
+    } else if (transcript || !before || !redrawChangedRows(terminal, before.snapshot, snapshot)) {
+      terminal.innerHTML = terminalHtml(id);
+    }
+    if (transcript || !snapshot) drawing.drawn.delete(id);
+    else drawing.drawn.set(id, { snapshot, signature });
+    DesktopScroll.restoreTerminalScrollState(id, terminal);
+  }
+
+  return {
+    sessionRecords, forgetGoneSessions, idle, blocked, terminalHtml, noteDrawn, draw, drawHeldBack,
+  };
+})();

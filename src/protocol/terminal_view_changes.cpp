@@ -1,0 +1,109 @@
+#include "protocol/terminal_view_changes.h"
+
+#include <string_view>
+
+#include "json/compact_json_writer.h"
+#include "protocol/terminal_views_json.h"
+
+namespace brovanthe {
+namespace {
+
+// The text of each line: a snapshot's text holds one per line. Empty when it
+// does not: every line then counts as changed, and the text goes whole.
+std::vector<std::string_view> line_texts(const TerminalSnapshot& snapshot) {
+  std::vector<std::string_view> texts;
+  std::string_view text = snapshot.plain_text;
+  while (true) {
+    const auto end = text.find('\n');
+    texts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  if (texts.size() != snapshot.lines.size()) texts.clear();
+  return texts;
+}
+
+bool base_holds(const TerminalSnapshot& base, std::uint64_t number, const SnapshotLine& line) {
+  if (number < base.line_offset || number - base.line_offset >= base.lines.size()) return false;
+  return base.lines[number - base.line_offset] == line;
+}
+
+template <typename Writer>
+void write_changes(Writer& out, const TerminalViewChanges& changes) {
+  out.begin_object();
+  out.key("type");
+  out.string("view_changes");
+  out.key("changed");
+  out.begin_array();
+  for (const auto& [first, end] : changes.changed) {
+    out.begin_array();
+    out.unsigned_integer(first);
+    out.unsigned_integer(end);
+    out.end_array();
+  }
+  out.end_array();
+  out.key("line_count");
+  out.unsigned_integer(changes.line_count);
+  out.key("view");
+  write_json(out, changes.view);
+  out.end_object();
+}
+
+template <typename Writer>
+void write_view(Writer& out, const TerminalSnapshot& view) {
+  out.begin_object();
+  out.key("type");
+  out.string("view");
+  out.key("view");
+  write_json(out, view);
+  out.end_object();
+}
+
+}  // namespace
+
+std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot& base,
+                                                         const TerminalSnapshot& next) {
+  TerminalViewChanges changes{.view = plain_text_copy(next), .changed = {}, .line_count = next.lines.size()};
+  const auto texts = line_texts(next);
+  std::string changed_text;
+  for (std::uint64_t place = 0; place < next.lines.size(); ++place) {
+    const SnapshotLine& line = next.lines[place];
+    if (!texts.empty() && base_holds(base, next.line_offset + place, line)) continue;
+    if (!changes.changed.empty() && changes.changed.back().second == place) {
+      ++changes.changed.back().second;
+    } else {
+      changes.changed.emplace_back(place, place + 1);
+    }
+    if (!changes.view.lines.empty()) changed_text += '\n';
+    if (!texts.empty()) changed_text += texts[place];
+    changes.view.lines.push_back(line);
+  }
+  if (changes.changed.empty() && changes.view == plain_text_copy(base) &&
+      next.lines.size() == base.lines.size()) {
+    return std::nullopt;
+  }
+  changes.view.plain_text = texts.empty() ? next.plain_text : std::move(changed_text);
+  return changes;
+}
+
+std::string view_message_text(const TerminalSnapshot& view) {
+  std::string text;
+  CompactJsonWriter out(text);
+  write_view(out, view);
+  return text;
+}
+
+std::string view_changes_message_text(const TerminalViewChanges& changes) {
+  std::string text;
+  CompactJsonWriter out(text);
+  write_changes(out, changes);
+  return text;
+}
+
+void write_view_message(JsonWriter& out, const TerminalSnapshot& view) { write_view(out, view); }
+
+void write_view_changes_message(JsonWriter& out, const TerminalViewChanges& changes) {
+  write_changes(out, changes);
+}
+
+}  // namespace brovanthe

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/json_writer.h"
+#include "protocol/terminal_views.h"
+
+namespace brovanthe {
+
+// What a client that holds `base` needs to make `next`: a line is left out
+// when the base holds the same line at the same line number (counted from the
+// oldest kept line, as `line_offset` counts), wherever the two windows start.
+struct TerminalViewChanges {
+  // Every field of the next view; `lines` only the changed ones, in order,
+  // and `plain_text` their texts joined by line feeds (the whole text when
+  // every line changed).
+  TerminalSnapshot view;
+  // The places in the next window, as [first, end) ranges, of the lines that
+  // `view.lines` holds; every other place takes the base's line of that number.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> changed;
+  // How many lines the next window holds.
+  std::uint64_t line_count = 0;
+};
+
+// Nothing when `next` shows exactly what `base` shows.
+std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot& base,
+                                                         const TerminalSnapshot& next);
+
+// The messages pushed to a client that watches a session: {"type":"view",
+// "view":…} with the whole view, {"type":"view_changes","changed":…,
+// "line_count":…,"view":…} with the changes since the view pushed before.
+// `type` first.
+std::string view_message_text(const TerminalSnapshot& view);
+std::string view_changes_message_text(const TerminalViewChanges& changes);
+// The same as documents, for the relay's payloads.
+void write_view_message(JsonWriter& out, const TerminalSnapshot& view);
+void write_view_changes_message(JsonWriter& out, const TerminalViewChanges& changes);
+
+}  // namespace brovanthe

@@ -1,0 +1,71 @@
+#pragma once
+
+// Internal to the gateway: includes Asio, so only the server's sources use it.
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "base/change_bell.h"
+#include "remote_gateway/ws_message_handlers.h"
+#include "terminal_core/client_message_handler.h"
+#include "terminal_core/terminal_registry.h"
+
+namespace brovanthe {
+
+// The views one /ws peer watches, pushed when they change: the first whole
+// (`view`), then only the lines changed since the one before (`view_changes`)
+// when that is smaller. A session that changes again and again is pushed at
+// most once per kPushInterval, and always as it is now: a peer slow to take
+// its frames skips the states in between and never falls behind. Renders are
+// those of the session's reply cache, made once for every peer that watches
+// the same lines. Every member runs on the connection's executor.
+class WsViewPusher final : public ViewWatches, public std::enable_shared_from_this<WsViewPusher> {
+ public:
+  static constexpr std::chrono::milliseconds kPushInterval{33};
+
+  // Writes one frame; false once the peer is gone.
+  using Send = std::function<boost::asio::awaitable<bool>(WsReply)>;
+
+  WsViewPusher(boost::asio::any_io_executor executor, TerminalRegistry registry,
+               WsPeerCompression compression, boost::asio::thread_pool& blocking_pool);
+
+  bool watch(const SessionId& id, const ReplyWindow& window) override;
+  void unwatch(const SessionId& id) override;
+
+  // Pushes until stop() or a failed send.
+  boost::asio::awaitable<void> run(Send send);
+  void stop();
+
+ private:
+  struct Watched {
+    ReplyWindow window;
+    ChangeBell::Listening listening;
+    // What the peer was sent last: the next changes are made against it.
+    std::shared_ptr<const TerminalSnapshot> sent;
+    // The peer asked: it is answered with a view even when nothing changed.
+    bool asked = true;
+  };
+
+  void mark_due(const SessionId& id);
+  // The frame that brings the peer's view up to date, or none when it is.
+  boost::asio::awaitable<std::optional<WsReply>> next_frame(const SessionId& id);
+
+  boost::asio::any_io_executor executor_;
+  TerminalRegistry registry_;
+  WsPeerCompression compression_;
+  boost::asio::thread_pool& blocking_pool_;
+  std::map<SessionId, Watched> watched_;
+  std::set<SessionId> due_;
+  boost::asio::steady_timer wake_;
+  boost::asio::steady_timer pace_;
+  bool stopped_ = false;
+};
+
+}  // namespace brovanthe

@@ -1,0 +1,114 @@
+#include "app/relay/relay_view_pusher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/channel.h"
+#include "test_support/eventually.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+// The relay thread's part, as the worker plays it: changes wake it, and what is due is pushed.
+class RelayViewPusherTest : public ::testing::Test {
+ protected:
+  ~RelayViewPusherTest() override {
+    for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
+  }
+
+  SessionId start_shell() {
+    CreateSessionOptions options;
+    options.cwd = folder_.path();
+    auto created = registry_.create_session(options);
+    EXPECT_TRUE(created) << created.error().message();
+    return created->id;
+  }
+
+  // Pushes what is due, waiting up to `limit` for changes, until `done` holds.
+  template <typename Done>
+  bool push_until(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+      const auto next = pusher_.push_due([&](const std::string& phone, const std::string& payload) {
+        pushed_.push_back({phone, json::parse(payload)});
+      });
+      if (done()) return true;
+      if (Clock::now() >= end) return false;
+      RelayReplyReceiver::State state;
+      auto wake = due_.second.receive_until(next ? std::min(*next, end) : end, state);
+      if (wake) {
+        if (auto* due = std::get_if<RelayViewDue>(&*wake)) pusher_.mark_due(due->session);
+      }
+    }
+    return true;
+  }
+
+  // The pushes `phone` got whose text, made whole, shows `line`.
+  bool phone_shows(const std::string& phone, const std::string& line) {
+    std::string text;
+    for (const auto& [to, payload] : pushed_) {
+      if (to != phone) continue;
+      if (payload["type"] == "view" || payload["view"]["lines"].size() == payload["line_count"]) {
+        text = payload["view"]["plain_text"];
+      } else {
+        text += "\n" + payload["view"]["plain_text"].get<std::string>();
+      }
+    }
+    return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+  }
+
+  std::vector<std::string> kinds(const std::string& phone) const {
+    std::vector<std::string> seen;
+    for (const auto& [to, payload] : pushed_) {
+      if (to == phone) seen.push_back(payload["type"]);
+    }
+    return seen;
+  }
+
+  test_support::TempDir folder_;
+  TerminalRegistry registry_{"/bin/sh"};
+  std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first))};
+  std::vector<std::pair<std::string, json>> pushed_;
+};
+
+TEST_F(RelayViewPusherTest, EachPhoneGetsItsWatchedViewWholeThenItsChanges) {
+  const SessionId id = start_shell();
+  RelayViewPusher::PhoneWatches first(pusher_, "phone-1");
+  RelayViewPusher::PhoneWatches second(pusher_, "phone-2");
+  ASSERT_TRUE(first.watch(id, ReplyWindow{std::nullopt, 200}));
+  ASSERT_TRUE(push_until([&] { return !kinds("phone-1").empty(); }));
+  EXPECT_EQ(kinds("phone-1").front(), "view");
+
+  ASSERT_TRUE(registry_.write_input(id, "echo relay$((1+1))push\n"));
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "relay2push"); }));
+  const auto seen = kinds("phone-1");
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "view"), 1) << "after the first, only changes";
+
+  ASSERT_TRUE(second.watch(id, ReplyWindow{std::nullopt, 200}));
+  ASSERT_TRUE(push_until([&] { return !kinds("phone-2").empty(); }));
+  EXPECT_EQ(kinds("phone-2").front(), "view") << "a phone new to the session gets it whole";
+  EXPECT_TRUE(phone_shows("phone-2", "relay2push"));
+
+  first.unwatch(id);
+  const std::size_t first_pushes = kinds("phone-1").size();
+  ASSERT_TRUE(registry_.write_input(id, "echo after$((1+1))\n"));
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "after2"); }));
+  EXPECT_EQ(kinds("phone-1").size(), first_pushes) << "an unwatched session is not pushed";
+}
+
+TEST_F(RelayViewPusherTest, AnUnknownSessionIsRefused) {
+  RelayViewPusher::PhoneWatches phone(pusher_, "phone-1");
+  EXPECT_FALSE(phone.watch(*SessionId::parse("6f1c1d2e-0000-4000-8000-000000000001"), ReplyWindow{}));
+}
+
+}  // namespace
+}  // namespace brovanthe

@@ -1,0 +1,198 @@
+// How soon the pages show output and typed keys, and what an idle page costs, measured in a real
+// browser against the real gateway. The figures are reported (and kept in view_latency.txt among the
+// artifacts); the assertions check only their order of magnitude, as a busy machine slows them all.
+// The goals themselves are checked by bench/ws_watch_bench and by reading these figures.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { after, afterEach, describe, test } from "node:test";
+
+import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { GatewayServer } from "../support/gateway_server.mjs";
+
+const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
+// A millisecond stamp every 150 ms, each on a line of its own.
+const STAMPS = "while :; do date +%s%3N; sleep 0.15; done\r";
+// Stamps drawn per pane before the figures are taken: about six seconds of them.
+const MEASURED_STAMPS = 40;
+
+let gateway;
+let browser;
+let page;
+const report = [];
+
+function note(t, line) {
+  report.push(line);
+  t.diagnostic(line);
+}
+
+after(() => {
+  fs.writeFileSync(artifactPath("view_latency.txt"), report.join("\n") + "\n");
+});
+
+afterEach(async () => {
+  await page?.close();
+  await browser?.close();
+  await gateway?.stop();
+  page = null;
+  browser = null;
+  gateway = null;
+});
+
+function percentile(samples, share) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+}
+
+// Records, in the page, the time each new stamp line is first in the DOM among the rows
+// (`rowSelector`) of each session's container (`containers`: session id -> selector), less the stamp:
+// the output's way to the screen.
+function installStampWatch({ rowSelector, containers }) {
+  window.stampLatencies = {};
+  const newest = {};
+  const look = () => {
+    const now = Date.now();
+    for (const [sessionId, selector] of Object.entries(containers)) {
+      const container = document.querySelector(selector);
+      if (!container) continue;
+      let top = newest[sessionId] ?? 0;
+      for (const row of container.querySelectorAll(rowSelector)) {
+        const text = row.textContent.replace(/\u00a0/g, " ").trim();
+        if (!/^\d{13}$/.test(text)) continue;
+        const stamp = Number(text);
+        if (stamp > top) {
+          if (newest[sessionId] !== undefined) (window.stampLatencies[sessionId] ??= []).push(now - stamp);
+          top = stamp;
+        }
+      }
+      newest[sessionId] = top;
+    }
+  };
+  // The document is still empty when this runs.
+  document.addEventListener("DOMContentLoaded", () => {
+    new MutationObserver(look).observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+// The bytes the page receives while nothing changes: WebSocket messages (as text: at most what the
+// wire carries) and HTTP bodies as encoded, from one of the page's state polls to the one `periods`
+// polls later, so that the polls' answers count as often as they come. A poll is a request to
+// `pollUrl` or a WebSocket message of type `pollMessage`.
+async function idleBytesPerSecond(cdpPage, { pollUrl, pollMessage, periods }) {
+  const cdp = await cdpPage.context().newCDPSession(cdpPage);
+  let bytes = 0;
+  let start = 0;
+  let end = 0;
+  let polls = 0;
+  const counting = () => start > 0 && end === 0;
+  const polled = () => {
+    if (start === 0) start = Date.now();
+    else if (end === 0 && ++polls === periods) end = Date.now();
+  };
+  cdp.on("Network.webSocketFrameReceived", (event) => { if (counting()) bytes += event.response.payloadData.length; });
+  cdp.on("Network.loadingFinished", (event) => { if (counting()) bytes += event.encodedDataLength; });
+  cdp.on("Network.requestWillBeSent", (event) => { if (pollUrl && event.request.url.endsWith(pollUrl)) polled(); });
+  cdp.on("Network.webSocketFrameSent", (event) => {
+    if (pollMessage && JSON.parse(event.response.payloadData).type === pollMessage) polled();
+  });
+  await cdp.send("Network.enable");
+  await until(() => end > 0, `${periods} state polls`, 60000);
+  await cdp.detach();
+  return bytes / ((end - start) / 1000);
+}
+
+// The stamps drawn so far per session, once every session in `sessions` has `count` of them.
+function stampsDrawn(sessions, count) {
+  return until(() => page.evaluate(({ ids, least }) => {
+    const drawn = window.stampLatencies;
+    return ids.every((id) => (drawn[id] ?? []).length >= least) && drawn;
+  }, { ids: sessions, least: count }), `${count} stamps drawn`, 60000);
+}
+
+// The rows of the session's terminal, as text.
+function rowTexts(session) {
+  return page.evaluate((id) => [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)]
+    .map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()), session);
+}
+
+async function stopStamps(sessions) {
+  for (const session of sessions) await gateway.type(session, "\x03");
+}
+
+describe("pushed views", () => {
+  test("the desktop page: output of the active and another pane, a typed key's echo, an idle page", async (t) => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const other = await gateway.createShell("other");
+    const active = await gateway.createShell("active");
+    browser = await launchBrowser(DESKTOP);
+    page = await browser.context.newPage();
+    page.setDefaultTimeout(5000);
+    await page.addInitScript(installStampWatch, { rowSelector: ".terminal-row", containers: {
+      [active]: `.terminal[data-focus="${active}"]`, [other]: `.terminal[data-focus="${other}"]`,
+    } });
+    await page.goto(gateway.url("/desktop"));
+    await until(async () => (await page.locator(".card").count()) === 2, "two panes");
+    await page.locator(`.card[data-session-id="${active}"] .card-head .label`).click();
+    await until(async () => (await page.locator(".card.active").getAttribute("data-session-id")) === active, "the active pane");
+
+    await gateway.type(active, STAMPS);
+    await gateway.type(other, STAMPS);
+    const latencies = await stampsDrawn([active, other], MEASURED_STAMPS);
+    await stopStamps([active, other]);
+    const activeMs = latencies[active] ?? [];
+    const otherMs = latencies[other] ?? [];
+    note(t, `desktop active pane: ${activeMs.length} stamps, median ${percentile(activeMs, 0.5)} ms, p90 ${percentile(activeMs, 0.9)} ms (goals 100, 250)`);
+    note(t, `desktop other pane: ${otherMs.length} stamps, median ${percentile(otherMs, 0.5)} ms (goal 250)`);
+    assert.ok(activeMs.length >= 10 && otherMs.length >= 10, "stamps were drawn");
+    assert.ok(percentile(activeMs, 0.5) < 1000, "the active pane within a second");
+    assert.ok(percentile(otherMs, 0.5) < 1000, "the other pane within a second");
+
+    // A typed letter's echo: from the key to the letter in the pane, whose screen and history are
+    // cleared first.
+    await gateway.type(active, "printf '\\033[H\\033[2J\\033[3J'\r");
+    await until(async () => !(await rowTexts(active)).some((text) => /\d{13}|printf/.test(text)), "the pane cleared");
+    const echoes = [];
+    let typed = "";
+    for (let key = 0; key < 15; key += 1) {
+      typed += "x";
+      const start = await page.evaluate(() => performance.now());
+      await page.keyboard.press("x");
+      const drawn = await until(() => page.evaluate(({ id, text }) => {
+        const rows = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)];
+        return rows.some((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd().endsWith(text)) && performance.now();
+      }, { id: active, text: typed }), "the echo");
+      echoes.push(drawn - start);
+    }
+    note(t, `desktop key echo: median ${Math.round(percentile(echoes, 0.5))} ms over ${echoes.length} keys (goal 80)`);
+    assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
+    await gateway.type(active, "\x15");
+    await until(async () => !(await rowTexts(active)).some((text) => text.endsWith("x")), "the typed line erased");
+
+    const idle = await idleBytesPerSecond(page, { pollUrl: "/api/desktop/state", periods: 1 });
+    note(t, `desktop idle, two panes: ${(idle / 1024).toFixed(2)} KiB/s (goal 4)`);
+    assert.ok(idle < 40 * 1024, "an idle page costs far less than a poll of every pane");
+  });
+
+  test("the phone page: output of the session shown, an idle page", async (t) => {
+    gateway = await GatewayServer.start();
+    const session = await gateway.createShell("stamps");
+    browser = await launchBrowser(PHONE);
+    page = await browser.context.newPage();
+    page.setDefaultTimeout(5000);
+    await page.addInitScript(installStampWatch, { rowSelector: ".line", containers: { [session]: ".story.active .terminal" } });
+    await page.goto(gateway.url("/"));
+    await until(() => page.locator("#socketState").textContent().then((text) => text === "已连接"), "connection");
+
+    await gateway.type(session, STAMPS);
+    const latencies = (await stampsDrawn([session], MEASURED_STAMPS))[session];
+    await stopStamps([session]);
+    note(t, `phone: ${latencies.length} stamps, median ${percentile(latencies, 0.5)} ms (goal 150)`);
+    assert.ok(latencies.length >= 10, "stamps were drawn");
+    assert.ok(percentile(latencies, 0.5) < 1000, "the phone within a second");
+
+    await until(async () => (await page.locator(".story.active .terminal .line").allTextContents())
+      .some((text) => /\^C/.test(text)), "the loop stopped");
+    const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
+    note(t, `phone idle: ${(idle / 1024).toFixed(2)} KiB/s (goal 2)`);
+    assert.ok(idle < 20 * 1024, "an idle page costs far less than a poll of its screen");
+  });
+});

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "remote_gateway/ws_gateway_fixture.h"
+#include "test_support/temp_dir.h"
+
+namespace brovanthe {
+namespace {
+
+using nlohmann::json;
+using test_support::TempDir;
+using test_support::WsTestClient;
+using Clock = std::chrono::steady_clock;
+
+// The whole screen and more: a new shell writes at its top.
+constexpr int kLines = 200;
+
+class WsViewPushesTest : public test_support::WsGatewayTest {};
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == '\n') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+// A watching client's view of one session, made as the pages make it.
+struct WatchedView {
+  json view;
+  int whole = 0;
+  int changes = 0;
+
+  void take(const json& message) {
+    if (message["type"] == "view") {
+      view = message["view"];
+      ++whole;
+      return;
+    }
+    ASSERT_EQ(message["type"], "view_changes") << message.dump();
+    ASSERT_FALSE(view.is_null()) << "changes before any whole view";
+    ++changes;
+    const json& next = message["view"];
+    const std::size_t count = message["line_count"];
+    const bool every_line = next["lines"].size() == count;
+    const auto changed_texts = split_lines(next["plain_text"]);
+    const auto base_texts = split_lines(view["plain_text"]);
+    json lines = json::array();
+    std::vector<std::string> texts;
+    std::size_t taken = 0;
+    for (std::size_t place = 0; place < count; ++place) {
+      bool changed = false;
+      for (const auto& range : message["changed"]) {
+        changed = changed || (place >= range[0].get<std::size_t>() && place < range[1].get<std::size_t>());
+      }
+      if (changed) {
+        lines.push_back(next["lines"].at(taken));
+        if (!every_line) texts.push_back(changed_texts.at(taken));
+        ++taken;
+      } else {
+        const std::size_t at =
+            next["line_offset"].get<std::size_t>() + place - view["line_offset"].get<std::size_t>();
+        lines.push_back(view["lines"].at(at));
+        texts.push_back(base_texts.at(at));
+      }
+    }
+    json made = next;
+    made["lines"] = lines;
+    if (!every_line) {
+      std::string text;
+      for (std::size_t i = 0; i < texts.size(); ++i) text += (i > 0 ? "\n" : "") + texts[i];
+      made["plain_text"] = text;
+    }
+    view = made;
+  }
+
+  bool shows_line(const std::string& line) const {
+    if (view.is_null()) return false;
+    return ("\n" + view["plain_text"].get<std::string>() + "\n").find("\n" + line + "\n") !=
+           std::string::npos;
+  }
+};
+
+// Reads until `done` holds (each pushed view taken into `watched`), giving
+// the other messages read on the way.
+template <typename Done>
+std::vector<json> read_until(WsTestClient& client, WatchedView& watched, Done done) {
+  std::vector<json> others;
+  while (!done(others)) {
+    json message = client.read_json();
+    if (message["type"] == "view" || message["type"] == "view_changes") {
+      watched.take(message);
+    } else {
+      others.push_back(std::move(message));
+    }
+  }
+  return others;
+}
+
+json watch_message(const std::string& id) {
+  return {{"type", "watch"}, {"session_id", id}, {"start_line", nullptr}, {"line_count", kLines}};
+}
+
+bool has_ack(const std::vector<json>& others, const std::string& text) {
+  for (const auto& message : others) {
+    if (message["type"] == "ack" && message["message"] == text) return true;
+  }
+  return false;
+}
+
+TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly) {
+  TempDir folder;
+  WsTestClient client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  // A screen full of lines, of which the next command changes a few.
+  client.ask({{"type", "input"}, {"session_id", id}, {"data", "seq 1000 1150\n"}});
+  ASSERT_TRUE(wait_for_line(client, id, "1150"));
+  WatchedView watched;
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched,
+             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+
+  client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo mark$((40+2))er\n"}}.dump());
+  read_until(client, watched, [&](const auto&) { return watched.shows_line("mark42er"); });
+  EXPECT_EQ(watched.whole, 1) << "after the first view, only changes";
+  EXPECT_GT(watched.changes, 0);
+
+  // Once the shell is still, what the changes made is what a snapshot of the same lines shows: the
+  // newest state is always pushed, so a snapshot that shows more is soon caught up with.
+  bool same = false;
+  for (const auto limit = Clock::now() + std::chrono::seconds(10); !same && Clock::now() < limit;) {
+    client.send_text(json{{"type", "snapshot"}, {"session_id", id}, {"line_count", kLines}}.dump());
+    const auto others = read_until(client, watched, [](const auto& read) { return !read.empty(); });
+    ASSERT_EQ(others.front()["type"], "terminal");
+    same = watched.view == others.front()["terminal"];
+  }
+  EXPECT_TRUE(same) << watched.view.dump();
+
+  // Nothing changes, nothing is pushed: the next message is the ping's answer.
+  EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong");
+}
+
+TEST_F(WsViewPushesTest, AnUnwatchedSessionIsNoLongerPushedAndUnknownSessionsAreRefused) {
+  TempDir folder;
+  WsTestClient client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  WatchedView watched;
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched,
+             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  client.send_text(json{{"type", "unwatch"}, {"session_id", id}}.dump());
+  read_until(client, watched, [&](const auto& others) { return has_ack(others, "not watching"); });
+
+  client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo gone\n"}}.dump());
+  EXPECT_EQ(client.read_json()["message"], "input sent");
+  // wait_for_line reads every reply as a snapshot's: a pushed view would break it.
+  EXPECT_TRUE(wait_for_line(client, id, "gone"));
+
+  const std::string unknown = "6f1c1d2e-0000-4000-8000-000000000001";
+  EXPECT_EQ(client.ask(watch_message(unknown))["message"], "unknown session " + unknown);
+}
+
+TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecond) {
+  TempDir folder;
+  WsTestClient client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  WatchedView watched;
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched,
+             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  client.send_text(
+      json{{"type", "input"}, {"session_id", id}, {"data", "seq 1 300000; echo flood''done\n"}}.dump());
+  const auto start = Clock::now();
+  read_until(client, watched, [&](const auto&) { return watched.shows_line("flooddone"); });
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  // The pace is a floor on the time between pushes, so this bound holds however slow the machine.
+  const int pushes = watched.whole + watched.changes - 1;
+  EXPECT_LE(pushes, elapsed.count() / 33 + 2) << pushes << " pushes in " << elapsed.count() << " ms";
+}
+
+}  // namespace
+}  // namespace brovanthe
