@@ -20,8 +20,7 @@ class PushBudget {
   // When a push costing `cost` (its bytes over the whole view's bytes, so 1
   // for a whole view) may go: `now` or earlier when the budget holds it.
   Clock::time_point ready_at(double cost, Clock::time_point now) const;
-  // Takes a push's cost; a push that had to go (an answer the client asked
-  // for) may leave the budget owing, which later pushes wait out.
+  // Takes the cost of a push that went.
   void spend(double cost, Clock::time_point now);
 
  private:

@@ -116,8 +116,9 @@ asio::awaitable<bool> WsViewPusher::push_due(const Send& send) {
         continue;
       }
     }
-    watched.asked = false;
-    watched.budget.spend(frame->cost, at);
+    // An answer the peer asked for is not a push: a page that moves its window
+    // often must not leave the pushes owing.
+    if (!std::exchange(watched.asked, false)) watched.budget.spend(frame->cost, at);
     watched.sent = std::move(frame->render);
     if (!co_await send(std::move(frame->reply))) co_return false;
   }

@@ -39,16 +39,12 @@ TEST(PushBudgetTest, SmallPushesGoAtOnceWhileWholeViewsGoAboutOnceASecond) {
   }
 }
 
-TEST(PushBudgetTest, AnAnswerOwedIsWaitedOutAndNoPushWaitsLongerThanAFullBucket) {
+TEST(PushBudgetTest, APushDearerThanAFullBucketWaitsOnlyForAFullBucket) {
   PushBudget budget;
   const auto now = Clock::now();
-  budget.spend(2.0, now);
-  // An answer the client asked for went through the budget was spent.
-  budget.spend(1.0, now);
-  EXPECT_EQ(budget.ready_at(0.5, now), now + 1500ms);
-  // Larger than the bucket holds: it waits for the bucket to fill, not for ever.
-  PushBudget fresh;
-  EXPECT_EQ(fresh.ready_at(5.0, now), now);
+  EXPECT_EQ(budget.ready_at(5.0, now), now);
+  budget.spend(1.5, now);
+  EXPECT_EQ(budget.ready_at(5.0, now), now + 1500ms);
 }
 
 }  // namespace

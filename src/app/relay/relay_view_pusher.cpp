@@ -76,7 +76,9 @@ std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(cons
           continue;
         }
       }
-      phone.budget.spend(payload->cost, now);
+      // An answer the phone asked for is not a push: a phone that moves its
+      // window often must not leave the pushes owing.
+      if (!phone.asked) phone.budget.spend(payload->cost, now);
       last_push_[key->first] = now;
       push(key->first, payload->text);
     }
