@@ -15,7 +15,7 @@ class PushBudget {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr double kWholeViewsPerSecond = 1.0;
-  static constexpr double kBurst = 2.0;
+  static constexpr double kBurst = 4.0;
 
   // When a push costing `cost` (its bytes over the whole view's bytes, so 1
   // for a whole view) may go: `now` or earlier when the budget holds it.

@@ -14,7 +14,7 @@ TEST(PushBudgetTest, SmallPushesGoAtOnceWhileWholeViewsGoAboutOnceASecond) {
   PushBudget budget;
   auto now = Clock::now();
   // A quiet budget lets a burst of whole views through, then holds the next.
-  for (int whole = 0; whole < 2; ++whole) {
+  for (int whole = 0; whole < static_cast<int>(PushBudget::kBurst); ++whole) {
     ASSERT_EQ(budget.ready_at(1.0, now), now);
     budget.spend(1.0, now);
   }
