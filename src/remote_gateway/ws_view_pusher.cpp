@@ -1,11 +1,13 @@
 #include "remote_gateway/ws_view_pusher.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "protocol/terminal_view_changes.h"
 #include "remote_gateway/message_deflate.h"
@@ -26,8 +28,7 @@ WsViewPusher::WsViewPusher(asio::any_io_executor executor, TerminalRegistry regi
       registry_(std::move(registry)),
       compression_(compression),
       blocking_pool_(blocking_pool),
-      wake_(executor, asio::steady_timer::time_point::max()),
-      pace_(executor) {}
+      wake_(executor, asio::steady_timer::time_point::max()) {}
 
 bool WsViewPusher::watch(const SessionId& id, const ReplyWindow& window) {
   auto found = watched_.find(id);
@@ -38,13 +39,15 @@ bool WsViewPusher::watch(const SessionId& id, const ReplyWindow& window) {
       });
     });
     if (!listening) return false;
-    found = watched_.emplace(id, Watched{window, std::move(*listening), nullptr}).first;
+    found = watched_.emplace(id, Watched{window, std::move(*listening)}).first;
   } else {
     // What was sent stays the base: a window moved needs only the lines new to it.
     found->second.window = window;
     found->second.asked = true;
   }
   mark_due(id);
+  // An answer goes before a push the budget holds.
+  wake_.cancel();
   return true;
 }
 
@@ -55,40 +58,74 @@ void WsViewPusher::unwatch(const SessionId& id) {
 
 void WsViewPusher::mark_due(const SessionId& id) {
   if (stopped_ || !watched_.contains(id)) return;
-  due_.insert(id);
-  wake_.cancel();
+  // One already due is pushed as it is when its time comes: no need to wake.
+  if (due_.insert(id).second) wake_.cancel();
 }
 
 void WsViewPusher::stop() {
   stopped_ = true;
   wake_.cancel();
-  pace_.cancel();
+}
+
+PushBudget::Clock::time_point WsViewPusher::next_push_at(PushBudget::Clock::time_point last_push) const {
+  auto at = PushBudget::Clock::time_point::max();
+  for (const SessionId& id : due_) {
+    const auto found = watched_.find(id);
+    if (found == watched_.end()) continue;
+    at = std::min(at, found->second.asked ? last_push : found->second.held_until);
+  }
+  return at == PushBudget::Clock::time_point::max() ? at : std::max(at, last_push + kPushInterval);
 }
 
 asio::awaitable<void> WsViewPusher::run(Send send) {
   const auto self = shared_from_this();
-  auto last_push = std::chrono::steady_clock::time_point{};
+  auto last_push = PushBudget::Clock::time_point{};
   while (!stopped_) {
-    if (due_.empty()) {
+    const auto at = next_push_at(last_push);
+    if (PushBudget::Clock::now() < at) {
+      wake_.expires_at(at);
       co_await wake_.async_wait(kAwait);
       continue;
     }
-    const auto next_push = last_push + kPushInterval;
-    if (std::chrono::steady_clock::now() < next_push) {
-      pace_.expires_at(next_push);
-      co_await pace_.async_wait(kAwait);
-      continue;
-    }
-    last_push = std::chrono::steady_clock::now();
-    for (const SessionId& id : std::exchange(due_, {})) {
-      if (stopped_) co_return;
-      auto frame = co_await next_frame(id);
-      if (frame && !co_await send(std::move(*frame))) co_return;
-    }
+    last_push = PushBudget::Clock::now();
+    if (!co_await push_due(send)) co_return;
   }
 }
 
-asio::awaitable<std::optional<WsReply>> WsViewPusher::next_frame(const SessionId& id) {
+asio::awaitable<bool> WsViewPusher::push_due(const Send& send) {
+  std::vector<SessionId> ready;
+  const auto now = PushBudget::Clock::now();
+  for (const SessionId& id : due_) {
+    const auto found = watched_.find(id);
+    if (found == watched_.end() || found->second.asked || found->second.held_until <= now)
+      ready.push_back(id);
+  }
+  for (const SessionId& id : ready) due_.erase(id);
+  for (const SessionId& id : ready) {
+    if (stopped_) co_return false;
+    auto frame = co_await next_frame(id);
+    const auto found = watched_.find(id);
+    if (!frame || found == watched_.end()) continue;
+    Watched& watched = found->second;
+    const auto at = PushBudget::Clock::now();
+    if (!watched.asked) {
+      // Held, not queued: when the budget allows, the view is rendered as it is then.
+      watched.held_until = watched.budget.ready_at(frame->cost, at);
+      if (watched.held_until > at) {
+        due_.insert(id);
+        continue;
+      }
+    }
+    // An answer the peer asked for is not a push: a page that moves its window
+    // often must not leave the pushes owing.
+    if (!std::exchange(watched.asked, false)) watched.budget.spend(frame->cost, at);
+    watched.sent = std::move(frame->render);
+    if (!co_await send(std::move(frame->reply))) co_return false;
+  }
+  co_return true;
+}
+
+asio::awaitable<std::optional<WsViewPusher::Frame>> WsViewPusher::next_frame(const SessionId& id) {
   const auto found = watched_.find(id);
   if (found == watched_.end()) co_return std::nullopt;
   const ReplyWindow window = found->second.window;
@@ -114,24 +151,26 @@ asio::awaitable<std::optional<WsReply>> WsViewPusher::next_frame(const SessionId
     watched_.erase(watched);
     co_return std::nullopt;
   }
-  auto& sent = watched->second.sent;
-  const bool asked = std::exchange(watched->second.asked, false);
+  const auto& sent = watched->second.sent;
+  const bool asked = watched->second.asked;
   if (sent == rendered->render && !asked) co_return std::nullopt;
-  const WsReply whole{rendered->bytes, deflated};
-  std::optional<WsReply> frame = whole;
+  Frame frame{WsReply{rendered->bytes, deflated}, rendered->render, 1.0};
   if (sent) {
     const auto changes = terminal_view_changes(*sent, *rendered->render);
     if (!changes) {
-      if (!asked) frame.reset();
+      if (!asked) co_return std::nullopt;
     } else {
       // Compressed however small, as the whole is: the two are weighed as sent.
       std::string text = view_changes_message_text(*changes);
       WsReply part{std::make_shared<const std::string>(deflated ? deflate_message(text) : std::move(text)),
                    deflated};
-      if (part.bytes->size() < whole.bytes->size()) frame = std::move(part);
+      const auto whole_size = static_cast<double>(rendered->bytes->size());
+      if (part.bytes->size() < rendered->bytes->size()) {
+        frame.cost = static_cast<double>(part.bytes->size()) / whole_size;
+        frame.reply = std::move(part);
+      }
     }
   }
-  sent = rendered->render;
   co_return frame;
 }
 

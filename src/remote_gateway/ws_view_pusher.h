@@ -13,6 +13,7 @@
 #include <set>
 
 #include "base/change_bell.h"
+#include "base/push_budget.h"
 #include "remote_gateway/ws_message_handlers.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/terminal_registry.h"
@@ -22,10 +23,11 @@ namespace brovanthe {
 // The views one /ws peer watches, pushed when they change: the first whole
 // (`view`), then only the lines changed since the one before (`view_changes`)
 // when that is smaller. A session that changes again and again is pushed at
-// most once per kPushInterval, and always as it is now: a peer slow to take
-// its frames skips the states in between and never falls behind. Renders are
-// those of the session's reply cache, made once for every peer that watches
-// the same lines. Every member runs on the connection's executor.
+// most once per kPushInterval, and large changes no faster than its
+// PushBudget allows, always as it is now: a peer slow to take its frames
+// skips the states in between and never falls behind. Renders are those of
+// the session's reply cache, made once for every peer that watches the same
+// lines. Every member runs on the connection's executor.
 class WsViewPusher final : public ViewWatches, public std::enable_shared_from_this<WsViewPusher> {
  public:
   static constexpr std::chrono::milliseconds kPushInterval{33};
@@ -49,13 +51,29 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
     ChangeBell::Listening listening;
     // What the peer was sent last: the next changes are made against it.
     std::shared_ptr<const TerminalSnapshot> sent;
-    // The peer asked: it is answered with a view even when nothing changed.
+    // The peer asked: it is answered with a view even when nothing changed,
+    // whatever the budget.
     bool asked = true;
+    PushBudget budget;
+    // The budget holds the next push until then.
+    PushBudget::Clock::time_point held_until{};
+  };
+
+  // The frame that brings the peer's view up to date, with the render it
+  // shows and its cost to the budget.
+  struct Frame {
+    WsReply reply;
+    std::shared_ptr<const TerminalSnapshot> render;
+    double cost = 0;
   };
 
   void mark_due(const SessionId& id);
-  // The frame that brings the peer's view up to date, or none when it is.
-  boost::asio::awaitable<std::optional<WsReply>> next_frame(const SessionId& id);
+  // When the next due view may go; max() when none is due.
+  PushBudget::Clock::time_point next_push_at(PushBudget::Clock::time_point last_push) const;
+  // Sends the due views the budget lets go; false once the peer is gone.
+  boost::asio::awaitable<bool> push_due(const Send& send);
+  // None when the peer's view is up to date (or the session has closed).
+  boost::asio::awaitable<std::optional<Frame>> next_frame(const SessionId& id);
 
   boost::asio::any_io_executor executor_;
   TerminalRegistry registry_;
@@ -64,7 +82,6 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
   std::map<SessionId, Watched> watched_;
   std::set<SessionId> due_;
   boost::asio::steady_timer wake_;
-  boost::asio::steady_timer pace_;
   bool stopped_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/push_budget.h"
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "test_support/temp_dir.h"
 
@@ -39,8 +40,18 @@ struct WatchedView {
   json view;
   int whole = 0;
   int changes = 0;
+  // What the last message carried: the type and its number of lines.
+  std::string last_type;
+  std::size_t last_lines = 0;
+  // Messages that carried nine tenths of the lines or more.
+  int nearly_whole = 0;
 
   void take(const json& message) {
+    last_type = message["type"];
+    last_lines = message["view"]["lines"].size();
+    const std::size_t window =
+        message["type"] == "view" ? last_lines : message["line_count"].get<std::size_t>();
+    if (10 * last_lines >= 9 * window) ++nearly_whole;
     if (message["type"] == "view") {
       view = message["view"];
       ++whole;
@@ -169,7 +180,53 @@ TEST_F(WsViewPushesTest, AnUnwatchedSessionIsNoLongerPushedAndUnknownSessionsAre
   EXPECT_EQ(client.ask(watch_message(unknown))["message"], "unknown session " + unknown);
 }
 
-TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecond) {
+// A cursor that moves alone, the cursor hidden, the keys' and mouse's modes: each is pushed, as a
+// few lines at most, never as the whole view.
+TEST_F(WsViewPushesTest, ACursorOrModeChangeThatTouchesNoTextIsPushedSmall) {
+  TempDir folder;
+  WsTestClient client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  // Without echo, each Enter only lets the next step run: nothing else on the screen changes.
+  client.ask({{"type", "input"},
+              {"session_id", id},
+              {"data",
+               "stty -echo; echo st''ill; read a; printf '\\033[?1h\\033[?1000h'; read b; "
+               "printf '\\033[3;7H'; read c; printf '\\033[?25l'; read d; stty echo\n"}});
+  ASSERT_TRUE(wait_for_line(client, id, "still"));
+  WatchedView watched;
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched,
+             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+
+  const auto step = [&](const std::string& what, auto shown, std::size_t most_lines) {
+    SCOPED_TRACE(what);
+    client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "\n"}}.dump());
+    read_until(client, watched, [&](const auto&) { return shown(watched.view); });
+    EXPECT_EQ(watched.last_type, "view_changes");
+    EXPECT_LE(watched.last_lines, most_lines);
+  };
+  step(
+      "modes",
+      [](const json& view) {
+        return view.value("application_cursor_keys", false) && view.value("mouse_reports", 0) == 1000;
+      },
+      0);
+  step(
+      "cursor moved",
+      [](const json& view) {
+        const std::uint64_t row = view["total_lines"].get<std::uint64_t>() -
+                                  view["rows"].get<std::uint64_t>() + 2 -
+                                  view["line_offset"].get<std::uint64_t>();
+        return view["cursor"]["row"] == row && view["cursor"]["column"] == 6;
+      },
+      2);
+  step(
+      "cursor hidden", [](const json& view) { return view["cursor"]["hidden"] == true; }, 1);
+}
+
+// A flood pushes the newest screen at most about thirty times a second, and whole screens no
+// faster than the byte budget allows; its end always arrives.
+TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecondAndWholeScreensAboutOnce) {
   TempDir folder;
   WsTestClient client = open_client();
   const std::string id = create_shell(client, folder.path().string());
@@ -177,14 +234,22 @@ TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecond) {
   client.send_text(watch_message(id).dump());
   read_until(client, watched,
              [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  const int first_nearly_whole = watched.nearly_whole;
   client.send_text(
       json{{"type", "input"}, {"session_id", id}, {"data", "seq 1 300000; echo flood''done\n"}}.dump());
   const auto start = Clock::now();
   read_until(client, watched, [&](const auto&) { return watched.shows_line("flooddone"); });
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  // The pace is a floor on the time between pushes, so this bound holds however slow the machine.
+  // The pace and the budget are floors on the time between pushes, so these bounds hold however
+  // slow the machine.
   const int pushes = watched.whole + watched.changes - 1;
   EXPECT_LE(pushes, elapsed.count() / 33 + 2) << pushes << " pushes in " << elapsed.count() << " ms";
+  const int nearly_whole = watched.nearly_whole - first_nearly_whole;
+  EXPECT_LE(nearly_whole,
+            static_cast<int>(PushBudget::kBurst + 1.5 * PushBudget::kWholeViewsPerSecond *
+                                                      static_cast<double>(elapsed.count()) / 1000) +
+                2)
+      << nearly_whole << " nearly whole screens in " << elapsed.count() << " ms";
 }
 
 }  // namespace

@@ -42,53 +42,71 @@ void RelayViewPusher::mark_due(const SessionId& id) {
 
 std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(const Push& push) {
   std::optional<Clock::time_point> later;
+  const auto hold = [&](Clock::time_point at) { later = later ? std::min(*later, at) : at; };
   const auto now = Clock::now();
   for (auto key = due_.begin(); key != due_.end();) {
+    const auto watched = watched_.find(*key);
+    if (watched == watched_.end()) {
+      key = due_.erase(key);
+      continue;
+    }
     const auto last = last_push_.find(key->first);
-    if (last != last_push_.end() && now < last->second + kPushInterval) {
-      const auto at = last->second + kPushInterval;
-      later = later ? std::min(*later, at) : at;
+    auto at = last != last_push_.end() ? last->second + kPushInterval : now;
+    if (!watched->second.asked) at = std::max(at, watched->second.held_until);
+    if (now < at) {
+      hold(at);
       ++key;
       continue;
     }
-    if (const auto watched = watched_.find(*key); watched != watched_.end()) {
-      const auto render = registry_.shared_snapshot(key->second, watched->second.window);
-      if (!render) {
-        // The session has closed; the phone learns so from its workspace.
-        watched_.erase(watched);
-      } else if (auto payload = next_payload(watched->second, render)) {
-        last_push_[key->first] = now;
-        push(key->first, *payload);
-      }
+    const auto render = registry_.shared_snapshot(key->second, watched->second.window);
+    if (!render) {
+      // The session has closed; the phone learns so from its workspace.
+      watched_.erase(watched);
+      key = due_.erase(key);
+      continue;
     }
+    Watched& phone = watched->second;
+    if (auto payload = next_payload(phone, *render)) {
+      if (!phone.asked) {
+        // Held, not queued: when the budget allows, the view is made as it is then.
+        phone.held_until = phone.budget.ready_at(payload->cost, now);
+        if (phone.held_until > now) {
+          hold(phone.held_until);
+          ++key;
+          continue;
+        }
+      }
+      // An answer the phone asked for is not a push: a phone that moves its
+      // window often must not leave the pushes owing.
+      if (!phone.asked) phone.budget.spend(payload->cost, now);
+      last_push_[key->first] = now;
+      push(key->first, payload->text);
+    }
+    phone.asked = false;
+    phone.sent = render;
     key = due_.erase(key);
   }
   return later;
 }
 
-std::optional<std::string> RelayViewPusher::next_payload(
-    Watched& watched, const std::shared_ptr<const TerminalSnapshot>& render) {
-  const bool asked = std::exchange(watched.asked, false);
-  if (render == watched.sent && !asked) return std::nullopt;
-  std::string payload;
-  SortedJsonWriter out(payload);
-  if (!watched.sent || render == watched.sent) {
-    write_view_message(out, *render);
-  } else if (const auto changes = terminal_view_changes(*watched.sent, *render)) {
-    // Fewer lines than the whole: the changes are the smaller.
-    if (changes->view.lines.size() < render->lines.size()) {
-      write_view_changes_message(out, *changes);
-    } else {
-      write_view_message(out, *render);
-    }
-  } else if (asked) {
-    write_view_message(out, *render);
-  } else {
-    watched.sent = render;
-    return std::nullopt;
-  }
-  watched.sent = render;
-  return payload;
+std::optional<RelayViewPusher::Payload> RelayViewPusher::next_payload(const Watched& watched,
+                                                                      const TerminalSnapshot& render) {
+  const auto write = [](const auto& writer, const auto& message) {
+    std::string text;
+    SortedJsonWriter out(text);
+    writer(out, message);
+    return text;
+  };
+  const bool same = watched.sent.get() == &render;
+  if (same && !watched.asked) return std::nullopt;
+  Payload whole{write(write_view_message, render)};
+  if (!watched.sent || same) return whole;
+  const auto changes = terminal_view_changes(*watched.sent, render);
+  if (!changes) return watched.asked ? std::optional(std::move(whole)) : std::nullopt;
+  std::string part = write(write_view_changes_message, *changes);
+  if (part.size() >= whole.text.size()) return whole;
+  const double cost = static_cast<double>(part.size()) / static_cast<double>(whole.text.size());
+  return Payload{std::move(part), cost};
 }
 
 }  // namespace brovanthe

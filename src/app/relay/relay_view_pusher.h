@@ -11,6 +11,7 @@
 
 #include "app/relay/relay_reply.h"
 #include "base/change_bell.h"
+#include "base/push_budget.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/terminal_registry.h"
 
@@ -19,8 +20,8 @@ namespace brovanthe {
 // The views phones watch through one relay connection, pushed as the gateway
 // pushes its peers' (WsViewPusher): the first whole, then the lines changed
 // when that is smaller; one phone's session at most once per kPushInterval,
-// always as it is now. Used on the relay thread only; the sessions' reader
-// threads tell it of changes through `due`, which wakes that thread.
+// large changes no faster than its PushBudget allows, always as it is now. Used on the relay thread only; the
+// sessions' reader threads tell it of changes through `due`, which wakes that thread.
 class RelayViewPusher {
  public:
   static constexpr std::chrono::milliseconds kPushInterval{33};
@@ -52,13 +53,21 @@ class RelayViewPusher {
     ReplyWindow window;
     ChangeBell::Listening listening;
     std::shared_ptr<const TerminalSnapshot> sent;
-    // The phone asked: it is answered with a view even when nothing changed.
+    // The phone asked: it is answered with a view even when nothing changed,
+    // whatever the budget.
     bool asked = true;
+    PushBudget budget;
+    // The budget holds the next push until then.
+    Clock::time_point held_until{};
+  };
+  // A payload with its cost to the budget.
+  struct Payload {
+    std::string text;
+    double cost = 1.0;
   };
 
   // The payload that brings the phone's view up to date, or none when it is.
-  std::optional<std::string> next_payload(Watched& watched,
-                                          const std::shared_ptr<const TerminalSnapshot>& render);
+  static std::optional<Payload> next_payload(const Watched& watched, const TerminalSnapshot& render);
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;

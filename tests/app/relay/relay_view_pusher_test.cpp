@@ -105,6 +105,30 @@ TEST_F(RelayViewPusherTest, EachPhoneGetsItsWatchedViewWholeThenItsChanges) {
   EXPECT_EQ(kinds("phone-1").size(), first_pushes) << "an unwatched session is not pushed";
 }
 
+// Whole screens of a flood go no faster than the byte budget allows, and its end always arrives.
+TEST_F(RelayViewPusherTest, AFloodIsPushedAboutOnceASecondAndItsEndArrives) {
+  const SessionId id = start_shell();
+  RelayViewPusher::PhoneWatches phone(pusher_, "phone-1");
+  ASSERT_TRUE(phone.watch(id, ReplyWindow{std::nullopt, 200}));
+  ASSERT_TRUE(push_until([&] { return !kinds("phone-1").empty(); }));
+  const std::size_t before = pushed_.size();
+  const auto start = Clock::now();
+  ASSERT_TRUE(registry_.write_input(id, "seq 1 300000; echo flood''done\n"));
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "flooddone"); }, std::chrono::seconds(60)));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  int nearly_whole = 0;
+  for (std::size_t i = before; i < pushed_.size(); ++i) {
+    const json& payload = pushed_[i].second;
+    const std::size_t lines = payload["view"]["lines"].size();
+    const std::size_t count = payload["type"] == "view" ? lines : payload["line_count"].get<std::size_t>();
+    if (10 * lines >= 9 * count) ++nearly_whole;
+  }
+  // The budget is a floor on the time between them, so this holds however slow the machine.
+  EXPECT_LE(nearly_whole,
+            static_cast<int>(PushBudget::kBurst + 1.5 * PushBudget::kWholeViewsPerSecond * seconds) + 2)
+      << nearly_whole << " nearly whole screens in " << seconds << " s";
+}
+
 TEST_F(RelayViewPusherTest, AnUnknownSessionIsRefused) {
   RelayViewPusher::PhoneWatches phone(pusher_, "phone-1");
   EXPECT_FALSE(phone.watch(*SessionId::parse("6f1c1d2e-0000-4000-8000-000000000001"), ReplyWindow{}));
