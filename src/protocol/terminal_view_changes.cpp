@@ -1,5 +1,6 @@
 #include "protocol/terminal_view_changes.h"
 
+#include <limits>
 #include <string_view>
 
 #include "json/compact_json_writer.h"
@@ -44,6 +45,10 @@ void write_changes(Writer& out, const TerminalViewChanges& changes) {
   out.end_array();
   out.key("line_count");
   out.unsigned_integer(changes.line_count);
+  if (changes.lines_dropped != 0) {
+    out.key("lines_dropped");
+    out.unsigned_integer(changes.lines_dropped);
+  }
   out.key("view");
   write_json(out, changes.view);
   out.end_object();
@@ -63,12 +68,24 @@ void write_view(Writer& out, const TerminalSnapshot& view) {
 
 std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot& base,
                                                          const TerminalSnapshot& next) {
-  TerminalViewChanges changes{.view = plain_text_copy(next), .changed = {}, .line_count = next.lines.size()};
+  TerminalViewChanges changes{.view = plain_text_copy(next),
+                              .changed = {},
+                              .line_count = next.lines.size(),
+                              .lines_dropped = next.lines_dropped - base.lines_dropped};
+  // A count that fell or numbers past the largest belong to no history the
+  // base shows: every line goes.
+  const std::uint64_t last = next.line_offset + next.lines.size();
+  const bool numbered_alike = next.lines_dropped >= base.lines_dropped && last >= next.line_offset &&
+                              changes.lines_dropped <= std::numeric_limits<std::uint64_t>::max() - last;
+  if (!numbered_alike) changes.lines_dropped = 0;
   const auto texts = line_texts(next);
   std::string changed_text;
   for (std::uint64_t place = 0; place < next.lines.size(); ++place) {
     const SnapshotLine& line = next.lines[place];
-    if (!texts.empty() && base_holds(base, next.line_offset + place, line)) continue;
+    if (numbered_alike && !texts.empty() &&
+        base_holds(base, next.line_offset + place + changes.lines_dropped, line)) {
+      continue;
+    }
     if (!changes.changed.empty() && changes.changed.back().second == place) {
       ++changes.changed.back().second;
     } else {

@@ -13,7 +13,8 @@ namespace brovanthe {
 
 // What a client that holds `base` needs to make `next`: a line is left out
 // when the base holds the same line at the same line number (counted from the
-// oldest kept line, as `line_offset` counts), wherever the two windows start.
+// oldest kept line, as `line_offset` counts, so line n of the base is line
+// n − `lines_dropped` of the next), wherever the two windows start.
 struct TerminalViewChanges {
   // Every field of the next view; `lines` only the changed ones, in order,
   // and `plain_text` their texts joined by line feeds (the whole text when
@@ -24,6 +25,9 @@ struct TerminalViewChanges {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> changed;
   // How many lines the next window holds.
   std::uint64_t line_count = 0;
+  // How many lines left the top of the history since the base; written only
+  // when not 0.
+  std::uint64_t lines_dropped = 0;
 };
 
 // Nothing when `next` shows exactly what `base` shows.
@@ -32,7 +36,8 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
 
 // The messages pushed to a client that watches a session: {"type":"view",
 // "view":…} with the whole view, {"type":"view_changes","changed":…,
-// "line_count":…,"view":…} with the changes since the view pushed before.
+// "line_count":…,"lines_dropped":…,"view":…} with the changes since the view
+// pushed before.
 // `type` first.
 std::string view_message_text(const TerminalSnapshot& view);
 std::string view_changes_message_text(const TerminalViewChanges& changes);

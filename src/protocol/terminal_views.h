@@ -97,6 +97,10 @@ struct TerminalSnapshot {
   // its own there.
   bool alternate_screen = false;
   SnapshotInputModes input_modes;
+  // Lines dropped from the top of the history when rendered, so that changes
+  // since an earlier view match each line with its number then. The server's
+  // own: not written.
+  std::uint64_t lines_dropped = 0;
 
   bool operator==(const TerminalSnapshot&) const = default;
 };

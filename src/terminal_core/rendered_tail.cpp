@@ -27,6 +27,7 @@ std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint6
   tail.columns = frame.columns;
   tail.rows = frame.rows;
   tail.total_lines = frame.total_lines;
+  tail.lines_dropped = frame.lines_dropped;
   tail.line_offset = frame.line_offset + dropped;
   tail.alternate_screen = frame.alternate_screen;
   tail.input_modes = frame.input_modes;

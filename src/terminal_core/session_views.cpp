@@ -51,6 +51,7 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .connected = info_.connected,
       .alternate_screen = rendered.alternate_screen,
       .input_modes = rendered.input_modes,
+      .lines_dropped = rendered.lines_dropped,
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ TerminalSnapshot window(std::uint64_t offset, const std::vector<std::string>& te
     if (i > 0) snapshot.plain_text += '\n';
     snapshot.plain_text += texts[i];
   }
+  return snapshot;
+}
+
+// The window after `count` lines left the top of the history.
+TerminalSnapshot after_dropping(std::uint64_t count, TerminalSnapshot snapshot) {
+  snapshot.lines_dropped = count;
   return snapshot;
 }
 
@@ -60,7 +67,7 @@ TerminalSnapshot applied(const TerminalSnapshot& base, const TerminalViewChanges
       if (!every_line) texts.push_back(changed_texts.at(next));
       ++next;
     } else {
-      const std::uint64_t at = changes.view.line_offset + place - base.line_offset;
+      const std::uint64_t at = changes.view.line_offset + changes.lines_dropped + place - base.line_offset;
       made.lines.push_back(base.lines.at(at));
       texts.push_back(base_texts.at(at));
     }
@@ -95,6 +102,37 @@ TEST(TerminalViewChangesTest, ChangesMakeTheNextViewFromTheBaseAndCarryOnlyWhatD
     ASSERT_TRUE(changes) << c.name;
     EXPECT_EQ(changes->view.lines.size(), c.lines_carried) << c.name;
     EXPECT_EQ(applied(c.base, *changes), c.next) << c.name;
+  }
+}
+
+TEST(TerminalViewChangesTest, LinesDroppedFromAFullHistoryKeepTheirPlaceAndOnlyNewLinesGo) {
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::string name;
+    TerminalSnapshot base;
+    TerminalSnapshot next;
+    std::size_t lines_carried;
+    std::uint64_t lines_dropped;
+  };
+  const Case cases[] = {
+      {"a followed window after two lines dropped", after_dropping(5, window(10, {"a", "b", "c", "d"})),
+       after_dropping(7, window(10, {"c", "d", "e", "f"})), 2, 2},
+      {"a reader's window after three lines dropped", window(4, {"a", "b", "c", "d", "e"}),
+       after_dropping(3, window(4, {"d", "e", "f", "g", "h"})), 3, 3},
+      {"the history cleared", window(100, {"x", "$ "}), after_dropping(100, window(0, {"x", "$ "})), 0, 100},
+      {"a count that fell", after_dropping(5, window(0, {"a", "b"})),
+       after_dropping(2, window(0, {"a", "b"})), 2, 0},
+      {"a count past every line number", window(0, {"a", "b"}), after_dropping(kMost, window(0, {"a", "b"})),
+       2, 0},
+  };
+  for (const Case& c : cases) {
+    const auto changes = terminal_view_changes(c.base, c.next);
+    ASSERT_TRUE(changes) << c.name;
+    EXPECT_EQ(changes->view.lines.size(), c.lines_carried) << c.name;
+    EXPECT_EQ(changes->lines_dropped, c.lines_dropped) << c.name;
+    EXPECT_EQ(applied(c.base, *changes), c.next) << c.name;
+    const auto written = nlohmann::json::parse(view_changes_message_text(*changes));
+    EXPECT_EQ(written.value("lines_dropped", std::uint64_t{0}), c.lines_dropped) << c.name;
   }
 }
 

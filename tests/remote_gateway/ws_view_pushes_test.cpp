@@ -78,8 +78,9 @@ struct WatchedView {
         if (!every_line) texts.push_back(changed_texts.at(taken));
         ++taken;
       } else {
-        const std::size_t at =
-            next["line_offset"].get<std::size_t>() + place - view["line_offset"].get<std::size_t>();
+        const std::size_t at = next["line_offset"].get<std::size_t>() +
+                               message.value("lines_dropped", std::size_t{0}) + place -
+                               view["line_offset"].get<std::size_t>();
         lines.push_back(view["lines"].at(at));
         texts.push_back(base_texts.at(at));
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocol/session_id.h"
+#include "protocol/terminal_view_changes.h"
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {
@@ -110,6 +111,35 @@ TEST(SessionViewsTest, RefreshEqualsAFullRenderAcrossRandomOutput) {
       ASSERT_TRUE(incremental == full)
           << "seed " << seed << ", step " << step << ": " << first_difference(incremental, full);
     }
+  }
+}
+
+// Once the history is full every new line drops one from its top: the lines
+// kept must still be told from changed ones, in every window served.
+TEST(SessionViewsTest, WindowsOfAFullHistoryChangeOnlyByTheNewLines) {
+  struct Case {
+    const char* name;
+    std::function<TerminalSnapshot(const SessionViews&)> serve;
+  };
+  const Case cases[] = {
+      {"the cached view", [](const SessionViews& views) { return views.cached_snapshot(); }},
+      {"a followed tail", [](const SessionViews& views) { return *views.cached_tail(4); }},
+      {"a reader's window", [](const SessionViews& views) { return views.render(2, 3); }},
+  };
+  for (const Case& c : cases) {
+    SessionViews views(TerminalEmulator(10, 3, 5), SessionInfo{});
+    // Hidden, so that no line changes by the cursor leaving it.
+    std::string lines = "\x1b[?25l";
+    for (int i = 1; i <= 20; ++i) lines += (i == 1 ? "" : "\r\n") + std::to_string(i);
+    views.feed(lines);
+    views.refresh();
+    const TerminalSnapshot base = c.serve(views);
+    views.feed("\r\n21\r\n22");
+    views.refresh();
+    const auto changes = terminal_view_changes(base, c.serve(views));
+    ASSERT_TRUE(changes) << c.name;
+    EXPECT_EQ(changes->lines_dropped, 2U) << c.name;
+    EXPECT_EQ(changes->view.lines.size(), 2U) << c.name;
   }
 }
 

@@ -15,11 +15,13 @@ const TerminalViewUpdates = (() => {
   }
 
   // The whole view a `view_changes` message makes of `base`, or null when the base lacks a line it
-  // keeps (the page then asks for the whole view again).
+  // keeps (the page then asks for the whole view again). Line n of the base is line n - `lines_dropped`
+  // of the view once that many lines left the top of the history.
   function applyChanges(base, message) {
     const view = message.view;
     const changed = Array.isArray(message.changed) ? message.changed : [];
     const count = TerminalView.number(message.line_count);
+    const dropped = TerminalView.number(message.lines_dropped);
     const changedLines = Array.isArray(view.lines) ? view.lines : [];
     const everyLine = changedLines.length === count;
     // No line changed (the history grew below the window, the cursor moved): no text either.
@@ -37,7 +39,7 @@ const TerminalViewUpdates = (() => {
         next += 1;
         continue;
       }
-      const at = TerminalView.number(view.line_offset) + place - TerminalView.number(base.line_offset);
+      const at = TerminalView.number(view.line_offset) + dropped + place - TerminalView.number(base.line_offset);
       if (at < 0 || at >= base.lines.length) return null;
       lines.push(base.lines[at]);
       texts.push(baseTexts[at]);

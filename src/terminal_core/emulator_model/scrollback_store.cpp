@@ -18,7 +18,12 @@ constexpr int kRowStampShift = 48;
 }  // namespace
 
 void ScrollbackStore::push_row(std::span<const GridCell> cells, std::uint64_t generation, bool wrapped) {
-  if (line_limit_ == 0) return;
+  if (line_limit_ == 0) {
+    // Dropped as it comes: the rows below still move up one.
+    ++first_row_;
+    ++end_row_;
+    return;
+  }
   // The placeholder a wide character left at the end of the last row is laid
   // out again where it is needed; kept as a blank when no wide character
   // follows it any more.

@@ -507,6 +507,11 @@ std::size_t TerminalEmulator::scrollback_lines() const {
   return impl_->frozen ? impl_->frozen->scrollback_lines : impl_->screen.scrollback().row_count();
 }
 
+std::uint64_t TerminalEmulator::lines_dropped() const {
+  // Inside an update the lines keep the numbers they had when it began.
+  return impl_->frozen ? impl_->frozen->scrollback_dropped : impl_->screen.scrollback().dropped_rows();
+}
+
 void TerminalEmulator::read_line(std::size_t line, std::vector<GridCell>& cells) const {
   const std::size_t scrollback_size = scrollback_lines();
   if (line < scrollback_size) {

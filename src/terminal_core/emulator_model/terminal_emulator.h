@@ -64,6 +64,7 @@ class TerminalEmulator final : public TerminalGrid {
   std::size_t columns() const override;
   std::size_t rows() const override;
   std::size_t scrollback_lines() const override;
+  std::uint64_t lines_dropped() const override;
   void read_line(std::size_t line, std::vector<GridCell>& cells) const override;
   std::uint64_t line_generation(std::size_t line) const override;
   bool line_continues_above(std::size_t line) const override;

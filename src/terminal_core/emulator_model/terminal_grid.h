@@ -36,6 +36,10 @@ class TerminalGrid {
   virtual std::size_t rows() const = 0;
   virtual std::size_t scrollback_lines() const = 0;
   std::size_t total_lines() const { return scrollback_lines() + rows(); }
+  // Lines dropped from the top so far, at the history's limit or by a clear of
+  // it; it never falls. A line numbered n keeps its place as n − d once d more
+  // have been dropped, so a client can tell a line that moved from one that changed.
+  virtual std::uint64_t lines_dropped() const { return 0; }
 
   // Replaces `cells` with exactly columns() cells of `line` (< total_lines()).
   virtual void read_line(std::size_t line, std::vector<GridCell>& cells) const = 0;

@@ -418,7 +418,6 @@ void TerminalScreen::scroll_region_down(std::size_t top, std::size_t bottom, std
 }
 
 void TerminalScreen::push_to_scrollback(const ScreenRow& row) {
-  if (scrollback_.limit() == 0) return;
   std::size_t end = row.cells.size();
   // A wrapped row's trailing spaces are text the next row goes on after.
   if (!row.wrapped) {

@@ -16,6 +16,8 @@ struct RenderedTerminal {
   std::uint64_t rows = 0;
   std::uint64_t line_offset = 0;
   std::uint64_t total_lines = 0;
+  // TerminalGrid::lines_dropped when rendered.
+  std::uint64_t lines_dropped = 0;
   std::vector<SnapshotLine> lines;
   std::string plain_text;
   SnapshotCursor cursor;

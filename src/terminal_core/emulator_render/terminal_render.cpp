@@ -27,6 +27,7 @@ RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& wind
   rendered.columns = columns;
   rendered.rows = rows;
   rendered.total_lines = total;
+  rendered.lines_dropped = grid.lines_dropped();
   rendered.line_offset = window.first;
   rendered.alternate_screen = grid.alternate_screen();
   const InputModes modes = grid.input_modes();

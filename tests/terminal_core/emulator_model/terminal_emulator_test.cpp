@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -186,6 +187,37 @@ TEST(TerminalEmulatorTest, ScrollbackKeepsTheNewestLinesInOrderUpToItsLimit) {
   EXPECT_EQ(emulator.scrollback_lines(), 5u);
   EXPECT_EQ(all_line_texts(emulator),
             (std::vector<std::string>{"13", "14", "15", "16", "17", "18", "19", "20"}));
+}
+
+// Numbered lines make the count plain: line n shows the number n + 1 of a
+// history that kept everything, so the top line shows the count plus one.
+TEST(TerminalEmulatorTest, LinesDroppedFromTheTopAreCounted) {
+  struct Case {
+    const char* name;
+    std::size_t scrollback_limit;
+    std::string script;
+    std::uint64_t dropped;
+  };
+  const Case cases[] = {
+      {"below the limit", 100, numbered_lines(1, 20), 0},
+      {"each line past the limit drops one", 5, numbered_lines(1, 20), 12},
+      {"no room at all", 0, numbered_lines(1, 20), 17},
+      {"a clear of the history drops all of it", 100, numbered_lines(1, 20) + "\x1b[3J", 17},
+      {"a clear after the limit", 5, numbered_lines(1, 20) + "\x1b[3J", 17},
+      {"an update holds the numbers it began with", 5,
+       numbered_lines(1, 20) + "\x1b[?2026h\r\n" + numbered_lines(21, 25), 12},
+      {"… until it ends", 5,
+       numbered_lines(1, 20) + "\x1b[?2026h\r\n" + numbered_lines(21, 25) + "\x1b[?2026l", 17},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator emulator(10, 3, c.scrollback_limit);
+    emulator.feed(c.script);
+    EXPECT_EQ(emulator.lines_dropped(), c.dropped) << c.name;
+    // Inside an update the lines dropped since it began read blank.
+    if (!emulator.synchronized_update_pending()) {
+      EXPECT_EQ(line_text(emulator, 0), std::to_string(c.dropped + 1)) << c.name;
+    }
+  }
 }
 
 TEST(TerminalEmulatorTest, ScrollbackWithNoRoomKeepsNothing) {

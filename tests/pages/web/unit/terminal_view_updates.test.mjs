@@ -24,6 +24,12 @@ describe("pushed views", () => {
         message: { changed: [], line_count: 2, view: { ...view(0, []), total_lines: 5 } }, expected: ["a", "b"] },
       { name: "every line new: the text comes whole", base: view(0, ["a"]),
         message: { changed: [[0, 2]], line_count: 2, view: view(5, ["x", "y"]) }, expected: ["x", "y"] },
+      { name: "a full history dropped two lines: the followed window keeps its numbers", base: view(7, ["a", "b", "c"]),
+        message: { changed: [[1, 3]], line_count: 3, lines_dropped: 2, view: view(7, ["d", "e"]) },
+        expected: ["c", "d", "e"] },
+      { name: "a reader's window moved up the history as lines were dropped", base: view(4, ["a", "b", "c"]),
+        message: { changed: [[0, 1]], line_count: 3, lines_dropped: 3, view: view(0, ["z"]) },
+        expected: ["z", "a", "b"] },
     ];
     for (const c of cases) {
       const updates = load();
