@@ -20,6 +20,7 @@
 #include "platform/descriptor_limit.h"
 #include "remote_gateway/blocking_pool.h"
 #include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/failure_log.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/gateway_running.h"
 #include "remote_gateway/http_connection.h"
@@ -32,17 +33,6 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-
-void log_failure(std::string_view what, std::exception_ptr failure) {
-  if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    logger_for(log_targets::kRemoteGateway)->error("{} failed: {}", what, error.what());
-  } catch (...) {
-    logger_for(log_targets::kRemoteGateway)->error("{} failed", what);
-  }
-}
 
 // Descriptors kept for what is no connection: the sessions' ptys and pipes,
 // files, the runtime's own.

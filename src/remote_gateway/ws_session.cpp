@@ -9,11 +9,13 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <exception>
 #include <string_view>
 #include <utility>
 
 #include "base/log_targets.h"
 #include "base/logging.h"
+#include "remote_gateway/failure_log.h"
 #include "remote_gateway/precompressed_frame_socket.h"
 #include "remote_gateway/ws_peer.h"
 #include "remote_gateway/ws_read_end.h"
@@ -210,7 +212,13 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                              WsReply frame) -> asio::awaitable<bool> {
                    co_return co_await send_in_turn(*connection, std::move(frame), peer_timeout);
                  }),
-                 asio::detached);
+                 // A page whose pushes stopped would show a stale screen: it reconnects
+                 // and watches again.
+                 [connection](std::exception_ptr failure) {
+                   if (!failure) return;
+                   log_failure("pushing views", failure);
+                   go_away(connection);
+                 });
   beast::flat_buffer buffer;
   while (true) {
     if (connection->stopping) go_away(connection);

@@ -143,9 +143,14 @@ asio::awaitable<std::optional<WsViewPusher::Frame>> WsViewPusher::next_frame(con
         },
         asio::use_awaitable);
   }
-  // The peer may have changed its watches meanwhile.
+  // The peer may have changed its watches meanwhile: a window moved while it
+  // was rendered is rendered again, so its answer is of the lines asked for.
   const auto watched = watched_.find(id);
   if (watched == watched_.end()) co_return std::nullopt;
+  if (watched->second.window != window) {
+    due_.insert(id);
+    co_return std::nullopt;
+  }
   if (!rendered) {
     // The session has closed; the peer learns so from its workspace.
     watched_.erase(watched);

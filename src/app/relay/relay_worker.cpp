@@ -192,19 +192,24 @@ class RelayWorker {
       RelayViewPusher*& pusher;
       ~PusherGone() { pusher = nullptr; }
     } pusher_gone{pusher_};
+    const auto send_replies = [&] {
+      while (auto outbound = replies.try_receive()) {
+        if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
+          pusher.mark_due(due->session);
+        } else {
+          send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
+        }
+      }
+    };
     std::optional<Clock::time_point> push_at;
     while (true) {
+      // A watch's answer goes before the view it asked for.
+      send_replies();
       push_at = pusher.push_due(
           [&](const std::string& phone, const std::string& payload) { send_view(socket, phone, payload); });
       auto event = socket.wait(in_.commands, replies, push_at);
       if (!event) {
-        while (auto outbound = replies.try_receive()) {
-          if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
-            pusher.mark_due(due->session);
-          } else {
-            send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
-          }
-        }
+        send_replies();
         auto state = CommandState::empty;
         auto command = in_.commands.try_receive(state);
         if (state == CommandState::closed) return ConnectionEnd::finished;

@@ -39,6 +39,7 @@ const TerminalViewUpdates = (() => {
         next += 1;
         continue;
       }
+      if (!baseTexts) return null;
       const at = TerminalView.number(view.line_offset) + dropped + place - TerminalView.number(base.line_offset);
       if (at < 0 || at >= base.lines.length) return null;
       lines.push(base.lines[at]);

@@ -194,6 +194,8 @@ TEST_F(RelayWorkerTest, LoginConnectAndAnswerThePhoneInSortedKeyOrder) {
       kWait));
   EXPECT_EQ(terminal["type"], "terminal");
   EXPECT_EQ(terminal["terminal"]["lines"], json::array());
+  // The answer to a watch comes before the view it asked for.
+  EXPECT_EQ(ask({{"type", "watch"}, {"session_id", id}}), prefix + R"({"message":"watching","type":"ack"}})");
 
   const std::string text = log();
   EXPECT_NE(text.find("inbound registered\n"), std::string::npos);

@@ -52,6 +52,8 @@ describe("pushed views", () => {
   test("changes that the kept view cannot make are refused, and so are the next until a whole view", () => {
     const updates = load();
     assert.equal(updates.take({ type: "view_changes", changed: [], line_count: 1, view: view(0, []) }), null, "no base");
+    assert.equal(updates.take({ type: "view_changes", changed: [[0, 1]], line_count: 2, view: view(0, ["x", "y"]) }), null,
+      "every line sent, one place left to a base there is not");
     updates.take({ type: "view", view: view(0, ["a"]) });
     assert.equal(updates.take({ type: "view_changes", changed: [], line_count: 1, view: view(7, []) }), null,
       "a line the base does not hold");
