@@ -83,7 +83,8 @@ class SessionViews {
   std::uint64_t cached_generation() const { return cached_generation_.load(std::memory_order_acquire); }
 
   // `listener` is called after each change that moves cached_generation(),
-  // on the changing thread with no lock of the session held.
+  // on the changing thread with none of these views' locks held (a resize
+  // calls it under the session's resize lock).
   ChangeBell::Listening listen_for_changes(ChangeBell::Listener listener) {
     return ChangeBell::listen(changes_, std::move(listener));
   }

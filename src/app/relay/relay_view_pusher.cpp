@@ -11,6 +11,7 @@ RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<Rela
     : registry_(std::move(registry)), due_sender_(std::move(due)) {}
 
 bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow& window) {
+  pusher_.heard_from(phone_);
   const Key key{phone_, id};
   auto found = pusher_.watched_.find(key);
   if (found == pusher_.watched_.end()) {
@@ -34,6 +35,8 @@ void RelayViewPusher::PhoneWatches::unwatch(const SessionId& id) {
   pusher_.due_.erase({phone_, id});
 }
 
+void RelayViewPusher::heard_from(const std::string& phone, Clock::time_point at) { last_heard_[phone] = at; }
+
 void RelayViewPusher::mark_due(const SessionId& id) {
   for (const auto& [key, watched] : watched_) {
     if (key.second == id) due_.insert(key);
@@ -48,6 +51,11 @@ std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(cons
     const auto watched = watched_.find(*key);
     if (watched == watched_.end()) {
       key = due_.erase(key);
+      continue;
+    }
+    const auto heard = last_heard_.find(key->first);
+    if (!watched->second.asked && (heard == last_heard_.end() || now - heard->second > kPhoneSilence)) {
+      ++key;
       continue;
     }
     const auto last = last_push_.find(key->first);

@@ -22,9 +22,14 @@ namespace brovanthe {
 // when that is smaller; one phone's session at most once per kPushInterval,
 // large changes no faster than its PushBudget allows, always as it is now. Used on the relay thread only; the
 // sessions' reader threads tell it of changes through `due`, which wakes that thread.
+//
+// The relay never says that a phone has gone, so a phone not heard from for kPhoneSilence gets no
+// pushes until it speaks again: its changes wait, and its next message brings the newest view.
 class RelayViewPusher {
  public:
   static constexpr std::chrono::milliseconds kPushInterval{33};
+  // A shown phone page asks for its workspace every 3 s.
+  static constexpr std::chrono::seconds kPhoneSilence{10};
   using Clock = std::chrono::steady_clock;
   // Sends one payload (a `view` or `view_changes` message) to a phone.
   using Push = std::function<void(const std::string& phone, const std::string& payload)>;
@@ -43,6 +48,8 @@ class RelayViewPusher {
     std::string phone_;
   };
 
+  // Any message from `phone` (a watch too) says it is there, as of `at`.
+  void heard_from(const std::string& phone, Clock::time_point at = Clock::now());
   void mark_due(const SessionId& id);
   // Pushes what is due and may go now; gives when the rest may go, or none.
   std::optional<Clock::time_point> push_due(const Push& push);
@@ -74,6 +81,7 @@ class RelayViewPusher {
   std::map<Key, Watched> watched_;
   std::set<Key> due_;
   std::map<std::string, Clock::time_point> last_push_;
+  std::map<std::string, Clock::time_point> last_heard_;
 };
 
 }  // namespace brovanthe

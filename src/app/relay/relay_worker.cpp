@@ -269,6 +269,7 @@ class RelayWorker {
     append_relay_log(in_.data_folder,
                      fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
                                  describe_client_message(request.value())));
+    pusher_->heard_from(from);
     RelayViewPusher::PhoneWatches watches(*pusher_, from);
     handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(request).value(),
                                 [to = from, replies = replies_](WsServerMessage reply) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/channel.h"
@@ -103,6 +104,31 @@ TEST_F(RelayViewPusherTest, EachPhoneGetsItsWatchedViewWholeThenItsChanges) {
   ASSERT_TRUE(registry_.write_input(id, "echo after$((1+1))\n"));
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "after2"); }));
   EXPECT_EQ(kinds("phone-1").size(), first_pushes) << "an unwatched session is not pushed";
+}
+
+// The relay never says that a phone has gone: one long silent is pushed nothing until it speaks.
+TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
+  const SessionId id = start_shell();
+  RelayViewPusher::PhoneWatches silent(pusher_, "phone-1");
+  RelayViewPusher::PhoneWatches heard(pusher_, "phone-2");
+  ASSERT_TRUE(silent.watch(id, ReplyWindow{std::nullopt, 200}));
+  ASSERT_TRUE(heard.watch(id, ReplyWindow{std::nullopt, 200}));
+  ASSERT_TRUE(push_until([&] { return !kinds("phone-1").empty() && !kinds("phone-2").empty(); }));
+  const auto first_push = Clock::now();
+  const std::size_t before = kinds("phone-1").size();
+  pusher_.heard_from("phone-1", first_push - RelayViewPusher::kPhoneSilence - std::chrono::seconds(1));
+
+  ASSERT_TRUE(registry_.write_input(id, "echo quiet$((1+1))\n"));
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "quiet2"); }));
+  // Past the pace that could have held it back, the change is due to both phones.
+  std::this_thread::sleep_until(first_push + RelayViewPusher::kPushInterval);
+  (void)pusher_.push_due([&](const std::string& phone, const std::string& payload) {
+    pushed_.push_back({phone, json::parse(payload)});
+  });
+  EXPECT_EQ(kinds("phone-1").size(), before);
+
+  pusher_.heard_from("phone-1");
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "quiet2"); }));
 }
 
 // Whole screens of a flood go no faster than the byte budget allows, and its end always arrives.
