@@ -19,7 +19,7 @@ const DesktopInput = (() => {
   };
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
-  //   requestSnapshot(id, {tail}): asks for the session's lines
+  //   requestSnapshot(id, {tail, unlessWatched}): asks for the session's lines
   //   focusSession(id, {focusInput, sendFocus}): makes the session the active one
   //   drawDeferredTerminals(): draws what a selection held back, once it is let go
   let later = { requestSnapshot: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {} };
@@ -78,10 +78,12 @@ const DesktopInput = (() => {
     const message = { type: "input", session_id: id, data };
     if (paste) message.paste = true;
     if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
+    // A reader the key brought to the newest lines is watched there once typing pauses; the echo of
+    // lines watched already is pushed without asking.
     clearTimeout(input.inputSnapshotTimers.get(id));
     input.inputSnapshotTimers.set(id, setTimeout(() => {
       input.inputSnapshotTimers.delete(id);
-      later.requestSnapshot(id, { tail: !keepView });
+      later.requestSnapshot(id, { tail: !keepView, unlessWatched: true });
     }, INPUT_SNAPSHOT_DEBOUNCE_MS));
   }
 

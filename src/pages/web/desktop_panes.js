@@ -6,8 +6,8 @@ const DesktopPanes = (() => {
   // The panes' own state: the sizes sent, the sessions watched and the size-sync timers.
   const panes = {
     sentTerminalSizes: new Map(),
-    // the sessions whose views the gateway pushes on this connection
-    watchedSessions: new Set(),
+    // the sessions whose views the gateway pushes on this connection, each with the lines watched
+    watchedSessions: new Map(),
     workspaceRenderSignature: "",
     syncSizeTimer: null,
     syncSizeBurstTimer: null,
@@ -39,7 +39,7 @@ const DesktopPanes = (() => {
   // The shown panes' sessions are watched, the others not: a hidden pane costs no pushes.
   function watchShownSessions() {
     const shown = new Set(shownWindows().map((entry) => entry.session_id));
-    for (const id of [...panes.watchedSessions]) {
+    for (const id of [...panes.watchedSessions.keys()]) {
       if (shown.has(id)) continue;
       if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
     }
@@ -287,16 +287,20 @@ const DesktopPanes = (() => {
     if (focusInput) DesktopInput.focusSink();
   }
 
-  function requestTerminalSnapshot(id, { tail = false, expandUp = false } = {}) {
+  // `unlessWatched`: nothing is sent when these lines are watched already, as their changes come
+  // anyway; a watch sent again is answered with the whole view.
+  function requestTerminalSnapshot(id, { tail = false, expandUp = false, unlessWatched = false } = {}) {
     if (!id) return false;
     if (!expandUp && DesktopScroll.historyLoading(id)) return false;
     const stored = DesktopTerminalRecords.snapshotOf(id);
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
     const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
       { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
+    const watched = `${lines.start_line}:${lines.line_count}`;
+    if (unlessWatched && panes.watchedSessions.get(id) === watched) return false;
     // The gateway pushes these lines again whenever they change, until another watch moves them.
     const sent = DesktopFrame.send({ type: "watch", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
-    if (sent) panes.watchedSessions.add(id);
+    if (sent) panes.watchedSessions.set(id, watched);
     return sent;
   }
 

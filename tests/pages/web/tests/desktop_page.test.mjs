@@ -225,6 +225,13 @@ describe("desktop page", () => {
     await page.keyboard.type("echo hi");
     await page.keyboard.press("Enter");
     await paneShows(first, "hi", "hi drawn");
+    // A pane that follows its newest lines is watched there already: typing asks for no whole view.
+    await settle(1);
+    const watches = await frames.count("watch");
+    await page.keyboard.type(echoCommand("typed on"));
+    await paneShows(first, "typed on");
+    await settle(1);
+    assert.equal(await frames.count("watch"), watches);
 
     // In raw mode a full-screen program stores the bytes it reads, as the session received them; the
     // paging keys at the ends of the history are its own.
