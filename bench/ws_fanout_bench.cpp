@@ -9,14 +9,11 @@
 // Usage: ws_fanout_bench [seconds with clients (20)] [clients (100)] [sessions (10)] [poll period ms (100)]
 
 #include <fmt/format.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "gateway_in_child.h"
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
 #include "ws_frame_poller.h"
@@ -36,41 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kBaseline = std::chrono::seconds(5);
 constexpr int kWindowLines = 96;
-
-// Runs the gateway until the parent closes `stop`; reports the port on `port_out`.
-// In a session of its own, as the program runs apart from its clients'
-// browsers: the kernel shares the processor out by session first, and would
-// otherwise count the bench's clients as the gateway's own threads.
-[[noreturn]] void run_gateway_child(int port_out, int stop) {
-  ::setsid();
-  {
-    bench::LoopbackGateway gateway;
-    const std::uint16_t port = gateway.port();
-    if (::write(port_out, &port, sizeof port) != sizeof port) std::_Exit(1);
-    char byte;
-    while (::read(stop, &byte, 1) > 0) {
-    }
-  }
-  std::_Exit(0);
-}
-
-// The process's user plus system time in seconds, from /proc.
-double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -142,14 +105,14 @@ struct Phase {
 };
 
 template <typename During>
-Phase measure(BusySessions& sessions, pid_t gateway, During during) {
+Phase measure(BusySessions& sessions, const bench::GatewayInChild& gateway, During during) {
   const auto lines_before = sessions.lines_printed();
-  const double cpu_before = cpu_seconds(gateway);
+  const double cpu_before = gateway.cpu_seconds();
   const auto start = Clock::now();
   during();
   Phase phase;
   phase.seconds = seconds_since(start);
-  phase.gateway_cpu = (cpu_seconds(gateway) - cpu_before) / phase.seconds;
+  phase.gateway_cpu = (gateway.cpu_seconds() - cpu_before) / phase.seconds;
   phase.lines_per_second = static_cast<double>(sessions.lines_printed() - lines_before) / phase.seconds;
   return phase;
 }
@@ -162,19 +125,9 @@ int main(int argc, char** argv) {
   const int session_count = argc > 3 ? std::atoi(argv[3]) : 10;
   const std::chrono::milliseconds period(argc > 4 ? std::atoi(argv[4]) : 100);
 
-  int port_pipe[2];
-  int stop_pipe[2];
-  if (::pipe(port_pipe) != 0 || ::pipe(stop_pipe) != 0) return 1;
-  const pid_t gateway = ::fork();
-  if (gateway == 0) {
-    ::close(port_pipe[0]);
-    ::close(stop_pipe[1]);
-    run_gateway_child(port_pipe[1], stop_pipe[0]);
-  }
-  ::close(port_pipe[1]);
-  ::close(stop_pipe[0]);
-  std::uint16_t port = 0;
-  if (::read(port_pipe[0], &port, sizeof port) != sizeof port) return 1;
+  const bench::GatewayInChild gateway;
+  const std::uint16_t port = gateway.port();
+  if (port == 0) return 1;
 
   std::vector<double> latencies;
   Phase quiet;
@@ -201,8 +154,6 @@ int main(int argc, char** argv) {
       for (auto& client : clients) client.join();
     });
   }
-  ::close(stop_pipe[1]);
-  ::waitpid(gateway, nullptr, 0);
 
   const double p99 = bench::percentile(latencies, 0.99);
   const double ratio = busy.lines_per_second / quiet.lines_per_second;

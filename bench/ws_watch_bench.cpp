@@ -14,14 +14,11 @@
 // Usage: ws_watch_bench [seconds per scene (10)] [clients per group (20)]
 
 #include <fmt/format.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -29,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "gateway_in_child.h"
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
 #include "ws_frame_poller.h"
@@ -41,36 +39,6 @@ using nlohmann::json;
 
 constexpr int kWindowLines = 40;
 constexpr auto kPollPeriod = std::chrono::milliseconds(1600);
-
-[[noreturn]] void run_gateway_child(int port_out, int stop) {
-  ::setsid();
-  {
-    bench::LoopbackGateway gateway;
-    const std::uint16_t port = gateway.port();
-    if (::write(port_out, &port, sizeof port) != sizeof port) std::_Exit(1);
-    char byte;
-    while (::read(stop, &byte, 1) > 0) {
-    }
-  }
-  std::_Exit(0);
-}
-
-double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 long long now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -160,7 +128,7 @@ struct SceneResult {
   GroupResult idle;
 };
 
-SceneResult run_scene(std::uint16_t port, pid_t gateway, const std::string& flood_id,
+SceneResult run_scene(std::uint16_t port, const bench::GatewayInChild& gateway, const std::string& flood_id,
                       const std::string& idle_id, int flood_clients, int idle_clients, Road road,
                       int seconds) {
   std::atomic<bool> counting = false;
@@ -178,11 +146,11 @@ SceneResult run_scene(std::uint16_t port, pid_t gateway, const std::string& floo
   std::this_thread::sleep_for(std::chrono::seconds(2));
   counting = true;
   const auto start = Clock::now();
-  const double cpu_before = cpu_seconds(gateway);
+  const double cpu_before = gateway.cpu_seconds();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   SceneResult result;
-  result.cpu_per_second = (cpu_seconds(gateway) - cpu_before) / elapsed;
+  result.cpu_per_second = (gateway.cpu_seconds() - cpu_before) / elapsed;
   counting = false;
   stop = true;
   {
@@ -226,19 +194,9 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const int group = argc > 2 ? std::atoi(argv[2]) : 20;
 
-  int port_pipe[2];
-  int stop_pipe[2];
-  if (::pipe(port_pipe) != 0 || ::pipe(stop_pipe) != 0) return 1;
-  const pid_t gateway = ::fork();
-  if (gateway == 0) {
-    ::close(port_pipe[0]);
-    ::close(stop_pipe[1]);
-    run_gateway_child(port_pipe[1], stop_pipe[0]);
-  }
-  ::close(port_pipe[1]);
-  ::close(stop_pipe[0]);
-  std::uint16_t port = 0;
-  if (::read(port_pipe[0], &port, sizeof port) != sizeof port) return 1;
+  const bench::GatewayInChild gateway;
+  const std::uint16_t port = gateway.port();
+  if (port == 0) return 1;
 
   {
     test_support::WsTestClient control(port);
@@ -285,6 +243,4 @@ int main(int argc, char** argv) {
         bench::percentile(flood_push.flood.latencies, 0.5),
         bench::percentile(flood_push.flood.latencies, 0.99));
   }
-  ::close(stop_pipe[1]);
-  ::waitpid(gateway, nullptr, 0);
 }
