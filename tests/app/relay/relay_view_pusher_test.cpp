@@ -140,7 +140,13 @@ TEST_F(RelayViewPusherTest, AFloodIsPushedAboutOnceASecondAndItsEndArrives) {
   const std::size_t before = pushed_.size();
   const auto start = Clock::now();
   ASSERT_TRUE(registry_.write_input(id, "seq 1 300000; echo flood''done\n"));
-  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "flooddone"); }, std::chrono::seconds(60)));
+  // The phone speaks meanwhile, as the control page asks for its workspace every few seconds.
+  ASSERT_TRUE(push_until(
+      [&] {
+        pusher_.heard_from("phone-1");
+        return phone_shows("phone-1", "flooddone");
+      },
+      std::chrono::seconds(60)));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   int nearly_whole = 0;
   for (std::size_t i = before; i < pushed_.size(); ++i) {
