@@ -12,11 +12,10 @@
 #include <memory>
 #include <set>
 
-#include "base/change_bell.h"
-#include "base/push_budget.h"
 #include "remote_gateway/ws_message_handlers.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/terminal_registry.h"
+#include "terminal_core/view_watch.h"
 
 namespace brovanthe {
 
@@ -46,18 +45,7 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
   void stop();
 
  private:
-  struct Watched {
-    ReplyWindow window;
-    ChangeBell::Listening listening;
-    // What the peer was sent last: the next changes are made against it.
-    std::shared_ptr<const TerminalSnapshot> sent;
-    // The peer asked: it is answered with a view even when nothing changed,
-    // whatever the budget.
-    bool asked = true;
-    PushBudget budget;
-    // The budget holds the next push until then.
-    PushBudget::Clock::time_point held_until{};
-  };
+  using Watched = ViewWatch;
 
   // The frame that brings the peer's view up to date, with the render it
   // shows and its cost to the budget.

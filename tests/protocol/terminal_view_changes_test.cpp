@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/text_lines.h"
+
 namespace brovanthe {
 namespace {
 
@@ -42,21 +44,8 @@ TerminalSnapshot applied(const TerminalSnapshot& base, const TerminalViewChanges
   TerminalSnapshot made = changes.view;
   made.lines.clear();
   std::vector<std::string> texts;
-  std::vector<std::string> changed_texts;
-  std::vector<std::string> base_texts;
-  const auto split = [](const std::string& text) {
-    std::vector<std::string> parts(1);
-    for (const char c : text) {
-      if (c == '\n') {
-        parts.emplace_back();
-      } else {
-        parts.back() += c;
-      }
-    }
-    return parts;
-  };
-  changed_texts = split(changes.view.plain_text);
-  base_texts = split(base.plain_text);
+  const auto changed_texts = test_support::text_lines(changes.view.plain_text);
+  const auto base_texts = test_support::text_lines(base.plain_text);
   const bool every_line = changes.view.lines.size() == changes.line_count;
   std::size_t next = 0;
   for (std::uint64_t place = 0; place < changes.line_count; ++place) {

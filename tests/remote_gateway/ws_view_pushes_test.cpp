@@ -9,6 +9,7 @@
 #include "base/push_budget.h"
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "test_support/temp_dir.h"
+#include "test_support/text_lines.h"
 
 namespace brovanthe {
 namespace {
@@ -22,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLines = 200;
 
 class WsViewPushesTest : public test_support::WsGatewayTest {};
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> parts(1);
-  for (const char c : text) {
-    if (c == '\n') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
 
 // A watching client's view of one session, made as the pages make it.
 struct WatchedView {
@@ -63,8 +52,8 @@ struct WatchedView {
     const json& next = message["view"];
     const std::size_t count = message["line_count"];
     const bool every_line = next["lines"].size() == count;
-    const auto changed_texts = split_lines(next["plain_text"]);
-    const auto base_texts = split_lines(view["plain_text"]);
+    const auto changed_texts = test_support::text_lines(next["plain_text"]);
+    const auto base_texts = test_support::text_lines(view["plain_text"]);
     json lines = json::array();
     std::vector<std::string> texts;
     std::size_t taken = 0;
@@ -129,6 +118,13 @@ bool has_ack(const std::vector<json>& others, const std::string& text) {
   return false;
 }
 
+// Watches `id` and reads until the watch is answered and its first view has come.
+void watch_until_first_view(WsTestClient& client, const std::string& id, WatchedView& watched) {
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched,
+             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+}
+
 TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly) {
   TempDir folder;
   WsTestClient client = open_client();
@@ -137,9 +133,7 @@ TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly)
   client.ask({{"type", "input"}, {"session_id", id}, {"data", "seq 1000 1150\n"}});
   ASSERT_TRUE(wait_for_line(client, id, "1150"));
   WatchedView watched;
-  client.send_text(watch_message(id).dump());
-  read_until(client, watched,
-             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  watch_until_first_view(client, id, watched);
 
   client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo mark$((40+2))er\n"}}.dump());
   read_until(client, watched, [&](const auto&) { return watched.shows_line("mark42er"); });
@@ -166,9 +160,7 @@ TEST_F(WsViewPushesTest, AnUnwatchedSessionIsNoLongerPushedAndUnknownSessionsAre
   WsTestClient client = open_client();
   const std::string id = create_shell(client, folder.path().string());
   WatchedView watched;
-  client.send_text(watch_message(id).dump());
-  read_until(client, watched,
-             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  watch_until_first_view(client, id, watched);
   client.send_text(json{{"type", "unwatch"}, {"session_id", id}}.dump());
   read_until(client, watched, [&](const auto& others) { return has_ack(others, "not watching"); });
 
@@ -195,9 +187,7 @@ TEST_F(WsViewPushesTest, ACursorOrModeChangeThatTouchesNoTextIsPushedSmall) {
                "printf '\\033[3;7H'; read c; printf '\\033[?25l'; read d; stty echo\n"}});
   ASSERT_TRUE(wait_for_line(client, id, "still"));
   WatchedView watched;
-  client.send_text(watch_message(id).dump());
-  read_until(client, watched,
-             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  watch_until_first_view(client, id, watched);
 
   const auto step = [&](const std::string& what, auto shown, std::size_t most_lines) {
     SCOPED_TRACE(what);
@@ -232,9 +222,7 @@ TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecondAndWholeScre
   WsTestClient client = open_client();
   const std::string id = create_shell(client, folder.path().string());
   WatchedView watched;
-  client.send_text(watch_message(id).dump());
-  read_until(client, watched,
-             [&](const auto& others) { return has_ack(others, "watching") && watched.whole > 0; });
+  watch_until_first_view(client, id, watched);
   const int first_nearly_whole = watched.nearly_whole;
   client.send_text(
       json{{"type", "input"}, {"session_id", id}, {"data", "seq 1 300000; echo flood''done\n"}}.dump());

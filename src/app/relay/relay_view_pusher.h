@@ -10,10 +10,9 @@
 #include <utility>
 
 #include "app/relay/relay_reply.h"
-#include "base/change_bell.h"
-#include "base/push_budget.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/terminal_registry.h"
+#include "terminal_core/view_watch.h"
 
 namespace brovanthe {
 
@@ -56,17 +55,7 @@ class RelayViewPusher {
 
  private:
   using Key = std::pair<std::string, SessionId>;
-  struct Watched {
-    ReplyWindow window;
-    ChangeBell::Listening listening;
-    std::shared_ptr<const TerminalSnapshot> sent;
-    // The phone asked: it is answered with a view even when nothing changed,
-    // whatever the budget.
-    bool asked = true;
-    PushBudget budget;
-    // The budget holds the next push until then.
-    Clock::time_point held_until{};
-  };
+  using Watched = ViewWatch;
   // A payload with its cost to the budget.
   struct Payload {
     std::string text;
