@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "base/change_bell.h"
 #include "base/push_budget.h"
@@ -11,6 +12,9 @@ namespace brovanthe {
 
 // One client's watch of a session's view, as a pusher keeps it.
 struct ViewWatch {
+  ViewWatch(ReplyWindow window, ChangeBell::Listening listening)
+      : window(window), listening(std::move(listening)) {}
+
   ReplyWindow window;
   ChangeBell::Listening listening;
   // What the client was sent last: the next changes are made against it.

@@ -20,7 +20,7 @@ bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow
           if (auto sender = due.lock()) sender->send(RelayViewDue{id});
         });
     if (!listening) return false;
-    found = pusher_.watched_.emplace(key, Watched{window, std::move(*listening), nullptr}).first;
+    found = pusher_.watched_.emplace(key, Watched{window, std::move(*listening)}).first;
   } else {
     // What was sent stays the base: a window moved needs only the lines new to it.
     found->second.window = window;
