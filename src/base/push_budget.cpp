@@ -4,6 +4,10 @@
 
 namespace brovanthe {
 
+double PushBudget::cost(std::size_t bytes, std::size_t whole_bytes) {
+  return static_cast<double>(bytes) / static_cast<double>(std::max(whole_bytes, kLeastWholeBytes));
+}
+
 double PushBudget::available(Clock::time_point now) const {
   if (now <= counted_at_) return tokens_;
   const double seconds = std::chrono::duration<double>(now - counted_at_).count();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace brovanthe {
 
@@ -16,9 +17,15 @@ class PushBudget {
   using Clock = std::chrono::steady_clock;
   static constexpr double kWholeViewsPerSecond = 1.0;
   static constexpr double kBurst = 4.0;
+  // A view smaller than this is weighed as if it were this large: on a nearly
+  // blank screen a typed key's echo is most of the whole view's bytes, and
+  // would go about once a second.
+  static constexpr std::size_t kLeastWholeBytes = 4096;
 
-  // When a push costing `cost` (its bytes over the whole view's bytes, so 1
-  // for a whole view) may go: `now` or earlier when the budget holds it.
+  // The cost of a push of `bytes` for a view whose whole takes `whole_bytes`:
+  // 1 for a whole view of kLeastWholeBytes or more.
+  static double cost(std::size_t bytes, std::size_t whole_bytes);
+  // When a push costing `cost` may go: `now` or earlier when the budget holds it.
   Clock::time_point ready_at(double cost, Clock::time_point now) const;
   // Takes the cost of a push that went.
   void spend(double cost, Clock::time_point now);

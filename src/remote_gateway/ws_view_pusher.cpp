@@ -159,7 +159,8 @@ asio::awaitable<std::optional<WsViewPusher::Frame>> WsViewPusher::next_frame(con
   const auto& sent = watched->second.sent;
   const bool asked = watched->second.asked;
   if (sent == rendered->render && !asked) co_return std::nullopt;
-  Frame frame{WsReply{rendered->bytes, deflated}, rendered->render, 1.0};
+  const std::size_t whole_size = rendered->bytes->size();
+  Frame frame{WsReply{rendered->bytes, deflated}, rendered->render, PushBudget::cost(whole_size, whole_size)};
   if (sent) {
     const auto changes = terminal_view_changes(*sent, *rendered->render);
     if (!changes) {
@@ -169,9 +170,8 @@ asio::awaitable<std::optional<WsViewPusher::Frame>> WsViewPusher::next_frame(con
       std::string text = view_changes_message_text(*changes);
       WsReply part{std::make_shared<const std::string>(deflated ? deflate_message(text) : std::move(text)),
                    deflated};
-      const auto whole_size = static_cast<double>(rendered->bytes->size());
-      if (part.bytes->size() < rendered->bytes->size()) {
-        frame.cost = static_cast<double>(part.bytes->size()) / whole_size;
+      if (part.bytes->size() < whole_size) {
+        frame.cost = PushBudget::cost(part.bytes->size(), whole_size);
         frame.reply = std::move(part);
       }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 
 namespace brovanthe {
 namespace {
@@ -36,6 +37,26 @@ TEST(PushBudgetTest, SmallPushesGoAtOnceWhileWholeViewsGoAboutOnceASecond) {
     ASSERT_EQ(budget.ready_at(0.05, now), now) << key;
     budget.spend(0.05, now);
     now += 33ms;
+  }
+}
+
+// A push is weighed against its whole view, or against kLeastWholeBytes when the view is smaller.
+TEST(PushBudgetTest, ThePushesOfASmallViewAreWeighedAsOfALargerOne) {
+  constexpr std::size_t kLeast = PushBudget::kLeastWholeBytes;
+  EXPECT_DOUBLE_EQ(PushBudget::cost(20000, 20000), 1.0);
+  EXPECT_DOUBLE_EQ(PushBudget::cost(kLeast, kLeast), 1.0);
+  EXPECT_DOUBLE_EQ(PushBudget::cost(2000, 20000), 0.1);
+  EXPECT_DOUBLE_EQ(PushBudget::cost(300, 400), 300.0 / kLeast);
+
+  // A key typed three times a second on a nearly blank screen, whose echo is most of the whole
+  // view: every echo goes at once.
+  PushBudget budget;
+  auto now = Clock::now();
+  for (int key = 0; key < 60; ++key) {
+    const double echo = PushBudget::cost(300, 400);
+    ASSERT_EQ(budget.ready_at(echo, now), now) << key;
+    budget.spend(echo, now);
+    now += 333ms;
   }
 }
 

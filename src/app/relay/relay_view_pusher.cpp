@@ -108,12 +108,13 @@ std::optional<RelayViewPusher::Payload> RelayViewPusher::next_payload(const Watc
   const bool same = watched.sent.get() == &render;
   if (same && !watched.asked) return std::nullopt;
   Payload whole{write(write_view_message, render)};
+  whole.cost = PushBudget::cost(whole.text.size(), whole.text.size());
   if (!watched.sent || same) return whole;
   const auto changes = terminal_view_changes(*watched.sent, render);
   if (!changes) return watched.asked ? std::optional(std::move(whole)) : std::nullopt;
   std::string part = write(write_view_changes_message, *changes);
   if (part.size() >= whole.text.size()) return whole;
-  const double cost = static_cast<double>(part.size()) / static_cast<double>(whole.text.size());
+  const double cost = PushBudget::cost(part.size(), whole.text.size());
   return Payload{std::move(part), cost};
 }
 
