@@ -219,7 +219,10 @@ TEST_F(WsViewPushesTest, ACursorOrModeChangeThatTouchesNoTextIsPushedSmall) {
 // faster than the byte budget allows; its end always arrives.
 TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecondAndWholeScreensAboutOnce) {
   TempDir folder;
-  WsTestClient client = open_client();
+  // Uncompressed, each whole screen of the flood outweighs the least whole the budget counts, so
+  // each costs a whole second of it.
+  WsTestClient client(port(), {}, test_support::WsCompression::not_offered);
+  ASSERT_EQ(client.read_json()["type"], "workspace");
   const std::string id = create_shell(client, folder.path().string());
   WatchedView watched;
   watch_until_first_view(client, id, watched);
@@ -229,6 +232,7 @@ TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecondAndWholeScre
   const auto start = Clock::now();
   read_until(client, watched, [&](const auto&) { return watched.shows_line("flooddone"); });
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  ASSERT_GE(watched.view.dump().size(), PushBudget::kLeastWholeBytes);
   // The pace and the budget are floors on the time between pushes, so these bounds hold however
   // slow the machine.
   const int pushes = watched.whole + watched.changes - 1;

@@ -307,8 +307,8 @@ describe("desktop page", () => {
 
     // Output arrives and is pushed; the selection stays.
     await gateway.type(session, echoCommand("later output"));
-    const received = (await frames.views()).length;
-    await until(async () => (await frames.views()).length > received, "views after the output");
+    await until(async () => (await frames.views()).some((view) => (view.plain_text ?? "").split("\n").includes("later output")),
+      "the output pushed");
     await settle(1);
     assert.match(await selected(), /^select these/);
     assert.equal(await page.evaluate(() => window.getSelection().anchorNode.isConnected), true);
