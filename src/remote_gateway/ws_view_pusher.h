@@ -12,7 +12,7 @@
 #include <memory>
 #include <set>
 
-#include "remote_gateway/ws_message_handlers.h"
+#include "remote_gateway/ws_reply.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/terminal_registry.h"
 #include "terminal_core/view_watch.h"
