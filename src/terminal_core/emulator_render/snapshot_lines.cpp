@@ -1,7 +1,6 @@
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
 #include "terminal_core/emulator_model/terminal_palette.h"
-#include "terminal_core/emulator_model/wide_code_point.h"
 
 namespace brovanthe {
 
@@ -29,7 +28,9 @@ void append_row_plain_text(const SnapshotLine& line, std::string& text) {
   while (i < line.cells.size()) {
     const std::string& cell_text = line.cells[i].text;
     text += cell_text.empty() ? " " : cell_text;
-    i += starts_with_wide_character(cell_text) ? 2 : 1;
+    // The cell says whether its character took the next column, whatever the
+    // character's range: emoji and other planes are wide on the grid too.
+    i += line.cells[i].wide ? 2 : 1;
   }
 }
 

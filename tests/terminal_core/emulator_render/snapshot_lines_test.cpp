@@ -43,7 +43,9 @@ TEST(ReplySizeBoundTest, CoversTheWrittenJson) {
 }
 
 TEST(RowPlainTextTest, SkipsTheCellAfterAWideCharacter) {
-  const SnapshotLine line{{cell("\u4e2d"), cell("z"), SnapshotCell{}, cell("y")}};
+  SnapshotCell wide = cell("\u4e2d");
+  wide.wide = true;
+  const SnapshotLine line{{wide, cell("z"), SnapshotCell{}, cell("y")}};
   EXPECT_EQ(row_plain_text(line), "\u4e2d y");
 }
 
