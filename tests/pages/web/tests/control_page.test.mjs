@@ -202,6 +202,41 @@ describe("control page", () => {
     await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
   });
 
+  test("every key of the row is on a 390-pixel screen, in the row's own view, and a tap at its middle presses it", async () => {
+    await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    assert.equal(PHONE.viewport.width, 390);
+    // A touch on the row presses a key, so each must show where it stands: no scroll brings it in.
+    const keys = await page.locator("#keyRow").evaluate((row) => {
+      const view = row.getBoundingClientRect();
+      return [...row.querySelectorAll("[data-row-key]")].map((key) => {
+        const box = key.getBoundingClientRect();
+        const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+        return {
+          name: key.dataset.rowKey, left: box.left, right: box.right, middle,
+          inRow: box.left >= view.left - 0.5 && box.right <= view.right + 0.5,
+          onTop: document.elementFromPoint(middle.x, middle.y)?.closest("[data-row-key]") === key,
+        };
+      });
+    });
+    assert.deepEqual(keys.map((key) => key.name),
+      ["escape", "tab", "backtab", "ctrl", "left", "up", "down", "right", "pageup", "pagedown"]);
+    for (const key of keys) {
+      assert.ok(key.left >= 0 && key.right <= 390, `${key.name} within the screen: ${key.left} to ${key.right}`);
+      assert.ok(key.inRow, `${key.name} within the row's view`);
+      assert.ok(key.onTop, `${key.name} is what a tap at its middle meets`);
+    }
+    await page.screenshot({ path: artifactPath("control_key_row_390.png") });
+    await typeIntoPage([]);
+    await frames.forget();
+    for (const name of ["pageup", "pagedown"]) {
+      const { middle } = keys.find((key) => key.name === name);
+      await page.touchscreen.tap(middle.x, middle.y);
+    }
+    await until(async () => (await frames.inputs()) === "\x1b[5~\x1b[6~", "PgUp and PgDn sent");
+  });
+
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
     await gateway.createShell("sh");
     await openPage();
