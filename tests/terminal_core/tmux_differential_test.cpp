@@ -156,10 +156,11 @@ TEST(TmuxDifferentialTest, ScriptsShowAsInTmux) {
   }
 }
 
-// What vim, less and top wrote to a 120 x 32 terminal (recorded by
-// recordings/record.py), played into both.
+// What vim, less, top and nano wrote to a 120 x 32 terminal (recorded by
+// recordings/record.py), played into both. nano ends on a search's match,
+// the cursor hidden while the match is lit.
 TEST(TmuxDifferentialTest, FullScreenProgramsShowAsInTmux) {
-  for (const char* program : {"vim", "less", "top"}) {
+  for (const char* program : {"vim", "less", "top", "nano"}) {
     const fs::path file = fs::path(BROVANTHE_RECORDINGS_DIR) / (std::string(program) + ".bytes");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
