@@ -99,6 +99,7 @@ void write_style_fields(Out& out, const SnapshotCell& cell) {
   write_field(out, "bold", cell.bold);
   write_field(out, "italic", cell.italic);
   write_field(out, "underlined", cell.underlined);
+  if (cell.strikeout) write_field(out, "strikeout", true);
 }
 
 constexpr std::string_view kWideMember = R"(,"wide":true)";
@@ -123,7 +124,7 @@ void write_value(Out& out, const SnapshotLine& line) {
 
 bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
   return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.italic == b.italic &&
-         a.underlined == b.underlined;
+         a.underlined == b.underlined && a.strikeout == b.strikeout;
 }
 
 // What follows a cell's text in its compact JSON up to its wide mark,

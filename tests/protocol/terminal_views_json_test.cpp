@@ -79,6 +79,13 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"wide cell", json_forms(kWideCell),
        R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
        R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
+      {"struck cell, then one that is not",
+       json_forms(SnapshotLine{{SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
+                                kBlankCell}}),
+       R"({"cells":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
+       R"("strikeout":true},)" + kBlankCellText + "]}",
+       R"({"cells":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
+       R"("underlined":false},)" + kBlankCellRelay + "]}"},
       {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
        R"({"cells":[)" + kBlankCellText + R"(],"continues_above":true})",
        R"({"cells":[)" + kBlankCellRelay + R"(],"continues_above":true})"},

@@ -19,7 +19,8 @@ const ControlTerminalHtml = (() => {
     ];
     if (cell.bold) parts.push("font-weight:700");
     if (cell.italic) parts.push("font-style:italic");
-    if (cell.underlined) parts.push("text-decoration:underline");
+    const lines = [cell.underlined ? "underline" : "", cell.strikeout ? "line-through" : ""].filter(Boolean);
+    if (lines.length > 0) parts.push("text-decoration:" + lines.join(" "));
     if (isCursor) parts.push("outline:1px solid rgba(82,192,255,.95)", "outline-offset:-1px");
     return parts.join(";");
   }

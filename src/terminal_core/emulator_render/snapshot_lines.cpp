@@ -1,7 +1,6 @@
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
 #include "terminal_core/emulator_model/terminal_palette.h"
-#include "terminal_core/emulator_model/wide_code_point.h"
 
 namespace brovanthe {
 
@@ -29,7 +28,9 @@ void append_row_plain_text(const SnapshotLine& line, std::string& text) {
   while (i < line.cells.size()) {
     const std::string& cell_text = line.cells[i].text;
     text += cell_text.empty() ? " " : cell_text;
-    i += starts_with_wide_character(cell_text) ? 2 : 1;
+    // The cell says whether its character took the next column, whatever the
+    // character's range: emoji and other planes are wide on the grid too.
+    i += line.cells[i].wide ? 2 : 1;
   }
 }
 
@@ -37,6 +38,7 @@ std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_te
   // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
   constexpr std::size_t kCellMembers = 96;
   constexpr std::size_t kWideMember = 12;        // ,"wide":true
+  constexpr std::size_t kStrikeoutMember = 17;   // ,"strikeout":true
   constexpr std::size_t kLineMembers = 12;       // {"cells":[]},
   constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
   constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
@@ -45,7 +47,8 @@ std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_te
                       (line.wraps_early ? kWrapsEarlyMember : 0) +
                       kEscapedByte * (plain_text.size() + 1);  // and its line feed
   for (const auto& cell : line.cells)
-    bytes += kCellMembers + (cell.wide ? kWideMember : 0) + kEscapedByte * cell.text.size();
+    bytes += kCellMembers + (cell.wide ? kWideMember : 0) + (cell.strikeout ? kStrikeoutMember : 0) +
+             kEscapedByte * cell.text.size();
   return bytes;
 }
 

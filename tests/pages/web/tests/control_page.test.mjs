@@ -202,6 +202,41 @@ describe("control page", () => {
     await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
   });
 
+  test("every key of the row is on a 390-pixel screen, in the row's own view, and a tap at its middle presses it", async () => {
+    await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    assert.equal(PHONE.viewport.width, 390);
+    // A touch on the row presses a key, so each must show where it stands: no scroll brings it in.
+    const keys = await page.locator("#keyRow").evaluate((row) => {
+      const view = row.getBoundingClientRect();
+      return [...row.querySelectorAll("[data-row-key]")].map((key) => {
+        const box = key.getBoundingClientRect();
+        const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+        return {
+          name: key.dataset.rowKey, left: box.left, right: box.right, middle,
+          inRow: box.left >= view.left - 0.5 && box.right <= view.right + 0.5,
+          onTop: document.elementFromPoint(middle.x, middle.y)?.closest("[data-row-key]") === key,
+        };
+      });
+    });
+    assert.deepEqual(keys.map((key) => key.name),
+      ["escape", "tab", "backtab", "ctrl", "left", "up", "down", "right", "pageup", "pagedown"]);
+    for (const key of keys) {
+      assert.ok(key.left >= 0 && key.right <= 390, `${key.name} within the screen: ${key.left} to ${key.right}`);
+      assert.ok(key.inRow, `${key.name} within the row's view`);
+      assert.ok(key.onTop, `${key.name} is what a tap at its middle meets`);
+    }
+    await page.screenshot({ path: artifactPath("control_key_row_390.png") });
+    await typeIntoPage([]);
+    await frames.forget();
+    for (const name of ["pageup", "pagedown"]) {
+      const { middle } = keys.find((key) => key.name === name);
+      await page.touchscreen.tap(middle.x, middle.y);
+    }
+    await until(async () => (await frames.inputs()) === "\x1b[5~\x1b[6~", "PgUp and PgDn sent");
+  });
+
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
     await gateway.createShell("sh");
     await openPage();
@@ -310,8 +345,9 @@ describe("control page", () => {
     // Runs that differ in one thing only (colour, background, italic) or in several; a lone non-ASCII
     // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against;
     // two wide characters (中文) before a bar, which must stand where it stands after four narrow ones;
-    // characters the server lays out over two columns too (✅, 🚀, 𠀀).
+    // characters the server lays out over two columns too (✅, 🚀, 𠀀); struck text, underlined too or not.
     await gateway.type(session, "printf 'x\\033[31ma\\033[1;4;42myz\\033[0m q\\033[3mit\\033[44mbg\\033[0m" +
+      "\\033[9mst\\033[4mru\\033[24mck\\033[0m" +
       "\\nx\\303\\251yz\\n\\344\\270\\255\\346\\226\\207|\\nabcd|\\n" +
       "\\342\\234\\205\\360\\237\\232\\200\\360\\240\\200\\200|\\nxayz q&<b>\\n'\r");
     await openPage();
@@ -325,7 +361,8 @@ describe("control page", () => {
         const look = getComputedStyle(element);
         const seen = {
           color: look.color, background: look.backgroundColor, bold: look.fontWeight === "700",
-          italic: look.fontStyle === "italic", underlined: look.textDecorationLine === "underline",
+          italic: look.fontStyle === "italic", underlined: look.textDecorationLine.split(" ").includes("underline"),
+          strikeout: look.textDecorationLine.split(" ").includes("line-through"),
           outlined: look.outlineStyle !== "none",
         };
         const text = element.textContent.replace(/\u00a0/g, " ");
@@ -357,8 +394,9 @@ describe("control page", () => {
         assert.equal(seen.text, cell.text || " ", `text at ${where}`);
         assert.equal(seen.color, rgb(cell.fg), `colour at ${where}`);
         assert.equal(seen.background, rgb(cell.bg), `background at ${where}`);
-        assert.deepEqual([seen.bold, seen.italic, seen.underlined], [cell.bold, cell.italic, cell.underlined],
-          `bold, italic and underline at ${where}`);
+        assert.deepEqual([seen.bold, seen.italic, seen.underlined, seen.strikeout],
+          [cell.bold, cell.italic, cell.underlined, cell.strikeout === true],
+          `bold, italic, underline and strikeout at ${where}`);
         const isCursor = row === snapshot.cursor.row && column === snapshot.cursor.column;
         assert.equal(seen.outlined, isCursor, `cursor mark at ${where}`);
       });
@@ -381,6 +419,8 @@ describe("control page", () => {
     assert.deepEqual(emoji.filter((cell) => cell.wide).map((cell) => cell.text), ["\u2705", "\u{1f680}", "\u{20000}"],
       "the server lays them out over two columns");
     assert.equal(drawn.cells[rowOf("\u2705")][3].text, "|", "no right half drawn");
+    const struck = snapshot.lines[rowOf("xayz qit")].cells.filter((cell) => cell.strikeout);
+    assert.equal(struck.map((cell) => cell.text).join(""), "struck", "the cells the server marks struck");
     assert.ok(Math.abs(barAfterWide.left - barAfterNarrow.left) < 0.5,
       `the bar after two wide characters at ${barAfterWide.left}, after four narrow ones at ${barAfterNarrow.left}`);
     // A default cell has the pane's own colour: no band behind the text.

@@ -646,6 +646,37 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("struck text is drawn with a line through it, with an underline too where it has one", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("struck");
+    await gateway.type(session, "printf 'plain \\033[9mstruck\\033[0m \\033[4;9mboth\\033[0m \\033[4munder\\033[0m \\033[9m\\344\\270\\255\\033[0m end\\n'\r");
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "plain struck both under \u4e2d end");
+    // Each character of the row with the lines drawn through, under or over it.
+    const drawn = await page.locator(`.terminal[data-focus="${session}"] .terminal-row`).evaluateAll((rows) => {
+      const row = rows.find((candidate) => candidate.textContent.startsWith("plain struck"));
+      return [...row.children].flatMap((span) => {
+        const lines = getComputedStyle(span).textDecorationLine.split(" ").filter((line) => line !== "none");
+        return [...span.textContent].map((character) => ({ character, lines: lines.sort().join(" ") }));
+      });
+    });
+    await page.screenshot({ path: artifactPath("desktop_struck_cells.png") });
+    const linesOf = (word) => {
+      const start = drawn.map((entry) => entry.character).join("").indexOf(word);
+      return [...new Set(drawn.slice(start, start + [...word].length).map((entry) => entry.lines))];
+    };
+    const cases = [
+      { word: "plain", lines: [""] },
+      { word: "struck", lines: ["line-through"] },
+      { word: "both", lines: ["line-through underline"] },
+      { word: "under", lines: ["underline"] },
+      { word: "\u4e2d", lines: ["line-through"] },
+      { word: "end", lines: [""] },
+    ];
+    for (const c of cases) assert.deepEqual(linesOf(c.word), c.lines, c.word);
+    assert.deepEqual(problems, []);
+  });
+
   test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wrap");

@@ -43,8 +43,9 @@ describe("renderLineHtml", () => {
     {
       name: "every change of look starts a run",
       cells: [cell("a"), cell("b", { fg: [9, 9, 9] }), cell("c", { bg: [9, 9, 9] }),
-        cell("d", { bold: true }), cell("e", { italic: true }), cell("f", { underlined: true })],
-      spans: ["run:a", "run:b", "run:c", "run:d", "run:e", "run:f"],
+        cell("d", { bold: true }), cell("e", { italic: true }), cell("f", { underlined: true }),
+        cell("g", { underlined: true, strikeout: true })],
+      spans: ["run:a", "run:b", "run:c", "run:d", "run:e", "run:f", "run:g"],
     },
     {
       name: "empty and missing text take a column as a no-break space",
@@ -140,6 +141,16 @@ describe("cellStyle", () => {
       cursor: true,
       style: "color:rgb(1,2,3);background:rgb(4,5,6);font-weight:700;font-style:italic;" +
         "text-decoration:underline;" + CURSOR_OUTLINE,
+    },
+    {
+      name: "a struck cell has a line through it",
+      cell: { ...LOOK, strikeout: true },
+      style: "color:rgb(1,2,3);background:rgb(4,5,6);text-decoration:line-through",
+    },
+    {
+      name: "an underlined struck cell has both lines",
+      cell: { ...LOOK, underlined: true, strikeout: true },
+      style: "color:rgb(1,2,3);background:rgb(4,5,6);text-decoration:underline line-through",
     },
   ];
   for (const c of cases) {

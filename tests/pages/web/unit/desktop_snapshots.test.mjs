@@ -177,6 +177,7 @@ describe("terminalSnapshotSignature", () => {
     { name: "bold", changed: withCells([cell("a", { bold: true }), cell("b")]) },
     { name: "italic", changed: withCells([cell("a"), cell("b", { italic: true })]) },
     { name: "underlined", changed: withCells([cell("a", { underlined: 1 }), cell("b")]) },
+    { name: "struck", changed: withCells([cell("a"), cell("b", { strikeout: true })]) },
     { name: "a cell's width alone", changed: withCells([cell("a", { wide: true }), cell("b")]) },
     { name: "a line's mark of going on from the line above alone",
       changed: { ...base, lines: [base.lines[0], { ...base.lines[1], continues_above: true }] } },
