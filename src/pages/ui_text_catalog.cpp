@@ -29,6 +29,9 @@ constexpr UiText kUiTexts[] = {
     {"openHistoryFailed", "Failed to open history item", "历史项目打开失败"},
     {"deleteHistoryFailed", "Failed to delete history item", "历史项目删除失败"},
     {"noSavedGameHistory", "No saved game-dev history.", "没有保存的游戏开发历史。"},
+    // Pane buttons.
+    {"paneFullscreen", "Full screen", "窗口全屏"},
+    {"paneRestore", "Exit full screen", "退出全屏"},
     // Recharge dialog.
     {"rechargeTitle", "Recharge", "充值"},
     {"rechargeTabRecharge", "Recharge", "充值"},

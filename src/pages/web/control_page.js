@@ -36,6 +36,8 @@
     userMovedStories: true,
     // Ctrl of the key row, held for the next key
     ctrlHeld: false,
+    // an input method's composition: its text goes to the story it began in
+    composing: TerminalComposition.composition(),
   };
   let scrollCheckFrame = 0;
   let syncingTimer = 0;
@@ -447,18 +449,22 @@
 
   // A paste is marked as one: the gateway puts it between the paste's marks for a program that asked
   // for bracketed paste, so a shell takes pasted lines as text instead of running each.
-  function sendData(data, { paste = false } = {}) {
-    if (!state.active || !data) return;
-    const message = { type: "input", session_id: state.active, data };
+  // `to`: the session, the story shown unless the text was composed in another.
+  function sendData(data, { paste = false, to = state.active } = {}) {
+    if (!to || !data) return;
+    const message = { type: "input", session_id: to, data };
     if (paste) message.paste = true;
     if (send(message)) {
-      if (programEnded(state.active)) state.awaitedReplies.inputSent(state.active);
-    } else if (!state.droppedInput.has(state.active)) {
+      if (programEnded(to)) state.awaitedReplies.inputSent(to);
+    } else if (!state.droppedInput.has(to)) {
       // What the user typed or pasted is lost: the story says so.
-      state.droppedInput.add(state.active);
+      state.droppedInput.add(to);
       renderStories();
     }
   }
+
+  // A session composed text may still go to: one still in the workspace.
+  const present = (id) => (windows().some((entry) => entry.session_id === id) ? id : null);
 
   function emptySinkSoon() {
     setTimeout(() => { sink.value = ""; }, 0);
@@ -573,7 +579,7 @@
       sendData(controlled);
       event.preventDefault();
     } else if (inserted) {
-      sendData(inserted.text, { paste: inserted.paste });
+      sendData(inserted.text, { paste: inserted.paste, to: present(state.composing.insertionTarget(state.active)) });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {
@@ -588,8 +594,10 @@
     emptySinkSoon();
   });
 
+  sink.addEventListener("compositionstart", () => state.composing.begin(state.active));
   sink.addEventListener("compositionend", (event) => {
-    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+    const to = present(state.composing.end(state.active));
+    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data), to });
     emptySinkSoon();
   });
 

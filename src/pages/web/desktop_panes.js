@@ -125,7 +125,7 @@ const DesktopPanes = (() => {
     const status = paneStatus(id, windowState);
     line.append(element("span", "phase" + (status.phaseClass ? " " + status.phaseClass : ""), status.label));
     const actions = element("div", "card-actions");
-    const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
+    const fullscreenText = DesktopFrame.tr(fullscreen ? "paneRestore" : "paneFullscreen");
     const fullscreenButton = element("button", "card-btn");
     fullscreenButton.type = "button";
     fullscreenButton.dataset.fullscreen = id;

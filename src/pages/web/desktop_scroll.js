@@ -13,6 +13,8 @@ const DesktopScroll = (() => {
     lastHistoryRequestAt: new Map(),
     // session id -> key -> when it last reached the program; by session, as every record here
     lastProgramScrollInputAt: new Map(),
+    // session id -> the part of a wheel notch turned over a full-screen program and not yet sent
+    wheelTurn: new Map(),
     // session id -> when the lines at a view that had left the lines drawn were asked for
     linesInViewAskedAt: new Map(),
     expandingSessionHistory: new Set(),
@@ -201,16 +203,10 @@ const DesktopScroll = (() => {
     return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
   }
 
-  // The paging keys at the ends of the history are for a program's own view: a full-screen program's or
-  // an agent's. A shell on its normal screen would only recall its history onto the command line.
-  function programPagesItself(id) {
-    const stored = DesktopTerminalRecords.snapshotOf(id);
-    return Boolean(stored) && (stored.alternate_screen === true || (Boolean(stored.target) && stored.target !== "shell"));
-  }
-
-  // Sent without moving the view: what changes is the program's own.
+  // Sent without moving the view, at once: what changes is the program's own.
   function sendTerminalViewportKey(id, key, throttleMs = 0) {
-    if (!programPagesItself(id)) return;
+    const stored = DesktopTerminalRecords.snapshotOf(id);
+    if (!DesktopKeys.programPagesItself(stored)) return;
     if (throttleMs > 0) {
       if (!scrolling.lastProgramScrollInputAt.has(id)) scrolling.lastProgramScrollInputAt.set(id, new Map());
       const sentAt = scrolling.lastProgramScrollInputAt.get(id);
@@ -218,7 +214,24 @@ const DesktopScroll = (() => {
       if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
       sentAt.set(key, now);
     }
-    later.sendInput(id, DesktopKeys.viewportKeyBytes(key, DesktopTerminalRecords.snapshotOf(id)), { keepView: true });
+    later.sendInput(id, DesktopKeys.viewportKeyBytes(key, stored), { keepView: true });
+  }
+
+  const WHEEL_NOTCH_PX = 100;
+  const WHEEL_NOTCH_LINES = 3;
+  const ARROWS_PER_NOTCH = 3;
+
+  // The wheel over a full-screen program that asked for no mouse reports sends it the arrows, three a
+  // notch, as xterm's alternate scroll does; a turn smaller than a notch is kept for the next.
+  function sendWheelArrows(id, event) {
+    const notch = event.deltaMode === 1 ? WHEEL_NOTCH_LINES : event.deltaMode === 2 ? 1 : WHEEL_NOTCH_PX;
+    const previous = scrolling.wheelTurn.get(id) || 0;
+    const turn = (Math.sign(previous) === Math.sign(event.deltaY) ? previous : 0) + event.deltaY / notch;
+    const notches = Math.trunc(turn);
+    scrolling.wheelTurn.set(id, turn - notches);
+    if (notches === 0) return;
+    const arrow = DesktopKeys.viewportKeyBytes(notches < 0 ? "ArrowUp" : "ArrowDown", DesktopTerminalRecords.snapshotOf(id));
+    later.sendInput(id, arrow.repeat(Math.abs(notches) * ARROWS_PER_NOTCH), { keepView: true });
   }
 
   function historyGrowthBoundary(terminal) {
@@ -267,14 +280,17 @@ const DesktopScroll = (() => {
       return;
     }
     const stored = DesktopTerminalRecords.snapshotOf(id);
+    if (stored && stored.alternate_screen === true) {
+      event.preventDefault();
+      sendWheelArrows(id, event);
+      return;
+    }
     const boundary = loadBoundary(id, terminal, Math.max(24, Math.floor(terminal.clientHeight * 0.22)));
     if (up && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= boundary) {
       if (requestPreviousTerminalScreen(id, { pageUp: true })) event.preventDefault();
     } else if (up && terminal.scrollTop <= 0 && !TerminalView.hasOlderLines(stored)) {
       event.preventDefault();
-      openSessionHistory(id, { pageUp: true }).then((opened) => {
-        if (!opened) sendTerminalViewportKey(id, "PageUp", PROGRAM_SCROLL_THROTTLE_MS);
-      });
+      openSessionHistory(id, { pageUp: true });
     } else if (down && DesktopTerminalRecords.nearBottom(terminal, 2) && !TerminalView.hasNewerLines(stored)) {
       sendTerminalViewportKey(id, "PageDown", PROGRAM_SCROLL_THROTTLE_MS);
       event.preventDefault();
@@ -304,8 +320,8 @@ const DesktopScroll = (() => {
     }
   }
 
-  // PageUp, PageDown, Home and End move the view while it can move, and reach the program at the ends.
-  // True when the key was handled here.
+  // PageUp, PageDown, Home and End that move the view (DesktopKeys.keyAction); above the top, PageUp and
+  // Home open the saved transcript. True when the key was handled here.
   function handleTerminalScrollKey(event) {
     if (event.altKey || event.ctrlKey || event.metaKey) return false;
     if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
@@ -327,25 +343,20 @@ const DesktopScroll = (() => {
         } else if (canGoUp) {
           scrollTerminalViewport(id, terminal, "up");
         } else {
-          openSessionHistory(id, { pageUp: true }).then((opened) => {
-            if (!opened) sendTerminalViewportKey(id, "PageUp");
-          });
+          openSessionHistory(id, { pageUp: true });
         }
         return true;
       case "PageDown":
         event.preventDefault();
         if (canGoDown) scrollTerminalViewport(id, terminal, "down");
         else if (transcript) closeSessionHistory(id);
-        else sendTerminalViewportKey(id, "PageDown");
         return true;
       case "Home":
         event.preventDefault();
         if (transcript) {
           showTranscriptStart(id, terminal);
         } else if (!canGoUp) {
-          openSessionHistory(id, { pageUp: false }).then((opened) => {
-            if (!opened) sendTerminalViewportKey(id, "Home");
-          });
+          openSessionHistory(id, { pageUp: false });
         } else {
           terminal.scrollTop = 0;
           storeScrollState(id, terminal, false);
@@ -356,9 +367,7 @@ const DesktopScroll = (() => {
         event.preventDefault();
         if (transcript) {
           closeSessionHistory(id);
-        } else if (!canGoDown) {
-          sendTerminalViewportKey(id, "End");
-        } else {
+        } else if (canGoDown) {
           terminal.scrollTop = terminal.scrollHeight;
           storeScrollState(id, terminal, true);
           later.requestSnapshot(id, { tail: true });

@@ -146,8 +146,8 @@ describe("control page", () => {
     await until(async () => (await frames.inputs()) === "echo hi\r", "echo hi and a carriage return");
     await showsLine("hi", "hi drawn");
 
-    // The terminal in raw mode passes every byte to the command, which spells out the 16 it reads.
-    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 16 | od -An -c");
+    // The terminal in raw mode passes every byte to the command, which spells out the 17 it reads.
+    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 17 | od -An -c -w17");
     await page.keyboard.press("Enter");
     await showsLine("READY", "the terminal in raw mode");
     await frames.forget();
@@ -159,12 +159,12 @@ describe("control page", () => {
     });
     await typeIntoPage(["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Backspace", "Tab",
       "Escape", "Control+Comma"]);
-    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b", "the key bytes");
-    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033";
+    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b,", "the key bytes");
+    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033 ,";
     await until(() => terminalLines().then((lines) => lines.some((line) => line.replace(/\s+/g, " ") === spelled)),
       "the bytes read by the shell's command");
-    // Ctrl with a key a terminal gets nothing for keeps its default action.
-    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", false]]);
+    // Ctrl with a symbol that has no control character sends the symbol, as xterm does.
+    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", true]]);
   });
 
   test("the key row sends the keys a phone's keyboard lacks, Ctrl held for the next key, and keeps the keyboard", async () => {
@@ -295,6 +295,38 @@ describe("control page", () => {
         [[`one${index}\ntwo${index}`, true], [`single${index}`, false]], c.name);
       await page.keyboard.press("Enter");
     }
+  });
+
+  test("a composition begun in one story and committed after a swipe to another goes to the story it began in", async () => {
+    const first = await gateway.createShell("first");
+    const second = await gateway.createShell("second");
+    await gateway.request({ type: "focus", session_id: first });
+    await openPage();
+    await until(() => page.locator(".story").count().then((count) => count === 2), "two stories");
+    await until(async () => (await text("#sessionIndex")) === "窗口 1/2", "the first story active");
+    await typeIntoPage([]);
+    await frames.forget();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.imeSetComposition", { text: "composed", selectionStart: 8, selectionEnd: 8 });
+    await until(async () => {
+      if ((await text("#sessionIndex")) === "窗口 2/2") return true;
+      await swipeUp();
+      return false;
+    }, "the second story shown");
+    // Ends: the input method's commit, or the composition's end.
+    await cdp.send("Input.insertText", { text: "composed" });
+    await cdp.detach();
+    await until(async () => (await frames.sent("input")).length > 0, "the composed text sent");
+    await typeIntoPage([]);
+    await page.keyboard.type("after");
+    const typedInto = async (id) => (await frames.sent("input")).filter((message) => message.session_id === id)
+      .map((message) => message.data).join("");
+    await until(async () => (await typedInto(second)) === "after", "the typed keys sent");
+    assert.equal(await typedInto(first), "composed");
+    const shown = async (id) => (await gateway.request({ type: "snapshot", session_id: id, line_count: 40 })).terminal.plain_text;
+    await until(async () => /composed/.test(await shown(first)), "the first shell's line");
+    await until(async () => /after/.test(await shown(second)), "the second shell's line");
+    assert.doesNotMatch(await shown(second), /composed/);
   });
 
   test("a key typed while the connection is down: the story says it was not sent, until the connection is back", async () => {

@@ -765,12 +765,19 @@ describe("desktop page in a browser tab", () => {
       assert.equal(await page.locator(".velmora-locale-switch button.active").textContent(), c.choice);
     }
 
+    // The panes' buttons speak the language chosen.
+    await page.locator(".velmora-locale-switch button", { hasText: "EN" }).click();
+    const fullscreenLabel = () => page.locator(`.card[data-session-id="${session}"] [data-fullscreen]`).getAttribute("aria-label");
+
     await page.fill("#velmoraUserId", ACCOUNT.id);
     await page.fill("#velmoraPassword", ACCOUNT.password);
     await page.click("#velmoraLogin");
     await page.locator(".app").waitFor({ state: "visible" });
     for (const selector of hidden) assert.equal(await page.locator(selector).isVisible(), false, selector);
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    assert.equal(await fullscreenLabel(), "Full screen");
+    await page.locator(`.card[data-session-id="${session}"] [data-fullscreen]`).click();
+    await until(async () => (await fullscreenLabel()) === "Exit full screen", "the pane alone, its button to go back");
     await focusPane(session);
 
     await page.evaluate(() => navigator.clipboard.writeText("echo from the clipboard"));
@@ -999,7 +1006,8 @@ describe("desktop page's panes", () => {
       },
     },
     {
-      name: "the wheel at the top and the bottom of a full-screen program reaches it as PageUp and PageDown; the view stays",
+      name: "the wheel over a full-screen program that asked for no mouse reports reaches it as the arrows, three a notch; " +
+        "the view stays",
       async run() {
         const session = await shellWithLines("sh", 80);
         await newDesktopPage({ ipc: false });
@@ -1021,18 +1029,18 @@ describe("desktop page's panes", () => {
         const topRow = (await rowsInView(session))[0];
         await frames.forget();
 
-        await page.mouse.wheel(0, -120);
-        await paneShows(session, "^[[5~", "the program's PageUp");
+        await page.mouse.wheel(0, -100);
+        await paneShows(session, "^[[A^[[A^[[A", "the program's arrows up");
         assert.equal(await terminal.evaluate((element) => element.scrollTop), 0, "the view at the top still");
         assert.equal((await rowsInView(session))[0], topRow);
 
         await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
         await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
-        await page.mouse.wheel(0, 120);
-        await paneShows(session, "^[[5~^[[6~", "the program's PageDown");
+        await page.mouse.wheel(0, 100);
+        await paneShows(session, "^[[A^[[A^[[A^[[B^[[B^[[B", "the program's arrows down");
         await page.keyboard.press("PageDown");
-        await paneShows(session, "^[[5~^[[6~^[[6~", "the key's PageDown");
-        assert.equal(await frames.inputs(), "\x1b[5~\x1b[6~\x1b[6~");
+        await paneShows(session, "^[[A^[[A^[[A^[[B^[[B^[[B^[[6~", "the key's PageDown");
+        assert.equal(await frames.inputs(), "\x1b[A\x1b[A\x1b[A\x1b[B\x1b[B\x1b[B\x1b[6~");
       },
     },
     {
