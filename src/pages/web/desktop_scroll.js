@@ -18,6 +18,18 @@ const DesktopScroll = (() => {
     expandingSessionHistory: new Set(),
     loadingSessionHistory: new Set(),
   };
+  // terminal -> the scrollTop this page last gave it: a scroll that lands there is the page's own (a
+  // redraw keeping the reader's place), not the reader's, and asks for no lines.
+  const placedScrollTops = new WeakMap();
+
+  function placeScrollTop(terminal, scrollTop) {
+    terminal.scrollTop = scrollTop;
+    placedScrollTops.set(terminal, terminal.scrollTop);
+  }
+
+  function placedByPage(terminal) {
+    return placedScrollTops.get(terminal) === terminal.scrollTop;
+  }
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
   //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
@@ -100,7 +112,7 @@ const DesktopScroll = (() => {
   // Typing brings the reader back to the newest lines.
   function followTerminalBottom(id) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    if (terminal) terminal.scrollTop = terminal.scrollHeight;
+    if (terminal) placeScrollTop(terminal, terminal.scrollHeight);
     scrolling.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
   }
 
@@ -131,20 +143,20 @@ const DesktopScroll = (() => {
     const stored = DesktopTerminalRecords.snapshotOf(id);
     if (pending) {
       if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
-        terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
+        placeScrollTop(terminal, TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal));
         storeScrollState(id, terminal, false);
         return;
       }
-      terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
-        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
+      placeScrollTop(terminal, TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal))));
       scrolling.pendingPrependState.delete(id);
       storeScrollState(id, terminal);
     } else {
-      terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
+      placeScrollTop(terminal, TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal));
     }
-    // The view may have moved on while the lines drawn were on their way.
-    scrolling.linesInViewAskedAt.delete(id);
-    requestLinesInView(id);
+    // The view may have moved on while the lines at it were on their way. Output drawn in place moves
+    // no reader: it asks for nothing.
+    if (scrolling.linesInViewAskedAt.delete(id)) requestLinesInView(id);
   }
 
   // Asks for the lines at the view when it has left the lines drawn (a jump to the top or the middle of
@@ -238,14 +250,18 @@ const DesktopScroll = (() => {
   function attachTerminalScrollHandlers(terminal, id) {
     terminal.addEventListener("scroll", () => {
       if (!terminal.isConnected) return;
+      const recorded = scrolling.terminalScrollState.get(id);
       storeScrollState(id, terminal);
       if (transcriptShown(id)) {
         growTranscriptAtTop(id, terminal);
         return;
       }
+      // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
+      if (placedByPage(terminal)) return;
       const stored = DesktopTerminalRecords.snapshotOf(id);
       if (requestLinesInView(id)) return;
-      if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
+      const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;
+      if (movedUp && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
       } else if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
         later.requestSnapshot(id, { tail: true });

@@ -33,9 +33,10 @@ const DesktopTerminalDrawing = (() => {
     return drawing.pending.size === 0;
   }
 
-  // A press or a drag under way holds the terminal's drawing.
+  // A press or a drag under way holds its own terminal's drawing; a selection dragged on into another
+  // terminal holds that one through DesktopHeldSelection.
   function blocked(id) {
-    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting();
+    return DesktopInput.pressedSessionId() === id;
   }
 
   function terminalHtml(id) {
@@ -71,10 +72,13 @@ const DesktopTerminalDrawing = (() => {
     for (const id of deferred) draw(id);
   }
 
+  // The active pane first: its output answers what the user types.
   function drawPending() {
     drawing.frame = 0;
     const started = performance.now();
-    for (const id of [...drawing.pending]) {
+    const active = DesktopActivePane.activeSessionId();
+    const order = drawing.pending.has(active) ? [active, ...[...drawing.pending].filter((id) => id !== active)] : [...drawing.pending];
+    for (const id of order) {
       if (performance.now() - started >= DRAW_BUDGET_MS) break;
       drawing.pending.delete(id);
       drawNow(id, false);
