@@ -38,6 +38,11 @@
     ctrlHeld: false,
   };
   let scrollCheckFrame = 0;
+  // the sessions whose newest view waits for the next frame to be drawn, and that frame
+  const terminalsToDraw = new Set();
+  let terminalDrawFrame = 0;
+  // terminal element -> the snapshot it draws
+  const drawnSnapshots = new WeakMap();
   let syncingTimer = 0;
   let renderedStoriesKey = null;
 
@@ -116,7 +121,7 @@
       '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
       "</div>" +
       '<div class="terminal" data-terminal="' + TerminalEscapeHtml.escapeHtml(id) + '">' +
-      ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
+      ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id), ControlCharacterWidths.advance) + "</div>" +
       '<div class="footer">' + notice + '<div class="hint">上滑下滑切换窗口</div><div class="hint">' +
       (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
       "</article>"
@@ -249,6 +254,7 @@
     storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
     for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
       const sessionId = element.dataset.terminal;
+      drawnSnapshots.set(element, state.terminals.get(sessionId));
       // A tap on a story's terminal chooses that story.
       element.addEventListener("click", () => {
         state.userMovedStories = true;
@@ -353,25 +359,40 @@
     if (!scrollCheckFrame) scrollCheckFrame = requestAnimationFrame(checkActiveStory);
   }, { passive: true });
 
+  // A view is kept as it comes and drawn at the next frame: views that come while one is drawn replace
+  // each other, and only the newest is drawn.
   function renderTerminal(snapshot) {
     if (!snapshot || !snapshot.id) return;
     const id = snapshot.id;
     const stored = state.terminals.get(id);
     if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
-    const element = terminalElement(id);
-    if (element) captureTerminalScroll(id, element);
-    const redraw = TerminalView.mustRedraw(stored, snapshot, ControlTerminalHtml.CONTROL_DRAWING);
     const wasEnded = programEnded(id);
     state.terminals.set(id, snapshot);
     state.loadingHistory.delete(id);
     if (programEnded(id) !== wasEnded) {
       // The story says when its program has ended; rebuilt, it draws the snapshot too.
       renderStories();
-    } else if (element && redraw) {
-      element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot);
-      restoreTerminalScroll(id, element, true);
+    } else {
+      terminalsToDraw.add(id);
+      if (!terminalDrawFrame) terminalDrawFrame = requestAnimationFrame(drawTerminals);
     }
     if (id === state.active) updateIndexPill();
+  }
+
+  function drawTerminals() {
+    terminalDrawFrame = 0;
+    for (const id of terminalsToDraw) {
+      const element = terminalElement(id);
+      const snapshot = state.terminals.get(id);
+      if (!element || !TerminalView.mustRedraw(drawnSnapshots.get(element), snapshot, ControlTerminalHtml.CONTROL_DRAWING)) {
+        continue;
+      }
+      captureTerminalScroll(id, element);
+      element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot, ControlCharacterWidths.advance);
+      drawnSnapshots.set(element, snapshot);
+      restoreTerminalScroll(id, element, true);
+    }
+    terminalsToDraw.clear();
   }
 
   // Every focus is answered with a workspace message, so answering each workspace message with a focus
@@ -394,7 +415,7 @@
 
   const MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspace(message.workspace),
-    terminal: (message) => renderTerminal(message.terminal),
+    terminal: (message) => renderTerminal(TerminalLineRuns.withCells(message.terminal)),
     view: acceptPushedView,
     view_changes: acceptPushedView,
     session: () => send({ type: "workspace" }),

@@ -56,7 +56,7 @@
 
   const SOCKET_MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspaceMessage(message.workspace),
-    terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
+    terminal: (message) => DesktopPanes.acceptTerminalSnapshot(TerminalLineRuns.withCells(message.terminal)),
     view: acceptPushedView,
     view_changes: acceptPushedView,
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
