@@ -17,8 +17,6 @@
     workspace: { active_session_id: null, windows: [] },
     active: null,
     timer: null,
-    // the session whose view the gateway pushes on this connection
-    watched: null,
     terminals: new Map(),
     syncing: false,
     terminalScroll: new Map(),
@@ -168,7 +166,17 @@
     return false;
   }
 
-  function requestSnapshot(sessionId, earlierLines) {
+  // Changes that did not fit the view kept: the whole view is asked for again.
+  const watches = TerminalWatches.create({
+    send,
+    watchAgain: (sessionId) => {
+      if (sessionId === state.active) watchSession(sessionId, false);
+    },
+  });
+
+  // Watches the session's lines, the one session watched: the newest for a reader following them, else
+  // those shown, with a page of earlier ones above them for `earlierLines`.
+  function watchSession(sessionId, earlierLines) {
     if (!sessionId) return false;
     if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
     const stored = state.terminals.get(sessionId);
@@ -187,22 +195,13 @@
         : ControlWindowLines.shownLines(stored.line_offset, storedLines);
     }
     // One session watched at a time: the one shown.
-    if (state.watched && state.watched !== sessionId) send({ type: "unwatch", session_id: state.watched });
-    if (!send({ type: "watch", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount })) return false;
-    state.watched = sessionId;
-    return true;
+    watches.unwatchAllBut(new Set([sessionId]));
+    return watches.watch(sessionId, { start_line: lines.startLine, line_count: lines.lineCount });
   }
 
-  // Changes that did not fit the view kept: the whole view is asked for again.
-  function watchAfresh(sessionId) {
-    if (state.watched === sessionId && send({ type: "unwatch", session_id: sessionId })) state.watched = null;
-    if (sessionId === state.active) requestSnapshot(sessionId, false);
-  }
-
-  function acceptPushedView(message) {
-    const view = TerminalViewUpdates.take(message);
+  function takePushedView(message) {
+    const view = watches.take(message);
     if (view) renderTerminal(view);
-    else if (message.view && message.view.id) watchAfresh(message.view.id);
   }
 
   function requestPreviousTerminalScreen(sessionId, element) {
@@ -211,20 +210,20 @@
     if (historyRequestOutstanding(sessionId)) return false;
     state.loadingHistory.set(sessionId, Date.now());
     state.pendingPrepend.set(sessionId, { scrollTop: element.scrollTop, scrollHeight: element.scrollHeight });
-    if (requestSnapshot(sessionId, true)) return true;
+    if (watchSession(sessionId, true)) return true;
     releaseHistoryMark(sessionId);
     return false;
   }
 
-  function requestActiveSnapshot() {
+  function watchActiveSession() {
     if (!state.active) {
       // No session has the keys: the story in view is drawn all the same.
       const shown = storyInView();
-      if (shown) requestSnapshot(shown.dataset.sessionId, false);
+      if (shown) watchSession(shown.dataset.sessionId, false);
       return;
     }
     send({ type: "focus", session_id: state.active });
-    requestSnapshot(state.active, false);
+    watchSession(state.active, false);
   }
 
   // What the stories show besides the terminals, which every terminal reply redraws in place.
@@ -323,7 +322,7 @@
   function selectSession(sessionId) {
     state.active = sessionId;
     updateIndexPill();
-    requestActiveSnapshot();
+    watchActiveSession();
     renderStories();
   }
 
@@ -402,7 +401,7 @@
     const previous = state.active;
     renderWorkspace(workspace || { active_session_id: null, windows: [] });
     const shown = state.active ? null : storyInView();
-    if (state.active !== previous || (shown && shown.dataset.sessionId !== state.watched)) requestActiveSnapshot();
+    if (state.active !== previous || (shown && !watches.watching(shown.dataset.sessionId))) watchActiveSession();
   }
 
   // The gateway's refusal of an input to an ended program, shown in that session's story.
@@ -416,8 +415,8 @@
   const MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspace(message.workspace),
     terminal: (message) => renderTerminal(TerminalLineRuns.withCells(message.terminal)),
-    view: acceptPushedView,
-    view_changes: acceptPushedView,
+    view: takePushedView,
+    view_changes: takePushedView,
     session: () => send({ type: "workspace" }),
     ack: (message) => {
       if (message.message === TerminalEndedPrograms.INPUT_ACK) state.awaitedReplies.acknowledged();
@@ -448,11 +447,9 @@
         state.droppedInput.clear();
         renderStories();
       }
-      // Every watch starts afresh: its first view comes whole.
-      TerminalViewUpdates.forgetAll();
-      state.watched = null;
+      watches.forgetAll();
       send({ type: "workspace" });
-      if (state.active) requestActiveSnapshot();
+      if (state.active) watchActiveSession();
       startPolling();
     });
     socket.addEventListener("close", () => {

@@ -32,12 +32,12 @@ const DesktopScroll = (() => {
   }
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
-  //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
+  //   watchTerminal(id, {tail, expandUp}): watches the session's lines; false when not sent
   //   redrawTerminal(id): draws the session's terminal again, changed or not
   //   drawingBlocked(id, terminal): whether a press or a drag in the terminal holds its drawing
   //   sendInput(id, data, {keepView}): sends bytes to the session's program
   let later = {
-    requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
+    watchTerminal: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
   };
 
   function wire(callbacks) {
@@ -90,23 +90,23 @@ const DesktopScroll = (() => {
     return record && record.active ? record : null;
   }
 
-  // Lines a page of the session's terminal shows (DesktopSnapshots.terminalPageLines).
+  // Lines a page of the session's terminal shows (DesktopWatchLines.terminalPageLines).
   function terminalPage(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
-    return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
   }
 
-  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
+  // The lines in the view of the session's terminal (DesktopWatchLines.linesInView); none for a terminal
   // not shown, or showing the saved transcript.
   function linesInView(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
     if (!element || !DesktopTerminalRecords.terminalShown(element) || shownTranscript(id)) return null;
-    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
   }
 
   // Whether the view of the session's terminal has left the lines drawn.
   function viewLeftDrawnLines(id) {
-    return DesktopSnapshots.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
+    return DesktopWatchLines.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
   }
 
   // Typing brings the reader back to the newest lines.
@@ -148,7 +148,7 @@ const DesktopScroll = (() => {
         return;
       }
       placeScrollTop(terminal, TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
-        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal))));
+        DesktopWatchLines.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal))));
       scrolling.pendingPrependState.delete(id);
       storeScrollState(id, terminal);
     } else {
@@ -165,7 +165,7 @@ const DesktopScroll = (() => {
   function requestLinesInView(id) {
     const askedAt = scrolling.linesInViewAskedAt.get(id);
     if (askedAt !== undefined && Date.now() - askedAt < LINES_IN_VIEW_PATIENCE_MS) return false;
-    if (!viewLeftDrawnLines(id) || !later.requestSnapshot(id)) return false;
+    if (!viewLeftDrawnLines(id) || !later.watchTerminal(id)) return false;
     scrolling.linesInViewAskedAt.set(id, Date.now());
     return true;
   }
@@ -193,7 +193,7 @@ const DesktopScroll = (() => {
       previousLineOffset: TerminalView.number(stored.line_offset), requestedAt: now, pageUp,
     };
     scrolling.pendingPrependState.set(id, record);
-    if (!later.requestSnapshot(id, { expandUp: true })) {
+    if (!later.watchTerminal(id, { expandUp: true })) {
       scrolling.loadingHistory.delete(id);
       scrolling.pendingPrependState.delete(id);
       return false;
@@ -264,7 +264,7 @@ const DesktopScroll = (() => {
       if (movedUp && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
       } else if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }, { passive: true });
     terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
@@ -315,7 +315,7 @@ const DesktopScroll = (() => {
       terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
       storeScrollState(id, terminal);
       if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }
   }
@@ -377,7 +377,7 @@ const DesktopScroll = (() => {
         } else {
           terminal.scrollTop = terminal.scrollHeight;
           storeScrollState(id, terminal, true);
-          later.requestSnapshot(id, { tail: true });
+          later.watchTerminal(id, { tail: true });
         }
         return true;
     }

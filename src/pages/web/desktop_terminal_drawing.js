@@ -49,7 +49,7 @@ const DesktopTerminalDrawing = (() => {
   function noteDrawn(id) {
     const snapshot = DesktopTerminalRecords.snapshotOf(id);
     if (DesktopScroll.shownTranscript(id) || !snapshot) drawing.drawn.delete(id);
-    else drawing.drawn.set(id, { snapshot, signature: DesktopSnapshots.terminalSnapshotSignature(snapshot) });
+    else drawing.drawn.set(id, { snapshot, signature: DesktopWatchLines.viewSignature(snapshot) });
   }
 
   // Draws the session's terminal: at the next frame for a change, at once when the reader moved the
@@ -150,7 +150,7 @@ const DesktopTerminalDrawing = (() => {
     }
     const snapshot = DesktopTerminalRecords.snapshotOf(id);
     const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    const signature = DesktopSnapshots.terminalSnapshotSignature(snapshot);
+    const signature = DesktopWatchLines.viewSignature(snapshot);
     const before = drawing.drawn.get(id);
     if (!transcript && before && before.signature === signature) {
       // Alike: the rows drawn stand for this snapshot's lines from now on.

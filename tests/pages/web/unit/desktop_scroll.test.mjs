@@ -119,8 +119,8 @@ function terminalFollowingOutput() {
     console,
   };
   const { DesktopScroll } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
-    "desktop_snapshots.js", "desktop_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
-  DesktopScroll.wire({ requestSnapshot: (id, options = {}) => asked.push({ ...options }) > 0 });
+    "desktop_watch_lines.js", "desktop_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
+  DesktopScroll.wire({ watchTerminal: (id, options = {}) => asked.push({ ...options }) > 0 });
   DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
   DesktopScroll.followTerminalBottom(SESSION);
   const bottom = terminal.scrollHeight - terminal.clientHeight;
