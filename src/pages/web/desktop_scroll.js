@@ -20,14 +20,26 @@ const DesktopScroll = (() => {
     expandingSessionHistory: new Set(),
     loadingSessionHistory: new Set(),
   };
+  // terminal -> the scrollTop this page last gave it: a scroll that lands there is the page's own (a
+  // redraw keeping the reader's place), not the reader's, and asks for no lines.
+  const placedScrollTops = new WeakMap();
+
+  function placeScrollTop(terminal, scrollTop) {
+    terminal.scrollTop = scrollTop;
+    placedScrollTops.set(terminal, terminal.scrollTop);
+  }
+
+  function placedByPage(terminal) {
+    return placedScrollTops.get(terminal) === terminal.scrollTop;
+  }
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
-  //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
+  //   watchTerminal(id, {tail, expandUp}): watches the session's lines; false when not sent
   //   redrawTerminal(id): draws the session's terminal again, changed or not
   //   drawingBlocked(id, terminal): whether a press or a drag in the terminal holds its drawing
   //   sendInput(id, data, {keepView}): sends bytes to the session's program
   let later = {
-    requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
+    watchTerminal: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
   };
 
   function wire(callbacks) {
@@ -80,29 +92,29 @@ const DesktopScroll = (() => {
     return record && record.active ? record : null;
   }
 
-  // Lines a page of the session's terminal shows (DesktopSnapshots.terminalPageLines).
+  // Lines a page of the session's terminal shows (DesktopWatchLines.terminalPageLines).
   function terminalPage(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
-    return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
   }
 
-  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
+  // The lines in the view of the session's terminal (DesktopWatchLines.linesInView); none for a terminal
   // not shown, or showing the saved transcript.
   function linesInView(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
     if (!element || !DesktopTerminalRecords.terminalShown(element) || shownTranscript(id)) return null;
-    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
   }
 
   // Whether the view of the session's terminal has left the lines drawn.
   function viewLeftDrawnLines(id) {
-    return DesktopSnapshots.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
+    return DesktopWatchLines.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
   }
 
   // Typing brings the reader back to the newest lines.
   function followTerminalBottom(id) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    if (terminal) terminal.scrollTop = terminal.scrollHeight;
+    if (terminal) placeScrollTop(terminal, terminal.scrollHeight);
     scrolling.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
   }
 
@@ -133,20 +145,20 @@ const DesktopScroll = (() => {
     const stored = DesktopTerminalRecords.snapshotOf(id);
     if (pending) {
       if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
-        terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
+        placeScrollTop(terminal, TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal));
         storeScrollState(id, terminal, false);
         return;
       }
-      terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
-        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
+      placeScrollTop(terminal, TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+        DesktopWatchLines.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal))));
       scrolling.pendingPrependState.delete(id);
       storeScrollState(id, terminal);
     } else {
-      terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
+      placeScrollTop(terminal, TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal));
     }
-    // The view may have moved on while the lines drawn were on their way.
-    scrolling.linesInViewAskedAt.delete(id);
-    requestLinesInView(id);
+    // The view may have moved on while the lines at it were on their way. Output drawn in place moves
+    // no reader: it asks for nothing.
+    if (scrolling.linesInViewAskedAt.delete(id)) requestLinesInView(id);
   }
 
   // Asks for the lines at the view when it has left the lines drawn (a jump to the top or the middle of
@@ -155,7 +167,7 @@ const DesktopScroll = (() => {
   function requestLinesInView(id) {
     const askedAt = scrolling.linesInViewAskedAt.get(id);
     if (askedAt !== undefined && Date.now() - askedAt < LINES_IN_VIEW_PATIENCE_MS) return false;
-    if (!viewLeftDrawnLines(id) || !later.requestSnapshot(id)) return false;
+    if (!viewLeftDrawnLines(id) || !later.watchTerminal(id)) return false;
     scrolling.linesInViewAskedAt.set(id, Date.now());
     return true;
   }
@@ -183,7 +195,7 @@ const DesktopScroll = (() => {
       previousLineOffset: TerminalView.number(stored.line_offset), requestedAt: now, pageUp,
     };
     scrolling.pendingPrependState.set(id, record);
-    if (!later.requestSnapshot(id, { expandUp: true })) {
+    if (!later.watchTerminal(id, { expandUp: true })) {
       scrolling.loadingHistory.delete(id);
       scrolling.pendingPrependState.delete(id);
       return false;
@@ -251,17 +263,21 @@ const DesktopScroll = (() => {
   function attachTerminalScrollHandlers(terminal, id) {
     terminal.addEventListener("scroll", () => {
       if (!terminal.isConnected) return;
+      const recorded = scrolling.terminalScrollState.get(id);
       storeScrollState(id, terminal);
       if (transcriptShown(id)) {
         growTranscriptAtTop(id, terminal);
         return;
       }
+      // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
+      if (placedByPage(terminal)) return;
       const stored = DesktopTerminalRecords.snapshotOf(id);
       if (requestLinesInView(id)) return;
-      if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
+      const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;
+      if (movedUp && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
       } else if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }, { passive: true });
     terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
@@ -315,7 +331,7 @@ const DesktopScroll = (() => {
       terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
       storeScrollState(id, terminal);
       if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }
   }
@@ -370,7 +386,7 @@ const DesktopScroll = (() => {
         } else if (canGoDown) {
           terminal.scrollTop = terminal.scrollHeight;
           storeScrollState(id, terminal, true);
-          later.requestSnapshot(id, { tail: true });
+          later.watchTerminal(id, { tail: true });
         }
         return true;
     }

@@ -225,6 +225,6 @@ const TerminalView = (() => {
   return {
     number, lineCount, hasOlderLines, hasNewerLines, shownWindow, readerInWindow, windowToAsk, textHash, signature,
     mustRedraw,
-    colourByte, drawLine, continuesAbove, lineCells, restingScrollTop, scrollTopAfterOlderLines,
+    colourByte, sameLook, drawLine, continuesAbove, lineCells, restingScrollTop, scrollTopAfterOlderLines,
   };
 })();

@@ -399,17 +399,21 @@ describe("control page", () => {
         };
         const text = element.textContent.replace(/\u00a0/g, " ");
         const isRun = element.classList.contains("run");
-        return (isRun ? [...text] : [text]).map((character, index) => {
+        // A run's characters at their offsets in UTF-16 code units: a character beyond the basic plane takes two.
+        let offset = 0;
+        return (isRun ? [...text] : [text]).map((character) => {
           const range = document.createRange();
           const node = element.firstChild;
-          range.setStart(node, isRun ? index : 0);
-          range.setEnd(node, isRun ? index + 1 : node.length);
+          range.setStart(node, isRun ? offset : 0);
+          range.setEnd(node, isRun ? offset + character.length : node.length);
+          offset += character.length;
           const left = range.getBoundingClientRect().left - line.getBoundingClientRect().left;
           return { ...seen, text: character, left };
         });
       }));
       const paneBackground = getComputedStyle(document.querySelector(".story.active .terminal")).backgroundColor;
-      return { snapshot, cells, paneBackground };
+      // The lines as the page reads them, each with its cells.
+      return { snapshot: TerminalLineRuns.withCells(snapshot), cells, paneBackground };
     }, watched);
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
@@ -453,6 +457,10 @@ describe("control page", () => {
     assert.equal(drawn.cells[rowOf("\u2705")][3].text, "|", "no right half drawn");
     const struck = snapshot.lines[rowOf("xayz qit")].cells.filter((cell) => cell.strikeout);
     assert.equal(struck.map((cell) => cell.text).join(""), "struck", "the cells the server marks struck");
+    const column = (plain[3] - plain[0]) / 3;
+    const barAfterEmoji = drawn.cells[rowOf("\u2705")][3];
+    assert.ok(Math.abs(barAfterEmoji.left - plain[0] - 6 * column) < 0.5,
+      `the bar after three wide characters at ${barAfterEmoji.left}, not six columns on from ${plain[0]}`);
     assert.ok(Math.abs(barAfterWide.left - barAfterNarrow.left) < 0.5,
       `the bar after two wide characters at ${barAfterWide.left}, after four narrow ones at ${barAfterNarrow.left}`);
     // A default cell has the pane's own colour: no band behind the text.

@@ -336,6 +336,37 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a drag selecting in one pane holds that pane's drawing only", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const held = await gateway.createShell("held", scratch);
+    const other = await gateway.createShell("other", scratch);
+    await gateway.type(held, echoCommand("select these words"));
+    await gateway.type(other, echoCommand("other pane"));
+    await newDesktopPage({ ipc: false });
+    await paneShows(held, "select these words");
+    await paneShows(other, "other pane");
+
+    const box = await until(() => page.evaluate((id) => {
+      const row = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)]
+        .find((candidate) => candidate.textContent.trim() === "select these words");
+      const rect = row && row.getBoundingClientRect();
+      return rect && { x: rect.x, y: rect.y, height: rect.height };
+    }, held), "the row's place on the page");
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
+    await gateway.type(other, echoCommand("drawn beside the drag"));
+    await gateway.type(held, echoCommand("held back"));
+    await paneShows(other, "drawn beside the drag");
+    await until(async () => (await frames.views()).some((view) => (view.plain_text ?? "").split("\n").includes("held back")),
+      "the held pane's output pushed");
+    assert.ok(!(await paneLines(held)).includes("held back"), "the pane of the drag waits for it to end");
+    await page.mouse.up();
+    await page.evaluate(() => window.getSelection().removeAllRanges());
+    await paneShows(held, "held back");
+    assert.deepEqual(problems, []);
+  });
+
   test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);

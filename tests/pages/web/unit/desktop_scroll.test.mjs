@@ -122,3 +122,84 @@ test("a session that leaves the workspace takes its wheel throttle with it", () 
   DesktopScroll.forgetGoneSessions(new Set(["s2"]));
   assert.equal(DesktopScroll.sessionRecords().lastProgramScrollInputAt.size, 0);
 });
+
+// A terminal following a flooding session: 200 older lines above the 28 drawn (one row of 18 px each),
+// the view of 24 rows at the bottom, and a record of the lines asked for.
+function terminalFollowingOutput() {
+  const asked = [];
+  const rowHeight = 18;
+  const snapshot = { target: "shell", line_offset: 200, total_lines: 228, lines: new Array(28).fill({ cells: [] }) };
+  // Its scrollTop kept within the scrollable range, as an element's is.
+  let top = 0;
+  const terminal = {
+    scrollHeight: 228 * rowHeight, clientHeight: 24 * rowHeight, isConnected: true, handlers: {},
+    get scrollTop() { return top; },
+    set scrollTop(value) { top = Math.max(0, Math.min(this.scrollHeight - this.clientHeight, value)); },
+    addEventListener(type, handler) { this.handlers[type] = handler; },
+  };
+  const globals = {
+    DesktopTerminalRecords: {
+      snapshotOf: () => snapshot,
+      nearBottom: (element, distance = 24) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
+      rowHeightPx: () => rowHeight,
+      terminalElement: () => terminal,
+      terminalShown: () => true,
+    },
+    DesktopFrame: { api: async () => ({ available: false }) },
+    // The lifetime of a request for older lines is not under test.
+    setTimeout: () => 0,
+    console,
+  };
+  const { DesktopScroll } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
+    "desktop_watch_lines.js", "desktop_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
+  DesktopScroll.wire({ watchTerminal: (id, options = {}) => asked.push({ ...options }) > 0 });
+  DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
+  DesktopScroll.followTerminalBottom(SESSION);
+  const bottom = terminal.scrollHeight - terminal.clientHeight;
+  // The scroll event of whatever moved the view last.
+  const scrolled = () => terminal.handlers.scroll();
+  return { DesktopScroll, terminal, bottom, rowHeight, scrolled, asked };
+}
+
+test("lines are asked for when the reader moves the view, never when output is drawn under it", () => {
+  const cases = [
+    {
+      name: "output drawn: the page keeps the reader at the bottom",
+      move: ({ DesktopScroll, terminal }) => {
+        terminal.scrollHeight += 3 * 18;
+        DesktopScroll.restoreTerminalScrollState(SESSION, terminal);
+      },
+      asked: [],
+    },
+    {
+      name: "output drawn twice, the reader still following",
+      move: ({ DesktopScroll, terminal, scrolled }) => {
+        for (let draw = 0; draw < 2; draw += 1) {
+          terminal.scrollHeight += 18;
+          DesktopScroll.restoreTerminalScrollState(SESSION, terminal);
+          scrolled();
+        }
+      },
+      asked: [],
+    },
+    {
+      name: "the reader scrolls up three rows, near the top of the lines drawn",
+      move: ({ terminal, bottom }) => { terminal.scrollTop = bottom - 3 * 18; },
+      asked: [{ expandUp: true }],
+    },
+    {
+      name: "the reader scrolls down to the bottom",
+      move: ({ terminal, bottom }) => {
+        terminal.scrollTop = bottom - 1;
+        terminal.scrollTop = bottom;
+      },
+      asked: [],
+    },
+  ];
+  for (const c of cases) {
+    const fixture = terminalFollowingOutput();
+    c.move(fixture);
+    fixture.scrolled();
+    assert.deepEqual(fixture.asked.map((options) => ({ ...options })), c.asked, c.name);
+  }
+});

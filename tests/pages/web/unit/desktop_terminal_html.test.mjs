@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { DesktopTerminalHtml } = loadPageScripts(
-  ["terminal_escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
+  ["terminal_escape_html.js", "terminal_view.js", "desktop_watch_lines.js", "desktop_terminal_html.js"],
   ["DesktopTerminalHtml"]);
 const { terminalRowHtml, terminalSnapshotHtml, rgbCss, keptRows } = DesktopTerminalHtml;
 
