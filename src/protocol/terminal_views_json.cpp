@@ -1,8 +1,7 @@
 #include "protocol/terminal_views_json.h"
 
-#include "protocol/session_id_json.h"
-
 #include "base/utf8_text.h"
+#include "protocol/session_id_json.h"
 
 namespace brovanthe {
 

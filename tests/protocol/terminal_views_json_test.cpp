@@ -82,12 +82,15 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
        R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
       {"struck cell, then one that is not",
-       json_forms(SnapshotLine{{SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
-                                kBlankCell}}),
-       R"({"cells":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
-       R"("strikeout":true},)" + kBlankCellText + "]}",
-       R"({"cells":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
-       R"("underlined":false},)" + kBlankCellRelay + "]}"},
+       json_forms(SnapshotLine{
+           {SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
+            kBlankCell}}),
+       R"({"runs":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
+       R"("strikeout":true},)" +
+           kBlankCellText + "]}",
+       R"({"runs":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
+       R"("underlined":false},)" +
+           kBlankCellRelay + "]}"},
       {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
        R"({"runs":[)" + kBlankCellText + R"(],"continues_above":true})",
        R"({"continues_above":true,"runs":[)" + kBlankCellRelay + "]}"},
@@ -193,7 +196,8 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
   const SnapshotCell none{"", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
   const SnapshotCell box{"─", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
   const std::string kRed = R"("fg":[255,0,0],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
-  const std::string kPlain = R"("fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
+  const std::string kPlain =
+      R"("fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
   const std::string kAccentRun = R"({"text":")" + accent.text + R"(",)" + kPlain + R"(,"one_cell":true})";
   struct Case {
     std::string name;
@@ -202,18 +206,25 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
   };
   const Case cases[] = {
       {"cells alike", {red_a, red_b, red_a}, R"([{"text":"aba",)" + kRed + "}]"},
-      {"a change of style", {red_a, bold_c, red_b},
-       R"([{"text":"a",)" + kRed + R"(},{"text":"c","fg":[255,0,0],"bg":[12,18,24],"bold":true,)"
-       R"("italic":false,"underlined":false},{"text":"b",)" + kRed + "}]"},
+      {"a change of style",
+       {red_a, bold_c, red_b},
+       R"([{"text":"a",)" + kRed +
+           R"(},{"text":"c","fg":[255,0,0],"bg":[12,18,24],"bold":true,)"
+           R"("italic":false,"underlined":false},{"text":"b",)" +
+           kRed + "}]"},
       {"wide characters with their right halves, the last one's cut off",
        {kWideCell, kBlankCell, kWideCell, kBlankCell, kWideCell},
        R"([{"text":"🚀🚀🚀",)" + kPlain + R"(,"wide":true}])"},
-      {"a right half in any style is left out", {red_wide, bold_c, red_wide, red_b},
+      {"a right half in any style is left out",
+       {red_wide, bold_c, red_wide, red_b},
        R"([{"text":"中中",)" + kRed + R"(,"wide":true}])"},
-      {"narrow and wide characters of one style", {red_a, red_wide, kBlankCell, red_b},
-       R"([{"text":"a",)" + kRed + R"(},{"text":"中",)" + kRed + R"(,"wide":true},{"text":"b",)" + kRed + "}]"},
+      {"narrow and wide characters of one style",
+       {red_a, red_wide, kBlankCell, red_b},
+       R"([{"text":"a",)" + kRed + R"(},{"text":"中",)" + kRed + R"(,"wide":true},{"text":"b",)" + kRed +
+           "}]"},
       {"a character beyond ASCII shares a run", {box, box, kBlankCell}, R"([{"text":"── ",)" + kPlain + "}]"},
-      {"cells of several code points or none", {kBlankCell, accent, accent, none, kBlankCell},
+      {"cells of several code points or none",
+       {kBlankCell, accent, accent, none, kBlankCell},
        R"([{"text":" ",)" + kPlain + "}," + kAccentRun + "," + kAccentRun + R"(,{"text":"",)" + kPlain +
            R"(,"one_cell":true},{"text":" ",)" + kPlain + "}]"},
   };
@@ -240,7 +251,8 @@ TEST(TerminalViewsJsonTest, AViewCostsItsTextTwiceAndItsRuns) {
       SnapshotLine drawn;
       line_text.clear();
       for (std::size_t column = 0; column < kColumns; column += wide ? 2 : 1) {
-        drawn.cells.push_back(SnapshotCell{character, Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, wide});
+        drawn.cells.push_back(
+            SnapshotCell{character, Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, wide});
         if (wide) drawn.cells.push_back(kBlankCell);
         line_text += character;
       }

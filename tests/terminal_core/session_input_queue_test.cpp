@@ -127,6 +127,9 @@ TEST(SessionInputQueue, SubmittingReturnsWhileTheWriteWaitsForTheProgram) {
   EXPECT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience))
       << "the first write has begun";
   EXPECT_EQ(outcomes.reported(), std::vector<std::string>{});
+  // Ended here rather than by the stall limit: the writer lets go of its writes before the test ends.
+  program.queue->stop();
+  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
 }
 
 TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {

@@ -23,7 +23,8 @@ bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] 
 
 bool is_default_blank(const SnapshotCell& cell) {
   return cell.text.size() == 1 && cell.text[0] == ' ' && same_rgb(cell.fg, kDefaultForeground) &&
-         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined && !cell.strikeout;
+         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined &&
+         !cell.strikeout;
 }
 
 // True when an untouched cell renders as a default blank: unless the

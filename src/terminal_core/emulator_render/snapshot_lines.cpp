@@ -1,5 +1,7 @@
 #include "terminal_core/emulator_render/snapshot_lines.h"
 
+#include <algorithm>
+
 #include "terminal_core/emulator_model/terminal_palette.h"
 
 namespace brovanthe {
@@ -39,16 +41,22 @@ std::size_t reply_size_bound(const SnapshotLine& line, std::string_view plain_te
   constexpr std::size_t kCellMembers = 96;
   constexpr std::size_t kWideMember = 12;        // ,"wide":true
   constexpr std::size_t kStrikeoutMember = 17;   // ,"strikeout":true
-  constexpr std::size_t kLineMembers = 12;       // {"cells":[]},
+  constexpr std::size_t kOneCellMember = 16;     // ,"one_cell":true
+  constexpr std::size_t kLineMembers = 11;       // {"runs":[]},
   constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
   constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
   constexpr std::size_t kEscapedByte = 6;
   std::size_t bytes = kLineMembers + (line.continues_above ? kContinuesMember : 0) +
                       (line.wraps_early ? kWrapsEarlyMember : 0) +
                       kEscapedByte * (plain_text.size() + 1);  // and its line feed
-  for (const auto& cell : line.cells)
+  for (const auto& cell : line.cells) {
+    // A cell of other than one code point is a run of its own, so marked.
+    const auto code_points = std::count_if(cell.text.begin(), cell.text.end(), [](char byte) {
+      return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    });
     bytes += kCellMembers + (cell.wide ? kWideMember : 0) + (cell.strikeout ? kStrikeoutMember : 0) +
-             kEscapedByte * cell.text.size();
+             (code_points == 1 ? 0 : kOneCellMember) + kEscapedByte * cell.text.size();
+  }
   return bytes;
 }
 

@@ -209,13 +209,37 @@ TEST(RenderTerminalTest, PlainTextReadsAsTheCells) {
     std::string text;
   };
   const Case cases[] = {
-      {"Chinese", "a\xe4\xb8\xad" "b", "a\xe4\xb8\xad" "b"},
-      {"an emoji", "a\xf0\x9f\x98\x80" "b", "a\xf0\x9f\x98\x80" "b"},
+      {"Chinese",
+       "a\xe4\xb8\xad"
+       "b",
+       "a\xe4\xb8\xad"
+       "b"},
+      {"an emoji",
+       "a\xf0\x9f\x98\x80"
+       "b",
+       "a\xf0\x9f\x98\x80"
+       "b"},
       {"two emoji", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80!", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80!"},
-      {"a check mark", "a\xe2\x9c\x85" "b", "a\xe2\x9c\x85" "b"},
-      {"a watch", "a\xe2\x8c\x9a" "b", "a\xe2\x8c\x9a" "b"},
-      {"beyond the emoji plane", "a\xf0\xa0\x80\x80" "b", "a\xf0\xa0\x80\x80" "b"},
-      {"an emoji and a combining mark", "\xf0\x9f\x98\x80" "e\xcc\x81", "\xf0\x9f\x98\x80" "e\xcc\x81"},
+      {"a check mark",
+       "a\xe2\x9c\x85"
+       "b",
+       "a\xe2\x9c\x85"
+       "b"},
+      {"a watch",
+       "a\xe2\x8c\x9a"
+       "b",
+       "a\xe2\x8c\x9a"
+       "b"},
+      {"beyond the emoji plane",
+       "a\xf0\xa0\x80\x80"
+       "b",
+       "a\xf0\xa0\x80\x80"
+       "b"},
+      {"an emoji and a combining mark",
+       "\xf0\x9f\x98\x80"
+       "e\xcc\x81",
+       "\xf0\x9f\x98\x80"
+       "e\xcc\x81"},
       {"a narrow hexagram among the wide ranges", "\xe4\xb7\x80x", "\xe4\xb7\x80x"},
   };
   for (const Case& c : cases) {

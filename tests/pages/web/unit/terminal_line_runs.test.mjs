@@ -8,9 +8,10 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const { TerminalLineRuns, TerminalViewUpdates } = loadPageScripts(
   ["terminal_view.js", "terminal_line_runs.js", "terminal_view_updates.js"], ["TerminalLineRuns", "TerminalViewUpdates"]);
 
-const RED = { fg: [255, 0, 0], bg: [12, 18, 24], bold: false, italic: false, underlined: false };
+const RED = { fg: [255, 0, 0], bg: [12, 18, 24], bold: false, italic: false, underlined: false, strikeout: false };
 const BOLD = { ...RED, bold: true };
-const PLAIN = { fg: [225, 232, 240], bg: [12, 18, 24], bold: false, italic: false, underlined: false };
+const PLAIN = { fg: [225, 232, 240], bg: [12, 18, 24], bold: false, italic: false, underlined: false, strikeout: false };
+const STRUCK = { ...RED, strikeout: true };
 const cell = (text, look, wide = false) => (wide ? { text, ...look, wide: true } : { text, ...look });
 const RIGHT_HALF = cell(" ", PLAIN);
 
@@ -23,6 +24,7 @@ test("runs become one cell per character, a wide character's right half put back
     { name: "no runs", runs: [], cells: [] },
     { name: "one run", runs: [{ text: "ab", ...RED }], cells: [cell("a", RED), cell("b", RED)] },
     { name: "two styles", runs: [{ text: "a", ...RED }, { text: "b", ...BOLD }], cells: [cell("a", RED), cell("b", BOLD)] },
+    { name: "struck text", runs: [{ text: "s", ...STRUCK }, { text: "t", ...RED }], cells: [cell("s", STRUCK), cell("t", RED)] },
     { name: "characters beyond ASCII and outside the basic plane", runs: [{ text: "─é😀", ...PLAIN }],
       cells: [cell("─", PLAIN), cell("é", PLAIN), cell("😀", PLAIN)] },
     { name: "wide characters at the line's end", runs: [{ text: "中文", ...RED, wide: true }],
