@@ -272,9 +272,9 @@ TEST(PushScheduleTest, ATypedSessionGoesFirst) {
   schedule.watch({"page", kSession}, ReplyWindow{}, {}, start);
   schedule.watch({"page", kOther}, ReplyWindow{}, {}, start);
   (void)schedule.take_ready(start);
+  schedule.typed(kOther);
   schedule.changed(kSession, start + 1s);
   schedule.changed(kOther, start + 1s);
-  schedule.typed(kOther);
   EXPECT_EQ(schedule.take_ready(start + 1s), (std::vector<PushKey>{{"page", kOther}, {"page", kSession}}));
 }
 
