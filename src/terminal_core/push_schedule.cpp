@@ -43,10 +43,7 @@ void PushSchedule::typed(const SessionId& session) {
   }
 }
 
-void PushSchedule::heard_from(const std::string& client, TimePoint at) {
-  auto& heard = clients_[client].heard;
-  heard = std::max(heard.value_or(at), at);
-}
+void PushSchedule::heard_from(const std::string& client, TimePoint at) { clients_[client].heard = at; }
 
 bool PushSchedule::due(const PushKey& key) const {
   const auto found = watches_.find(key);
@@ -100,7 +97,8 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   if (found == watches_.end()) return PushForm::nothing;
   Watch& watch = found->second;
   if (sizes.unchanged && !watch.asked) return PushForm::nothing;
-  const bool as_changes = sizes.changes_bytes && *sizes.changes_bytes < sizes.whole_bytes;
+  // A client that has the view is told that nothing changed, however small the whole would be.
+  const bool as_changes = sizes.changes_bytes && (sizes.unchanged || *sizes.changes_bytes < sizes.whole_bytes);
   const double cost =
       PushBudget::cost(as_changes ? *sizes.changes_bytes : sizes.whole_bytes, sizes.whole_bytes);
   if (!watch.typed && at < watch.changed_at + kQuiet) {

@@ -159,12 +159,14 @@ TEST_F(WsViewPushesTest, AWatchAskedAgainIsAnsweredWithWhatChanged) {
   client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo ask$((1+1))again\n"}}.dump());
   read_until(client, watched, [&](const auto&) { return watched.shows_line("ask2again"); });
 
+  // The echo itself may have come whole, where that was smaller than its changes.
+  const int whole = watched.whole;
   const int changes = watched.changes;
   client.send_text(watch_message(id).dump());
   read_until(client, watched, [&](const auto& others) {
-    return has_ack(others, "watching") && (watched.whole > 1 || watched.changes > changes);
+    return has_ack(others, "watching") && (watched.whole > whole || watched.changes > changes);
   });
-  EXPECT_EQ(watched.whole, 1) << "answered with the whole view again";
+  EXPECT_EQ(watched.whole, whole) << "answered with the whole view again";
   EXPECT_TRUE(watched.shows_line("ask2again"));
 }
 
