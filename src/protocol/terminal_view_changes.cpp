@@ -103,6 +103,12 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
   return changes;
 }
 
+TerminalViewChanges no_view_changes(const TerminalSnapshot& view) {
+  TerminalViewChanges changes{.view = plain_text_copy(view), .changed = {}, .line_count = view.lines.size()};
+  changes.view.plain_text.clear();
+  return changes;
+}
+
 std::string view_message_text(const TerminalSnapshot& view) {
   std::string text;
   CompactJsonWriter out(text);

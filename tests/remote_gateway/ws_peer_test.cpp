@@ -57,6 +57,7 @@ class WsPeerTest : public ::testing::Test {
       return true;
     }
     void unwatch(const SessionId& id) override { events.push_back("unwatch " + id.to_string()); }
+    void typed(const SessionId& id) override { events.push_back("typed " + id.to_string()); }
     std::vector<std::string> events;
   } watches_;
 };
@@ -90,8 +91,12 @@ TEST_F(WsPeerTest, EveryMessageGetsItsOneReplyWhereverItsWorkRuns) {
       }
     }
   }
-  EXPECT_EQ(watches_.events, (std::vector<std::string>{"watch " + session_id_, "unwatch " + session_id_,
-                                                       "watch " + session_id_, "unwatch " + session_id_}));
+  // Input tells the watches, so that what the user types into is pushed first.
+  const std::vector<std::string> each = {"typed " + session_id_, "watch " + session_id_,
+                                         "unwatch " + session_id_};
+  std::vector<std::string> both = each;
+  both.insert(both.end(), each.begin(), each.end());
+  EXPECT_EQ(watches_.events, both);
 }
 
 // As for HTTP: what waits for the blocking pool once shutdown has begun is answered, not run.

@@ -2,31 +2,27 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "app/relay/relay_reply.h"
 #include "terminal_core/client_message_handler.h"
+#include "terminal_core/push_schedule.h"
 #include "terminal_core/terminal_registry.h"
-#include "terminal_core/view_watch.h"
 
 namespace brovanthe {
 
-// The views phones watch through one relay connection, pushed as the gateway
-// pushes its peers' (WsViewPusher): the first whole, then the lines changed
-// when that is smaller; one phone's session at most once per kPushInterval,
-// large changes no faster than its PushBudget allows, always as it is now. Used on the relay thread only; the
-// sessions' reader threads tell it of changes through `due`, which wakes that thread.
+// The views phones watch through one relay connection, pushed when its
+// PushSchedule says, each phone a client of its own: the first whole, then
+// the lines changed when that is smaller. Used on the relay thread only; the
+// sessions' reader threads tell it of changes through `due`, which wakes that
+// thread.
 //
 // The relay never says that a phone has gone, so a phone not heard from for kPhoneSilence gets no
 // pushes until it speaks again: its changes wait, and its next message brings the newest view.
 class RelayViewPusher {
  public:
-  static constexpr std::chrono::milliseconds kPushInterval{33};
   // A shown phone page asks for its workspace every 3 s.
   static constexpr std::chrono::seconds kPhoneSilence{10};
   using Clock = std::chrono::steady_clock;
@@ -41,6 +37,7 @@ class RelayViewPusher {
     PhoneWatches(RelayViewPusher& pusher, std::string phone) : pusher_(pusher), phone_(std::move(phone)) {}
     bool watch(const SessionId& id, const ReplyWindow& window) override;
     void unwatch(const SessionId& id) override;
+    void typed(const SessionId& id) override;
 
    private:
     RelayViewPusher& pusher_;
@@ -49,28 +46,17 @@ class RelayViewPusher {
 
   // Any message from `phone` (a watch too) says it is there, as of `at`.
   void heard_from(const std::string& phone, Clock::time_point at = Clock::now());
-  void mark_due(const SessionId& id);
+  void mark_due(const RelayViewDue& due, Clock::time_point at = Clock::now());
   // Pushes what is due and may go now; gives when the rest may go, or none.
-  std::optional<Clock::time_point> push_due(const Push& push);
+  std::optional<Clock::time_point> push_due(const Push& push, Clock::time_point now = Clock::now());
 
  private:
-  using Key = std::pair<std::string, SessionId>;
-  using Watched = ViewWatch;
-  // A payload with its cost to the budget.
-  struct Payload {
-    std::string text;
-    double cost = 1.0;
-  };
-
-  // The payload that brings the phone's view up to date, or none when it is.
-  static std::optional<Payload> next_payload(const Watched& watched, const TerminalSnapshot& render);
+  // The payload the schedule lets go of the key's view, or none.
+  std::optional<std::string> next_payload(const PushKey& key, Clock::time_point now);
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;
-  std::map<Key, Watched> watched_;
-  std::set<Key> due_;
-  std::map<std::string, Clock::time_point> last_push_;
-  std::map<std::string, Clock::time_point> last_heard_;
+  PushSchedule schedule_{kPhoneSilence};
 };
 
 }  // namespace brovanthe

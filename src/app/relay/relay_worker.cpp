@@ -195,7 +195,7 @@ class RelayWorker {
     const auto send_replies = [&] {
       while (auto outbound = replies.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
-          pusher.mark_due(due->session);
+          pusher.mark_due(*due);
         } else {
           send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
         }
