@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "flood_stamps.h"
 #include "gateway_in_child.h"
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
@@ -30,27 +30,11 @@ namespace {
 
 using namespace brovanthe;
 using Clock = std::chrono::steady_clock;
+using bench::newest_stamp;
+using bench::now_ms;
 using nlohmann::json;
 
 constexpr int kWindowLines = 200;
-
-long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// The newest stamp in a view's text: each flood line starts with one.
-long long newest_stamp(const json& view) {
-  long long newest = 0;
-  std::istringstream text(view.value("plain_text", std::string()));
-  for (std::string line; std::getline(text, line);) {
-    if (line.size() > 13 && line.compare(13, 6, " flood") == 0) {
-      newest = std::max(newest, std::atoll(line.substr(0, 13).c_str()));
-    }
-  }
-  return newest;
-}
 
 json watch(const std::string& id) {
   return {{"type", "watch"}, {"session_id", id}, {"start_line", nullptr}, {"line_count", kWindowLines}};

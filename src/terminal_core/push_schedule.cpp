@@ -98,7 +98,8 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   Watch& watch = found->second;
   if (sizes.unchanged && !watch.asked) return PushForm::nothing;
   // A client that has the view is told that nothing changed, however small the whole would be.
-  const bool as_changes = sizes.changes_bytes && (sizes.unchanged || *sizes.changes_bytes < sizes.whole_bytes);
+  const bool as_changes =
+      sizes.changes_bytes && (sizes.unchanged || *sizes.changes_bytes < sizes.whole_bytes);
   const double cost =
       PushBudget::cost(as_changes ? *sizes.changes_bytes : sizes.whole_bytes, sizes.whole_bytes);
   if (!watch.typed && at < watch.changed_at + kQuiet) {
