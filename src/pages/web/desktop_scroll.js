@@ -156,9 +156,10 @@ const DesktopScroll = (() => {
     } else {
       placeScrollTop(terminal, TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal));
     }
-    // The view may have moved on while the lines at it were on their way. Output drawn in place moves
-    // no reader: it asks for nothing.
-    if (scrolling.linesInViewAskedAt.delete(id)) requestLinesInView(id);
+    // The view may have moved on while the lines at it were on their way, or the lines drawn may have
+    // left the view (a cleared history). Output drawn in place under the reader asks for nothing.
+    scrolling.linesInViewAskedAt.delete(id);
+    requestLinesInView(id);
   }
 
   // Asks for the lines at the view when it has left the lines drawn (a jump to the top or the middle of
