@@ -9,6 +9,7 @@
 #include <string>
 
 #include "loopback_gateway.h"
+#include "platform/free_memory.h"
 
 namespace brovanthe::bench {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 // Runs the gateway until the parent closes `stop`; reports the port on `port_out`.
 [[noreturn]] void run_gateway_child(int port_out, int stop) {
   ::setsid();
+  platform::return_large_blocks_when_freed();  // as the program starts
   {
     LoopbackGateway gateway;
     const std::uint16_t port = gateway.port();

@@ -8,6 +8,7 @@
 
 #include "platform/stop_flag.h"
 #include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/freed_memory_return.h"
 #include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/joined_requests.h"
 #include "remote_gateway/request_pipeline.h"
@@ -25,6 +26,7 @@ struct ConnectionContext {
   std::atomic<std::size_t>& open_connections;
   // Raised once shutdown has begun (the tracker's).
   const platform::StopFlag& stopping;
+  FreedMemoryReturn& freed_memory;
 };
 
 }  // namespace brovanthe

@@ -321,6 +321,7 @@ asio::awaitable<void> serve_connection(std::shared_ptr<ConnectionState> connecti
                           context.pipeline.state(), context, [&membership](std::function<void()> stop) {
                             membership.replace_stop(std::move(stop));
                           });
+      if (!context.stopping.raised()) context.freed_memory.after_websocket_end(context.blocking_pool);
       co_return;
     }
     if (next == NextStep::close) break;
