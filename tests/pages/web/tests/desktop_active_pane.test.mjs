@@ -299,10 +299,12 @@ test("a composition stays in the pane where it began when a press in another pan
   await until(async () => (await frames.inputs()) === "touch composed", "the composition committed");
   await cdp.detach();
   await allInputsTo(first.id, "the composition");
-  await gateway.type(first.id, "\r");
-  await made(first, "composed", "the composed command");
   await typeLineInto(second.id, "touch typed-after", "the keys after the press");
   await made(second, "typed-after", "the line in the pane pressed");
+  // Enter through the page, behind the composed text on the same socket.
+  await pickPane(first.id);
+  await typeLineInto(first.id, "", "the composed command's Enter");
+  await made(first, "composed", "the composed command");
   assert.deepEqual(madeFiles(second), ["typed-after"]);
   assert.deepEqual(problems, []);
 });
