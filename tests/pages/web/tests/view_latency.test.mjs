@@ -253,13 +253,18 @@ describe("pushed views", () => {
     const textBytes = Buffer.byteLength(whole.plain_text);
     note(t, `a view of ${whole.lines.length} lines of emoji: ${viewBytes} bytes, its text ${textBytes} bytes (goal at most about twice the text and its runs)`);
     assert.ok(viewBytes < 4 * textBytes, "a view costs about its text");
-    const drawMs = await page.evaluate((view) => {
+    // The median of a few draws: one draw alone is at the mercy of whatever else the machine runs.
+    const drawMs = percentile(await page.evaluate((view) => {
       const terminal = document.querySelector(".story.active .terminal");
-      const started = performance.now();
-      terminal.innerHTML = ControlTerminalHtml.renderTerminalHtml(TerminalLineRuns.withCells(view), ControlCharacterWidths.advance);
-      terminal.lastElementChild.getBoundingClientRect();
-      return performance.now() - started;
-    }, whole);
+      const draws = [];
+      for (let draw = 0; draw < 5; draw += 1) {
+        const started = performance.now();
+        terminal.innerHTML = ControlTerminalHtml.renderTerminalHtml(TerminalLineRuns.withCells(view), ControlCharacterWidths.advance);
+        terminal.lastElementChild.getBoundingClientRect();
+        draws.push(performance.now() - started);
+      }
+      return draws;
+    }, whole), 0.5);
     note(t, `phone, a whole view of ${whole.lines.length} lines of emoji drawn in ${Math.round(drawMs)} ms (goal 50)`);
     assert.ok(drawMs < 500, "a whole view drawn well within a second");
     const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
