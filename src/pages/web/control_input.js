@@ -112,7 +112,8 @@ const ControlInput = (() => {
       sendData(controlled);
       event.preventDefault();
     } else if (inserted) {
-      sendData(inserted.text, { paste: inserted.paste, to: present(input.composing.insertionTarget(ControlStories.activeSessionId())) });
+      const to = present(input.composing.insertionTarget(ControlStories.activeSessionId()));
+      sendData(inserted.text, { paste: inserted.paste, to });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {

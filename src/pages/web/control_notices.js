@@ -54,18 +54,18 @@ const ControlNotices = (() => {
     notices.awaitedReplies.forgetAll();
   }
 
+  // The records kept per session, by name. For the tests.
+  function sessionRecords() {
+    return { refusals: notices.refusals, droppedInput: notices.droppedInput };
+  }
+
   function forgetGoneSessions(present) {
-    for (const id of [...notices.refusals.keys()]) {
-      if (!present.has(id)) notices.refusals.delete(id);
-    }
-    for (const id of [...notices.droppedInput]) {
-      if (!present.has(id)) notices.droppedInput.delete(id);
-    }
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
     notices.awaitedReplies.keepOnly(present);
   }
 
   return {
-    noticeOf, inputSent, inputDropped, inputAcknowledged, inputRefused, connectionOpened, connectionClosed,
-    forgetGoneSessions,
+    sessionRecords, forgetGoneSessions, noticeOf, inputSent, inputDropped, inputAcknowledged, inputRefused,
+    connectionOpened, connectionClosed,
   };
 })();

@@ -18,6 +18,15 @@ const ControlScroll = (() => {
     pendingPrepend: new Map(),
   };
 
+  // The records kept per session, by name. For the tests.
+  function sessionRecords() {
+    return scroll;
+  }
+
+  function forgetGoneSessions(present) {
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+  }
+
   function captureTerminalScroll(sessionId, element) {
     const distanceToBottom = element.scrollHeight - element.clientHeight - element.scrollTop;
     scroll.terminalScroll.set(sessionId, {
@@ -130,6 +139,7 @@ const ControlScroll = (() => {
   }
 
   return {
-    captureTerminalScroll, restoreTerminalScroll, watchSession, takesView, forgetHistoryRequests, attachTerminal,
+    sessionRecords, forgetGoneSessions, captureTerminalScroll, restoreTerminalScroll, watchSession, takesView,
+    forgetHistoryRequests, attachTerminal,
   };
 })();

@@ -7,9 +7,17 @@
 
   let pollTimer = null;
 
+  // Each feature drops its records of the sessions that have left the workspace.
+  function forgetGoneSessions() {
+    const present = new Set(ControlFrame.windows().map((entry) => entry.session_id));
+    ControlTerminalRecords.forgetGoneSessions(present);
+    ControlScroll.forgetGoneSessions(present);
+    ControlNotices.forgetGoneSessions(present);
+  }
+
   function handleWorkspace(workspace) {
     ControlFrame.setWorkspace(workspace || { active_session_id: null, windows: [] });
-    ControlNotices.forgetGoneSessions(new Set(ControlFrame.windows().map((entry) => entry.session_id)));
+    forgetGoneSessions();
     ControlStories.showWorkspace();
   }
 

@@ -12,6 +12,15 @@ const ControlTerminalRecords = (() => {
     views.set(id, view);
   }
 
+  // The records kept per session, by name. For the tests.
+  function sessionRecords() {
+    return { views };
+  }
+
+  function forgetGoneSessions(present) {
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+  }
+
   // Whether the session's program has ended, by its workspace window or its last view.
   function programEnded(id) {
     const entry = ControlFrame.windows().find((candidate) => candidate.session_id === id);
@@ -19,6 +28,6 @@ const ControlTerminalRecords = (() => {
   }
 
   return {
-    viewOf, keepView, programEnded,
+    viewOf, keepView, sessionRecords, forgetGoneSessions, programEnded,
   };
 })();

@@ -37,7 +37,7 @@ const DesktopInput = (() => {
     for (const [id, timer] of input.inputWatchTimers) {
       if (!present.has(id)) clearTimeout(timer);
     }
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // The session whose terminal the pointer is pressed in, or null.
