@@ -14,7 +14,7 @@ const DesktopEndedSessions = (() => {
   }
 
   function forgetGoneSessions(present) {
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
     ended.awaitedReplies.keepOnly(present);
   }
 

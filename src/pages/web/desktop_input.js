@@ -3,10 +3,10 @@
 const DesktopInput = (() => {
   const { sink, contextMenuEl, contextCopyEl, contextPasteEl } = DesktopFrame;
 
-  // The input's own state: the snapshot timers after typing, the press under way and the selection it
+  // The input's own state: the watches due once typing pauses, the press under way and the selection it
   // holds, image pastes under way.
   const input = {
-    inputSnapshotTimers: new Map(),
+    inputWatchTimers: new Map(),
     // a selection in a terminal holds its drawing until it is let go
     terminalSelectionLocked: false,
     lastTerminalSelectionText: "",
@@ -19,10 +19,10 @@ const DesktopInput = (() => {
   };
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
-  //   requestSnapshot(id, {tail, unlessWatched}): asks for the session's lines
+  //   watchTerminal(id, {tail, unlessWatched}): watches the session's lines
   //   focusSession(id, {focusInput, sendFocus}): makes the session the active one
   //   drawDeferredTerminals(): draws what a selection held back, once it is let go
-  let later = { requestSnapshot: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {} };
+  let later = { watchTerminal: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {} };
 
   function wire(callbacks) {
     later = { ...later, ...callbacks };
@@ -30,14 +30,14 @@ const DesktopInput = (() => {
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { inputSnapshotTimers: input.inputSnapshotTimers, pendingImagePrefixes: input.pendingImagePrefixes };
+    return { inputWatchTimers: input.inputWatchTimers, pendingImagePrefixes: input.pendingImagePrefixes };
   }
 
   function forgetGoneSessions(present) {
-    for (const [id, timer] of input.inputSnapshotTimers) {
+    for (const [id, timer] of input.inputWatchTimers) {
       if (!present.has(id)) clearTimeout(timer);
     }
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // The session whose terminal the pointer is pressed in, or null.
@@ -56,7 +56,7 @@ const DesktopInput = (() => {
   }
 
   const DRAG_SELECT_PX = 3;
-  const INPUT_SNAPSHOT_DEBOUNCE_MS = 180;
+  const INPUT_WATCH_DEBOUNCE_MS = 180;
   const JPEG_QUALITY = 0.72;
 
   function focusSink() {
@@ -80,11 +80,11 @@ const DesktopInput = (() => {
     if (DesktopFrame.send(message)) DesktopEndedSessions.noteInputToEndedSession(id);
     // A reader the key brought to the newest lines is watched there once typing pauses; the echo of
     // lines watched already is pushed without asking.
-    clearTimeout(input.inputSnapshotTimers.get(id));
-    input.inputSnapshotTimers.set(id, setTimeout(() => {
-      input.inputSnapshotTimers.delete(id);
-      later.requestSnapshot(id, { tail: !keepView, unlessWatched: true });
-    }, INPUT_SNAPSHOT_DEBOUNCE_MS));
+    clearTimeout(input.inputWatchTimers.get(id));
+    input.inputWatchTimers.set(id, setTimeout(() => {
+      input.inputWatchTimers.delete(id);
+      later.watchTerminal(id, { tail: !keepView, unlessWatched: true });
+    }, INPUT_WATCH_DEBOUNCE_MS));
   }
 
   // A field of a dialog or of the sign-in screen: what is typed or pasted there stays there.

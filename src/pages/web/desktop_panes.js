@@ -19,7 +19,7 @@ const DesktopPanes = (() => {
   }
 
   function forgetGoneSessions(present) {
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // Whether nothing is under way: no draw waits for its frame and no size sync is to come. For the

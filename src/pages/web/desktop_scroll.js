@@ -52,12 +52,12 @@ const DesktopScroll = (() => {
   }
 
   function forgetGoneSessions(present) {
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // Keeps the readers' places of the terminals in `present` only.
   function forgetScrollStatesExcept(present) {
-    DesktopGoneSessions.dropGoneSessionEntries({ terminalScrollState: scrolling.terminalScrollState }, present);
+    TerminalGoneSessions.dropGoneSessionEntries({ terminalScrollState: scrolling.terminalScrollState }, present);
   }
 
   // Whether the reader of the session's terminal was last seen following its newest lines.

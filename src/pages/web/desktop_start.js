@@ -225,7 +225,7 @@
       drawingBlocked: DesktopTerminalDrawing.blocked, sendInput: DesktopInput.sendInput,
     });
     DesktopInput.wire({
-      requestSnapshot: DesktopPanes.watchTerminal, focusSession: DesktopPanes.focusSession,
+      watchTerminal: DesktopPanes.watchTerminal, focusSession: DesktopPanes.focusSession,
       drawDeferredTerminals: DesktopPanes.drawHeldBack,
     });
   }

@@ -25,7 +25,7 @@ const DesktopTerminalDrawing = (() => {
   }
 
   function forgetGoneSessions(present) {
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // Whether nothing waits for a frame to be drawn. For the tests.

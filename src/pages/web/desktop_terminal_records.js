@@ -17,7 +17,7 @@ const DesktopTerminalRecords = (() => {
   }
 
   function forgetGoneSessions(present) {
-    DesktopGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
+    TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
   // The snapshot last taken for the session's pane, if any.

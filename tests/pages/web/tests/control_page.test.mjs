@@ -577,6 +577,34 @@ describe("control page", () => {
     await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
   });
 
+  test("a closed session leaves nothing behind: its view, its terminal's place, its story's notice", async () => {
+    const kept = await gateway.createShell("kept");
+    const closed = await gateway.createShell("closed");
+    await gateway.request({ type: "focus", session_id: closed });
+    await openPage();
+    await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === closed, "the closed-to-be story active");
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("exit");
+    await page.keyboard.press("Enter");
+    await until(async () => (await page.locator(".story.active .story-state").count()) === 1, "the program ended");
+    await typeIntoPage([]);
+    await page.keyboard.type("x");
+    await until(() => page.locator(".story.active .notice").count(), "the refusal in the story");
+    // The names of the page's per-session records that still hold the session, whichever feature keeps them.
+    const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...ControlTerminalRecords.sessionRecords(),
+      ...ControlScroll.sessionRecords(), ...ControlNotices.sessionRecords() }).filter(
+      ([, value]) => value.has(wanted)).map(([name]) => name).sort(), id);
+    assert.deepEqual(await heldFor(closed), ["refusals", "terminalScroll", "views"]);
+
+    await gateway.request({ type: "close_session", session_id: closed });
+    await until(() => page.locator(".story").count().then((count) => count === 1), "one story left");
+    await waitForPolls(1);
+    assert.deepEqual(await heldFor(closed), []);
+    await page.locator(`.story[data-session-id="${kept}"] .terminal`).click();
+    await until(async () => (await heldFor(kept)).includes("views"), "the story left drawn");
+  });
+
   test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     const session = await gateway.createShell("wrap");
     await openPage();

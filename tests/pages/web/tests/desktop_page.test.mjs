@@ -96,7 +96,7 @@ async function settle(rounds) {
     const before = await pongs();
     await page.evaluate(() => DesktopFrame.send({ type: "ping" }));
     await until(async () => (await pongs()) > before, "the ping's answer");
-    await until(() => page.evaluate(() => DesktopPanes.settled() && DesktopInput.sessionRecords().inputSnapshotTimers.size === 0),
+    await until(() => page.evaluate(() => DesktopPanes.settled() && DesktopInput.sessionRecords().inputWatchTimers.size === 0),
       "the page settled");
   }
 }

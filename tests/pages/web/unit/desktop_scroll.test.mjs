@@ -35,7 +35,7 @@ function wheelOnTerminal(fields = AGENT) {
     console,
   };
   const { DesktopScroll } = loadPageScripts(
-    ["terminal_key_map.js", "desktop_mouse_report_bytes.js", "desktop_keys.js", "terminal_view.js", "desktop_gone_sessions.js", "desktop_scroll.js"],
+    ["terminal_key_map.js", "desktop_mouse_report_bytes.js", "desktop_keys.js", "terminal_view.js", "terminal_gone_sessions.js", "desktop_scroll.js"],
     ["DesktopScroll"], globals);
   DesktopScroll.wire({ sendInput: (id, data, options) => sent.push({ id, data, options }) });
   const handlers = {};
@@ -151,7 +151,7 @@ function terminalFollowingOutput() {
     console,
   };
   const { DesktopScroll } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
-    "desktop_watch_lines.js", "desktop_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
+    "desktop_watch_lines.js", "terminal_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
   DesktopScroll.wire({ watchTerminal: (id, options = {}) => asked.push({ ...options }) > 0 });
   DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
   DesktopScroll.followTerminalBottom(SESSION);

@@ -1,0 +1,184 @@
+// The stories, one a session, swiped through one at a time: which session has the keys, the index pill,
+// the stories built anew when what they show besides their terminals changes, and the views taken into
+// them.
+const ControlStories = (() => {
+  // How long the page's own scroll of the active story into view is not taken for the user's swipe.
+  const SYNC_SCROLL_MS = 120;
+
+  const { storiesEl, sessionIndexEl } = ControlFrame;
+
+  const stories = {
+    active: null,
+    startChoiceTaken: false,
+    // whether the user touched or scrolled the stories since no session had the keys: the stories moving
+    // by themselves (one removed) choose none
+    userMovedStories: true,
+    // the page is scrolling the active story into view
+    syncing: false,
+    syncingTimer: 0,
+    scrollCheckFrame: 0,
+    renderedStoriesKey: null,
+  };
+
+  // The session that has the keys, or null.
+  function activeSessionId() {
+    return stories.active;
+  }
+
+  function updateIndexPill() {
+    const list = ControlFrame.windows();
+    if (list.length === 0) {
+      sessionIndexEl.textContent = "窗口 0/0";
+      return;
+    }
+    const position = list.findIndex((entry) => entry.session_id === stories.active) + 1;
+    sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
+  }
+
+  function storyFacts(id) {
+    return {
+      view: ControlTerminalRecords.viewOf(id), active: id === stories.active,
+      ended: ControlTerminalRecords.programEnded(id), notice: ControlNotices.noticeOf(id),
+    };
+  }
+
+  function render() {
+    const list = ControlFrame.windows();
+    const facts = list.map((entry) => storyFacts(entry.session_id));
+    // Rebuilding unchanged stories would cut short a finger scrolling a terminal, several times a second.
+    const key = JSON.stringify([stories.active, list.map((entry, index) => ControlStoryHtml.storyKey(entry, facts[index]))]);
+    if (key === stories.renderedStoriesKey) {
+      updateIndexPill();
+      return;
+    }
+    stories.renderedStoriesKey = key;
+    if (list.length === 0) {
+      storiesEl.innerHTML = '<div class="empty">当前没有可控制的窗口</div>';
+      updateIndexPill();
+      return;
+    }
+    storiesEl.innerHTML = list.map((entry, index) => ControlStoryHtml.storyHtml(entry, index, list.length, facts[index],
+      ControlTerminalDrawing.terminalHtml(facts[index].view))).join("");
+    for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
+      const sessionId = element.dataset.terminal;
+      ControlTerminalDrawing.noteDrawn(element, ControlTerminalRecords.viewOf(sessionId));
+      // A tap on a story's terminal chooses that story.
+      element.addEventListener("click", () => {
+        stories.userMovedStories = true;
+        if (stories.active !== sessionId) selectSession(sessionId);
+        // The sink taking the focus would end a selection made with the mouse.
+        if (!ControlSelection.selectedText()) ControlFrame.focusInput();
+      });
+      element.addEventListener("touchstart", ControlFrame.focusInput, { passive: true });
+      ControlScroll.attachTerminal(sessionId, element);
+    }
+    updateIndexPill();
+  }
+
+  function activeStory() {
+    for (const story of storiesEl.querySelectorAll(".story")) {
+      if (story.dataset.sessionId === stories.active) return story;
+    }
+    return null;
+  }
+
+  // The story nearest the middle of the stories' view, or null.
+  function storyInView() {
+    const box = storiesEl.getBoundingClientRect();
+    const centre = box.top + storiesEl.clientTop + storiesEl.clientHeight / 2;
+    let nearest = null;
+    let nearestDistance = Infinity;
+    for (const story of storiesEl.querySelectorAll(".story")) {
+      const rect = story.getBoundingClientRect();
+      const distance = Math.abs(rect.top + rect.height / 2 - centre);
+      if (distance < nearestDistance) {
+        nearest = story;
+        nearestDistance = distance;
+      }
+    }
+    return nearest;
+  }
+
+  function watchActiveSession() {
+    if (!stories.active) {
+      // No session has the keys: the story in view is drawn all the same.
+      const shown = storyInView();
+      if (shown) ControlScroll.watchSession(shown.dataset.sessionId);
+      return;
+    }
+    ControlFrame.send({ type: "focus", session_id: stories.active });
+    ControlScroll.watchSession(stories.active);
+  }
+
+  function selectSession(sessionId) {
+    stories.active = sessionId;
+    updateIndexPill();
+    watchActiveSession();
+    render();
+  }
+
+  function checkActiveStory() {
+    stories.scrollCheckFrame = 0;
+    if (stories.syncing || !stories.userMovedStories) return;
+    const nearest = storyInView();
+    if (nearest && nearest.dataset.sessionId !== stories.active) selectSession(nearest.dataset.sessionId);
+  }
+
+  // The workspace as last heard, shown. Every focus is answered with a workspace message, so answering
+  // each workspace message with a focus would never end. Only a change of the active session needs a
+  // watch: the one watched is pushed. With none chosen, the story in view is watched, also one that comes
+  // after the chosen one went.
+  function showWorkspace() {
+    const previous = stories.active;
+    const list = ControlFrame.windows();
+    const present = new Set(list.map((entry) => entry.session_id));
+    // The workspace's choice is taken once, at the start. A chosen session that goes passes the keys to
+    // none: a line half typed never continues in another session, until the user moves to a story.
+    if (!stories.startChoiceTaken && list.length > 0) {
+      stories.startChoiceTaken = true;
+      const chosen = ControlFrame.workspaceActiveSessionId();
+      stories.active = present.has(chosen) ? chosen : list[0].session_id;
+    }
+    if (stories.active && !present.has(stories.active)) {
+      stories.active = null;
+      stories.userMovedStories = false;
+    }
+    render();
+    const story = stories.active ? activeStory() : null;
+    if (story) {
+      stories.syncing = true;
+      story.scrollIntoView({ block: "start", behavior: "instant" });
+      clearTimeout(stories.syncingTimer);
+      stories.syncingTimer = setTimeout(() => { stories.syncing = false; }, SYNC_SCROLL_MS);
+    }
+    updateIndexPill();
+    const shown = stories.active ? null : storyInView();
+    if (stories.active !== previous || (shown && !ControlWatches.watching(shown.dataset.sessionId))) watchActiveSession();
+  }
+
+  // A view of a session: kept, and drawn at the next frame, or its story built anew when it says the
+  // session's program has ended (or no longer has).
+  function acceptView(view) {
+    if (!view || !view.id) return;
+    const id = view.id;
+    if (!ControlScroll.takesView(view)) return;
+    const wasEnded = ControlTerminalRecords.programEnded(id);
+    ControlTerminalRecords.keepView(id, view);
+    if (ControlTerminalRecords.programEnded(id) !== wasEnded) render();
+    else ControlTerminalDrawing.draw(id);
+    if (id === stories.active) updateIndexPill();
+  }
+
+  function attachHandlers() {
+    for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
+      storiesEl.addEventListener(type, () => { stories.userMovedStories = true; }, { passive: true });
+    }
+    storiesEl.addEventListener("scroll", () => {
+      if (!stories.scrollCheckFrame) stories.scrollCheckFrame = requestAnimationFrame(checkActiveStory);
+    }, { passive: true });
+  }
+
+  return {
+    activeSessionId, render, watchActiveSession, showWorkspace, acceptView, attachHandlers,
+  };
+})();
