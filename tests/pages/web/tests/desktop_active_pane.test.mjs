@@ -152,10 +152,13 @@ describe("the pane shown alone in full screen gets the keys", () => {
       await c.show({ first, second });
       await cardCount(1);
       await card(second).waitFor();
-      // Sent as the pane went full screen, before it was drawn alone.
-      const focused = (await frames.sent("focus")).map((message) => message.session_id);
+      // Sent as the pane went full screen; the browser reports a sent frame some time after it went.
+      const told = await until(async () => {
+        const focused = (await frames.sent("focus")).map((message) => message.session_id);
+        return focused.includes(second) && focused;
+      }, "the gateway told of the pane shown");
       await typeLineInto(second, "echo meant-for-second", c.name);
-      assert.equal(focused.at(-1), second, "the gateway told of the pane shown");
+      assert.equal(told.at(-1), second, "the gateway told of the pane shown last");
       assert.deepEqual(problems, []);
     });
   }
