@@ -308,7 +308,10 @@ describe("desktop page: a selection held until it is let go", () => {
     assert.ok(!(await rowsOf(session)).includes("SELECT ME"), "the selected lines left the lines drawn");
     assert.equal(await copyThroughMenu(session), copied, "the selection copied whole with none of its lines drawn");
 
-    await wheelUntilDrawn(session, -1, "SELECT ME");
+    // Older lines asked for on the scroll bar's way up must not take the view back to where they were
+    // asked for.
+    await dragScrollBar(page, session, 0, 8);
+    await until(() => rowInView(session, "SELECT ME"), "the top of the history in view");
     await until(async () => {
       const drawn = await drawnSelection();
       return drawn.text === selected && drawn.row === "SELECT ME";
