@@ -222,6 +222,6 @@ const DesktopHeldSelection = (() => {
   }
 
   return {
-    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, inView, drawKeeping, hide, linesDropped,
+    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, inView, drawKeeping, linesDropped,
   };
 })();
