@@ -1,9 +1,19 @@
-// A selection held in a terminal kept through the drawing that need not destroy it. A pane laid out
-// anew takes the very terminal element along and its selection is put back; a terminal drawn anew
-// keeps it when the lines it covers read as before: its ends, noted as a line of the history and a
-// character of that line's row, are put on the new rows.
+// The selection held in a terminal, which lives until the user lets it go, as in xterm. Its ends are
+// noted as a line of the history and a character of that line's row, with the text of every line it
+// covers: output that scrolls its lines up, into the scroll-back and out of the lines drawn, keeps it
+// whole for a copy, and it is drawn again wherever its lines are drawn again. It goes when a line it
+// covers is drawn with other text (rewritten in place, or gone from the history). A pane laid out anew
+// takes the very terminal element along and its selection is put back.
 const DesktopHeldSelection = (() => {
   const ROW = ".terminal-row";
+
+  // The page's one held selection, or null:
+  //   id: the session of its terminal
+  //   anchor, focus: its ends, {line, character}
+  //   rows: history line -> {text, continuesAbove} of each line it covers
+  //   shown: the document selection's ends where it was last drawn (noteEnds), null while none of its
+  //   lines is drawn
+  let held = null;
 
   function selectionInside(element) {
     const selection = window.getSelection();
@@ -29,6 +39,12 @@ const DesktopHeldSelection = (() => {
 
   function putBackEnds(ends) {
     window.getSelection().setBaseAndExtent(ends.anchorNode, ends.anchorOffset, ends.focusNode, ends.focusOffset);
+  }
+
+  function sameEnds(one, other) {
+    if (!one || !other) return one === other;
+    return one.anchorNode === other.anchorNode && one.anchorOffset === other.anchorOffset &&
+      one.focusNode === other.focusNode && one.focusOffset === other.focusOffset;
   }
 
   // The drawn lines of a terminal: its rows, and the history line of the first.
@@ -57,8 +73,8 @@ const DesktopHeldSelection = (() => {
     return { line: drawn.offset + index, character: before.toString().length };
   }
 
-  // The held selection of `terminal` as history lines: {anchor, focus, texts} (texts: line -> the row's
-  // text), or null when it cannot be put on rows drawn anew.
+  // The selection wholly in `terminal` as history lines (see `held`), or null when it has none, or an
+  // end outside its rows.
   function noteLines(terminal) {
     const ends = noteEnds(terminal);
     const drawn = ends && drawnLines(terminal);
@@ -66,11 +82,68 @@ const DesktopHeldSelection = (() => {
     const anchor = endMark(drawn, ends.anchorNode, ends.anchorOffset);
     const focus = endMark(drawn, ends.focusNode, ends.focusOffset);
     if (!anchor || !focus) return null;
-    const texts = new Map();
+    const rows = new Map();
     for (let line = Math.min(anchor.line, focus.line); line <= Math.max(anchor.line, focus.line); line += 1) {
-      texts.set(line, drawn.rows[line - drawn.offset].textContent);
+      const row = drawn.rows[line - drawn.offset];
+      rows.set(line, { text: row.textContent, continuesAbove: row.classList.contains("continues") });
     }
-    return { anchor, focus, texts };
+    return { id: terminal.dataset.focus, anchor, focus, rows, shown: ends };
+  }
+
+  // The held selection follows the document's: kept while the document shows it as drawn, or shows
+  // nothing while none of its lines is drawn; else the document's selection in a terminal is held now.
+  function follow() {
+    const selection = window.getSelection();
+    const none = !selection || selection.rangeCount === 0 || selection.isCollapsed;
+    if (held && (held.shown === null ? none : sameEnds(noteEnds(document), held.shown))) return;
+    const element = none ? null : selection.anchorNode.nodeType === Node.ELEMENT_NODE ? selection.anchorNode : selection.anchorNode.parentElement;
+    const terminal = element && element.closest(".terminal");
+    held = terminal ? noteLines(terminal) : null;
+  }
+
+  // Lets go of the held selection, and of the document's where it shows it: true when one was held.
+  function letGo() {
+    if (!held) return false;
+    if (held.shown && sameEnds(noteEnds(document), held.shown)) window.getSelection().removeAllRanges();
+    held = null;
+    return true;
+  }
+
+  // Whether the session's terminal holds the selection.
+  function holds(id) {
+    return Boolean(held) && held.id === id;
+  }
+
+  // The held selection's first and last line, and their ends: {start, end}, each {line, character}.
+  function span() {
+    const anchorFirst = held.anchor.line < held.focus.line ||
+      (held.anchor.line === held.focus.line && held.anchor.character <= held.focus.character);
+    return anchorFirst ? { start: held.anchor, end: held.focus } : { start: held.focus, end: held.anchor };
+  }
+
+  // The held selection's text as copied (TerminalSelectionText), whether its lines are drawn or not;
+  // empty without one.
+  function text() {
+    if (!held) return "";
+    const { start, end } = span();
+    const rows = [];
+    for (let line = start.line; line <= end.line; line += 1) {
+      const row = held.rows.get(line);
+      const from = line === start.line ? start.character : 0;
+      const to = line === end.line ? end.character : row.text.length;
+      rows.push({ text: row.text.slice(from, to), continuesAbove: row.continuesAbove });
+    }
+    return TerminalSelectionText.normalizeSelectionText(TerminalSelectionText.joinRows(rows));
+  }
+
+  // Whether the held selection has a line among the lines in view of its terminal: the user sees it
+  // there. `linesInView(id)`: the lines in the view of the session's terminal ({firstLine, lineCount}),
+  // or none.
+  function inView(linesInView) {
+    const reader = held && linesInView(held.id);
+    if (!reader) return false;
+    const { start, end } = span();
+    return start.line < reader.firstLine + reader.lineCount && end.line >= reader.firstLine;
   }
 
   // The text node and offset of `character` in `row`.
@@ -86,27 +159,69 @@ const DesktopHeldSelection = (() => {
     return last ? { node: last, offset: last.data.length } : { node: row, offset: row.childNodes.length };
   }
 
-  // Draws `html` into `terminal` keeping the selection noted in `marks` (noteLines): true when every
-  // line it covers reads as before in the new drawing, which then replaces the old one; false, with
-  // nothing changed, otherwise.
-  function drawKeeping(terminal, html, marks) {
-    if (!marks) return false;
+  // The document's selection on the rows drawn of the held one: an end whose line is not drawn is put
+  // at the edge of the drawn rows on its side; none when none of its lines is drawn.
+  function show(drawn) {
+    const last = drawn.offset + drawn.rows.length - 1;
+    const { start, end } = span();
+    if (end.line < drawn.offset || start.line > last) {
+      if (held.shown) window.getSelection().removeAllRanges();
+      held.shown = null;
+      return;
+    }
+    const place = (mark) => {
+      if (mark.line < drawn.offset) return { node: drawn.rows[0], offset: 0 };
+      if (mark.line > last) return { node: drawn.rows.at(-1), offset: drawn.rows.at(-1).childNodes.length };
+      return pointAt(drawn.rows[mark.line - drawn.offset], mark.character);
+    };
+    const anchor = place(held.anchor);
+    const focus = place(held.focus);
+    held.shown = { anchorNode: anchor.node, anchorOffset: anchor.offset, focusNode: focus.node, focusOffset: focus.offset };
+    putBackEnds(held.shown);
+  }
+
+  // Draws `html` into the terminal of the held selection and draws the selection again on the lines
+  // of it drawn: true. False, with nothing changed and the selection let go, when a line it covers is
+  // drawn with other text or has left the history (of `totalLines` lines).
+  function drawKeeping(terminal, html, totalLines) {
     const fresh = document.createElement("div");
     fresh.innerHTML = html;
     const drawn = drawnLines(fresh);
-    if (!drawn) return false;
-    for (const [line, text] of marks.texts) {
-      const row = drawn.rows[line - drawn.offset];
-      if (!row || row.textContent !== text) return false;
+    const gone = [...held.rows].some(([line, row]) => {
+      if (line >= totalLines) return true;
+      const drawnRow = drawn ? drawn.rows[line - drawn.offset] : null;
+      return Boolean(drawnRow) && drawnRow.textContent !== row.text;
+    });
+    if (gone) {
+      letGo();
+      return false;
     }
     terminal.replaceChildren(...fresh.childNodes);
-    const anchor = pointAt(drawn.rows[marks.anchor.line - drawn.offset], marks.anchor.character);
-    const focus = pointAt(drawn.rows[marks.focus.line - drawn.offset], marks.focus.character);
-    putBackEnds({ anchorNode: anchor.node, anchorOffset: anchor.offset, focusNode: focus.node, focusOffset: focus.offset });
+    if (drawn) show(drawn);
+    else hide();
     return true;
   }
 
+  // The terminal of the held selection draws something else for now (the saved transcript).
+  function hide() {
+    if (held.shown) window.getSelection().removeAllRanges();
+    held.shown = null;
+  }
+
+  // `dropped` lines left the top of the session's history: its lines are numbered that much lower, and
+  // a selection whose lines left goes.
+  function linesDropped(id, dropped) {
+    if (!holds(id) || !(dropped > 0)) return;
+    if (span().start.line < dropped) {
+      letGo();
+      return;
+    }
+    held.anchor = { ...held.anchor, line: held.anchor.line - dropped };
+    held.focus = { ...held.focus, line: held.focus.line - dropped };
+    held.rows = new Map([...held.rows].map(([line, row]) => [line - dropped, row]));
+  }
+
   return {
-    touches, noteEnds, putBackEnds, drawnWindow, noteLines, drawKeeping,
+    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, inView, drawKeeping, linesDropped,
   };
 })();

@@ -109,20 +109,44 @@ const DesktopInput = (() => {
     return inTerminal(selection.anchorNode) || inTerminal(selection.focusNode) ? selection : null;
   }
 
+  // The text of the selection in a terminal as copied: the whole of the held one, drawn or not, else
+  // the document's selection in a terminal (the whole terminal, one dragged on into another).
   function currentTerminalSelectionText() {
+    DesktopHeldSelection.follow();
     const selection = terminalSelection();
-    if (!selection) return "";
-    const text = TerminalSelectionText.selectedTerminalText(selection, ".terminal-row");
+    const text = DesktopHeldSelection.text() ||
+      (selection ? TerminalSelectionText.selectedTerminalText(selection, ".terminal-row") : "");
     return text.trim() ? text : "";
+  }
+
+  // Whether the user sees a selection in a terminal: the held one with a line in its terminal's view,
+  // else the document's. Ctrl+C over it copies; over none it reaches the program.
+  function terminalSelectionSeen() {
+    if (!currentTerminalSelectionText()) return false;
+    return !DesktopHeldSelection.text() || DesktopHeldSelection.inView(DesktopScroll.linesInView);
   }
 
   // What is typed or pasted for the program lets go of a selection in a terminal, as in a terminal: the
   // lines the selection held back are drawn, with what was sent.
   function letGoOfTerminalSelection() {
     const selection = terminalSelection();
-    if (!selection) return;
-    selection.removeAllRanges();
+    if (!DesktopHeldSelection.letGo() && !selection) return;
+    if (selection) selection.removeAllRanges();
     updateSelectionHold();
+  }
+
+  // A press on a terminal's scroll bar moves the view and leaves the selection.
+  function onScrollBar(terminal, event) {
+    const box = terminal.getBoundingClientRect();
+    return event.clientX >= box.left + terminal.clientLeft + terminal.clientWidth;
+  }
+
+  // A plain press in a pane lets go of the selection, as a click in xterm does; one with Shift extends it.
+  // The hold follows once the press ends: the panes are not laid out anew under it.
+  function letGoOnPress(event) {
+    const terminal = event.target.closest && event.target.closest(".terminal");
+    if (event.button !== 0 || event.shiftKey || (terminal && onScrollBar(terminal, event))) return;
+    DesktopHeldSelection.letGo();
   }
 
   function selectActiveTerminal() {
@@ -157,7 +181,7 @@ const DesktopInput = (() => {
     const id = DesktopActivePane.activeSessionId();
     if (!id) return;
     const action = DesktopKeys.keyAction(event, {
-      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: Boolean(currentTerminalSelectionText()),
+      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: terminalSelectionSeen(),
       transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
     });
     if (!action) return;
@@ -214,6 +238,7 @@ const DesktopInput = (() => {
   function attachTerminalPointerHandlers(terminal, id) {
     terminal.addEventListener("mousedown", (event) => {
       if (event.button !== 0) return;
+      letGoOnPress(event);
       input.terminalPointerSessionId = id;
       input.terminalPointerStartX = event.clientX;
       input.terminalPointerStartY = event.clientY;
@@ -466,7 +491,8 @@ const DesktopInput = (() => {
 
   return {
     wire, sessionRecords, forgetGoneSessions, pressedSessionId, dragSelecting,
-    forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, endTerminalPress,
+    forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, letGoOnPress,
+    endTerminalPress,
     attachTerminalPointerHandlers, closeContextMenu, typeStoredImagePath, pasteFromNative, attachInputHandlers,
   };
 })();

@@ -241,6 +241,9 @@ const DesktopPanes = (() => {
       DesktopScroll.attachTerminalScrollHandlers(terminal, id);
       DesktopInput.attachTerminalPointerHandlers(terminal, id);
     }
+    card.addEventListener("mousedown", (event) => {
+      if (!event.target.closest(".terminal, button")) DesktopInput.letGoOnPress(event);
+    });
     card.addEventListener("click", (event) => {
       if (event.target.closest("button")) return;
       // A drag selecting in this pane's terminal that ends beside it chose the pane with its press; a
@@ -343,6 +346,9 @@ const DesktopPanes = (() => {
 
   // A pushed `view` or `view_changes`, made whole.
   function takePushedView(message) {
+    if (message.type === "view_changes" && message.view) {
+      DesktopHeldSelection.linesDropped(message.view.id, TerminalView.number(message.lines_dropped));
+    }
     const view = watches.take(message);
     if (view) acceptView(view);
   }

@@ -209,6 +209,17 @@ const DesktopScroll = (() => {
     return true;
   }
 
+  // The reader moved while older lines were on their way: they land where the reader is now, not where
+  // they were asked for (a drag of the scroll bar to the top passes several places on its way).
+  function keepPlaceForOlderLines(id, terminal) {
+    const pending = scrolling.pendingPrependState.get(id);
+    // The scroll of the page-up or Home that asked for them is not a move of its own.
+    if (!pending || pending.scrollTop === terminal.scrollTop) return;
+    pending.scrollTop = terminal.scrollTop;
+    pending.scrollHeight = terminal.scrollHeight;
+    pending.pageUp = false;
+  }
+
   function loadBoundary(id, terminal, fallback) {
     const stored = DesktopTerminalRecords.snapshotOf(id);
     if (!stored) return fallback;
@@ -272,6 +283,7 @@ const DesktopScroll = (() => {
       }
       // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
       if (placedByPage(terminal)) return;
+      keepPlaceForOlderLines(id, terminal);
       const stored = DesktopTerminalRecords.snapshotOf(id);
       if (requestLinesInView(id)) return;
       const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;

@@ -1,7 +1,7 @@
 // A pane's terminal drawn from its session's snapshot: one call, draw(), whatever asks for it (a view
 // pushed, the reader moving the view, a selection let go). Draws wait for the next frame, within a
-// budget, and for a press or a drag in the terminal to end; a held selection is kept where the lines
-// it covers read as before. Lines that the snapshot keeps from the one drawn keep their elements: a
+// budget, and for a press or a drag in the terminal to end; a held selection moves with its lines.
+// Lines that the snapshot keeps from the one drawn keep their elements: a
 // cursor that moves alone replaces the rows it left and entered, and output that scrolls only the
 // rows new to the view.
 const DesktopTerminalDrawing = (() => {
@@ -96,16 +96,20 @@ const DesktopTerminalDrawing = (() => {
     return !TerminalView.readerInWindow({ ...drawn, totalLines }, reader);
   }
 
-  // Draws into a terminal holding a selection, keeping the selection where the lines it covers read as
-  // before. Else the lines wait for the selection to go, unless the reader moved the view (`viewMoved`,
-  // or a view that left the lines drawn), which takes it: true when drawn.
+  // Draws into a terminal that a selection not held as lines touches (one dragged on from another
+  // terminal, the whole terminal selected): the lines wait for it to go, unless the reader moved the
+  // view (`viewMoved`, or a view that left the lines drawn), which takes it: true when drawn.
   function drawOverSelection(id, terminal, viewMoved) {
-    const html = terminalHtml(id);
-    const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    if (!transcript && DesktopHeldSelection.drawKeeping(terminal, html, DesktopHeldSelection.noteLines(terminal))) return true;
     if (!viewMoved && !viewLeftDrawnLines(id, terminal)) return false;
-    terminal.innerHTML = html;
+    terminal.innerHTML = terminalHtml(id);
     return true;
+  }
+
+  // Draws the terminal of the held selection, which moves with its lines; false when its lines are
+  // gone, and the selection with them.
+  function drawHoldingSelection(id, terminal) {
+    const totalLines = TerminalView.number(DesktopTerminalRecords.snapshotOf(id)?.total_lines);
+    return DesktopHeldSelection.drawKeeping(terminal, terminalHtml(id), totalLines);
   }
 
   // Puts the snapshot's lines into the terminal drawn from `drawnSnapshot`, keeping the rows of the
@@ -140,6 +144,18 @@ const DesktopTerminalDrawing = (() => {
     return [...template.content.children];
   }
 
+  // Draws the session's terminal anew over the one drawn from `before`: false when it waits for a
+  // selection to go.
+  function drawTerminal(id, terminal, before, viewMoved) {
+    if (DesktopHeldSelection.holds(id) && drawHoldingSelection(id, terminal)) return true;
+    if (DesktopHeldSelection.touches(terminal)) return drawOverSelection(id, terminal, viewMoved);
+    const snapshot = DesktopTerminalRecords.snapshotOf(id);
+    if (DesktopScroll.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.snapshot, snapshot)) {
+      terminal.innerHTML = terminalHtml(id);
+    }
+    return true;
+  }
+
   function drawNow(id, viewMoved) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
     // The pane is laid out with the snapshot drawn.
@@ -158,13 +174,9 @@ const DesktopTerminalDrawing = (() => {
       return;
     }
     if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
-    if (DesktopHeldSelection.touches(terminal)) {
-      if (!drawOverSelection(id, terminal, viewMoved)) {
-        drawing.deferred.add(id);
-        return;
-      }
-    } else if (transcript || !before || !redrawChangedRows(terminal, before.snapshot, snapshot)) {
-      terminal.innerHTML = terminalHtml(id);
+    if (!drawTerminal(id, terminal, before, viewMoved)) {
+      drawing.deferred.add(id);
+      return;
     }
     if (transcript || !snapshot) drawing.drawn.delete(id);
     else drawing.drawn.set(id, { snapshot, signature });

@@ -210,6 +210,185 @@ describe("desktop page: keys over a selection", () => {
   });
 });
 
+// A shell's pane that has printed `lines` one below the other, its prompt shown after them; gives the
+// session. The page may read and write the clipboard.
+async function shellShowing(lines) {
+  const [session] = await desktopWith(async (server) => {
+    const id = await server.createShell("sh");
+    // Split by quotes, so the command's own line does not read as its output.
+    await server.type(id, `printf '%s\\n' ${lines.map((line) => `'${line.slice(0, 2)}''${line.slice(2)}'`).join(" ")}\r`);
+    return [id];
+  });
+  await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+  await until(async () => {
+    const rows = await rowsOf(session);
+    const last = rows.lastIndexOf(lines.at(-1));
+    return last >= 0 && rows.slice(last + 1).some((row) => row !== "");
+  }, "the lines and the prompt after them");
+  return session;
+}
+
+// Drags the mouse from the start of the row reading `from` to `columns` cells into the row reading `to`.
+async function selectRows(id, from, to, columns) {
+  const boxOf = (text) => until(() => page.locator(`.terminal[data-focus="${id}"] .terminal-row`).evaluateAll((rows, wanted) => {
+    const row = rows.findLast((candidate) => candidate.textContent.trimEnd() === wanted);
+    return row ? row.getBoundingClientRect().toJSON() : null;
+  }, text), `the row "${text}"`);
+  const start = await boxOf(from);
+  const end = await boxOf(to);
+  const cellWidth = await page.evaluate(() => DesktopTerminalRecords.terminalMetrics().cellWidth);
+  await page.mouse.move(start.x + 1, start.y + start.height / 2);
+  await page.mouse.down();
+  // Short of the cell's middle, so the end falls before it.
+  await page.mouse.move(end.x + (columns + 0.2) * cellWidth, end.y + end.height / 2, { steps: 8 });
+  await page.mouse.up();
+  return until(selectedText, "the selection");
+}
+
+// Chooses 复制 in the context menu of the session's terminal: the text copied, or null when the menu
+// offers no Copy.
+async function copyThroughMenu(id) {
+  await page.evaluate(() => navigator.clipboard.writeText(""));
+  const box = await page.locator(`.terminal[data-focus="${id}"]`).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { button: "right" });
+  await until(() => page.locator("#contextMenu.open").count(), "the context menu");
+  if (await page.locator("#contextCopy").isDisabled()) {
+    await page.keyboard.press("Escape");
+    return null;
+  }
+  await page.locator("#contextCopy").click();
+  return until(() => page.evaluate(() => navigator.clipboard.readText()), "the copied text");
+}
+
+// Prints numbered lines until the rows drawn end with `mark`, through the gateway as the program's
+// output would come, not the page's keys: the pane follows them.
+async function printPast(id, count, mark) {
+  await gateway.type(id, `seq 1 ${count}; echo ${mark.slice(0, 2)}''${mark.slice(2)}\r`);
+  await until(async () => (await rowsOf(id)).includes(mark), `the output down to ${mark}`);
+}
+
+// Whether a row reading `text` is drawn wholly in the view of the session's terminal.
+const rowInView = (id, text) => page.locator(`.terminal[data-focus="${id}"]`).evaluate((terminal, wanted) => {
+  const view = terminal.getBoundingClientRect();
+  return [...terminal.querySelectorAll(".terminal-row")].some((row) => {
+    const place = row.getBoundingClientRect();
+    return row.textContent.trimEnd() === wanted && place.top >= view.top && place.bottom <= view.bottom;
+  });
+}, text);
+
+// Turns the wheel over the session's terminal, up (-1) or down (1), until the row reading `text` is drawn
+// in its view.
+async function wheelUntilDrawn(id, direction, text) {
+  const box = await page.locator(`.terminal[data-focus="${id}"]`).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await until(async () => {
+    if (await rowInView(id, text)) return true;
+    await page.mouse.wheel(0, direction * 400);
+    return false;
+  }, `the row "${text}" scrolled to`);
+}
+
+// The text the document shows selected, and the row its first end is in.
+const drawnSelection = () => page.evaluate(() => {
+  const selection = window.getSelection();
+  const node = selection.rangeCount > 0 ? selection.getRangeAt(0).startContainer : null;
+  const row = node && (node.nodeType === 1 ? node : node.parentElement).closest(".terminal-row");
+  return { text: selection.toString(), row: row ? row.textContent.trimEnd() : null };
+});
+
+describe("desktop page: a selection held until it is let go", () => {
+  test("output scrolls a selection into the scroll-back: it keeps its text for a copy and is drawn again scrolled back", async () => {
+    const session = await shellShowing(["SELECT ME", "AND ME TOO"]);
+    const selected = await selectRows(session, "SELECT ME", "AND ME TOO", 6);
+    await page.keyboard.press("Control+C");
+    const copied = await until(() => page.evaluate(() => navigator.clipboard.readText()), "the text copied in view");
+    assert.equal(copied, "SELECT ME\nAND ME", "the two rows copied as selected");
+
+    await printPast(session, 300, "DONE");
+    assert.ok(!(await rowsOf(session)).includes("SELECT ME"), "the selected lines left the lines drawn");
+    assert.equal(await copyThroughMenu(session), copied, "the selection copied whole with none of its lines drawn");
+
+    // Older lines asked for on the scroll bar's way up must not take the view back to where they were
+    // asked for.
+    await dragScrollBar(page, session, 0, 8);
+    await until(() => rowInView(session, "SELECT ME"), "the top of the history in view");
+    await until(async () => {
+      const drawn = await drawnSelection();
+      return drawn.text === selected && drawn.row === "SELECT ME";
+    }, "the selection drawn again on its lines").catch(async (error) => assert.fail(`${error.message}: ${JSON.stringify(await drawnSelection())}`));
+    assert.equal(await copyThroughMenu(session), copied);
+    assert.deepEqual(await frames.sent("input"), [], "nothing typed");
+    assert.deepEqual(problems, []);
+  });
+
+  test("Ctrl+C over a selection in view copies it and the program reads nothing; over none the program reads ^C", async () => {
+    // ^C reaches the program as a byte rather than a signal.
+    const session = await paneReadingBytes("stty -isig; ");
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await page.keyboard.type("m:");
+    await shows(session, "m:", "the mark typed");
+    const selected = await selectInView(session, "READY");
+    await frames.forget();
+    await page.keyboard.press("Control+C");
+    await until(async () => (await page.evaluate(() => navigator.clipboard.readText())) === selected, "the selection copied");
+    assert.deepEqual(await inputsSent(), [], "Ctrl+C over a selection sends nothing");
+    assert.equal(await selectedText(), selected, "a copy keeps the selection");
+
+    // Output the program prints scrolls the selection out of view: Ctrl+C reaches the program and lets go.
+    await gateway.type(session, "\r".repeat(80) + "out:");
+    await shows(session, "out:", "the output below the selection");
+    await page.keyboard.press("Control+C");
+    await shows(session, "out:^C", "Ctrl+C with the selection out of view");
+    await page.keyboard.press("Control+C");
+    await shows(session, "out:^C^C", "Ctrl+C with no selection");
+    assert.deepEqual(await inputsSent(), [[session, "\x03", false], [session, "\x03", false]]);
+    assert.deepEqual(problems, []);
+  });
+
+  test("a click in the pane, a key typed, or its line rewritten by the program lets go of a selection, drawn or not", async () => {
+    const session = await shellShowing(["SELECT ME"]);
+    await printPast(session, 300, "PAST");
+    const clickInPane = async () => {
+      const box = await page.locator(`.terminal[data-focus="${session}"]`).boundingBox();
+      await page.mouse.click(box.x + box.width / 3, box.y + box.height / 2);
+    };
+    const cases = [
+      { name: "a click, the selection in view", act: clickInPane },
+      { name: "a click, the selection scrolled away", scrollAway: true, act: clickInPane },
+      { name: "a key typed, the selection scrolled away", scrollAway: true, act: () => page.keyboard.press("Enter") },
+    ];
+    for (const c of cases) {
+      await wheelUntilDrawn(session, -1, "SELECT ME");
+      await selectRows(session, "SELECT ME", "SELECT ME", 6);
+      if (c.scrollAway) await wheelUntilDrawn(session, 1, "PAST");
+      await c.act();
+      // A key leaves the text for the menu's Copy; a press forgets it.
+      if (c.act === clickInPane) assert.equal(await copyThroughMenu(session), null, `${c.name}: Copy offers nothing`);
+      await wheelUntilDrawn(session, -1, "SELECT ME");
+      assert.equal((await drawnSelection()).text, "", `${c.name}: nothing drawn selected`);
+    }
+
+    // The program writes over the selected line in place, the view at the newest lines. The line stands
+    // clear of the view's edge, where a press would scroll the view.
+    await page.keyboard.press("End");
+    await gateway.type(session, "printf '\\033[H\\033[2J\\n\\n\\n\\n'; echo RE''WRITE ME\r");
+    await until(async () => {
+      const rows = await rowsOf(session);
+      const at = rows.lastIndexOf("REWRITE ME");
+      return at >= 0 && (rows[at + 1] ?? "") !== "" && (await rowInView(session, "REWRITE ME"));
+    }, "the line and the prompt below it");
+    assert.equal(await selectRows(session, "REWRITE ME", "REWRITE ME", 7), "REWRITE");
+    await gateway.type(session, "printf '\\033[s\\033[5;1H\\033[2KWRI''TTEN\\033[u'\r");
+    await shows(session, "WRITTEN", "the line rewritten");
+    await until(async () => (await selectedText()) === "", "the selection gone with its text");
+    await frames.forget();
+    await page.keyboard.press("Control+C");
+    await until(async () => (await frames.count("input")) > 0, "Ctrl+C sent");
+    assert.deepEqual(await inputsSent(), [[session, "\x03", false]], "Ctrl+C reaches the shell: nothing is held");
+    assert.deepEqual(problems, []);
+  });
+});
+
 describe("desktop page: paging keys and insertions", () => {
   test("PageDown and End at the bottom of a shell's history send nothing, as PageUp and Home at the top", async () => {
     const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
