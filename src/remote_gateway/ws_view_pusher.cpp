@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "protocol/terminal_view_changes.h"
-#include "remote_gateway/message_deflate.h"
 #include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/session_views.h"
 
@@ -162,18 +161,14 @@ asio::awaitable<std::optional<WsViewPusher::Frame>> WsViewPusher::next_frame(con
   const std::size_t whole_size = rendered->bytes->size();
   Frame frame{WsReply{rendered->bytes, deflated}, rendered->render, PushBudget::cost(whole_size, whole_size)};
   if (sent) {
-    const auto changes = terminal_view_changes(*sent, *rendered->render);
+    // Compressed however small, as the whole is: the two are weighed as sent.
+    const ReplyBytes changes = registry_.changes_reply(
+        id, sent, rendered->render, deflated ? &deflated_view_changes_text : &view_changes_message_between);
     if (!changes) {
       if (!asked) co_return std::nullopt;
-    } else {
-      // Compressed however small, as the whole is: the two are weighed as sent.
-      std::string text = view_changes_message_text(*changes);
-      WsReply part{std::make_shared<const std::string>(deflated ? deflate_message(text) : std::move(text)),
-                   deflated};
-      if (part.bytes->size() < whole_size) {
-        frame.cost = PushBudget::cost(part.bytes->size(), whole_size);
-        frame.reply = std::move(part);
-      }
+    } else if (!changes->empty() && changes->size() < whole_size) {
+      frame.cost = PushBudget::cost(changes->size(), whole_size);
+      frame.reply = WsReply{changes, deflated};
     }
   }
   co_return frame;
