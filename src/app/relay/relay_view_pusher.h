@@ -11,6 +11,7 @@
 
 #include "app/relay/relay_reply.h"
 #include "terminal_core/client_message_handler.h"
+#include "terminal_core/session_reply_cache.h"
 #include "terminal_core/terminal_registry.h"
 #include "terminal_core/view_watch.h"
 
@@ -30,8 +31,9 @@ class RelayViewPusher {
   // A shown phone page asks for its workspace every 3 s.
   static constexpr std::chrono::seconds kPhoneSilence{10};
   using Clock = std::chrono::steady_clock;
-  // Sends one payload (a `view` or `view_changes` message) to a phone.
-  using Push = std::function<void(const std::string& phone, const std::string& payload)>;
+  // Sends one payload (a `view` or `view_changes` message) to a phone; false
+  // when the caller has more urgent things to send first, such as answers.
+  using Push = std::function<bool(const std::string& phone, const std::string& payload)>;
 
   RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due);
 
@@ -50,25 +52,33 @@ class RelayViewPusher {
   // Any message from `phone` (a watch too) says it is there, as of `at`.
   void heard_from(const std::string& phone, Clock::time_point at = Clock::now());
   void mark_due(const SessionId& id);
-  // Pushes what is due and may go now; gives when the rest may go, or none.
+  // Pushes what is due and may go now, until `push` says to stop; gives when
+  // the rest may go, or none. The next call begins where a stopped one ended,
+  // so every phone gets its turn however many watch.
   std::optional<Clock::time_point> push_due(const Push& push);
+  // After the relay connection was opened again: what was in flight may be
+  // lost, so each watch gets its view whole again, its phones' watches going on.
+  void resend_whole();
 
  private:
   using Key = std::pair<std::string, SessionId>;
   using Watched = ViewWatch;
   // A payload with its cost to the budget.
   struct Payload {
-    std::string text;
+    ReplyBytes text;
     double cost = 1.0;
   };
 
   // The payload that brings the phone's view up to date, or none when it is.
-  static std::optional<Payload> next_payload(const Watched& watched, const TerminalSnapshot& render);
+  std::optional<Payload> next_payload(const SessionId& id, const Watched& watched,
+                                      const RenderedReply& rendered) const;
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;
   std::map<Key, Watched> watched_;
   std::set<Key> due_;
+  // Where the next push_due begins.
+  Key resume_at_;
   std::map<std::string, Clock::time_point> last_push_;
   std::map<std::string, Clock::time_point> last_heard_;
 };
