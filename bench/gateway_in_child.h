@@ -20,6 +20,7 @@ class GatewayInChild {
 
   // The port it listens on; 0 when it could not start.
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return child_; }
   // The child's user plus system time so far, in seconds, from /proc.
   double cpu_seconds() const;
 

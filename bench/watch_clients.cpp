@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
+#include "flood_stamps.h"
 #include "ws_frame_poller.h"
 
 namespace brovanthe::bench {
@@ -16,24 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
-
-long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// The newest stamp in a view's or a snapshot's text: each flood line starts with one.
-long long newest_stamp(const json& view) {
-  long long newest = 0;
-  std::istringstream text(view.value("plain_text", std::string()));
-  for (std::string line; std::getline(text, line);) {
-    if (line.size() > 13 && line.compare(13, 6, " flood") == 0) {
-      newest = std::max(newest, std::atoll(line.substr(0, 13).c_str()));
-    }
-  }
-  return newest;
-}
 
 struct ClientTally {
   std::size_t bytes = 0;

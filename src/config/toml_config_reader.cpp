@@ -19,8 +19,6 @@
 namespace brovanthe {
 namespace {
 
-bool is_date_time(const toml::node& node) { return node.is_date() || node.is_time() || node.is_date_time(); }
-
 std::string_view kind_name(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::table:
@@ -303,8 +301,9 @@ constexpr auto field_names() {
 
 // A record starts from its defaults. A table sets the fields it names (names
 // match byte for byte; any other key is refused); an array sets fields by
-// position and its surplus elements are not read; a date-time leaves the
-// defaults.
+// position. Anything else, a date-time or an array longer than the record
+// included, is refused: taken as absent, it would leave the wider defaults in
+// force without a word.
 template <ConfigRecord Record>
 Result<void> read_value(const toml::node& node, const std::string& path, Record& record) {
   const auto& fields = Fields<Record>::list;
@@ -319,12 +318,16 @@ Result<void> read_value(const toml::node& node, const std::string& path, Record&
       if (auto read = known->read(value, config_child_path(path, key.str()), filled); !read) return read;
     }
   } else if (const auto* array = node.as_array()) {
-    const std::size_t count = std::min(array->size(), fields.size());
-    for (std::size_t i = 0; i < count; ++i) {
+    if (array->size() > fields.size()) {
+      return refusal(
+          node, path,
+          fmt::format("invalid length {}, expected at most {} elements", array->size(), fields.size()));
+    }
+    for (std::size_t i = 0; i < array->size(); ++i) {
       if (auto read = fields[i].read(*array->get(i), config_element_path(path, i), filled); !read)
         return read;
     }
-  } else if (!is_date_time(node)) {
+  } else {
     return wrong_kind(node, path, "a table");
   }
   record = std::move(filled);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace brovanthe {
 
@@ -65,40 +65,6 @@ std::string record_with_elements(std::string_view record, std::size_t count);
 
 // A value read from JSON, or the error that stopped the reading.
 template <typename T>
-class [[nodiscard]] JsonResult {
- public:
-  JsonResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  JsonResult(JsonError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & {
-    assert(ok());
-    return std::get<0>(state_);
-  }
-  const T& value() const& {
-    assert(ok());
-    return std::get<0>(state_);
-  }
-  T&& value() && {
-    assert(ok());
-    return std::get<0>(std::move(state_));
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const JsonError& error() const& {
-    assert(!ok());
-    return std::get<1>(state_);
-  }
-  JsonError&& error() && {
-    assert(!ok());
-    return std::get<1>(std::move(state_));
-  }
-
- private:
-  std::variant<T, JsonError> state_;
-};
+using JsonResult = Result<T, JsonError>;
 
 }  // namespace brovanthe

@@ -29,6 +29,9 @@ constexpr UiText kUiTexts[] = {
     {"openHistoryFailed", "Failed to open history item", "历史项目打开失败"},
     {"deleteHistoryFailed", "Failed to delete history item", "历史项目删除失败"},
     {"noSavedGameHistory", "No saved game-dev history.", "没有保存的游戏开发历史。"},
+    // Pane buttons.
+    {"paneFullscreen", "Full screen", "窗口全屏"},
+    {"paneRestore", "Exit full screen", "退出全屏"},
     // Recharge dialog.
     {"rechargeTitle", "Recharge", "充值"},
     {"rechargeTabRecharge", "Recharge", "充值"},
@@ -92,6 +95,11 @@ constexpr UiText kUiTexts[] = {
     // Relay dialog.
     {"relayUnavailable", "The relay service cannot be reached: no captcha came",
      "无法连接中继服务，未能获取验证码"},
+    {"relayOff", "The relay is off: enabled = false under [relay] in agent.toml",
+     "中继已关闭：agent.toml 的 [relay] 中 enabled = false"},
+    {"relayOffLocalNetwork",
+     "A phone on the same network opens http://<this computer's address>:{port}/control",
+     "同一网络中的手机打开 http://<本机地址>:{port}/control"},
     {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
     // Terminal panes.
     {"connectionLost", "Disconnected", "未连接"},

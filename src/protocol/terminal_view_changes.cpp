@@ -103,6 +103,12 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
   return changes;
 }
 
+TerminalViewChanges no_view_changes(const TerminalSnapshot& view) {
+  TerminalViewChanges changes{.view = plain_text_copy(view), .changed = {}, .line_count = view.lines.size()};
+  changes.view.plain_text.clear();
+  return changes;
+}
+
 std::string view_message_text(const TerminalSnapshot& view) {
   std::string text;
   CompactJsonWriter out(text);
@@ -115,6 +121,10 @@ std::string view_changes_message_text(const TerminalViewChanges& changes) {
   CompactJsonWriter out(text);
   write_changes(out, changes);
   return text;
+}
+
+std::string no_view_changes_message_text(const TerminalSnapshot& view) {
+  return view_changes_message_text(no_view_changes(view));
 }
 
 std::optional<std::string> view_changes_message_between(const TerminalSnapshot& base,

@@ -34,6 +34,10 @@ struct TerminalViewChanges {
 std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot& base,
                                                          const TerminalSnapshot& next);
 
+// The changes of a view to itself, none changed: what a client that asks
+// again for the view it has is answered with.
+TerminalViewChanges no_view_changes(const TerminalSnapshot& view);
+
 // The messages pushed to a client that watches a session: {"type":"view",
 // "view":…} with the whole view, {"type":"view_changes","changed":…,
 // "line_count":…,"lines_dropped":…,"view":…} with the changes since the view
@@ -41,6 +45,8 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
 // `type` first.
 std::string view_message_text(const TerminalSnapshot& view);
 std::string view_changes_message_text(const TerminalViewChanges& changes);
+// The view_changes message of no_view_changes.
+std::string no_view_changes_message_text(const TerminalSnapshot& view);
 // Whether every line of the next window changed: the whole view then says the
 // same in fewer bytes.
 bool every_line_changed(const TerminalViewChanges& changes);

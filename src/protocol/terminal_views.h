@@ -41,6 +41,8 @@ struct SnapshotCell {
   // The character takes two columns: the cell after it is its right half.
   // Written only when set, so clients that know no such field see none.
   bool wide = false;
+  // A line is drawn through the text. Written only when set.
+  bool strikeout = false;
 
   bool operator==(const SnapshotCell&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "protocol/terminal_views_json.h"
 
+#include "base/utf8_text.h"
 #include "protocol/session_id_json.h"
 
 namespace brovanthe {
@@ -12,7 +13,6 @@ template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell);
 template <typename Out>
 void write_value(Out& out, const SnapshotLine& line);
-void write_value(CompactJsonWriter& out, const SnapshotLine& line);
 template <typename Out>
 void write_value(Out& out, const SnapshotCursor& cursor);
 template <typename Out>
@@ -99,9 +99,8 @@ void write_style_fields(Out& out, const SnapshotCell& cell) {
   write_field(out, "bold", cell.bold);
   write_field(out, "italic", cell.italic);
   write_field(out, "underlined", cell.underlined);
+  if (cell.strikeout) write_field(out, "strikeout", true);
 }
-
-constexpr std::string_view kWideMember = R"(,"wide":true)";
 
 template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell) {
@@ -112,55 +111,71 @@ void write_value(Out& out, const SnapshotCell& cell) {
   out.end_object();
 }
 
+bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
+  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.italic == b.italic &&
+         a.underlined == b.underlined && a.strikeout == b.strikeout;
+}
+
+// Whether the text is one code point: such cells share a run, one code point each.
+bool one_code_point(std::string_view text) {
+  std::size_t position = 0;
+  return !text.empty() && decode_code_point(text, position) && position == text.size();
+}
+
+// Cells alike in style and width, written as one run: their texts joined, so
+// that a line costs its text and its changes of style. A wide character's
+// right half is not written: it is never drawn, and the reader puts a blank
+// back after every wide character but a line's last. A cell of several code
+// points, or of none, is a run of its own.
+struct LineRun {
+  const SnapshotCell* style = nullptr;
+  std::string& text;
+  bool wide = false;
+  bool one_cell = false;
+};
+
+template <typename Out>
+void write_run(Out& out, const LineRun& run) {
+  out.begin_object();
+  write_field(out, "text", std::string_view(run.text));
+  write_style_fields(out, *run.style);
+  if (run.wide) write_field(out, "wide", true);
+  if (run.one_cell) write_field(out, "one_cell", true);
+  out.end_object();
+}
+
+template <typename Out>
+void write_runs(Out& out, const std::vector<SnapshotCell>& cells) {
+  out.begin_array();
+  // Kept by the thread: a view's runs are joined without an allocation each.
+  thread_local std::string joined;
+  LineRun run{.text = joined};
+  std::size_t i = 0;
+  while (i < cells.size()) {
+    const SnapshotCell& cell = cells[i];
+    const bool one_cell = !one_code_point(cell.text);
+    if (run.style && (one_cell || run.one_cell || run.wide != cell.wide || !same_style(*run.style, cell))) {
+      write_run(out, run);
+      run.style = nullptr;
+    }
+    if (!run.style) {
+      run.style = &cell;
+      run.text.clear();
+      run.wide = cell.wide;
+      run.one_cell = one_cell;
+    }
+    run.text += cell.text;
+    i += cell.wide ? 2 : 1;
+  }
+  if (run.style) write_run(out, run);
+  out.end_array();
+}
+
 template <typename Out>
 void write_value(Out& out, const SnapshotLine& line) {
   out.begin_object();
-  write_field(out, "cells", line.cells);
-  if (line.continues_above) write_field(out, "continues_above", true);
-  if (line.wraps_early) write_field(out, "wraps_early", true);
-  out.end_object();
-}
-
-bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
-  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.italic == b.italic &&
-         a.underlined == b.underlined;
-}
-
-// What follows a cell's text in its compact JSON up to its wide mark,
-// `,"fg":...,"underlined":false`, written over `members`.
-void write_compact_style_members(std::string& members, const SnapshotCell& cell) {
-  members.clear();
-  CompactJsonWriter out(members);
-  out.begin_object();
-  write_style_fields(out, cell);
-  out.end_object();
-  members[0] = ',';
-  members.pop_back();
-}
-
-// Cells are most of a snapshot's bytes, so the compact text writes them in
-// large pieces: what follows a cell's text depends on its style alone, and a
-// cell mostly has the style of the one before. The same bytes as the cells
-// written member by member.
-void write_value(CompactJsonWriter& out, const SnapshotLine& line) {
-  out.begin_object();
-  out.key("cells");
-  out.raw_value([&line](std::string& text) {
-    text += '[';
-    std::string style;
-    const SnapshotCell* styled = nullptr;
-    for (const SnapshotCell& cell : line.cells) {
-      if (styled) text += ',';
-      text.append(R"({"text":)");
-      append_json_string(text, cell.text);
-      if (!styled || !same_style(*styled, cell)) write_compact_style_members(style, cell);
-      styled = &cell;
-      text += style;
-      if (cell.wide) text += kWideMember;
-      text += '}';
-    }
-    text += ']';
-  });
+  out.key("runs");
+  write_runs(out, line.cells);
   if (line.continues_above) write_field(out, "continues_above", true);
   if (line.wraps_early) write_field(out, "wraps_early", true);
   out.end_object();

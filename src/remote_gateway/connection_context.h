@@ -6,6 +6,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <cstddef>
 
+#include "platform/stop_flag.h"
 #include "remote_gateway/connection_tracker.h"
 #include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/joined_requests.h"
@@ -22,8 +23,8 @@ struct ConnectionContext {
   const GatewayLimits& limits;
   // Counted up by the accepting side, down when a connection ends.
   std::atomic<std::size_t>& open_connections;
-  // Set once shutdown has begun.
-  const std::atomic<bool>& stopping;
+  // Raised once shutdown has begun (the tracker's).
+  const platform::StopFlag& stopping;
 };
 
 }  // namespace brovanthe

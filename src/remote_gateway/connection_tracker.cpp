@@ -14,7 +14,7 @@ ConnectionTracker::Id ConnectionTracker::add(std::function<void()> stop,
   const std::uint64_t place = next_place_++;
   connections_.emplace(id, Connection{stop, std::move(close_if_waiting), place});
   waiting_.emplace(place, id);
-  const bool stopping = stopping_;
+  const bool stopping = stopping_.raised();
   lock.unlock();
   if (stopping) stop();
   return id;
@@ -25,7 +25,7 @@ void ConnectionTracker::replace_stop(Id id, std::function<void()> stop) {
   const auto found = connections_.find(id);
   if (found == connections_.end()) return;
   found->second.stop = stop;
-  const bool stopping = stopping_;
+  const bool stopping = stopping_.raised();
   lock.unlock();
   if (stopping) stop();
 }
@@ -65,14 +65,14 @@ void ConnectionTracker::remove(Id id) {
     if (found->second.waiting_since) waiting_.erase(*found->second.waiting_since);
     connections_.erase(found);
   }
-  const bool drained = stopping_ && connections_.empty();
+  const bool drained = stopping_.raised() && connections_.empty();
   lock.unlock();
   if (drained) on_drained_();
 }
 
 void ConnectionTracker::stop_all() {
   std::unique_lock lock(mutex_);
-  stopping_ = true;
+  stopping_.raise();
   std::vector<std::function<void()>> stoppers;
   for (const auto& [id, connection] : connections_) stoppers.push_back(connection.stop);
   const bool drained = connections_.empty();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/stop_flag.h"
+
 namespace brovanthe {
 
 // The open connections, so that shutdown can tell each to finish and learn
@@ -32,7 +34,10 @@ class ConnectionTracker {
   // close_if_waiting); false when none waits.
   bool close_longest_waiting();
   void remove(Id id);
+  // Raises stopping(), then asks every connection to finish.
   void stop_all();
+  // The gateway's one stop: raised once shutdown has begun, for work that must not start after it.
+  const platform::StopFlag& stopping() const { return stopping_; }
 
  private:
   struct Connection {
@@ -42,7 +47,8 @@ class ConnectionTracker {
   };
 
   std::mutex mutex_;
-  bool stopping_ = false;
+  // Raised under mutex_, so that a connection added after stop_all is stopped at once.
+  platform::StopFlag stopping_;
   Id next_id_ = 0;
   std::uint64_t next_place_ = 0;
   std::map<Id, Connection> connections_;

@@ -8,7 +8,6 @@
 
 #include "base/log_targets.h"
 #include "base/logging.h"
-#include "config/config_key_error.h"
 #include "platform/close_on_exec.h"
 
 namespace brovanthe {
@@ -57,10 +56,7 @@ Result<GatewayListener> GatewayListener::open(const ListenAddress& address) {
   platform::UniqueFd socket;
   if (!error) socket.reset(acceptor.release(error));
   // Not logged: the caller reports it, once.
-  if (error) {
-    return config_value_error(
-        "failed to bind remote gateway on " + address.to_string() + ": " + error.message(), "gateway.listen");
-  }
+  if (error) return Error("failed to bind remote gateway on " + address.to_string() + ": " + error.message());
   logger_for(log_targets::kRemoteGateway)->info("remote gateway listening on {}", address.to_string());
   return GatewayListener(address, std::move(socket), port);
 }

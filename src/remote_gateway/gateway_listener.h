@@ -15,9 +15,8 @@ namespace brovanthe {
 class GatewayListener {
  public:
   // Opens, binds and listens on `listen` (logs "remote gateway listening on {}").
-  // Fails, not logged, with one line naming the address, the system's reason and the setting
-  // that chooses another: "failed to bind remote gateway on {}: {} for key `gateway.listen` in
-  // agent.toml".
+  // Fails, not logged, with one line naming the address and the system's reason: "failed to bind
+  // remote gateway on {}: {}". The caller, which knows where the address was set, says so.
   static Result<GatewayListener> open(const ListenAddress& listen);
 
   const ListenAddress& address() const { return address_; }

@@ -74,7 +74,6 @@ class GatewayServer {
     asio::co_spawn(acceptor_.get_executor(), accept_connections(),
                    [](std::exception_ptr failure) { log_failure("accepting connections", failure); });
     shutdown.on_sent([this](const std::monostate&) {
-      stopping_ = true;
       asio::post(acceptor_.get_executor(), [this] {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
@@ -117,7 +116,7 @@ class GatewayServer {
       asio::co_spawn(
           executor,
           serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_.workers, blocking_.joined,
-                                                    limits_, open_connections_, stopping_}),
+                                                    limits_, open_connections_, tracker_.stopping()}),
           [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
@@ -125,7 +124,6 @@ class GatewayServer {
   GatewayLimits limits_;
   std::size_t max_connections_;
   std::atomic<std::size_t> open_connections_{0};
-  std::atomic<bool> stopping_{false};
   const RequestPipeline& pipeline_;
   BlockingPool& blocking_;
   ConnectionTracker tracker_;

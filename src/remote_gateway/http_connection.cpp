@@ -210,7 +210,7 @@ asio::awaitable<GatewayResponse> answer_on_blocking_pool(const ConnectionContext
   auto answer = [&] {
     // Work still queued when shutdown begins may sit behind a stalled outside service:
     // answered at once, it cannot hold up the program's end.
-    if (context.stopping) return RequestPipeline::shutdown_refusal();
+    if (context.stopping.raised()) return RequestPipeline::shutdown_refusal();
     return pipeline.answer(route, request, body_length);
   };
   // The pool is joined before the runtime goes away: the references above outlive the run.

@@ -52,6 +52,10 @@ std::optional<std::string> deflated_view_changes_text(const TerminalSnapshot& ba
   return text;
 }
 
+std::string deflated_no_view_changes_text(const TerminalSnapshot& view) {
+  return deflate_message(no_view_changes_message_text(view));
+}
+
 std::string_view snapshot_json_in(std::string_view terminal_message) {
   terminal_message.remove_prefix(kBeforeSnapshot.size());
   terminal_message.remove_suffix(1);

@@ -25,6 +25,9 @@ std::string deflated_view_message_text(const TerminalSnapshot& snapshot);
 std::optional<std::string> deflated_view_changes_text(const TerminalSnapshot& base,
                                                       const TerminalSnapshot& next);
 
+// no_view_changes_message_text compressed for such peers.
+std::string deflated_no_view_changes_text(const TerminalSnapshot& view);
+
 // The snapshot's own JSON inside a text made by terminal_message_text: the
 // body of the HTTP terminal route, so that both share one write.
 std::string_view snapshot_json_in(std::string_view terminal_message);

@@ -1,11 +1,7 @@
 #include "remote_gateway/ws_message_handlers.h"
 
-#include <memory>
-#include <string>
 #include <type_traits>
-#include <utility>
 
-#include "remote_gateway/message_deflate.h"
 #include "terminal_core/session_views.h"
 
 namespace brovanthe {
@@ -13,9 +9,6 @@ namespace {
 
 using Client = WsClientMessage;
 using Server = WsServerMessage;
-
-// Smaller texts go uncompressed: they would hardly shrink.
-constexpr std::size_t kSmallestCompressedReply = 1024;
 
 // The longest tail answered on the I/O thread: the control page polls 160 lines.
 constexpr std::uint64_t kLargestTailOnIoThread = 200;
@@ -47,19 +40,6 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
         }
       },
       message.value);
-}
-
-WsReplyText reply_text(const WsServerMessage& message) {
-  std::string text;
-  CompactJsonWriter writer(text);
-  write_json(writer, message);
-  return std::make_shared<const std::string>(std::move(text));
-}
-
-WsReply reply_for(WsPeerCompression peer, WsReplyText text) {
-  if (peer == WsPeerCompression::none || text->size() < kSmallestCompressedReply)
-    return {std::move(text), false};
-  return {std::make_shared<const std::string>(deflate_message(*text)), true};
 }
 
 WsServerMessage unreadable_message_reply(const JsonError& error) { return {Server::Error{error.text()}}; }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "base/result.h"
 #include "json/json_error.h"
 #include "protocol/ws_client_message.h"
@@ -17,26 +14,6 @@ namespace brovanthe {
 // nothing holds no thread of the gateway.
 enum class WsWorkPlace { io_thread, blocking_pool, input_queue };
 WsWorkPlace work_place_of(const WsClientMessage& message);
-
-// A reply's text: compact JSON, `type` first.
-using WsReplyText = std::shared_ptr<const std::string>;
-WsReplyText reply_text(const WsServerMessage& message);
-
-// Whether a /ws peer agreed on permessage-deflate.
-enum class WsPeerCompression { none, deflate };
-
-// A reply as sent: its text, or for a peer that agreed on compression that
-// text as a compressed message (deflate_message). Snapshots share theirs with
-// every client that asks for the same window in the same form before the
-// session changes.
-struct WsReply {
-  WsReplyText bytes;
-  bool deflated = false;
-};
-
-// A reply in the form its peer takes: compressed when the peer agreed and the
-// text is large enough to gain from it.
-WsReply reply_for(WsPeerCompression peer, WsReplyText text);
 
 // The reply to a text that is no valid client message.
 WsServerMessage unreadable_message_reply(const JsonError& error);

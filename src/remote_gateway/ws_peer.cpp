@@ -34,7 +34,7 @@ ClientRules ws_rules(const GatewayState& state, WsPeerCompression compression, V
 }  // namespace
 
 WsPeer::WsPeer(GatewayState& state, WsPeerCompression compression, asio::thread_pool& blocking_pool,
-               const std::atomic<bool>& stopping, ViewWatches& watches)
+               const platform::StopFlag& stopping, ViewWatches& watches)
     : state_(state),
       compression_(compression),
       blocking_pool_(blocking_pool),
@@ -55,7 +55,7 @@ asio::awaitable<WsReply> WsPeer::answer(std::string_view text) const {
           blocking_pool_,
           [&]() -> asio::awaitable<WsReply> {
             // As for HTTP: work still queued when shutdown begins is answered, not run.
-            if (stopping_) co_return reply({Server::Error{"the program is closing"}});
+            if (stopping_.raised()) co_return reply({Server::Error{"the program is closing"}});
             co_return answer_here(std::move(message));
           },
           asio::use_awaitable);

@@ -2,13 +2,14 @@
 
 // Internal to the gateway: includes Asio, so only the server's sources use it.
 
-#include <atomic>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <string_view>
 
+#include "platform/stop_flag.h"
 #include "remote_gateway/gateway_state.h"
 #include "remote_gateway/ws_message_handlers.h"
+#include "remote_gateway/ws_reply.h"
 #include "terminal_core/client_message_handler.h"
 
 namespace brovanthe {
@@ -22,7 +23,7 @@ namespace brovanthe {
 class WsPeer {
  public:
   WsPeer(GatewayState& state, WsPeerCompression compression, boost::asio::thread_pool& blocking_pool,
-         const std::atomic<bool>& stopping, ViewWatches& watches);
+         const platform::StopFlag& stopping, ViewWatches& watches);
 
   // The `workspace` message a connection opens with.
   WsReply greeting() const;
@@ -43,7 +44,7 @@ class WsPeer {
   GatewayState& state_;
   WsPeerCompression compression_;
   boost::asio::thread_pool& blocking_pool_;
-  const std::atomic<bool>& stopping_;
+  const platform::StopFlag& stopping_;
   ClientMessageHandler handler_;
 };
 

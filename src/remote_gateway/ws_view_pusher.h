@@ -8,29 +8,25 @@
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 
-#include "remote_gateway/ws_message_handlers.h"
+#include "remote_gateway/ws_reply.h"
 #include "terminal_core/client_message_handler.h"
+#include "terminal_core/push_schedule.h"
 #include "terminal_core/terminal_registry.h"
-#include "terminal_core/view_watch.h"
 
 namespace brovanthe {
 
-// The views one /ws peer watches, pushed when they change: the first whole
-// (`view`), then only the lines changed since the one before (`view_changes`)
-// when that is smaller. A session that changes again and again is pushed at
-// most once per kPushInterval, and large changes no faster than its
-// PushBudget allows, always as it is now: a peer slow to take its frames
-// skips the states in between and never falls behind. Renders are those of
-// the session's reply cache, made once for every peer that watches the same
-// lines. Every member runs on the connection's executor.
+// The views one /ws peer watches, pushed when its PushSchedule says: the
+// first whole (`view`), then only the lines changed since the one before
+// (`view_changes`) when that is smaller. One frame is written at a time and
+// nothing is rendered meanwhile, so a peer slow to take its frames skips the
+// states in between and holds no more than the frame under way and the view
+// it was sent last. Renders are those of the session's reply cache, made once
+// for every peer that watches the same lines. Every member runs on the
+// connection's executor.
 class WsViewPusher final : public ViewWatches, public std::enable_shared_from_this<WsViewPusher> {
  public:
-  static constexpr std::chrono::milliseconds kPushInterval{33};
-
   // Writes one frame; false once the peer is gone.
   using Send = std::function<boost::asio::awaitable<bool>(WsReply)>;
 
@@ -39,36 +35,27 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
 
   bool watch(const SessionId& id, const ReplyWindow& window) override;
   void unwatch(const SessionId& id) override;
+  void typed(const SessionId& id) override;
 
   // Pushes until stop() or a failed send.
   boost::asio::awaitable<void> run(Send send);
   void stop();
 
  private:
-  using Watched = ViewWatch;
-
-  // The frame that brings the peer's view up to date, with the render it
-  // shows and its cost to the budget.
-  struct Frame {
-    WsReply reply;
-    std::shared_ptr<const TerminalSnapshot> render;
-    double cost = 0;
-  };
-
   void mark_due(const SessionId& id);
-  // When the next due view may go; max() when none is due.
-  PushBudget::Clock::time_point next_push_at(PushBudget::Clock::time_point last_push) const;
-  // Sends the due views the budget lets go; false once the peer is gone.
+  // Wakes the loop when the next push may go sooner than it waits for.
+  void wake_if_sooner(std::optional<PushSchedule::TimePoint> before);
+  // Sends the due views that may go now; false once the peer is gone.
   boost::asio::awaitable<bool> push_due(const Send& send);
-  // None when the peer's view is up to date (or the session has closed).
-  boost::asio::awaitable<std::optional<Frame>> next_frame(const SessionId& id);
+  // The frame the schedule lets go of the key's view; none when nothing goes
+  // (or the session has closed).
+  boost::asio::awaitable<std::optional<WsReply>> next_frame(const PushKey& key);
 
   boost::asio::any_io_executor executor_;
   TerminalRegistry registry_;
   WsPeerCompression compression_;
   boost::asio::thread_pool& blocking_pool_;
-  std::map<SessionId, Watched> watched_;
-  std::set<SessionId> due_;
+  PushSchedule schedule_;
   boost::asio::steady_timer wake_;
   bool stopped_ = false;
 };

@@ -74,6 +74,7 @@ class MessageRunner {
 
   // The reply travels from the queue's thread: it holds nothing of this runner.
   void operator()(Client::Input& message) {
+    if (rules_.watches) rules_.watches->typed(message.session_id);
     workspace_.registry().submit_input(
         message.session_id, std::move(message.data), message.paste ? InputKind::pasted : InputKind::typed,
         [reply = std::move(reply_)](Result<void> written) { reply(input_reply(written)); });

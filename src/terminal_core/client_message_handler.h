@@ -31,6 +31,8 @@ class ViewWatches {
   // Replaces any watch of the session; false for an unknown session.
   virtual bool watch(const SessionId& id, const ReplyWindow& window) = 0;
   virtual void unwatch(const SessionId& id) = 0;
+  // The client typed into the session: what it shows next is pushed first.
+  virtual void typed(const SessionId& id) = 0;
 };
 
 // Where clients of one kind are answered unlike the others: the local pages

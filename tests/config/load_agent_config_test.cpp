@@ -62,21 +62,30 @@ const Case kCases[] = {
        c.desktop.app_name = "A";
        c.desktop.default_shell = "B";
      }},
-    {"positional form does not read surplus elements", "desktop = [\"A\", \"B\", false, 42]\n",
+    {"positional form as long as the record", "desktop = [\"A\", \"B\", false]\n",
      [](AgentConfig& c) {
        c.desktop = {"A", "B", false};
      }},
+    // Surplus elements taken as nothing would hide a value written for a field that is not there.
+    {"positional form with one element more than the record", "desktop = [\"A\", \"B\", false, 42]\n",
+     kRefused},
     {"positional form as an empty array", "desktop = []\n", [](AgentConfig&) {}},
     {"positional gateway with every field",
-     "gateway = [\"[::1]:1\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
+     "gateway = [\"[::1]:1\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\"]\n",
      [](AgentConfig& c) {
        c.gateway = {*parse_listen_address("[::1]:1"), "u", false, false, false, 1, 2, 3, {},
                     RemoteExposure::disabled};
      }},
     {"positional gateway of one element leaves the base URL unset", "gateway = [\"127.0.0.1:1\"]\n",
      [](AgentConfig& c) { c.gateway.listen = *parse_listen_address("127.0.0.1:1"); }},
-    {"a date-time as a table gives its default", "desktop = 1979-05-27T07:32:00Z\nrelay = 1979-05-27\n",
-     [](AgentConfig&) {}},
+    {"positional gateway with a surplus element",
+     "gateway = [\"127.0.0.1:1\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
+     kRefused},
+    // A date-time taken as an absent table would serve on the default, wider, address.
+    {"a table as a local date", "gateway = 1979-05-27\n", kRefused},
+    {"a table as a local time", "mobile = 07:32:00\n", kRefused},
+    {"a table as an offset date-time", "relay = 1979-05-27T07:32:00Z\n", kRefused},
+    {"a table as a local date-time", "desktop = 1979-05-27T07:32:00\n", kRefused},
     {"a table as a string", "desktop = \"x\"\n", kRefused},
     {"a table as an integer", "mobile = 1\n", kRefused},
     {"a table as a float", "relay = 1.5\n", kRefused},
@@ -284,6 +293,10 @@ TEST_F(LoadAgentConfigTest, RefusalsSayWhatWasExpectedForWhichKeyAndWhere) {
       {"control characters in a key", "[desktop]\n\"\\u001b[2J\\u0007\\n\" = 1\n",
        "unknown key, expected one of `app_name`, `default_shell`, `restore_last_layout` for key "
        "`desktop.\\x1b[2J\\x07\\n` at line 2, column 1"},
+      {"a date for a table", "gateway = 1979-05-27\n",
+       "invalid type: date-time, expected a table for key `gateway` at line 1, column 11"},
+      {"more elements than the record has fields", "mobile = [\"i\", \"a\", true, \"surplus\"]\n",
+       "invalid length 4, expected at most 3 elements for key `mobile` at line 1, column 10"},
       {"a listen address that is none", "[gateway]\nlisten = \"localhost:48080\"\n",
        "invalid listen address localhost:48080: invalid IPv4 address for key `gateway.listen` at line 2, "
        "column 10"},

@@ -239,7 +239,10 @@ void FakeAccountService::delay_replies(std::chrono::milliseconds delay) {
 
 void FakeAccountService::add_recharge_code(std::string code, std::int64_t amount) {
   std::lock_guard lock(state_->mutex);
-  state_->log("recharge code " + code + " worth " + std::to_string(amount));
+  // In yuan, as the recharge dialog shows a balance.
+  const std::int64_t fen = amount % 100;
+  state_->log("recharge code " + code + " worth " + std::to_string(amount / 100) + (fen < 10 ? ".0" : ".") +
+              std::to_string(fen));
   state_->recharge_codes[std::move(code)] = {amount, false};
 }
 

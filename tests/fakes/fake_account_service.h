@@ -46,7 +46,8 @@ class FakeAccountService {
   // Every reply waits this long before it is sent; a shorter delay given later also lets go of
   // the replies held longer.
   void delay_replies(std::chrono::milliseconds delay);
-  // A recharge code worth `amount` (in cents), redeemable once; the log lists it.
+  // A recharge code worth `amount` (in cents), redeemable once; the log lists it with its worth in
+  // yuan ("worth 1.00").
   void add_recharge_code(std::string code, std::int64_t amount);
   // A usage record of the member whose token this is (any token it was issued).
   void add_usage_record(const std::string& token, nlohmann::json record);

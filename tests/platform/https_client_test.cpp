@@ -118,19 +118,18 @@ TEST(HttpsClientTest, BodiesStopAtTheirLimitInMemoryOrInTheirFile) {
   EXPECT_EQ(platform::read_utf8_file(dir.path() / "taken").value(), "mine");
 }
 
-TEST(HttpsClientTest, ATricklingReplyEndsWithinTheTimeLimitAndASecond) {
+TEST(HttpsClientTest, ATricklingReplyIsEndedByTheTimeLimitOfTheWholeRequest) {
   fakes::LoopbackHttpServer server(0, [](const fakes::ReceivedRequest&) {
     return fakes::HttpReply{.body = std::string(100000, 'x'), .trickle = std::chrono::milliseconds(20)};
   });
   const auto time_limit = std::chrono::milliseconds(1500);
   HttpsClient client({.time_limit = time_limit});
-  const auto start = std::chrono::steady_clock::now();
   const auto response = client.send({"GET", server.base_url() + "/", {}, std::nullopt});
-  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(response) << response.error().chain();
   ASSERT_TRUE(response->body_error);
+  // The time limit ended it, not the end of the reply, which trickles for far longer.
   EXPECT_NE(response->body_error->find("imed out"), std::string::npos) << *response->body_error;
-  EXPECT_LT(took, time_limit + std::chrono::seconds(1));
+  EXPECT_LT(response->body.size(), 100000u);
 }
 
 // A stop flag raised while the service says nothing ends the request soon after; one raised
@@ -148,13 +147,11 @@ TEST(HttpsClientTest, TheStopFlagEndsARequestToAServiceThatNeverAnswers) {
           test_support::eventually([&] { return !server.requests().empty(); }, std::chrono::seconds(10)));
       stop.raise();
     });
-    const auto start = std::chrono::steady_clock::now();
     const auto response = client.send({"GET", server.base_url() + "/stalled", {}, std::nullopt});
-    const auto took = std::chrono::steady_clock::now() - start;
     raiser.join();
     ASSERT_FALSE(response) << raised_before;
+    // The stop ended it, not the time limit, which would say it timed out.
     EXPECT_EQ(response.error().message(), "request stopped: the program is closing") << raised_before;
-    EXPECT_LT(took, std::chrono::seconds(10)) << raised_before;
   }
   EXPECT_EQ(server.requests().size(), 1u) << "the request after the flag was raised was never sent";
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "json_forms.h"
 
@@ -71,7 +73,7 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"(","target":"shell","title":"one"},)"
        R"({"command":"","connected":false,"cwd":"","focused":true,"session_id":")" OTHER_ID
        R"(","target":"quenderly","title":"two"}]})"},
-      {"line without cells", json_forms(SnapshotLine{}), R"({"cells":[]})", R"({"cells":[]})"},
+      {"line without cells", json_forms(SnapshotLine{}), R"({"runs":[]})", R"({"runs":[]})"},
       {"default blank cell", json_forms(kBlankCell), kBlankCellText, kBlankCellRelay},
       {"styled cell", json_forms(styled),
        R"({"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true})",
@@ -79,13 +81,23 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"wide cell", json_forms(kWideCell),
        R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
        R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
+      {"struck cell, then one that is not",
+       json_forms(SnapshotLine{
+           {SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
+            kBlankCell}}),
+       R"({"runs":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
+       R"("strikeout":true},)" +
+           kBlankCellText + "]}",
+       R"({"runs":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
+       R"("underlined":false},)" +
+           kBlankCellRelay + "]}"},
       {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
-       R"({"cells":[)" + kBlankCellText + R"(],"continues_above":true})",
-       R"({"cells":[)" + kBlankCellRelay + R"(],"continues_above":true})"},
+       R"({"runs":[)" + kBlankCellText + R"(],"continues_above":true})",
+       R"({"continues_above":true,"runs":[)" + kBlankCellRelay + "]}"},
       {"line the screen wrapped one column early",
        json_forms(SnapshotLine{.cells = {kBlankCell}, .wraps_early = true}),
-       R"({"cells":[)" + kBlankCellText + R"(],"wraps_early":true})",
-       R"({"cells":[)" + kBlankCellRelay + R"(],"wraps_early":true})"},
+       R"({"runs":[)" + kBlankCellText + R"(],"wraps_early":true})",
+       R"({"runs":[)" + kBlankCellRelay + R"(],"wraps_early":true})"},
       {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
@@ -118,13 +130,13 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"terminal window with lines", json_forms(window),
        R"({"id":")" ID
        R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
-       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"cells":[]},{"cells":[)" +
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"runs":[]},{"runs":[)" +
            kBlankCellText +
            R"(,{"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true}]}],)"
            R"("plain_text":"$ ls\n","cursor":{"row":0,"column":2,"hidden":false},"connected":false,)"
            R"("alternate_screen":true})",
        R"({"alternate_screen":true,"columns":120,"command":"codex","connected":false,"cursor":{"column":2,"hidden":false,"row":0},"cwd":"C:\\work",)"
-       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[{"cells":[]},{"cells":[)" +
+       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[{"runs":[]},{"runs":[)" +
            kBlankCellRelay +
            R"(,{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]}],)"
            R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
@@ -170,6 +182,87 @@ TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
        R"(","output":"","target":"shell","title":"b","transport":"pty"}])"},
   };
   for (const GoldenCase& c : cases) expect_golden(c);
+}
+
+// A line is written as runs of cells alike in style and width, each run's
+// texts joined; a wide character's right half is left out, and a cell of
+// several code points (or of none) is a run of its own.
+TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
+  const SnapshotCell red_a{"a", Rgb{255, 0, 0}, Rgb{12, 18, 24}, false, false, false};
+  const SnapshotCell red_b{"b", Rgb{255, 0, 0}, Rgb{12, 18, 24}, false, false, false};
+  const SnapshotCell bold_c{"c", Rgb{255, 0, 0}, Rgb{12, 18, 24}, true, false, false};
+  const SnapshotCell red_wide{"中", Rgb{255, 0, 0}, Rgb{12, 18, 24}, false, false, false, true};
+  const SnapshotCell accent{"e\u0301", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
+  const SnapshotCell none{"", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
+  const SnapshotCell box{"─", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
+  const std::string kRed = R"("fg":[255,0,0],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
+  const std::string kPlain =
+      R"("fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
+  const std::string kAccentRun = R"({"text":")" + accent.text + R"(",)" + kPlain + R"(,"one_cell":true})";
+  struct Case {
+    std::string name;
+    std::vector<SnapshotCell> cells;
+    std::string runs;
+  };
+  const Case cases[] = {
+      {"cells alike", {red_a, red_b, red_a}, R"([{"text":"aba",)" + kRed + "}]"},
+      {"a change of style",
+       {red_a, bold_c, red_b},
+       R"([{"text":"a",)" + kRed +
+           R"(},{"text":"c","fg":[255,0,0],"bg":[12,18,24],"bold":true,)"
+           R"("italic":false,"underlined":false},{"text":"b",)" +
+           kRed + "}]"},
+      {"wide characters with their right halves, the last one's cut off",
+       {kWideCell, kBlankCell, kWideCell, kBlankCell, kWideCell},
+       R"([{"text":"🚀🚀🚀",)" + kPlain + R"(,"wide":true}])"},
+      {"a right half in any style is left out",
+       {red_wide, bold_c, red_wide, red_b},
+       R"([{"text":"中中",)" + kRed + R"(,"wide":true}])"},
+      {"narrow and wide characters of one style",
+       {red_a, red_wide, kBlankCell, red_b},
+       R"([{"text":"a",)" + kRed + R"(},{"text":"中",)" + kRed + R"(,"wide":true},{"text":"b",)" + kRed +
+           "}]"},
+      {"a character beyond ASCII shares a run", {box, box, kBlankCell}, R"([{"text":"── ",)" + kPlain + "}]"},
+      {"cells of several code points or none",
+       {kBlankCell, accent, accent, none, kBlankCell},
+       R"([{"text":" ",)" + kPlain + "}," + kAccentRun + "," + kAccentRun + R"(,{"text":"",)" + kPlain +
+           R"(,"one_cell":true},{"text":" ",)" + kPlain + "}]"},
+  };
+  for (const Case& c : cases) {
+    const JsonForms forms = json_forms(SnapshotLine{c.cells});
+    EXPECT_EQ(forms.compact, R"({"runs":)" + c.runs + "}") << c.name;
+    EXPECT_EQ(forms.compact_through_interface, forms.compact) << c.name;
+    EXPECT_EQ(nlohmann::json::parse(forms.relay), nlohmann::json::parse(forms.compact)) << c.name;
+  }
+}
+
+// A view costs about its text twice (the runs and the plain text) and its
+// runs' styles, whatever its characters: a screen of emoji or of Chinese
+// text is no dearer than one of ASCII.
+TEST(TerminalViewsJsonTest, AViewCostsItsTextTwiceAndItsRuns) {
+  const std::vector<std::string> characters = {"😀", "中", "x"};
+  for (const std::string& character : characters) {
+    const bool wide = character != "x";
+    TerminalSnapshot view = relay_snapshot();
+    const std::size_t kLines = 160;
+    const std::size_t kColumns = 80;
+    std::string line_text;
+    for (std::size_t line = 0; line < kLines; ++line) {
+      SnapshotLine drawn;
+      line_text.clear();
+      for (std::size_t column = 0; column < kColumns; column += wide ? 2 : 1) {
+        drawn.cells.push_back(
+            SnapshotCell{character, Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, wide});
+        if (wide) drawn.cells.push_back(kBlankCell);
+        line_text += character;
+      }
+      view.lines.push_back(drawn);
+      view.plain_text += line == 0 ? line_text : "\n" + line_text;
+    }
+    const JsonForms forms = json_forms(view);
+    const std::size_t kRunBytes = 120;
+    EXPECT_LE(forms.compact.size(), 2 * view.plain_text.size() + kLines * kRunBytes) << character;
+  }
 }
 
 // The compact text writes cells in pieces kept per style; the interface

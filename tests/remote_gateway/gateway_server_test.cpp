@@ -32,8 +32,8 @@ Result<GatewayHandle> start_without_desktop(GatewayConfig config) {
 }
 
 // The start fails in the caller, before anything is served or built on the handle. The caller
-// reports it: logged here too, the reason would be said twice.
-TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSettingToChange) {
+// reports it, with the setting to change: logged here too, the reason would be said twice.
+TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReason) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor occupant(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   const std::string listen = "127.0.0.1:" + std::to_string(occupant.local_endpoint().port());
@@ -43,8 +43,7 @@ TEST(GatewayServerTest, APortInUseFailsTheStartWithTheSystemsReasonAndTheSetting
   config.listen = *parse_listen_address(listen);
   auto handle = start_gateway_server(config, hello_router());
   ASSERT_FALSE(handle.ok());
-  const std::string failure = "failed to bind remote gateway on " + listen +
-                              ": Address already in use for key `gateway.listen` in agent.toml";
+  const std::string failure = "failed to bind remote gateway on " + listen + ": Address already in use";
   EXPECT_EQ(handle.error().chain(), failure);
   EXPECT_EQ(log.messages(), std::vector<std::string>{});
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -50,7 +49,7 @@ class WsPeerTest : public ::testing::Test {
   std::string session_id_;
   asio::io_context io_;
   asio::thread_pool pool_{2};
-  std::atomic<bool> stopping_{false};
+  platform::StopFlag stopping_;
   // Where the peer's watches go: the connection's pusher in the gateway.
   struct RecordedWatches final : ViewWatches {
     bool watch(const SessionId& id, const ReplyWindow&) override {
@@ -58,6 +57,7 @@ class WsPeerTest : public ::testing::Test {
       return true;
     }
     void unwatch(const SessionId& id) override { events.push_back("unwatch " + id.to_string()); }
+    void typed(const SessionId& id) override { events.push_back("typed " + id.to_string()); }
     std::vector<std::string> events;
   } watches_;
 };
@@ -91,14 +91,18 @@ TEST_F(WsPeerTest, EveryMessageGetsItsOneReplyWhereverItsWorkRuns) {
       }
     }
   }
-  EXPECT_EQ(watches_.events, (std::vector<std::string>{"watch " + session_id_, "unwatch " + session_id_,
-                                                       "watch " + session_id_, "unwatch " + session_id_}));
+  // Input tells the watches, so that what the user types into is pushed first.
+  const std::vector<std::string> each = {"typed " + session_id_, "watch " + session_id_,
+                                         "unwatch " + session_id_};
+  std::vector<std::string> both = each;
+  both.insert(both.end(), each.begin(), each.end());
+  EXPECT_EQ(watches_.events, both);
 }
 
 // As for HTTP: what waits for the blocking pool once shutdown has begun is answered, not run.
 TEST_F(WsPeerTest, BlockingWorkIsAnsweredNotRunOnceTheProgramCloses) {
   const WsPeer peer(state_, WsPeerCompression::none, pool_, stopping_, watches_);
-  stopping_ = true;
+  stopping_.raise();
   const auto closed =
       json::parse(answer(peer, R"({"type":"close_session","session_id":")" + session_id_ + R"("})"));
   EXPECT_EQ(closed, json({{"type", "error"}, {"message", "the program is closing"}}));

@@ -58,10 +58,11 @@ TEST_F(WsWriteTimeoutTest, AClientThatNeverReadsItsRepliesIsDropped) {
                "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
                "head -n 600; echo do''ne\r"}});
   ASSERT_TRUE(wait_for_line(client, id, "done"));
-  // Far more than the socket buffers between the two hold (megabytes each).
+  // Far more than the socket buffers between the two hold (some megabytes each): a reply of
+  // these lines, written as runs, is about a hundred kilobytes.
   const std::string request =
       nlohmann::json{{"type", "snapshot"}, {"session_id", id}, {"line_count", 500}}.dump();
-  for (int i = 0; i < 40; ++i) client.send_text(request);
+  for (int i = 0; i < 400; ++i) client.send_text(request);
   // Never reading, the client sees the gateway end the connection (FIN or
   // reset) once its writes have waited past the limit.
   EXPECT_TRUE(test_support::eventually([&] { return client.ended_by_gateway(); }, std::chrono::seconds(60)));

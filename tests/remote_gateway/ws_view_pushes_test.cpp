@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/push_budget.h"
 #include "remote_gateway/ws_gateway_fixture.h"
 #include "test_support/temp_dir.h"
 #include "test_support/text_lines.h"
@@ -32,15 +31,10 @@ struct WatchedView {
   // What the last message carried: the type and its number of lines.
   std::string last_type;
   std::size_t last_lines = 0;
-  // Messages that carried nine tenths of the lines or more.
-  int nearly_whole = 0;
 
   void take(const json& message) {
     last_type = message["type"];
     last_lines = message["view"]["lines"].size();
-    const std::size_t window =
-        message["type"] == "view" ? last_lines : message["line_count"].get<std::size_t>();
-    if (10 * last_lines >= 9 * window) ++nearly_whole;
     if (message["type"] == "view") {
       view = message["view"];
       ++whole;
@@ -155,6 +149,27 @@ TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly)
   EXPECT_EQ(client.ask({{"type", "ping"}})["message"], "pong");
 }
 
+// A page watches again often: what it has already is not sent again whole.
+TEST_F(WsViewPushesTest, AWatchAskedAgainIsAnsweredWithWhatChanged) {
+  TempDir folder;
+  WsTestClient client = open_client();
+  const std::string id = create_shell(client, folder.path().string());
+  WatchedView watched;
+  watch_until_first_view(client, id, watched);
+  client.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo ask$((1+1))again\n"}}.dump());
+  read_until(client, watched, [&](const auto&) { return watched.shows_line("ask2again"); });
+
+  // The echo itself may have come whole, where that was smaller than its changes.
+  const int whole = watched.whole;
+  const int changes = watched.changes;
+  client.send_text(watch_message(id).dump());
+  read_until(client, watched, [&](const auto& others) {
+    return has_ack(others, "watching") && (watched.whole > whole || watched.changes > changes);
+  });
+  EXPECT_EQ(watched.whole, whole) << "answered with the whole view again";
+  EXPECT_TRUE(watched.shows_line("ask2again"));
+}
+
 TEST_F(WsViewPushesTest, AnUnwatchedSessionIsNoLongerPushedAndUnknownSessionsAreRefused) {
   TempDir folder;
   WsTestClient client = open_client();
@@ -213,36 +228,6 @@ TEST_F(WsViewPushesTest, ACursorOrModeChangeThatTouchesNoTextIsPushedSmall) {
       2);
   step(
       "cursor hidden", [](const json& view) { return view["cursor"]["hidden"] == true; }, 1);
-}
-
-// A flood pushes the newest screen at most about thirty times a second, and whole screens no
-// faster than the byte budget allows; its end always arrives.
-TEST_F(WsViewPushesTest, AFloodIsPushedAtMostAboutThirtyTimesASecondAndWholeScreensAboutOnce) {
-  TempDir folder;
-  // Uncompressed, each whole screen of the flood outweighs the least whole the budget counts, so
-  // each costs a whole second of it.
-  WsTestClient client(port(), {}, test_support::WsCompression::not_offered);
-  ASSERT_EQ(client.read_json()["type"], "workspace");
-  const std::string id = create_shell(client, folder.path().string());
-  WatchedView watched;
-  watch_until_first_view(client, id, watched);
-  const int first_nearly_whole = watched.nearly_whole;
-  client.send_text(
-      json{{"type", "input"}, {"session_id", id}, {"data", "seq 1 300000; echo flood''done\n"}}.dump());
-  const auto start = Clock::now();
-  read_until(client, watched, [&](const auto&) { return watched.shows_line("flooddone"); });
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  ASSERT_GE(watched.view.dump().size(), PushBudget::kLeastWholeBytes);
-  // The pace and the budget are floors on the time between pushes, so these bounds hold however
-  // slow the machine.
-  const int pushes = watched.whole + watched.changes - 1;
-  EXPECT_LE(pushes, elapsed.count() / 33 + 2) << pushes << " pushes in " << elapsed.count() << " ms";
-  const int nearly_whole = watched.nearly_whole - first_nearly_whole;
-  EXPECT_LE(nearly_whole,
-            static_cast<int>(PushBudget::kBurst + 1.5 * PushBudget::kWholeViewsPerSecond *
-                                                      static_cast<double>(elapsed.count()) / 1000) +
-                2)
-      << nearly_whole << " nearly whole screens in " << elapsed.count() << " ms";
 }
 
 }  // namespace

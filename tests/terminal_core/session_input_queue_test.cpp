@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -108,13 +109,27 @@ TEST(SessionInputQueue, AProgramThatReadsNothingStallsOnlyItsQueueUntilTheLimit)
   QueuedProgram program(kReadsNothing);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
-  const auto before = std::chrono::steady_clock::now();
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
   program.queue->submit("y", outcomes.record("second"));
-  // Submitting never waits for the program.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, kStallLimit);
   ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
   EXPECT_EQ(outcomes.reported().front(), kStalled);
+}
+
+// Submitting never waits for the program: with a stall limit far beyond the test, both submits return
+// while the first write still waits for the program to read, and neither has an outcome yet.
+TEST(SessionInputQueue, SubmittingReturnsWhileTheWriteWaitsForTheProgram) {
+  QueuedProgram program(kReadsNothing, kLongStallLimit);
+  ASSERT_TRUE(program.output->wait_for_text("ready"));
+  Outcomes outcomes;
+  program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
+  program.queue->submit("y", outcomes.record("second"));
+  EXPECT_EQ(outcomes.reported(), std::vector<std::string>{});
+  EXPECT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience))
+      << "the first write has begun";
+  EXPECT_EQ(outcomes.reported(), std::vector<std::string>{});
+  // Ended here rather than by the stall limit: the writer lets go of its writes before the test ends.
+  program.queue->stop();
+  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
 }
 
 TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
@@ -175,19 +190,25 @@ TEST(SessionInputQueue, AReplyWaitsForTheWriteInProgress) {
 }
 
 TEST(SessionInputQueue, RepliesToAProgramThatReadsNothingAreDroppedWithoutHoldingItsInput) {
-  // Input writes alone would wait for this long.
-  QueuedProgram program(kReadsNothing, kPatience);
+  // Input writes held behind the replies would wait for this long, far beyond the test's patience.
+  QueuedProgram program(kReadsNothing, kLongStallLimit);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   std::string replies;
   while (replies.size() + kReply.size() <= SessionInputQueue::kPendingReplyLimit) replies += kReply;
   const auto sender = program.queue->reply_sender();
   // Far more than the terminal holds: the later replies find it full.
-  for (int round = 0; round < 40; ++round) {
-    const auto before = std::chrono::steady_clock::now();
-    sender.send(replies);
-    ASSERT_TRUE(program.queue->write("").ok());
-    ASSERT_LT(std::chrono::steady_clock::now() - before, kPatience / 2) << "round " << round;
-  }
+  auto rounds = std::async(std::launch::async, [&] {
+    for (int round = 0; round < 40; ++round) {
+      sender.send(replies);
+      if (!program.queue->write("").ok()) return round;
+    }
+    return -1;
+  });
+  const bool finished = rounds.wait_for(kPatience) == std::future_status::ready;
+  // Abandons an input write held behind the replies, so that the rounds end.
+  if (!finished) program.queue->stop();
+  ASSERT_TRUE(finished) << "an input write waits behind the replies";
+  EXPECT_EQ(rounds.get(), -1) << "the round whose input write failed";
 }
 
 }  // namespace

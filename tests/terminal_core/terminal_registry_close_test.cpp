@@ -126,18 +126,39 @@ TEST(TerminalRegistryClose, HangsUpBackgroundJobsAndSparesThoseThatIgnoreIt) {
   }
 }
 
+// Shells that ignore the hang-up are killed once the grace has passed. Each notes, as its hang-up
+// comes, whether every shell is still there: one grace period after another would kill the first
+// before the second is hung up.
 TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
   TerminalRegistry registry("/bin/sh");
   test_support::TempDir folder;
   CreateSessionOptions options;
   options.cwd = folder.path();
+  std::vector<SessionId> ids;
   for (int i = 0; i < 4; ++i) {
     auto created = registry.create_session(options);
     ASSERT_TRUE(created.ok()) << created.error().chain();
-    ASSERT_TRUE(registry.write_input(created->id, "trap '' HUP; echo igno''ring\n").ok());
+    ASSERT_TRUE(registry.write_input(created->id, "echo $$ >> pids\n").ok());
+    ids.push_back(created->id);
+  }
+  const auto lines_of = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  ASSERT_TRUE(eventually([&] { return lines_of(folder.path() / "pids").size() == 4; }, kPatience));
+  for (const SessionId& id : ids) {
+    // The hang-up ends the sleep; the shell notes it and goes on.
+    ASSERT_TRUE(
+        registry
+            .write_input(id,
+                         "trap 'if kill -0 $(cat pids) 2>/dev/null; then echo all-there; else echo "
+                         "one-gone; fi >> hang-ups' HUP; echo igno''ring; while :; do sleep 0.1; done\n")
+            .ok());
     ASSERT_TRUE(eventually(
         [&] {
-          return registry.shared_snapshot(created->id, ReplyWindow{})->plain_text.find("ignoring") !=
+          return registry.shared_snapshot(id, ReplyWindow{})->plain_text.find("ignoring") !=
                  std::string::npos;
         },
         kPatience));
@@ -145,12 +166,13 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
 
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(registry.close_all_sessions().ok());
-  const auto took = std::chrono::steady_clock::now() - started;
-  // Shells that ignore the hang-up are killed once the grace has passed; one grace period after
-  // another would take four, and a busy machine may add to the one.
-  EXPECT_GE(took, TerminalSession::kHangUpGrace);
-  EXPECT_LT(took, 4 * TerminalSession::kHangUpGrace) << "one grace period each, not one for all";
+  // Waited for their grace: a busy machine may only make it longer.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, TerminalSession::kHangUpGrace);
   EXPECT_TRUE(registry.list_sessions().empty());
+  // A shell whose note came too late for its grace wrote none.
+  for (const std::string& note : lines_of(folder.path() / "hang-ups")) {
+    EXPECT_EQ(note, "all-there") << "one grace period each, not one for all";
+  }
 }
 
 // A repeated stop request closes all while the first close gives the shells their grace; once

@@ -156,10 +156,11 @@ TEST(TmuxDifferentialTest, ScriptsShowAsInTmux) {
   }
 }
 
-// What vim, less and top wrote to a 120 x 32 terminal (recorded by
-// recordings/record.py), played into both.
+// What vim, less, top and nano wrote to a 120 x 32 terminal (recorded by
+// recordings/record.py), played into both. nano ends on a search's match,
+// the cursor hidden while the match is lit.
 TEST(TmuxDifferentialTest, FullScreenProgramsShowAsInTmux) {
-  for (const char* program : {"vim", "less", "top"}) {
+  for (const char* program : {"vim", "less", "top", "nano"}) {
     const fs::path file = fs::path(BROVANTHE_RECORDINGS_DIR) / (std::string(program) + ".bytes");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -229,61 +230,91 @@ std::string mixed_output(std::size_t lines) {
   return out + "$ ";
 }
 
-struct ResizeCase {
-  const char* name;
-  std::size_t columns;  // at the start
-  std::string script;
-  std::vector<std::size_t> widths;  // resized to in turn
+struct Size {
+  std::size_t columns;
+  std::size_t rows;
 };
 
+struct ResizeCase {
+  const char* name;
+  std::size_t columns;  // at the start, of kRows rows
+  std::string script;
+  std::vector<Size> sizes;  // resized to in turn
+};
+
+// What a program shows when it starts: a banner whose first line is longer
+// than a narrow pane, a few short lines, and its prompt, the screen below empty.
+std::string banner() {
+  return repeated("Started in " + std::string("/home/user/project") + " ", 5) + "(--approval-mode yolo)\r\n" +
+         "\x1b[1mTips\x1b[0m\r\n1. Ask questions\r\n2. " + repeated("\xe4\xb8\xad", 50) + "\r\n\r\n> ";
+}
+
 const ResizeCase kResizeCases[] = {
-    {"120, 60, 120", 120, mixed_output(60), {60, 120}},
-    {"80, 33, 200", 80, mixed_output(60), {33, 200}},
+    {"120, 60, 120", 120, mixed_output(60), {{60, kRows}, {120, kRows}}},
+    {"80, 33, 200", 80, mixed_output(60), {{33, kRows}, {200, kRows}}},
     {"cleared as `clear` does, the history with the screen",
      120,
      mixed_output(60) + "\x1b[H\x1b[2J\x1b[3J$ ",
-     {60, 120}},
+     {{60, kRows}, {120, kRows}}},
     {"a wide character at the edge",
      120,
      repeated("x", 59) + "\xe4\xb8\xad" + repeated("y", 58) + "\xe4\xb8\xad\xe4\xb8\xad" + "z\r\n" +
          repeated("\xe4\xb8\xad", 70) + "\r\nafter",
-     {60, 59, 61, 120}},
+     {{60, kRows}, {59, kRows}, {61, kRows}, {120, kRows}}},
+    {"rows and columns together", 120, mixed_output(60), {{60, 20}, {120, 40}, {33, 10}, {200, 50}}},
+    {"a banner, as a new pane is sized",
+     120,
+     banner(),
+     {{80, 24}, {60, 40}, {100, 20}, {40, 8}, {120, 32}, {20, 12}, {90, 45}}},
 };
 
-// The screen, the cursor and the whole scrollback after each resize of a
-// session that printed the script, against tmux's resize of the same pane.
+// Every line, the trailing blank ones left out.
+std::vector<std::string> without_trailing_blank_lines(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The lines and the cursor's place among them after each resize of a session
+// that printed the script, against tmux's resize of the same pane. Where
+// tmux moves the top rows into the history while blank rows stay below the
+// cursor, the blank rows make room instead: the history is never longer
+// than tmux's, and is as long whenever tmux's screen is full.
 TEST(TmuxDifferentialTest, ResizedLinesRewrapAsInTmux) {
   test_support::TempDir folder;
   for (const ResizeCase& c : kResizeCases) {
     const fs::path file = folder.path() / "script.bytes";
     std::ofstream(file, std::ios::binary) << c.script;
     test_support::TmuxServer tmux;
-    const std::string size = fmt::format(" -y {}", kRows);
     ASSERT_TRUE(tmux.new_session("tmux wait-for go; stty -opost -echo; cat " +
                                  test_support::shell_quoted(file.string()) +
                                  "; tmux wait-for -S played; exec sleep 600") &&
-                tmux.run(fmt::format("resize-window -x {}", c.columns) + size) &&
+                tmux.run(fmt::format("resize-window -x {} -y {}", c.columns, kRows)) &&
                 tmux.run("wait-for -S go") && tmux.run("wait-for played"))
         << c.name;
     TerminalEmulator emulator(c.columns, kRows);
     emulator.feed(c.script);
-    for (const std::size_t width : c.widths) {
-      ASSERT_TRUE(tmux.run(fmt::format("resize-window -x {}", width) + size)) << c.name;
-      emulator.resize(width, kRows);
-      const std::string at = fmt::format("{}, at {} columns", c.name, width);
-      const std::vector<std::string> theirs = split_lines(tmux.output("capture-pane -p -S -"));
-      const std::vector<std::string> ours = all_lines_of(emulator);
+    for (const Size size : c.sizes) {
+      ASSERT_TRUE(tmux.run(fmt::format("resize-window -x {} -y {}", size.columns, size.rows))) << c.name;
+      emulator.resize(size.columns, size.rows);
+      const std::string at = fmt::format("{}, at {} x {}", c.name, size.columns, size.rows);
+      const std::vector<std::string> theirs =
+          without_trailing_blank_lines(split_lines(tmux.output("capture-pane -p -S -")));
+      const std::vector<std::string> ours = without_trailing_blank_lines(all_lines_of(emulator));
       EXPECT_EQ(ours.size(), theirs.size()) << at;
       for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
-        EXPECT_EQ(ours[ours.size() - 1 - i], theirs[theirs.size() - 1 - i])
-            << at << ", " << i << " lines from the end";
+        EXPECT_EQ(ours[i], theirs[i]) << at << ", line " << i;
       }
-      std::istringstream cursor(tmux.display("#{cursor_x} #{cursor_y}"));
+      std::istringstream cursor(tmux.display("#{cursor_x} #{cursor_y} #{history_size}"));
       std::size_t column = 0;
-      std::int64_t row = 0;
-      cursor >> column >> row;
-      EXPECT_EQ(emulator.cursor().line, row) << at;
+      std::size_t row = 0;
+      std::size_t history = 0;
+      cursor >> column >> row >> history;
+      const std::size_t our_history = emulator.scrollback_lines();
+      EXPECT_EQ(our_history + static_cast<std::size_t>(emulator.cursor().line), history + row) << at;
       EXPECT_EQ(emulator.cursor().column, column) << at;
+      EXPECT_LE(our_history, history) << at;
+      const bool tmux_screen_full = theirs.size() >= history + size.rows || row + 1 == size.rows;
+      if (tmux_screen_full) EXPECT_EQ(our_history, history) << at;
     }
   }
 }

@@ -23,6 +23,7 @@
 #include "app/window_host/desktop_window_run.h"
 #include "base/log_targets.h"
 #include "base/logging.h"
+#include "config/config_key_error.h"
 #include "config/pallastro_api_base.h"
 #include "pages/desktop_page.h"
 #include "platform/elevation.h"
@@ -98,7 +99,7 @@ Result<int> DesktopProgram::run() {
   RemoteGateway remote_gateway(config.gateway, platform::detect_lan_ipv4, settings_);
   auto listener = remote_gateway.listen();
   // One line, as a refused agent.toml is told: the address, the reason and the key to change.
-  if (!listener) return std::move(listener).error();
+  if (!listener) return config_value_error(listener.error().chain(), "gateway.listen");
   std::cout << exposure_notice(listener->address()) << std::flush;
 
   registry_.emplace(config.desktop.default_shell, TerminalRegistry::kSessionLimit,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -17,9 +19,12 @@ struct RelayReply {
 };
 
 // A session that phones watch has changed: its view is due to them. Sent by
-// the session's reader thread, so that the relay thread wakes to push it.
+// the session's reader thread, so that the relay thread wakes to push it;
+// `unread` is set while one is on its way, so that a relay thread busy
+// sending meanwhile finds one per watch, not one per change.
 struct RelayViewDue {
   SessionId session;
+  std::shared_ptr<std::atomic<bool>> unread;
 };
 
 using RelayOutbound = std::variant<RelayReply, RelayViewDue>;

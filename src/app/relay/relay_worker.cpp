@@ -199,14 +199,14 @@ class RelayWorker {
     const auto open = std::make_shared<bool>(true);
     connection_ = open;
     while (auto outbound = replies_in_.try_receive()) {
-      if (auto* due = std::get_if<RelayViewDue>(&*outbound)) pusher_->mark_due(due->session);
+      if (auto* due = std::get_if<RelayViewDue>(&*outbound)) pusher_->mark_due(*due);
     }
     // The phones' watches go on through a new connection; what was in flight may be lost.
     pusher_->resend_whole();
     const auto send_replies = [&] {
       while (auto outbound = replies_in_.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
-          pusher_->mark_due(due->session);
+          pusher_->mark_due(*due);
         } else {
           send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
         }

@@ -17,8 +17,6 @@
     workspace: { active_session_id: null, windows: [] },
     active: null,
     timer: null,
-    // the session whose view the gateway pushes on this connection
-    watched: null,
     terminals: new Map(),
     syncing: false,
     terminalScroll: new Map(),
@@ -36,8 +34,15 @@
     userMovedStories: true,
     // Ctrl of the key row, held for the next key
     ctrlHeld: false,
+    // an input method's composition: its text goes to the story it began in
+    composing: TerminalComposition.composition(),
   };
   let scrollCheckFrame = 0;
+  // the sessions whose newest view waits for the next frame to be drawn, and that frame
+  const terminalsToDraw = new Set();
+  let terminalDrawFrame = 0;
+  // terminal element -> the snapshot it draws
+  const drawnSnapshots = new WeakMap();
   let syncingTimer = 0;
   let renderedStoriesKey = null;
 
@@ -116,7 +121,7 @@
       '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
       "</div>" +
       '<div class="terminal" data-terminal="' + TerminalEscapeHtml.escapeHtml(id) + '">' +
-      ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id)) + "</div>" +
+      ControlTerminalHtml.renderTerminalHtml(state.terminals.get(id), ControlCharacterWidths.advance) + "</div>" +
       '<div class="footer">' + notice + '<div class="hint">上滑下滑切换窗口</div><div class="hint">' +
       (isActive ? "当前窗口" : "滑动进入") + "</div></div>" +
       "</article>"
@@ -163,7 +168,17 @@
     return false;
   }
 
-  function requestSnapshot(sessionId, earlierLines) {
+  // Changes that did not fit the view kept: the whole view is asked for again.
+  const watches = TerminalWatches.create({
+    send,
+    watchAgain: (sessionId) => {
+      if (sessionId === state.active) watchSession(sessionId, false);
+    },
+  });
+
+  // Watches the session's lines, the one session watched: the newest for a reader following them, else
+  // those shown, with a page of earlier ones above them for `earlierLines`.
+  function watchSession(sessionId, earlierLines) {
     if (!sessionId) return false;
     if (!earlierLines && historyRequestOutstanding(sessionId)) return false;
     const stored = state.terminals.get(sessionId);
@@ -182,22 +197,13 @@
         : ControlWindowLines.shownLines(stored.line_offset, storedLines);
     }
     // One session watched at a time: the one shown.
-    if (state.watched && state.watched !== sessionId) send({ type: "unwatch", session_id: state.watched });
-    if (!send({ type: "watch", session_id: sessionId, start_line: lines.startLine, line_count: lines.lineCount })) return false;
-    state.watched = sessionId;
-    return true;
+    watches.unwatchAllBut(new Set([sessionId]));
+    return watches.watch(sessionId, { start_line: lines.startLine, line_count: lines.lineCount });
   }
 
-  // Changes that did not fit the view kept: the whole view is asked for again.
-  function watchAfresh(sessionId) {
-    if (state.watched === sessionId && send({ type: "unwatch", session_id: sessionId })) state.watched = null;
-    if (sessionId === state.active) requestSnapshot(sessionId, false);
-  }
-
-  function acceptPushedView(message) {
-    const view = TerminalViewUpdates.take(message);
+  function takePushedView(message) {
+    const view = watches.take(message);
     if (view) renderTerminal(view);
-    else if (message.view && message.view.id) watchAfresh(message.view.id);
   }
 
   function requestPreviousTerminalScreen(sessionId, element) {
@@ -206,20 +212,20 @@
     if (historyRequestOutstanding(sessionId)) return false;
     state.loadingHistory.set(sessionId, Date.now());
     state.pendingPrepend.set(sessionId, { scrollTop: element.scrollTop, scrollHeight: element.scrollHeight });
-    if (requestSnapshot(sessionId, true)) return true;
+    if (watchSession(sessionId, true)) return true;
     releaseHistoryMark(sessionId);
     return false;
   }
 
-  function requestActiveSnapshot() {
+  function watchActiveSession() {
     if (!state.active) {
       // No session has the keys: the story in view is drawn all the same.
       const shown = storyInView();
-      if (shown) requestSnapshot(shown.dataset.sessionId, false);
+      if (shown) watchSession(shown.dataset.sessionId, false);
       return;
     }
     send({ type: "focus", session_id: state.active });
-    requestSnapshot(state.active, false);
+    watchSession(state.active, false);
   }
 
   // What the stories show besides the terminals, which every terminal reply redraws in place.
@@ -249,6 +255,7 @@
     storiesEl.innerHTML = list.map((entry, index) => storyHtml(entry, index, list.length)).join("");
     for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
       const sessionId = element.dataset.terminal;
+      drawnSnapshots.set(element, state.terminals.get(sessionId));
       // A tap on a story's terminal chooses that story.
       element.addEventListener("click", () => {
         state.userMovedStories = true;
@@ -317,7 +324,7 @@
   function selectSession(sessionId) {
     state.active = sessionId;
     updateIndexPill();
-    requestActiveSnapshot();
+    watchActiveSession();
     renderStories();
   }
 
@@ -353,25 +360,40 @@
     if (!scrollCheckFrame) scrollCheckFrame = requestAnimationFrame(checkActiveStory);
   }, { passive: true });
 
+  // A view is kept as it comes and drawn at the next frame: views that come while one is drawn replace
+  // each other, and only the newest is drawn.
   function renderTerminal(snapshot) {
     if (!snapshot || !snapshot.id) return;
     const id = snapshot.id;
     const stored = state.terminals.get(id);
     if (state.pendingPrepend.has(id) && stored && snapshot.line_offset >= stored.line_offset) return;
-    const element = terminalElement(id);
-    if (element) captureTerminalScroll(id, element);
-    const redraw = TerminalView.mustRedraw(stored, snapshot, ControlTerminalHtml.CONTROL_DRAWING);
     const wasEnded = programEnded(id);
     state.terminals.set(id, snapshot);
     state.loadingHistory.delete(id);
     if (programEnded(id) !== wasEnded) {
       // The story says when its program has ended; rebuilt, it draws the snapshot too.
       renderStories();
-    } else if (element && redraw) {
-      element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot);
-      restoreTerminalScroll(id, element, true);
+    } else {
+      terminalsToDraw.add(id);
+      if (!terminalDrawFrame) terminalDrawFrame = requestAnimationFrame(drawTerminals);
     }
     if (id === state.active) updateIndexPill();
+  }
+
+  function drawTerminals() {
+    terminalDrawFrame = 0;
+    for (const id of terminalsToDraw) {
+      const element = terminalElement(id);
+      const snapshot = state.terminals.get(id);
+      if (!element || !TerminalView.mustRedraw(drawnSnapshots.get(element), snapshot, ControlTerminalHtml.CONTROL_DRAWING)) {
+        continue;
+      }
+      captureTerminalScroll(id, element);
+      element.innerHTML = ControlTerminalHtml.renderTerminalHtml(snapshot, ControlCharacterWidths.advance);
+      drawnSnapshots.set(element, snapshot);
+      restoreTerminalScroll(id, element, true);
+    }
+    terminalsToDraw.clear();
   }
 
   // Every focus is answered with a workspace message, so answering each workspace message with a focus
@@ -381,7 +403,7 @@
     const previous = state.active;
     renderWorkspace(workspace || { active_session_id: null, windows: [] });
     const shown = state.active ? null : storyInView();
-    if (state.active !== previous || (shown && shown.dataset.sessionId !== state.watched)) requestActiveSnapshot();
+    if (state.active !== previous || (shown && !watches.watching(shown.dataset.sessionId))) watchActiveSession();
   }
 
   // The gateway's refusal of an input to an ended program, shown in that session's story.
@@ -394,9 +416,9 @@
 
   const MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspace(message.workspace),
-    terminal: (message) => renderTerminal(message.terminal),
-    view: acceptPushedView,
-    view_changes: acceptPushedView,
+    terminal: (message) => renderTerminal(TerminalLineRuns.withCells(message.terminal)),
+    view: takePushedView,
+    view_changes: takePushedView,
     session: () => send({ type: "workspace" }),
     ack: (message) => {
       if (message.message === TerminalEndedPrograms.INPUT_ACK) state.awaitedReplies.acknowledged();
@@ -427,11 +449,9 @@
         state.droppedInput.clear();
         renderStories();
       }
-      // Every watch starts afresh: its first view comes whole.
-      TerminalViewUpdates.forgetAll();
-      state.watched = null;
+      watches.forgetAll();
       send({ type: "workspace" });
-      if (state.active) requestActiveSnapshot();
+      if (state.active) watchActiveSession();
       startPolling();
     });
     socket.addEventListener("close", () => {
@@ -447,18 +467,22 @@
 
   // A paste is marked as one: the gateway puts it between the paste's marks for a program that asked
   // for bracketed paste, so a shell takes pasted lines as text instead of running each.
-  function sendData(data, { paste = false } = {}) {
-    if (!state.active || !data) return;
-    const message = { type: "input", session_id: state.active, data };
+  // `to`: the session, the story shown unless the text was composed in another.
+  function sendData(data, { paste = false, to = state.active } = {}) {
+    if (!to || !data) return;
+    const message = { type: "input", session_id: to, data };
     if (paste) message.paste = true;
     if (send(message)) {
-      if (programEnded(state.active)) state.awaitedReplies.inputSent(state.active);
-    } else if (!state.droppedInput.has(state.active)) {
+      if (programEnded(to)) state.awaitedReplies.inputSent(to);
+    } else if (!state.droppedInput.has(to)) {
       // What the user typed or pasted is lost: the story says so.
-      state.droppedInput.add(state.active);
+      state.droppedInput.add(to);
       renderStories();
     }
   }
+
+  // A session composed text may still go to: one still in the workspace.
+  const present = (id) => (windows().some((entry) => entry.session_id === id) ? id : null);
 
   function emptySinkSoon() {
     setTimeout(() => { sink.value = ""; }, 0);
@@ -573,7 +597,7 @@
       sendData(controlled);
       event.preventDefault();
     } else if (inserted) {
-      sendData(inserted.text, { paste: inserted.paste });
+      sendData(inserted.text, { paste: inserted.paste, to: present(state.composing.insertionTarget(state.active)) });
     } else if (event.inputType === "insertParagraph") {
       sendData("\r");
     } else if (event.inputType === "insertFromPaste") {
@@ -588,8 +612,10 @@
     emptySinkSoon();
   });
 
+  sink.addEventListener("compositionstart", () => state.composing.begin(state.active));
   sink.addEventListener("compositionend", (event) => {
-    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data) });
+    const to = present(state.composing.end(state.active));
+    if (event.data) sendData(event.data, { paste: TerminalTextInsertion.sentAsPaste(event.data), to });
     emptySinkSoon();
   });
 

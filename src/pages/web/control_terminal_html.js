@@ -6,6 +6,8 @@ const ControlTerminalHtml = (() => {
   const DEFAULT_FG = [230, 238, 247];
   // The terminal's default background, which the pane shows as well.
   const DEFAULT_BG = [12, 18, 24];
+  // Two columns, as the page's style sheet sets a wide cell's width.
+  const WIDE_CELL_EM = 1.24;
 
   function colour(rgb, fallback) {
     const parts = Array.isArray(rgb) && rgb.length === 3 ? rgb : fallback;
@@ -19,7 +21,8 @@ const ControlTerminalHtml = (() => {
     ];
     if (cell.bold) parts.push("font-weight:700");
     if (cell.italic) parts.push("font-style:italic");
-    if (cell.underlined) parts.push("text-decoration:underline");
+    const lines = [cell.underlined ? "underline" : "", cell.strikeout ? "line-through" : ""].filter(Boolean);
+    if (lines.length > 0) parts.push("text-decoration:" + lines.join(" "));
     if (isCursor) parts.push("outline:1px solid rgba(82,192,255,.95)", "outline-offset:-1px");
     return parts.join(";");
   }
@@ -30,19 +33,51 @@ const ControlTerminalHtml = (() => {
     return TerminalEscapeHtml.escapeHtml(text);
   }
 
+  // Whether a wide cell's text may share a run of text: one code point that never joins its neighbour
+  // into one glyph (a regional indicator, a skin tone).
+  function joinsWideRun(text) {
+    if (typeof text !== "string" || text.length === 0 || text.length > 2) return false;
+    const code = text.codePointAt(0);
+    if (String.fromCodePoint(code) !== text) return false;
+    return !(code >= 0x1f1e6 && code <= 0x1f1ff) && !(code >= 0x1f3fb && code <= 0x1f3ff);
+  }
+
   // A phone lays out a few elements per line far faster than one per cell: adjacent cells that look
-  // alike are drawn as one run, each of its characters still one column wide. A line that goes on from
-  // the line above is marked, for a copy to join the two.
-  function renderLineHtml(cells, cursorColumn, continuesAbove = false) {
+  // alike are drawn as one run, each of its characters still one column wide. Wide characters alike in
+  // look and in the width the font draws them (`wideAdvance(text)`, in em, or 0 when unknown) are one
+  // run too, spaced out to two columns each: a screen of emoji or Chinese text lays out as a few runs
+  // rather than a box per character. A line that goes on from the line above is marked, for a copy to
+  // join the two.
+  function renderLineHtml(cells, cursorColumn, continuesAbove = false, wideAdvance = () => 0) {
     let html = continuesAbove ? '<div class="line continues">' : '<div class="line">';
+    let wideRun = null;
+    const endWideRun = () => {
+      if (wideRun === null) return;
+      html += '<span class="run" style="' + cellStyle(wideRun.look, false) + ";letter-spacing:" +
+        (WIDE_CELL_EM - wideRun.advance).toFixed(3) + 'em">' + TerminalEscapeHtml.escapeHtml(wideRun.text) + "</span>";
+      wideRun = null;
+    };
     TerminalView.drawLine(cells, cursorColumn, (look, text) => {
+      endWideRun();
       html += '<span class="run" style="' + cellStyle(look, false) + '">' +
         TerminalEscapeHtml.escapeHtml(text).replace(/ /g, "\u00a0") +
         "</span>";
     }, (cell, wide, isCursor) => {
+      const advance = wide && !isCursor && joinsWideRun(cell.text) ? wideAdvance(cell.text) : 0;
+      if (advance > 0) {
+        if (wideRun !== null && wideRun.advance === advance && TerminalView.sameLook(wideRun.look, cell)) {
+          wideRun.text += cell.text;
+          return;
+        }
+        endWideRun();
+        wideRun = { look: cell, advance, text: cell.text };
+        return;
+      }
+      endWideRun();
       html += '<span class="cell' + (wide ? " wide" : "") + '" style="' + cellStyle(cell, isCursor) + '">' +
         cellText(cell.text) + "</span>";
     });
+    endWideRun();
     return html + "</div>";
   }
 
@@ -60,7 +95,8 @@ const ControlTerminalHtml = (() => {
     return count;
   }
 
-  function renderTerminalHtml(snapshot) {
+  // `wideAdvance` as renderLineHtml takes it.
+  function renderTerminalHtml(snapshot, wideAdvance = () => 0) {
     const count = drawnLineCount(snapshot);
     if (count === 0) return "暂无输出";
     const lines = snapshot.lines;
@@ -68,7 +104,7 @@ const ControlTerminalHtml = (() => {
     let html = "";
     for (let row = 0; row < count; row += 1) {
       html += renderLineHtml(TerminalView.lineCells(lines, row, snapshot.columns),
-        cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]));
+        cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]), wideAdvance);
     }
     return html;
   }

@@ -23,8 +23,6 @@ const DesktopActivePane = (() => {
     savedFullscreen: null,
     // the record in storage, written again only when it changes
     storedText: null,
-    // the session an input-method composition began in: its text goes there, or nowhere
-    composingSessionId: null,
   };
 
   function activeSessionId() {
@@ -81,15 +79,24 @@ const DesktopActivePane = (() => {
     DesktopFrame.send({ type: "focus", session_id: active.awaitedSessionId });
   }
 
+  // An input method's composition: its text goes to the session it began in, or nowhere once that
+  // session has gone.
+  const composing = TerminalComposition.composition();
+
   function beginComposition() {
-    active.composingSessionId = activeSessionId();
+    composing.begin(activeSessionId());
   }
 
-  // Where the composition's text goes: the session it began in, or none when that session has gone.
+  const present = (id) => (DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id) ? id : null);
+
+  // Where text inserted now goes (TerminalComposition).
+  function insertionSessionId() {
+    return present(composing.insertionTarget(activeSessionId()));
+  }
+
+  // Where the text that ends the composition goes (TerminalComposition).
   function endComposition() {
-    const id = active.composingSessionId || activeSessionId();
-    active.composingSessionId = null;
-    return DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id) ? id : null;
+    return present(composing.end(activeSessionId()));
   }
 
   function historyEntryOf(id) {
@@ -178,6 +185,6 @@ const DesktopActivePane = (() => {
 
   return {
     activeSessionId, fullscreenSessionId, choose, noteTyped, showAlone, showAll, askForSession, awaitSession,
-    beginComposition, endComposition, loadSavedFullscreen, settle,
+    beginComposition, insertionSessionId, endComposition, loadSavedFullscreen, settle,
   };
 })();

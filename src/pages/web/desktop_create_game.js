@@ -1,6 +1,7 @@
-// The create-game dialog. The new game's session arrives with the next workspace and takes the keys when
-// the user neither chose a pane nor typed while it was created. One create runs at a time: a second
-// Enter or click while it runs sends nothing.
+// The create-game dialog. It stays open once a game is made, its status line showing the game's path and
+// its fields as they were; its close button, its backdrop or Escape closes it. The new game's session
+// arrives with the next workspace and takes the keys when the user neither chose a pane nor typed while it
+// was created. One create runs at a time: a second Enter or click while it runs sends nothing.
 const DesktopCreateGame = (() => {
   const { byId } = DesktopFrame;
 
@@ -23,16 +24,16 @@ const DesktopCreateGame = (() => {
     velmoraModalEl.classList.remove("open");
   }
 
+  function closeOnEscape() {
+    if (!velmoraModalEl.classList.contains("open")) return false;
+    closeVelmoraModal();
+    return true;
+  }
+
   // The price field as a number, 0 when it is empty.
   function gamePriceCents() {
     const value = Number(priceFieldEl.value);
     return Number.isFinite(value) ? value : 0;
-  }
-
-  // A created game leaves empty fields behind, so that a further Enter does not ask for it again.
-  function clearGameFields() {
-    for (const field of nameFieldEls) field.value = "";
-    priceFieldEl.value = priceFieldEl.defaultValue;
   }
 
   async function createVelmoraGame() {
@@ -51,7 +52,6 @@ const DesktopCreateGame = (() => {
         chineseName: nameFieldEls[1].value,
         priceCents: gamePriceCents(),
       });
-      clearGameFields();
       DesktopActivePane.awaitSession(reply && reply.sessionId, ticket);
       DesktopVelmoraSignIn.setVelmoraStatus("已创建：" + (reply && reply.path ? String(reply.path) : ""));
       await DesktopVelmoraSignIn.loadVelmoraGames();
@@ -63,6 +63,7 @@ const DesktopCreateGame = (() => {
   }
 
   function attachCreateGameHandlers() {
+    DesktopDialogEscape.register(closeOnEscape);
     createButtonEl.addEventListener("click", createVelmoraGame);
     DesktopEnterPresses.pressOnEnter([...nameFieldEls, priceFieldEl], createButtonEl);
     byId("velmoraClose").addEventListener("click", closeVelmoraModal);

@@ -18,7 +18,7 @@ const DesktopFrame = (() => {
     callbacks: { desktopStateLoaded: () => {}, inputDropped: () => {} },
   };
 
-  // `desktopStateLoaded({requestSnapshots})` follows each load of the backend's state;
+  // `desktopStateLoaded({watchShown})` follows each load of the backend's state;
   // `inputDropped()` follows the first typing or paste for a session that could not be sent.
   function wire(callbacks) {
     frame.callbacks = { ...frame.callbacks, ...callbacks };
@@ -137,13 +137,13 @@ const DesktopFrame = (() => {
     return api("/api/velmora/" + encodeURIComponent(action), { method: "POST", body: JSON.stringify(payload) });
   }
 
-  // Loads the backend's state and the workspace with it. `requestSnapshots` false leaves the panes'
-  // snapshots to the caller.
-  async function refreshDesktopState({ requestSnapshots = true } = {}) {
+  // Loads the backend's state and the workspace with it. `watchShown` false leaves watching the shown
+  // panes to the caller.
+  async function refreshDesktopState({ watchShown = true } = {}) {
     const reply = await api("/api/desktop/state");
     frame.workspace = (reply && reply.workspace) || EMPTY_WORKSPACE();
     frame.desktop = (reply && reply.desktop) || null;
-    frame.callbacks.desktopStateLoaded({ requestSnapshots });
+    frame.callbacks.desktopStateLoaded({ watchShown });
   }
 
   function wsUrl() {

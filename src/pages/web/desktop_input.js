@@ -141,68 +141,49 @@ const DesktopInput = (() => {
     if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || closeContextMenuOnEscape())) return;
     // An open dialog or menu (the sign-in screen too) holds the keyboard, wherever the focus is.
     if (DesktopDialogFocus.keysHeld()) return;
-    const id = DesktopActivePane.activeSessionId();
-    if (!id || event.isComposing) return;
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
     if (isEditableField(event.target) || isPressableControl(event.target) || event.target === sink) return;
-    if (DesktopScroll.handleTerminalScrollKey(event)) return;
-    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      event.preventDefault();
-      sendInput(id, event.key);
-      focusSink();
-      return;
-    }
-    const selecting = Boolean(currentTerminalSelectionText());
-    const command = event.ctrlKey || event.metaKey;
-    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
-    if (command && letter === "a") {
-      if (selectActiveTerminal()) event.preventDefault();
-      return;
-    }
-    if (command && letter === "c" && selecting) {
-      event.preventDefault();
-      copyTerminalText(currentTerminalSelectionText());
-      return;
-    }
-    if ((command && letter === "v") || (event.shiftKey && event.key === "Insert")) return;
-    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
-    if (bytes === undefined) return;
-    event.preventDefault();
-    sendInput(id, bytes);
-    // The keys that follow take the sink's way, in the order typed.
-    focusSink();
+    handleTerminalKey(event, { inSink: false });
   }
 
   function handleSinkKeydown(event) {
+    if (DesktopDialogFocus.keysHeld()) return;
+    handleTerminalKey(event, { inSink: true });
+  }
+
+  // A key press for the active pane (DesktopKeys.keyAction): what goes to the program goes at once, in
+  // the order typed.
+  function handleTerminalKey(event, { inSink }) {
     const id = DesktopActivePane.activeSessionId();
-    if (!id || DesktopDialogFocus.keysHeld() || event.isComposing) return;
-    if (DesktopScroll.handleTerminalScrollKey(event)) {
-      event.stopPropagation();
-      return;
-    }
-    const command = event.ctrlKey || event.metaKey;
-    const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
-    if (command && letter === "c" && currentTerminalSelectionText()) {
+    if (!id) return;
+    const action = DesktopKeys.keyAction(event, {
+      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: Boolean(currentTerminalSelectionText()),
+      transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
+    });
+    if (!action) return;
+    if (action.view) {
+      DesktopScroll.handleTerminalScrollKey(event);
+      if (inSink) event.stopPropagation();
+    } else if (action.selectAll) {
+      if (selectActiveTerminal()) event.preventDefault();
+    } else if (action.copy) {
       event.preventDefault();
       copyTerminalText(currentTerminalSelectionText());
-      return;
+    } else {
+      event.preventDefault();
+      sendInput(id, action.bytes);
+      // The keys that follow take the sink's way, in the order typed.
+      if (!inSink) focusSink();
     }
-    if (command && letter === "v") return;
-    if (event.shiftKey && event.key === "Insert") return;
-    const bytes = DesktopKeys.terminalKeyBytes(event, DesktopTerminalRecords.snapshotOf(id));
-    if (bytes === undefined) return;
-    event.preventDefault();
-    sendInput(id, bytes);
   }
 
   function handleSinkBeforeInput(event) {
-    const id = DesktopActivePane.activeSessionId();
     if (DesktopDialogFocus.keysHeld()) return;
     const inserted = TerminalTextInsertion.insertedText(event);
     if (inserted) {
-      sendInput(id, inserted.text, { paste: inserted.paste });
+      sendInput(DesktopActivePane.insertionSessionId(), inserted.text, { paste: inserted.paste });
     } else if (event.inputType === "insertParagraph" || event.inputType === "insertLineBreak") {
-      sendInput(id, "\r");
+      sendInput(DesktopActivePane.activeSessionId(), "\r");
     } else {
       return;
     }

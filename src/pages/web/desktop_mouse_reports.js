@@ -17,7 +17,7 @@ const DesktopMouseReports = (() => {
   // A saved transcript shown in the pane is the page's, whatever the program asked.
   function modesOf(id) {
     if (!id || DesktopScroll.shownTranscript(id)) return NO_REPORTS;
-    return TerminalMouseReport.snapshotMouseModes(DesktopTerminalRecords.snapshotOf(id));
+    return DesktopMouseReportBytes.snapshotMouseModes(DesktopTerminalRecords.snapshotOf(id));
   }
 
   // The screen cell under the pointer ({column, row} from 0), or null off the screen's rows.
@@ -36,7 +36,7 @@ const DesktopMouseReports = (() => {
   }
 
   function send(id, report, modes) {
-    const bytes = TerminalMouseReport.reportBytes(report, modes);
+    const bytes = DesktopMouseReportBytes.reportBytes(report, modes);
     if (bytes !== undefined) DesktopInput.sendInput(id, bytes, { keepView: true });
   }
 
@@ -50,7 +50,7 @@ const DesktopMouseReports = (() => {
     if (!terminal || event.shiftKey) return null;
     const id = terminal.dataset.focus;
     const modes = modesOf(id);
-    if (!TerminalMouseReport.wantsReport(modes, action)) return null;
+    if (!DesktopMouseReportBytes.wantsReport(modes, action)) return null;
     const cell = cellAt(terminal, id, event);
     return cell ? { id, modes, cell } : null;
   }

@@ -24,11 +24,25 @@ const DesktopPairingDialog = (() => {
     else relayStatusEl.removeAttribute("title");
   }
 
+  // The backend's status of a relay that agent.toml turns off: nothing is asked of it, so no captcha comes.
+  const RELAY_OFF_STATUS = "relay disabled";
+
+  function relayIsOff(relay) {
+    return String(relay.status ?? "").trim() === RELAY_OFF_STATUS;
+  }
+
   // Why the captcha sign-in cannot go on, as a text key, or null when it can: no captcha has come, because
-  // the relay is off or failed (its status then holds the failure), or not yet.
+  // the relay is off, failed (its status then holds the failure), or has not answered yet.
   function captchaProblem(relay) {
     if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
+    if (relayIsOff(relay)) return "relayOff";
     return relay.enabled === false || DesktopRelayStatusLabel.relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
+  }
+
+  // With the relay off, where a phone on the same network reaches the control page: this page's port.
+  function localNetworkText() {
+    const port = window.location.port || (window.location.protocol === "https:" ? "443" : "80");
+    return tr("relayOffLocalNetwork").replace("{port}", port);
   }
 
   // The backend's pictures are image sources only, never markup.
@@ -50,14 +64,17 @@ const DesktopPairingDialog = (() => {
       captchaRowEl.classList.remove("open");
       return;
     }
-    if (captchaProblem(relay) === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
+    const problem = captchaProblem(relay);
+    if (problem === "relayOff") setRelayStatus(tr(problem));
+    else if (problem === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
     else setRelayStatus(DesktopRelayStatusLabel.relayStatusLabel(relay.status));
     const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
     showImage(relayQrEl, qr);
     copyPairingEl.classList.toggle("hidden", !qr);
     relayQrPlaceholderEl.classList.toggle("hidden", Boolean(qr));
-    relayQrPlaceholderEl.textContent = relay.auth_required === true ? "验证码通过后显示二维码" : "正在准备二维码";
-    const needsSignIn = relay.auth_required === true;
+    relayQrPlaceholderEl.textContent = problem === "relayOff" ? localNetworkText()
+      : relay.auth_required === true ? "验证码通过后显示二维码" : "正在准备二维码";
+    const needsSignIn = relay.auth_required === true && problem !== "relayOff";
     captchaRowEl.classList.toggle("open", needsSignIn);
     showImage(captchaImageEl, needsSignIn && relay.captcha_image ? String(relay.captcha_image) : "");
   }

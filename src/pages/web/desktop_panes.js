@@ -3,11 +3,9 @@
 const DesktopPanes = (() => {
   const { element, gridEl } = DesktopFrame;
 
-  // The panes' own state: the sizes sent, the sessions watched and the size-sync timers.
+  // The panes' own state: the sizes sent and the size-sync timers.
   const panes = {
     sentTerminalSizes: new Map(),
-    // the sessions whose views the gateway pushes on this connection, each with the lines watched
-    watchedSessions: new Map(),
     workspaceRenderSignature: "",
     syncSizeTimer: null,
     syncSizeBurstTimer: null,
@@ -17,8 +15,7 @@ const DesktopPanes = (() => {
 
   // The panes' records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    const { sentTerminalSizes, watchedSessions } = panes;
-    return { sentTerminalSizes, watchedSessions };
+    return { sentTerminalSizes: panes.sentTerminalSizes, ...watches.sessionRecords() };
   }
 
   function forgetGoneSessions(present) {
@@ -31,28 +28,25 @@ const DesktopPanes = (() => {
     return !panes.sizeSyncing && DesktopTerminalDrawing.idle();
   }
 
+  // Changes that did not fit the view kept ask for the whole view again, the older lines with it when
+  // they were on their way, as the unwatch drops that request too.
+  const watches = TerminalWatches.create({
+    send: DesktopFrame.send,
+    watchAgain: (id) => watchTerminal(id, { expandUp: DesktopScroll.historyLoading(id) }),
+  });
+
   // A new connection watches nothing yet.
   function forgetWatches() {
-    panes.watchedSessions.clear();
+    watches.forgetAll();
   }
 
   // The shown panes' sessions are watched, the others not: a hidden pane costs no pushes.
   function watchShownSessions() {
     const shown = new Set(shownWindows().map((entry) => entry.session_id));
-    for (const id of [...panes.watchedSessions.keys()]) {
-      if (shown.has(id)) continue;
-      if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
-    }
+    watches.unwatchAllBut(shown);
     for (const id of shown) {
-      if (!panes.watchedSessions.has(id)) requestTerminalSnapshot(id);
+      if (!watches.watching(id)) watchTerminal(id);
     }
-  }
-
-  // Changes that did not fit the view kept: the whole view is asked for again, the older lines with it
-  // when they were on their way, as the unwatch drops that request too.
-  function watchAfresh(id) {
-    if (DesktopFrame.send({ type: "unwatch", session_id: id })) panes.watchedSessions.delete(id);
-    requestTerminalSnapshot(id, { expandUp: DesktopScroll.historyLoading(id) });
   }
 
   // A reader this close to the bottom follows the newest lines.
@@ -66,7 +60,7 @@ const DesktopPanes = (() => {
 
   function sessionVisibleLines(sessionId) {
     const element = DesktopTerminalRecords.terminalElement(sessionId);
-    return DesktopSnapshots.visibleLineCount(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.visibleLineCount(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
   }
 
   function windowStateOf(sessionId) {
@@ -125,7 +119,7 @@ const DesktopPanes = (() => {
     const status = paneStatus(id, windowState);
     line.append(element("span", "phase" + (status.phaseClass ? " " + status.phaseClass : ""), status.label));
     const actions = element("div", "card-actions");
-    const fullscreenText = fullscreen ? "退出全屏" : "窗口全屏";
+    const fullscreenText = DesktopFrame.tr(fullscreen ? "paneRestore" : "paneFullscreen");
     const fullscreenButton = element("button", "card-btn");
     fullscreenButton.type = "button";
     fullscreenButton.dataset.fullscreen = id;
@@ -281,33 +275,29 @@ const DesktopPanes = (() => {
   // `sendFocus` false when a press in the terminal has already told the gateway.
   function focusSession(id, { focusInput = false, sendFocus = true } = {}) {
     DesktopActivePane.choose(id, { sendFocus });
-    requestTerminalSnapshot(id, { tail: true });
+    watchTerminal(id, { tail: true });
     renderWorkspace(true);
-    requestVisibleSnapshots(false);
+    watchShownTerminals(false);
     if (focusInput) DesktopInput.focusSink();
   }
 
-  // `unlessWatched`: nothing is sent when these lines are watched already, as their changes come
-  // anyway; a watch sent again is answered with the whole view.
-  function requestTerminalSnapshot(id, { tail = false, expandUp = false, unlessWatched = false } = {}) {
+  // Watches the session's lines: the newest (`tail`, or a reader following them), a step of older lines
+  // above those kept (`expandUp`), else the lines at the reader's view; `unlessWatched` as
+  // TerminalWatches takes it. True when sent.
+  function watchTerminal(id, { tail = false, expandUp = false, unlessWatched = false } = {}) {
     if (!id) return false;
     if (!expandUp && DesktopScroll.historyLoading(id)) return false;
     const stored = DesktopTerminalRecords.snapshotOf(id);
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
-    const lines = DesktopSnapshots.snapshotRequestLines(stored, sessionVisibleLines(id),
+    const lines = DesktopWatchLines.watchLines(stored, sessionVisibleLines(id),
       { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
-    const watched = `${lines.start_line}:${lines.line_count}`;
-    if (unlessWatched && panes.watchedSessions.get(id) === watched) return false;
-    // The gateway pushes these lines again whenever they change, until another watch moves them.
-    const sent = DesktopFrame.send({ type: "watch", session_id: id, start_line: lines.start_line, line_count: lines.line_count });
-    if (sent) panes.watchedSessions.set(id, watched);
-    return sent;
+    return watches.watch(id, lines, { unlessWatched });
   }
 
   // `full`: every shown pane is watched again, at the lines its reader is at (a new connection, a
   // resize, the window's focus); else only those not watched yet. A reader scrolled up keeps its place:
   // its lines are pushed as they change, and with them a history that was cleared under it.
-  function requestVisibleSnapshots(full) {
+  function watchShownTerminals(full) {
     if (DesktopFrame.workspaceWindows().length === 0) {
       DesktopFrame.send({ type: "workspace" });
       return;
@@ -318,7 +308,7 @@ const DesktopPanes = (() => {
       return;
     }
     for (const entry of shownWindows()) {
-      if (!DesktopScroll.historyLoading(entry.session_id)) requestTerminalSnapshot(entry.session_id);
+      if (!DesktopScroll.historyLoading(entry.session_id)) watchTerminal(entry.session_id);
     }
   }
 
@@ -328,13 +318,13 @@ const DesktopPanes = (() => {
     return DesktopScroll.recordedFollowBottom(id);
   }
 
-  function acceptTerminalSnapshot(snapshot) {
+  function acceptView(snapshot) {
     if (!snapshot || !snapshot.id) return;
     const id = snapshot.id;
     // An answer that arrives after its session left the workspace has no pane to go to.
     if (!DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id)) return;
     const history = DesktopScroll.historyRequestOf(id);
-    const verdict = DesktopSnapshots.snapshotAcceptance({
+    const verdict = DesktopWatchLines.viewAcceptance({
       stored: DesktopTerminalRecords.snapshotOf(id), incoming: snapshot, history, followsBottom: followsBottom(id),
       reader: DesktopScroll.linesInView(id), now: Date.now(),
     });
@@ -349,6 +339,12 @@ const DesktopPanes = (() => {
     DesktopTerminalDrawing.draw(id);
     // Lines drawn may bring the scroll bar, which narrows the terminal.
     queueTerminalSizeSync(30);
+  }
+
+  // A pushed `view` or `view_changes`, made whole.
+  function takePushedView(message) {
+    const view = watches.take(message);
+    if (view) acceptView(view);
   }
 
   // What a press, a drag or a selection held back is drawn once it has gone, and a layout that waited
@@ -459,7 +455,7 @@ const DesktopPanes = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, settled, forgetWatches, watchAfresh, renderWorkspaceSafely, focusSession,
-    requestTerminalSnapshot, requestVisibleSnapshots, acceptTerminalSnapshot, drawHeldBack, queueTerminalSizeSync,
+    sessionRecords, forgetGoneSessions, settled, forgetWatches, renderWorkspaceSafely, focusSession,
+    watchTerminal, watchShownTerminals, acceptView, takePushedView, drawHeldBack, queueTerminalSizeSync,
   };
 })();

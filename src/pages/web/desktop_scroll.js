@@ -13,19 +13,33 @@ const DesktopScroll = (() => {
     lastHistoryRequestAt: new Map(),
     // session id -> key -> when it last reached the program; by session, as every record here
     lastProgramScrollInputAt: new Map(),
+    // session id -> the part of a wheel notch turned over a full-screen program and not yet sent
+    wheelTurn: new Map(),
     // session id -> when the lines at a view that had left the lines drawn were asked for
     linesInViewAskedAt: new Map(),
     expandingSessionHistory: new Set(),
     loadingSessionHistory: new Set(),
   };
+  // terminal -> the scrollTop this page last gave it: a scroll that lands there is the page's own (a
+  // redraw keeping the reader's place), not the reader's, and asks for no lines.
+  const placedScrollTops = new WeakMap();
+
+  function placeScrollTop(terminal, scrollTop) {
+    terminal.scrollTop = scrollTop;
+    placedScrollTops.set(terminal, terminal.scrollTop);
+  }
+
+  function placedByPage(terminal) {
+    return placedScrollTops.get(terminal) === terminal.scrollTop;
+  }
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
-  //   requestSnapshot(id, {tail, expandUp}): asks for the session's lines; false when not sent
+  //   watchTerminal(id, {tail, expandUp}): watches the session's lines; false when not sent
   //   redrawTerminal(id): draws the session's terminal again, changed or not
   //   drawingBlocked(id, terminal): whether a press or a drag in the terminal holds its drawing
   //   sendInput(id, data, {keepView}): sends bytes to the session's program
   let later = {
-    requestSnapshot: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
+    watchTerminal: () => false, redrawTerminal: () => {}, drawingBlocked: () => false, sendInput: () => {},
   };
 
   function wire(callbacks) {
@@ -78,29 +92,29 @@ const DesktopScroll = (() => {
     return record && record.active ? record : null;
   }
 
-  // Lines a page of the session's terminal shows (DesktopSnapshots.terminalPageLines).
+  // Lines a page of the session's terminal shows (DesktopWatchLines.terminalPageLines).
   function terminalPage(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
-    return DesktopSnapshots.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.terminalPageLines(element ? element.clientHeight : 0, DesktopTerminalRecords.rowHeightPx());
   }
 
-  // The lines in the view of the session's terminal (DesktopSnapshots.linesInView); none for a terminal
+  // The lines in the view of the session's terminal (DesktopWatchLines.linesInView); none for a terminal
   // not shown, or showing the saved transcript.
   function linesInView(id) {
     const element = DesktopTerminalRecords.terminalElement(id);
     if (!element || !DesktopTerminalRecords.terminalShown(element) || shownTranscript(id)) return null;
-    return DesktopSnapshots.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
+    return DesktopWatchLines.linesInView(element.scrollTop, element.clientHeight, DesktopTerminalRecords.rowHeightPx());
   }
 
   // Whether the view of the session's terminal has left the lines drawn.
   function viewLeftDrawnLines(id) {
-    return DesktopSnapshots.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
+    return DesktopWatchLines.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
   }
 
   // Typing brings the reader back to the newest lines.
   function followTerminalBottom(id) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    if (terminal) terminal.scrollTop = terminal.scrollHeight;
+    if (terminal) placeScrollTop(terminal, terminal.scrollHeight);
     scrolling.terminalScrollState.set(id, { scrollTop: terminal ? terminal.scrollTop : 0, followBottom: true });
   }
 
@@ -131,18 +145,19 @@ const DesktopScroll = (() => {
     const stored = DesktopTerminalRecords.snapshotOf(id);
     if (pending) {
       if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
-        terminal.scrollTop = TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal);
+        placeScrollTop(terminal, TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal));
         storeScrollState(id, terminal, false);
         return;
       }
-      terminal.scrollTop = TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
-        DesktopSnapshots.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal)));
+      placeScrollTop(terminal, TerminalView.scrollTopAfterOlderLines(pending, terminal.scrollHeight,
+        DesktopWatchLines.desktopLandingAfterOlderLines(pending.pageUp, pageStepPx(terminal))));
       scrolling.pendingPrependState.delete(id);
       storeScrollState(id, terminal);
     } else {
-      terminal.scrollTop = TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal);
+      placeScrollTop(terminal, TerminalView.restingScrollTop(scrolling.terminalScrollState.get(id), terminal));
     }
-    // The view may have moved on while the lines drawn were on their way.
+    // The view may have moved on while the lines at it were on their way, or the lines drawn may have
+    // left the view (a cleared history). Output drawn in place under the reader asks for nothing.
     scrolling.linesInViewAskedAt.delete(id);
     requestLinesInView(id);
   }
@@ -153,7 +168,7 @@ const DesktopScroll = (() => {
   function requestLinesInView(id) {
     const askedAt = scrolling.linesInViewAskedAt.get(id);
     if (askedAt !== undefined && Date.now() - askedAt < LINES_IN_VIEW_PATIENCE_MS) return false;
-    if (!viewLeftDrawnLines(id) || !later.requestSnapshot(id)) return false;
+    if (!viewLeftDrawnLines(id) || !later.watchTerminal(id)) return false;
     scrolling.linesInViewAskedAt.set(id, Date.now());
     return true;
   }
@@ -181,7 +196,7 @@ const DesktopScroll = (() => {
       previousLineOffset: TerminalView.number(stored.line_offset), requestedAt: now, pageUp,
     };
     scrolling.pendingPrependState.set(id, record);
-    if (!later.requestSnapshot(id, { expandUp: true })) {
+    if (!later.watchTerminal(id, { expandUp: true })) {
       scrolling.loadingHistory.delete(id);
       scrolling.pendingPrependState.delete(id);
       return false;
@@ -201,16 +216,10 @@ const DesktopScroll = (() => {
     return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
   }
 
-  // The paging keys at the ends of the history are for a program's own view: a full-screen program's or
-  // an agent's. A shell on its normal screen would only recall its history onto the command line.
-  function programPagesItself(id) {
-    const stored = DesktopTerminalRecords.snapshotOf(id);
-    return Boolean(stored) && (stored.alternate_screen === true || (Boolean(stored.target) && stored.target !== "shell"));
-  }
-
-  // Sent without moving the view: what changes is the program's own.
+  // Sent without moving the view, at once: what changes is the program's own.
   function sendTerminalViewportKey(id, key, throttleMs = 0) {
-    if (!programPagesItself(id)) return;
+    const stored = DesktopTerminalRecords.snapshotOf(id);
+    if (!DesktopKeys.programPagesItself(stored)) return;
     if (throttleMs > 0) {
       if (!scrolling.lastProgramScrollInputAt.has(id)) scrolling.lastProgramScrollInputAt.set(id, new Map());
       const sentAt = scrolling.lastProgramScrollInputAt.get(id);
@@ -218,7 +227,24 @@ const DesktopScroll = (() => {
       if (now - (sentAt.get(key) ?? -Infinity) < throttleMs) return;
       sentAt.set(key, now);
     }
-    later.sendInput(id, DesktopKeys.viewportKeyBytes(key, DesktopTerminalRecords.snapshotOf(id)), { keepView: true });
+    later.sendInput(id, DesktopKeys.viewportKeyBytes(key, stored), { keepView: true });
+  }
+
+  const WHEEL_NOTCH_PX = 100;
+  const WHEEL_NOTCH_LINES = 3;
+  const ARROWS_PER_NOTCH = 3;
+
+  // The wheel over a full-screen program that asked for no mouse reports sends it the arrows, three a
+  // notch, as xterm's alternate scroll does; a turn smaller than a notch is kept for the next.
+  function sendWheelArrows(id, event) {
+    const notch = event.deltaMode === 1 ? WHEEL_NOTCH_LINES : event.deltaMode === 2 ? 1 : WHEEL_NOTCH_PX;
+    const previous = scrolling.wheelTurn.get(id) || 0;
+    const turn = (Math.sign(previous) === Math.sign(event.deltaY) ? previous : 0) + event.deltaY / notch;
+    const notches = Math.trunc(turn);
+    scrolling.wheelTurn.set(id, turn - notches);
+    if (notches === 0) return;
+    const arrow = DesktopKeys.viewportKeyBytes(notches < 0 ? "ArrowUp" : "ArrowDown", DesktopTerminalRecords.snapshotOf(id));
+    later.sendInput(id, arrow.repeat(Math.abs(notches) * ARROWS_PER_NOTCH), { keepView: true });
   }
 
   function historyGrowthBoundary(terminal) {
@@ -238,17 +264,21 @@ const DesktopScroll = (() => {
   function attachTerminalScrollHandlers(terminal, id) {
     terminal.addEventListener("scroll", () => {
       if (!terminal.isConnected) return;
+      const recorded = scrolling.terminalScrollState.get(id);
       storeScrollState(id, terminal);
       if (transcriptShown(id)) {
         growTranscriptAtTop(id, terminal);
         return;
       }
+      // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
+      if (placedByPage(terminal)) return;
       const stored = DesktopTerminalRecords.snapshotOf(id);
       if (requestLinesInView(id)) return;
-      if (TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
+      const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;
+      if (movedUp && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
         requestPreviousTerminalScreen(id);
       } else if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }, { passive: true });
     terminal.addEventListener("wheel", (event) => handleTerminalWheel(event, terminal, id), { passive: false });
@@ -267,14 +297,17 @@ const DesktopScroll = (() => {
       return;
     }
     const stored = DesktopTerminalRecords.snapshotOf(id);
+    if (stored && stored.alternate_screen === true) {
+      event.preventDefault();
+      sendWheelArrows(id, event);
+      return;
+    }
     const boundary = loadBoundary(id, terminal, Math.max(24, Math.floor(terminal.clientHeight * 0.22)));
     if (up && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= boundary) {
       if (requestPreviousTerminalScreen(id, { pageUp: true })) event.preventDefault();
     } else if (up && terminal.scrollTop <= 0 && !TerminalView.hasOlderLines(stored)) {
       event.preventDefault();
-      openSessionHistory(id, { pageUp: true }).then((opened) => {
-        if (!opened) sendTerminalViewportKey(id, "PageUp", PROGRAM_SCROLL_THROTTLE_MS);
-      });
+      openSessionHistory(id, { pageUp: true });
     } else if (down && DesktopTerminalRecords.nearBottom(terminal, 2) && !TerminalView.hasNewerLines(stored)) {
       sendTerminalViewportKey(id, "PageDown", PROGRAM_SCROLL_THROTTLE_MS);
       event.preventDefault();
@@ -299,13 +332,13 @@ const DesktopScroll = (() => {
       terminal.scrollTop = Math.min(maxScrollTop(terminal), terminal.scrollTop + step);
       storeScrollState(id, terminal);
       if (DesktopTerminalRecords.nearBottom(terminal, 12) && TerminalView.hasNewerLines(stored)) {
-        later.requestSnapshot(id, { tail: true });
+        later.watchTerminal(id, { tail: true });
       }
     }
   }
 
-  // PageUp, PageDown, Home and End move the view while it can move, and reach the program at the ends.
-  // True when the key was handled here.
+  // PageUp, PageDown, Home and End that move the view (DesktopKeys.keyAction); above the top, PageUp and
+  // Home open the saved transcript. True when the key was handled here.
   function handleTerminalScrollKey(event) {
     if (event.altKey || event.ctrlKey || event.metaKey) return false;
     if (!["PageUp", "PageDown", "Home", "End"].includes(event.key)) return false;
@@ -327,25 +360,20 @@ const DesktopScroll = (() => {
         } else if (canGoUp) {
           scrollTerminalViewport(id, terminal, "up");
         } else {
-          openSessionHistory(id, { pageUp: true }).then((opened) => {
-            if (!opened) sendTerminalViewportKey(id, "PageUp");
-          });
+          openSessionHistory(id, { pageUp: true });
         }
         return true;
       case "PageDown":
         event.preventDefault();
         if (canGoDown) scrollTerminalViewport(id, terminal, "down");
         else if (transcript) closeSessionHistory(id);
-        else sendTerminalViewportKey(id, "PageDown");
         return true;
       case "Home":
         event.preventDefault();
         if (transcript) {
           showTranscriptStart(id, terminal);
         } else if (!canGoUp) {
-          openSessionHistory(id, { pageUp: false }).then((opened) => {
-            if (!opened) sendTerminalViewportKey(id, "Home");
-          });
+          openSessionHistory(id, { pageUp: false });
         } else {
           terminal.scrollTop = 0;
           storeScrollState(id, terminal, false);
@@ -356,12 +384,10 @@ const DesktopScroll = (() => {
         event.preventDefault();
         if (transcript) {
           closeSessionHistory(id);
-        } else if (!canGoDown) {
-          sendTerminalViewportKey(id, "End");
-        } else {
+        } else if (canGoDown) {
           terminal.scrollTop = terminal.scrollHeight;
           storeScrollState(id, terminal, true);
-          later.requestSnapshot(id, { tail: true });
+          later.watchTerminal(id, { tail: true });
         }
         return true;
     }

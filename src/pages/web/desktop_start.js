@@ -29,7 +29,7 @@
     DesktopEndedSessions.forgetGoneSessions(present);
   }
 
-  function desktopStateLoaded({ requestSnapshots }) {
+  function desktopStateLoaded({ watchShown }) {
     forgetGoneSessions();
     DesktopGamesMenu.renderHistoryMenu();
     DesktopPanes.renderWorkspaceSafely(false);
@@ -37,7 +37,7 @@
     DesktopRechargeDialog.render();
     DesktopUpgradeDialog.render();
     DesktopPanes.queueTerminalSizeSync(30);
-    if (requestSnapshots && DesktopFrame.socketOpen()) DesktopPanes.requestVisibleSnapshots(false);
+    if (watchShown && DesktopFrame.socketOpen()) DesktopPanes.watchShownTerminals(false);
   }
 
   function handleWorkspaceMessage(workspace) {
@@ -48,17 +48,11 @@
     DesktopPanes.queueTerminalSizeSync(30);
   }
 
-  function acceptPushedView(message) {
-    const view = TerminalViewUpdates.take(message);
-    if (view) DesktopPanes.acceptTerminalSnapshot(view);
-    else if (message.view && message.view.id) DesktopPanes.watchAfresh(message.view.id);
-  }
-
   const SOCKET_MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspaceMessage(message.workspace),
-    terminal: (message) => DesktopPanes.acceptTerminalSnapshot(message.terminal),
-    view: acceptPushedView,
-    view_changes: acceptPushedView,
+    terminal: (message) => DesktopPanes.acceptView(TerminalLineRuns.withCells(message.terminal)),
+    view: DesktopPanes.takePushedView,
+    view_changes: DesktopPanes.takePushedView,
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
     session: () => DesktopFrame.send({ type: "workspace" }),
     ack: (message) => {
@@ -80,7 +74,7 @@
   function startPolling() {
     clearInterval(start.pollTimer);
     start.pollTimer = setInterval(() => {
-      DesktopFrame.refreshDesktopState({ requestSnapshots: false }).catch(() => {});
+      DesktopFrame.refreshDesktopState({ watchShown: false }).catch(() => {});
     }, DESKTOP_STATE_POLL_MS);
   }
 
@@ -90,12 +84,10 @@
     const socket = DesktopFrame.openSocket();
     socket.addEventListener("open", () => {
       showConnectionLost(false);
-      // Every watch starts afresh: its first view comes whole.
-      TerminalViewUpdates.forgetAll();
       DesktopPanes.forgetWatches();
       DesktopFrame.send({ type: "workspace" });
-      DesktopFrame.refreshDesktopState({ requestSnapshots: false }).catch(() => {});
-      DesktopPanes.requestVisibleSnapshots(true);
+      DesktopFrame.refreshDesktopState({ watchShown: false }).catch(() => {});
+      DesktopPanes.watchShownTerminals(true);
       startPolling();
     });
     socket.addEventListener("message",
@@ -195,14 +187,14 @@
     window.addEventListener("resize", () => {
       DesktopPanes.renderWorkspaceSafely(false);
       DesktopPanes.queueTerminalSizeSync(40);
-      DesktopPanes.requestVisibleSnapshots(true);
+      DesktopPanes.watchShownTerminals(true);
       DesktopGamesMenu.fitHistoryMenuPanel();
     });
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
       const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
       if (DesktopActivePane.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
-      DesktopPanes.requestVisibleSnapshots(true);
+      DesktopPanes.watchShownTerminals(true);
     });
     if (typeof ResizeObserver === "function") {
       new ResizeObserver(() => {
@@ -225,15 +217,15 @@
         DesktopCreateGame.closeVelmoraModal();
       },
     });
-    // The upgraded sessions' panes need whole new snapshots.
-    DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.requestVisibleSnapshots(true) });
+    // The upgraded sessions' panes need whole new views.
+    DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.watchShownTerminals(true) });
     DesktopScroll.wire({
-      requestSnapshot: DesktopPanes.requestTerminalSnapshot,
+      watchTerminal: DesktopPanes.watchTerminal,
       redrawTerminal: (id) => DesktopTerminalDrawing.draw(id, { viewMoved: true }),
       drawingBlocked: DesktopTerminalDrawing.blocked, sendInput: DesktopInput.sendInput,
     });
     DesktopInput.wire({
-      requestSnapshot: DesktopPanes.requestTerminalSnapshot, focusSession: DesktopPanes.focusSession,
+      requestSnapshot: DesktopPanes.watchTerminal, focusSession: DesktopPanes.focusSession,
       drawDeferredTerminals: DesktopPanes.drawHeldBack,
     });
   }

@@ -33,9 +33,10 @@ const DesktopTerminalDrawing = (() => {
     return drawing.pending.size === 0;
   }
 
-  // A press or a drag under way holds the terminal's drawing.
+  // A press or a drag under way holds its own terminal's drawing; a selection dragged on into another
+  // terminal holds that one through DesktopHeldSelection.
   function blocked(id) {
-    return DesktopInput.pressedSessionId() === id || DesktopInput.dragSelecting();
+    return DesktopInput.pressedSessionId() === id;
   }
 
   function terminalHtml(id) {
@@ -48,7 +49,7 @@ const DesktopTerminalDrawing = (() => {
   function noteDrawn(id) {
     const snapshot = DesktopTerminalRecords.snapshotOf(id);
     if (DesktopScroll.shownTranscript(id) || !snapshot) drawing.drawn.delete(id);
-    else drawing.drawn.set(id, { snapshot, signature: DesktopSnapshots.terminalSnapshotSignature(snapshot) });
+    else drawing.drawn.set(id, { snapshot, signature: DesktopWatchLines.viewSignature(snapshot) });
   }
 
   // Draws the session's terminal: at the next frame for a change, at once when the reader moved the
@@ -71,10 +72,13 @@ const DesktopTerminalDrawing = (() => {
     for (const id of deferred) draw(id);
   }
 
+  // The active pane first: its output answers what the user types.
   function drawPending() {
     drawing.frame = 0;
     const started = performance.now();
-    for (const id of [...drawing.pending]) {
+    const active = DesktopActivePane.activeSessionId();
+    const order = drawing.pending.has(active) ? [active, ...[...drawing.pending].filter((id) => id !== active)] : [...drawing.pending];
+    for (const id of order) {
       if (performance.now() - started >= DRAW_BUDGET_MS) break;
       drawing.pending.delete(id);
       drawNow(id, false);
@@ -146,7 +150,7 @@ const DesktopTerminalDrawing = (() => {
     }
     const snapshot = DesktopTerminalRecords.snapshotOf(id);
     const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    const signature = DesktopSnapshots.terminalSnapshotSignature(snapshot);
+    const signature = DesktopWatchLines.viewSignature(snapshot);
     const before = drawing.drawn.get(id);
     if (!transcript && before && before.signature === signature) {
       // Alike: the rows drawn stand for this snapshot's lines from now on.

@@ -16,6 +16,7 @@ const DesktopTerminalHtml = (() => {
     if (cell.bold) classes += " bold";
     if (cell.italic) classes += " italic";
     if (cell.underlined) classes += " underlined";
+    if (cell.strikeout) classes += " strikeout";
     const width = columns > 1 ? "width:calc(var(--measured-term-cell-width) * " + columns + ");" : "";
     return '<span class="' + classes + '" style="' + width + "color:" + rgbCss(cell.fg, TERMINAL_FOREGROUND) +
       ";background-color:" + rgbCss(cell.bg, TERMINAL_BACKGROUND) + '">';
@@ -50,7 +51,8 @@ const DesktopTerminalHtml = (() => {
     const other = b || {};
     return one.text === other.text && sameColour(one.fg, other.fg) && sameColour(one.bg, other.bg) &&
       Boolean(one.bold) === Boolean(other.bold) && Boolean(one.italic) === Boolean(other.italic) &&
-      Boolean(one.underlined) === Boolean(other.underlined) && Boolean(one.wide) === Boolean(other.wide);
+      Boolean(one.underlined) === Boolean(other.underlined) && Boolean(one.strikeout) === Boolean(other.strikeout) &&
+      Boolean(one.wide) === Boolean(other.wide);
   }
 
   // Whether two lines draw alike: the same object (a line that pushed changes left alone) or the same

@@ -6,8 +6,11 @@ const TerminalKeyMap = (() => {
   const CSI = "\x1b[";
   const SS3 = "\x1bO";
 
-  // Sent as CSI or SS3 and a letter: SS3 for these in application cursor mode.
-  const CURSOR_KEYS = { ArrowUp: "A", ArrowDown: "B", ArrowRight: "C", ArrowLeft: "D", Home: "H", End: "F" };
+  // Sent as CSI or SS3 and a letter: SS3 for these in application cursor mode. Clear is the keypad's 5
+  // with NumLock off.
+  const CURSOR_KEYS = {
+    ArrowUp: "A", ArrowDown: "B", ArrowRight: "C", ArrowLeft: "D", Home: "H", End: "F", Clear: "E",
+  };
   // SS3 and a letter unmodified, whatever the mode.
   const SS3_KEYS = { F1: "P", F2: "Q", F3: "R", F4: "S" };
   // CSI, a number and a tilde.
@@ -22,10 +25,10 @@ const TerminalKeyMap = (() => {
     NumpadEnter: "M", NumpadMultiply: "j", NumpadAdd: "k", NumpadComma: "l", NumpadSubtract: "m",
     NumpadDivide: "o", NumpadEqual: "X",
   };
-  // Ctrl with a key that is no letter, as xterm maps it; Ctrl with 1, 9 and 0 sends the digit.
+  // Ctrl with a key below @ that xterm maps to a control character; Ctrl with the others below @ sends
+  // the key itself, and with @ to ~ the key's low five bits.
   const CONTROL_SYMBOLS = {
-    " ": "\x00", "@": "\x00", 2: "\x00", "[": "\x1b", 3: "\x1b", "\\": "\x1c", 4: "\x1c", "]": "\x1d", 5: "\x1d",
-    "^": "\x1e", 6: "\x1e", "_": "\x1f", 7: "\x1f", "/": "\x1f", 8: "\x7f", "?": "\x7f", 1: "1", 9: "9", 0: "0",
+    " ": "\x00", 2: "\x00", 3: "\x1b", 4: "\x1c", 5: "\x1d", 6: "\x1e", 7: "\x1f", "/": "\x1f", 8: "\x7f", "?": "\x7f",
   };
 
   // The modes of a session's last snapshot.
@@ -36,13 +39,14 @@ const TerminalKeyMap = (() => {
     };
   }
 
-  // Ctrl with a key, as its control character; undefined for a key Ctrl does nothing with. The key
-  // itself is tested, not its upper case: "ß" upper-cases to "SS" and "ı" to "I", which would send
-  // XOFF and Tab.
+  // Ctrl with a key, as xterm sends it without modifyOtherKeys; undefined for a key that is no ASCII
+  // character. The key itself is tested, not its upper case: "ß" upper-cases to "SS" and "ı" to "I",
+  // which would send XOFF and Tab.
   function controlCharacter(key) {
-    if (typeof key !== "string") return undefined;
-    if (/^[A-Za-z]$/.test(key)) return String.fromCharCode(key.toUpperCase().charCodeAt(0) - 64);
-    return Object.hasOwn(CONTROL_SYMBOLS, key) ? CONTROL_SYMBOLS[key] : undefined;
+    if (typeof key !== "string" || !/^[\x20-\x7e]$/.test(key)) return undefined;
+    const code = key.charCodeAt(0);
+    if (code >= 0x40) return String.fromCharCode(code & 0x1f);
+    return Object.hasOwn(CONTROL_SYMBOLS, key) ? CONTROL_SYMBOLS[key] : key;
   }
 
   // xterm's modifier parameter: 1, plus 1 for Shift, 2 for Alt, 4 for Ctrl.
@@ -54,13 +58,15 @@ const TerminalKeyMap = (() => {
     return typeof event.getModifierState === "function" && event.getModifierState(name);
   }
 
+  // SS3, xterm's modifier parameter with a modifier, and the key's letter.
   function keypadBytes(event, modes) {
     const code = typeof event.code === "string" ? event.code : "";
     if (!modes.applicationKeypad || !Object.hasOwn(KEYPAD_SS3, code)) return undefined;
     // With NumLock on (or not known) the keypad types what it shows, as in xterm.
     const numLock = typeof event.getModifierState !== "function" || event.getModifierState("NumLock");
-    if (numLock || modifierParameter(event) > 1) return undefined;
-    return SS3 + KEYPAD_SS3[code];
+    if (numLock) return undefined;
+    const modifier = modifierParameter(event);
+    return SS3 + (modifier > 1 ? modifier : "") + KEYPAD_SS3[code];
   }
 
   function namedKeyBytes(event, modes) {

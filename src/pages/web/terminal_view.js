@@ -96,7 +96,7 @@ const TerminalView = (() => {
         hash = fnvText(fnvStep(hash, 0), cell.text);
         hash = fnvColour(fnvColour(hash, cell.fg), cell.bg);
         hash = fnvStep(hash, (cell.bold ? 1 : 0) | (cell.italic ? 2 : 0) | (cell.underlined ? 4 : 0) |
-          (cell.wide === true ? 8 : 0));
+          (cell.wide === true ? 8 : 0) | (cell.strikeout ? 16 : 0));
       }
     }
     return hash;
@@ -143,7 +143,8 @@ const TerminalView = (() => {
 
   function sameLook(a, b) {
     return sameRgb(a.fg, b.fg) && sameRgb(a.bg, b.bg) && Boolean(a.bold) === Boolean(b.bold) &&
-      Boolean(a.italic) === Boolean(b.italic) && Boolean(a.underlined) === Boolean(b.underlined);
+      Boolean(a.italic) === Boolean(b.italic) && Boolean(a.underlined) === Boolean(b.underlined) &&
+      Boolean(a.strikeout) === Boolean(b.strikeout);
   }
 
   // Printable ASCII and blanks: one monospace column each in every font the pages name. Any other text
@@ -224,6 +225,6 @@ const TerminalView = (() => {
   return {
     number, lineCount, hasOlderLines, hasNewerLines, shownWindow, readerInWindow, windowToAsk, textHash, signature,
     mustRedraw,
-    colourByte, drawLine, continuesAbove, lineCells, restingScrollTop, scrollTopAfterOlderLines,
+    colourByte, sameLook, drawLine, continuesAbove, lineCells, restingScrollTop, scrollTopAfterOlderLines,
   };
 })();

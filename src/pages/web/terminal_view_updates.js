@@ -1,5 +1,6 @@
 // The views a watching page is pushed: a whole view, or the lines changed since the view before, made
-// whole here against the last view of that session, so both pages draw full snapshots as before.
+// whole here against the last view of that session, so both pages draw full snapshots as before, each
+// line with its cells (TerminalLineRuns).
 const TerminalViewUpdates = (() => {
   // session id -> the last view made whole
   const views = new Map();
@@ -50,7 +51,8 @@ const TerminalViewUpdates = (() => {
 
   // The whole view a pushed message brings, kept as the base of the next changes; null when it cannot
   // be made.
-  function take(message) {
+  function take(pushed) {
+    const message = { ...pushed, view: TerminalLineRuns.withCells(pushed.view) };
     const incoming = message.type === "view" ? message.view : null;
     if (incoming && incoming.id) {
       views.set(incoming.id, incoming);

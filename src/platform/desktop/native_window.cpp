@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -70,6 +71,40 @@ Result<GdkPixbuf*> icon_pixbuf(const NativeWindowSettings& settings) {
   return pixbuf;
 }
 
+// The work area of the screen the window opens on (the primary monitor's, else the first's), less
+// panels and docks; none when the display names no monitor.
+std::optional<GdkRectangle> work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return area;
+}
+
+// Without a window manager to place and maximise it, a window larger than the screen would keep its
+// close and language buttons off the screen: it opens within the work area, centred.
+void fit_to_work_area(GtkWindow* window, const NativeWindowSettings& settings) {
+  int width = settings.width;
+  int height = settings.height;
+  GdkGeometry limits{};
+  limits.min_width = settings.min_width;
+  limits.min_height = settings.min_height;
+  if (const auto area = work_area()) {
+    width = std::min(width, area->width);
+    height = std::min(height, area->height);
+    limits.min_width = std::min(limits.min_width, area->width);
+    limits.min_height = std::min(limits.min_height, area->height);
+    gtk_window_move(window, area->x + (area->width - width) / 2, area->y + (area->height - height) / 2);
+  }
+  gtk_window_set_default_size(window, width, height);
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+}
+
 }  // namespace
 
 struct NativeWindow::State {
@@ -92,11 +127,7 @@ Result<std::unique_ptr<NativeWindow>> NativeWindow::create(const NativeWindowSet
   }
   GtkWindow* window = GTK_WINDOW(state->window);
   gtk_window_set_title(window, settings.title.c_str());
-  gtk_window_set_default_size(window, settings.width, settings.height);
-  GdkGeometry limits{};
-  limits.min_width = settings.min_width;
-  limits.min_height = settings.min_height;
-  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  fit_to_work_area(window, settings);
   gtk_window_set_decorated(window, false);
   gtk_window_set_icon(window, *icon);
   g_object_unref(*icon);

@@ -19,7 +19,7 @@ struct RgbColour {
 
 struct NativeWindowSettings {
   std::string title;
-  // Logical pixels.
+  // Logical pixels. The window opens no larger than the screen's work area, and within it.
   int width = 0;
   int height = 0;
   int min_width = 0;

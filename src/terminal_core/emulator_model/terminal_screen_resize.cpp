@@ -8,6 +8,19 @@
 // the scrollback, and the main screen's wrapped lines laid out at a new width.
 
 namespace brovanthe {
+namespace {
+
+// Drops blank rows from the bottom, below the cursor's row, while there are
+// more than `rows`: they make room before any line leaves the top.
+void drop_blank_rows_below_cursor(std::vector<ScreenRow>& lines, std::size_t rows, std::size_t cursor_row) {
+  while (lines.size() > rows && lines.size() - 1 > cursor_row) {
+    const auto& cells = lines.back().cells;
+    if (!std::all_of(cells.begin(), cells.end(), is_default_blank)) break;
+    lines.pop_back();
+  }
+}
+
+}  // namespace
 
 void TerminalScreen::resize(std::size_t columns, std::size_t rows) {
   const std::size_t old_columns = columns_;
@@ -96,11 +109,7 @@ void TerminalScreen::resize_rows(ScreenRows& screen, std::size_t rows, std::size
   std::vector<ScreenRow> lines = screen.take_rows();
   const std::size_t columns = screen.columns();
   // Shorter: blank rows below the cursor go first, then rows from the top.
-  while (lines.size() > rows && lines.size() - 1 > cursor_row) {
-    const auto& cells = lines.back().cells;
-    if (!std::all_of(cells.begin(), cells.end(), is_default_blank)) break;
-    lines.pop_back();
-  }
+  drop_blank_rows_below_cursor(lines, rows, cursor_row);
   const std::size_t excess = lines.size() > rows ? lines.size() - rows : 0;
   for (std::size_t i = 0; i < excess; ++i) {
     if (keeps_scrollback) push_to_scrollback(lines[i]);
@@ -182,10 +191,13 @@ void TerminalScreen::rewrap_main(std::size_t columns, CursorPlace& cursor) {
         });
   }
 
-  // The bottom row stays at the bottom: rows above the screen go to the
-  // scrollback, and a screen left short takes its newest rows back.
+  // Lines grown by the narrower width take the blank rows below the cursor
+  // first, so a screen not yet full keeps its first line; past those, the
+  // bottom row stays at the bottom, rows above the screen going to the
+  // scrollback. A screen left short takes its newest rows back.
   scrollback_.set_columns(columns);
   const std::size_t height = old_rows.size();
+  drop_blank_rows_below_cursor(rows, height, cursor_row);
   if (rows.size() > height) {
     const std::size_t excess = rows.size() - height;
     for (std::size_t i = 0; i < excess; ++i) push_to_scrollback(rows[i]);

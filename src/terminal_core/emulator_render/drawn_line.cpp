@@ -23,7 +23,8 @@ bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] 
 
 bool is_default_blank(const SnapshotCell& cell) {
   return cell.text.size() == 1 && cell.text[0] == ' ' && same_rgb(cell.fg, kDefaultForeground) &&
-         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined;
+         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined &&
+         !cell.strikeout;
 }
 
 // True when an untouched cell renders as a default blank: unless the
@@ -57,6 +58,7 @@ struct CellStyle {
   bool bold = false;
   bool italic = false;
   bool underlined = false;
+  bool strikeout = false;
 };
 
 constexpr CellStyle kDefaultBlank{kDefaultForeground, kDefaultBackground};
@@ -96,6 +98,7 @@ class LineDrawer {
     style_.bold = attributes.bold;
     style_.italic = attributes.italic;
     style_.underlined = attributes.underline != UnderlineStyle::none;
+    style_.strikeout = attributes.strikeout;
     hidden_ = attributes.hidden;
   }
 
@@ -151,6 +154,7 @@ class LineDrawer {
     cell.bold = style.bold;
     cell.italic = style.italic;
     cell.underlined = style.underlined;
+    cell.strikeout = style.strikeout;
   }
 
   // The common case, kept small: a left-over cell of one character is
@@ -169,7 +173,7 @@ class LineDrawer {
   void add_cell(std::string_view text, const CellStyle& style, bool wide) {
     if (count_ == cells_.size()) {
       cells_.push_back(SnapshotCell{std::string(text), style.fg, style.bg, style.bold, style.italic,
-                                    style.underlined, wide});
+                                    style.underlined, wide, style.strikeout});
     } else {
       cells_[count_].text = text;
       restyle(cells_[count_], style);

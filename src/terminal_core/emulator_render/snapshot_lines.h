@@ -15,7 +15,7 @@ SnapshotCell default_blank_cell();
 std::vector<SnapshotCell> blank_line_cells(std::size_t count);
 std::vector<SnapshotLine> blank_snapshot_lines(std::size_t line_count, std::size_t column_count);
 
-// A rendered line's text; the cell after a wide character is left out.
+// A rendered line's text; the cell after a wide cell is left out.
 std::string row_plain_text(const SnapshotLine& line);
 // The same appended to `text`.
 void append_row_plain_text(const SnapshotLine& line, std::string& text);

@@ -125,6 +125,15 @@ TEST_F(ProgramRunTest, AnAgentTomlThatCannotBeUsedEndsTheStartBeforeAnythingList
       {"a listen address that is none", "[gateway]\nlisten = \"bad\"\n",
        "failed to parse config at agent.toml: invalid listen address bad: missing port for key "
        "`gateway.listen` at line 2, column 10"},
+      // Either would otherwise serve on the default address, on every interface.
+      {"a date for the gateway table", "gateway = 1979-05-27\n",
+       "failed to parse config at agent.toml: invalid type: date-time, expected a table for key `gateway` at "
+       "line 1, column 11"},
+      {"a surplus element in the gateway's positional form",
+       "gateway = [\"" + address +
+           "\", \"u\", false, false, false, 1, 2, 3, [], \"disabled\", \"surplus\"]\n",
+       "failed to parse config at agent.toml: invalid length 11, expected at most 10 elements for key "
+       "`gateway` at line 1, column 11"},
   };
   std::vector<std::string> lines = test_support::elevation_lines();
   lines.emplace_back("desktop web shell startup");

@@ -103,14 +103,16 @@ TEST_F(StandInServicesTest, TheProgramSignsInCreatesAGameAndRunsTheStandInAgent)
 }
 
 // The recharge codes listed in the stand-ins' output at start are the ones it accepts: through the
-// desktop page's route each raises the balance by what the list says it is worth.
+// desktop page's route each raises the balance by what the list says it is worth, in yuan as the
+// recharge dialog shows a balance.
 TEST_F(StandInServicesTest, TheRechargeCodesListedAtStartRechargeTheBalance) {
   const std::string output = services_->standard_output();
-  const std::regex listed("recharge code (\\S+) worth ([0-9]+)\n");
+  const std::regex listed("recharge code (\\S+) worth ([0-9]+)\\.([0-9]{2})\n");
   std::vector<std::pair<std::string, std::int64_t>> codes;
   for (auto match = std::sregex_iterator(output.begin(), output.end(), listed);
        match != std::sregex_iterator(); ++match) {
-    codes.emplace_back((*match)[1].str(), std::stoll((*match)[2].str()));
+    codes.emplace_back((*match)[1].str(),
+                       std::stoll((*match)[2].str()) * 100 + std::stoll((*match)[3].str()));
   }
   ASSERT_FALSE(codes.empty()) << output;
 

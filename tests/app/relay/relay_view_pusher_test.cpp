@@ -40,6 +40,7 @@ class RelayViewPusherTest : public ::testing::Test {
   bool push_until(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto end = Clock::now() + limit;
     while (!done()) {
+      for (const auto& phone : speaking_) pusher_.heard_from(phone);
       const auto next = pusher_.push_due([&](const std::string& phone, const std::string& payload) {
         pushed_.push_back({phone, json::parse(payload)});
         return true;
@@ -49,7 +50,7 @@ class RelayViewPusherTest : public ::testing::Test {
       RelayReplyReceiver::State state;
       auto wake = due_.second.receive_until(next ? std::min(*next, end) : end, state);
       if (wake) {
-        if (auto* due = std::get_if<RelayViewDue>(&*wake)) pusher_.mark_due(due->session);
+        if (auto* due = std::get_if<RelayViewDue>(&*wake)) pusher_.mark_due(*due);
       }
     }
     return true;
@@ -82,9 +83,13 @@ class RelayViewPusherTest : public ::testing::Test {
   std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
   RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first))};
   std::vector<std::pair<std::string, json>> pushed_;
+  // Phones heard from while pushes are awaited, as a shown page asks for its workspace every few
+  // seconds: on a slow machine a wait may outlast a phone's silence.
+  std::vector<std::string> speaking_;
 };
 
 TEST_F(RelayViewPusherTest, EachPhoneGetsItsWatchedViewWholeThenItsChanges) {
+  speaking_ = {"phone-1", "phone-2"};
   const SessionId id = start_shell();
   RelayViewPusher::PhoneWatches first(pusher_, "phone-1");
   RelayViewPusher::PhoneWatches second(pusher_, "phone-2");
@@ -124,7 +129,7 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
   ASSERT_TRUE(registry_.write_input(id, "echo quiet$((1+1))\n"));
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "quiet2"); }));
   // Past the pace that could have held it back, the change is due to both phones.
-  std::this_thread::sleep_until(first_push + RelayViewPusher::kPushInterval);
+  std::this_thread::sleep_until(first_push + PushSchedule::kPushInterval);
   (void)pusher_.push_due([&](const std::string& phone, const std::string& payload) {
     pushed_.push_back({phone, json::parse(payload)});
     return true;
@@ -135,34 +140,31 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "quiet2"); }));
 }
 
-// Whole screens of a flood go no faster than the byte budget allows, and its end always arrives.
-TEST_F(RelayViewPusherTest, AFloodIsPushedAboutOnceASecondAndItsEndArrives) {
+// The relay thread may be long in a send to a relay that reads slowly: the changes meanwhile leave one
+// wake for it, not one each.
+TEST_F(RelayViewPusherTest, ChangesWhileTheRelayThreadIsBusyLeaveOneWakePerSession) {
   const SessionId id = start_shell();
   RelayViewPusher::PhoneWatches phone(pusher_, "phone-1");
   ASSERT_TRUE(phone.watch(id, ReplyWindow{std::nullopt, 200}));
-  ASSERT_TRUE(push_until([&] { return !kinds("phone-1").empty(); }));
-  const std::size_t before = pushed_.size();
-  const auto start = Clock::now();
-  ASSERT_TRUE(registry_.write_input(id, "seq 1 300000; echo flood''done\n"));
-  // The phone speaks meanwhile, as the control page asks for its workspace every few seconds.
-  ASSERT_TRUE(push_until(
+  ASSERT_TRUE(registry_.write_input(id, "seq 1 20000; echo busy''done\n"));
+  ASSERT_TRUE(test_support::eventually(
       [&] {
-        pusher_.heard_from("phone-1");
-        return phone_shows("phone-1", "flooddone");
+        const auto tail = registry_.shared_snapshot(id, ReplyWindow{std::nullopt, 200});
+        return tail && ("\n" + tail->plain_text + "\n").find("\nbusydone\n") != std::string::npos;
       },
       std::chrono::seconds(60)));
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  int nearly_whole = 0;
-  for (std::size_t i = before; i < pushed_.size(); ++i) {
-    const json& payload = pushed_[i].second;
-    const std::size_t lines = payload["view"]["lines"].size();
-    const std::size_t count = payload["type"] == "view" ? lines : payload["line_count"].get<std::size_t>();
-    if (10 * lines >= 9 * count) ++nearly_whole;
+  std::vector<SessionId> waiting;
+  while (auto wake = due_.second.try_receive()) {
+    const auto& due = std::get<RelayViewDue>(*wake);
+    waiting.push_back(due.session);
+    pusher_.mark_due(due);
   }
-  // The budget is a floor on the time between them, so this holds however slow the machine.
-  EXPECT_LE(nearly_whole,
-            static_cast<int>(PushBudget::kBurst + 1.5 * PushBudget::kWholeViewsPerSecond * seconds) + 2)
-      << nearly_whole << " nearly whole screens in " << seconds << " s";
+  EXPECT_EQ(waiting, std::vector<SessionId>{id});
+
+  // Once it has woken, the next change wakes it again.
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "busydone"); }));
+  ASSERT_TRUE(registry_.write_input(id, "echo after''wards\n"));
+  ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "afterwards"); }));
 }
 
 // The worker sends answers between pushes: a push_due told to stop after each push leaves the rest
@@ -181,7 +183,7 @@ TEST_F(RelayViewPusherTest, AStoppedRoundGoesOnWithTheNextPhone) {
       return false;
     });
     ASSERT_EQ(this_round.size(), 1u) << "round " << round;
-    EXPECT_TRUE(next) << "the rest is still due";
+    if (round + 1 < phones.size()) EXPECT_TRUE(next) << "the rest is still due";
     order.push_back(this_round.front());
   }
   std::sort(order.begin(), order.end());

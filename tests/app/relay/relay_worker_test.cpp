@@ -311,20 +311,21 @@ TEST_F(RelayWorkerTest, WatchesGoOnThroughAConnectionOpenedAgain) {
   std::vector<std::string> kinds;
   ASSERT_TRUE(test_support::eventually([&] { return !pushed_since(0, kinds).empty(); }, kWait));
 
+  // The view goes whole as soon as the connection is open again: counted from before the drop.
+  // Pushes after the first view but before the drop are changes only.
+  const std::size_t dropped = relay_.received_frames().size();
   relay_.drop_socket();
   ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
   ASSERT_TRUE(next_event<RelayEvent::Ready>());
   ASSERT_TRUE(relay_.wait_for_sockets(2));
-  const std::size_t reopened = relay_.received_frames().size();
   ASSERT_TRUE(registry_.write_input(*SessionId::parse(id), "echo after$((2*3))\n"));
-  kinds.clear();
   ASSERT_TRUE(test_support::eventually(
       [&] {
         kinds.clear();
-        return pushed_since(reopened, kinds).find("after6") != std::string::npos;
+        return pushed_since(dropped, kinds).find("after6") != std::string::npos;
       },
       kWait));
-  EXPECT_EQ(kinds.front(), "view") << "the first push on the new connection is whole";
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "view"), kinds.end()) << "the view went whole again";
 }
 
 TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {

@@ -23,12 +23,15 @@ TEST(ReplySizeBoundTest, CoversTheWrittenJson) {
   const SnapshotCell loud{.text = "\"\\\x01\x1f", .fg = {255, 255, 255}, .bg = {255, 255, 255}};
   SnapshotCell wide = loud;
   wide.wide = true;
+  SnapshotCell struck_wide = wide;
+  struck_wide.strikeout = true;
   const SnapshotLine lines[] = {
       {},
       {{cell("a")}},
       {{loud, loud, cell("\xe4\xb8\xad"), cell("")}},
       {std::vector<SnapshotCell>(1000, loud)},
       {std::vector<SnapshotCell>(1000, wide), true},
+      {std::vector<SnapshotCell>(1000, struck_wide), true},
   };
   for (const SnapshotLine& line : lines) {
     std::string written;
@@ -43,7 +46,9 @@ TEST(ReplySizeBoundTest, CoversTheWrittenJson) {
 }
 
 TEST(RowPlainTextTest, SkipsTheCellAfterAWideCharacter) {
-  const SnapshotLine line{{cell("\u4e2d"), cell("z"), SnapshotCell{}, cell("y")}};
+  SnapshotCell wide = cell("\u4e2d");
+  wide.wide = true;
+  const SnapshotLine line{{wide, cell("z"), SnapshotCell{}, cell("y")}};
   EXPECT_EQ(row_plain_text(line), "\u4e2d y");
 }
 

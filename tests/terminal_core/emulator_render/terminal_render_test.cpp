@@ -199,6 +199,59 @@ TEST(RenderTerminalTest, CellsOfCharactersTwoColumnsWideSaySo) {
   }
 }
 
+// The text reads as the cells show: a character two columns wide once, with
+// nothing for its right half, and a narrow one with the cell after it, on the
+// screen and in the history alike.
+TEST(RenderTerminalTest, PlainTextReadsAsTheCells) {
+  struct Case {
+    const char* name;
+    std::string printed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Chinese",
+       "a\xe4\xb8\xad"
+       "b",
+       "a\xe4\xb8\xad"
+       "b"},
+      {"an emoji",
+       "a\xf0\x9f\x98\x80"
+       "b",
+       "a\xf0\x9f\x98\x80"
+       "b"},
+      {"two emoji", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80!", "\xf0\x9f\x9a\x80\xf0\x9f\x9a\x80!"},
+      {"a check mark",
+       "a\xe2\x9c\x85"
+       "b",
+       "a\xe2\x9c\x85"
+       "b"},
+      {"a watch",
+       "a\xe2\x8c\x9a"
+       "b",
+       "a\xe2\x8c\x9a"
+       "b"},
+      {"beyond the emoji plane",
+       "a\xf0\xa0\x80\x80"
+       "b",
+       "a\xf0\xa0\x80\x80"
+       "b"},
+      {"an emoji and a combining mark",
+       "\xf0\x9f\x98\x80"
+       "e\xcc\x81",
+       "\xf0\x9f\x98\x80"
+       "e\xcc\x81"},
+      {"a narrow hexagram among the wide ranges", "\xe4\xb7\x80x", "\xe4\xb7\x80x"},
+  };
+  for (const Case& c : cases) {
+    TerminalEmulator on_screen(12, 3);
+    on_screen.feed(c.printed + "\x1b[?25l");
+    EXPECT_EQ(render(on_screen).plain_text, c.text + "\n\n") << c.name;
+    TerminalEmulator scrolled(12, 1);
+    scrolled.feed(c.printed + "\r\n\x1b[?25l");
+    EXPECT_EQ(render(scrolled).plain_text, c.text + "\n") << c.name << ", in the history";
+  }
+}
+
 TEST(RenderTerminalTest, LinesThatGoOnFromTheLineAboveAreMarked) {
   FixedGrid grid(4, 3, 2);
   grid.continued_ = {1, 3};
@@ -311,7 +364,7 @@ TEST(RenderTerminalTest, CellRules) {
       {"different wide characters side by side stay",
        {text_cell(U"\u4e2d"), text_cell(U"\u6587")},
        {cell("\u4e2d"), cell("\u6587")},
-       "\u4e2d"},
+       "\u4e2d\u6587"},
       {"a hidden cell shows a space in its colours",
        {with(text_cell(U"s"),
              [](GridCell& c) {
@@ -345,10 +398,14 @@ TEST(RenderTerminalTest, CellRules) {
        {with(text_cell(U"i"), [](GridCell& c) { c.attributes.italic = true; })},
        {flagged(cell("i"), [](SnapshotCell& c) { c.italic = true; })},
        "i"},
-      {"faint and strikeout carry no flag; faint dims the default foreground",
+      {"faint carries no flag but dims the default foreground; strikeout is carried",
        {with(text_cell(U"f"), [](GridCell& c) { c.attributes.faint = c.attributes.strikeout = true; })},
-       {cell("f", {146, 157, 165}, kDefaultBackground)},
+       {flagged(cell("f", {146, 157, 165}, kDefaultBackground), [](SnapshotCell& c) { c.strikeout = true; })},
        "f"},
+      {"a struck space at the end stays: its line shows",
+       {text_cell(U"x"), with(GridCell{}, [](GridCell& c) { c.attributes.strikeout = true; })},
+       {cell("x"), flagged(cell(" "), [](SnapshotCell& c) { c.strikeout = true; })},
+       "x "},
       {"a faint inverse cell dims the colour it shows in front",
        {with(text_cell(U"d"),
              [](GridCell& c) {

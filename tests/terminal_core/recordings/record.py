@@ -18,6 +18,8 @@ KEYS = {
     "vim": [b":syntax on\r", b":set number\r", b"Go", "wide \u4e2d\u6587 caf\u00e9\x1b".encode(), b"gg", b"/printf\r"],
     "less": [b" ", b"/return\r", b"n"],
     "top": [b"", b"M"],
+    # Two searches: nano hides the cursor while it lights the match.
+    "nano": [b"\x17", b"drain\r", b"\x17", b"KEYS\r"],
 }
 
 

@@ -146,8 +146,8 @@ describe("control page", () => {
     await until(async () => (await frames.inputs()) === "echo hi\r", "echo hi and a carriage return");
     await showsLine("hi", "hi drawn");
 
-    // The terminal in raw mode passes every byte to the command, which spells out the 16 it reads.
-    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 16 | od -An -c");
+    // The terminal in raw mode passes every byte to the command, which spells out the 17 it reads.
+    await page.keyboard.type("stty raw -echo; echo RE''ADY; head -c 17 | od -An -c -w17");
     await page.keyboard.press("Enter");
     await showsLine("READY", "the terminal in raw mode");
     await frames.forget();
@@ -159,12 +159,12 @@ describe("control page", () => {
     });
     await typeIntoPage(["Control+C", "ArrowUp", "ArrowDown", "ArrowRight", "ArrowLeft", "Backspace", "Tab",
       "Escape", "Control+Comma"]);
-    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b", "the key bytes");
-    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033";
+    await until(async () => (await frames.inputs()) === "\x03\x1b[A\x1b[B\x1b[C\x1b[D\x7f\t\x1b,", "the key bytes");
+    const spelled = "003 033 [ A 033 [ B 033 [ C 033 [ D 177 \\t 033 ,";
     await until(() => terminalLines().then((lines) => lines.some((line) => line.replace(/\s+/g, " ") === spelled)),
       "the bytes read by the shell's command");
-    // Ctrl with a key a terminal gets nothing for keeps its default action.
-    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", false]]);
+    // Ctrl with a symbol that has no control character sends the symbol, as xterm does.
+    assert.deepEqual(await page.evaluate(() => window.cancelledKeys), [["C", true], [",", true]]);
   });
 
   test("the key row sends the keys a phone's keyboard lacks, Ctrl held for the next key, and keeps the keyboard", async () => {
@@ -200,6 +200,41 @@ describe("control page", () => {
     await tap("down");
     await tap("up");
     await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
+  });
+
+  test("every key of the row is on a 390-pixel screen, in the row's own view, and a tap at its middle presses it", async () => {
+    await gateway.createShell("sh");
+    await openPage();
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    assert.equal(PHONE.viewport.width, 390);
+    // A touch on the row presses a key, so each must show where it stands: no scroll brings it in.
+    const keys = await page.locator("#keyRow").evaluate((row) => {
+      const view = row.getBoundingClientRect();
+      return [...row.querySelectorAll("[data-row-key]")].map((key) => {
+        const box = key.getBoundingClientRect();
+        const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+        return {
+          name: key.dataset.rowKey, left: box.left, right: box.right, middle,
+          inRow: box.left >= view.left - 0.5 && box.right <= view.right + 0.5,
+          onTop: document.elementFromPoint(middle.x, middle.y)?.closest("[data-row-key]") === key,
+        };
+      });
+    });
+    assert.deepEqual(keys.map((key) => key.name),
+      ["escape", "tab", "backtab", "ctrl", "left", "up", "down", "right", "pageup", "pagedown"]);
+    for (const key of keys) {
+      assert.ok(key.left >= 0 && key.right <= 390, `${key.name} within the screen: ${key.left} to ${key.right}`);
+      assert.ok(key.inRow, `${key.name} within the row's view`);
+      assert.ok(key.onTop, `${key.name} is what a tap at its middle meets`);
+    }
+    await page.screenshot({ path: artifactPath("control_key_row_390.png") });
+    await typeIntoPage([]);
+    await frames.forget();
+    for (const name of ["pageup", "pagedown"]) {
+      const { middle } = keys.find((key) => key.name === name);
+      await page.touchscreen.tap(middle.x, middle.y);
+    }
+    await until(async () => (await frames.inputs()) === "\x1b[5~\x1b[6~", "PgUp and PgDn sent");
   });
 
   test("a paste sends the pasted text, between the paste's marks for a program that asked; typed keys never", async () => {
@@ -262,6 +297,38 @@ describe("control page", () => {
     }
   });
 
+  test("a composition begun in one story and committed after a swipe to another goes to the story it began in", async () => {
+    const first = await gateway.createShell("first");
+    const second = await gateway.createShell("second");
+    await gateway.request({ type: "focus", session_id: first });
+    await openPage();
+    await until(() => page.locator(".story").count().then((count) => count === 2), "two stories");
+    await until(async () => (await text("#sessionIndex")) === "窗口 1/2", "the first story active");
+    await typeIntoPage([]);
+    await frames.forget();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.imeSetComposition", { text: "composed", selectionStart: 8, selectionEnd: 8 });
+    await until(async () => {
+      if ((await text("#sessionIndex")) === "窗口 2/2") return true;
+      await swipeUp();
+      return false;
+    }, "the second story shown");
+    // Ends: the input method's commit, or the composition's end.
+    await cdp.send("Input.insertText", { text: "composed" });
+    await cdp.detach();
+    await until(async () => (await frames.sent("input")).length > 0, "the composed text sent");
+    await typeIntoPage([]);
+    await page.keyboard.type("after");
+    const typedInto = async (id) => (await frames.sent("input")).filter((message) => message.session_id === id)
+      .map((message) => message.data).join("");
+    await until(async () => (await typedInto(second)) === "after", "the typed keys sent");
+    assert.equal(await typedInto(first), "composed");
+    const shown = async (id) => (await gateway.request({ type: "snapshot", session_id: id, line_count: 40 })).terminal.plain_text;
+    await until(async () => /composed/.test(await shown(first)), "the first shell's line");
+    await until(async () => /after/.test(await shown(second)), "the second shell's line");
+    assert.doesNotMatch(await shown(second), /composed/);
+  });
+
   test("a key typed while the connection is down: the story says it was not sent, until the connection is back", async () => {
     const session = await gateway.createShell("sh");
     await openPage();
@@ -310,8 +377,9 @@ describe("control page", () => {
     // Runs that differ in one thing only (colour, background, italic) or in several; a lone non-ASCII
     // cell ("\303\251" is é) between ASCII ones; the same columns without styles to line them up against;
     // two wide characters (中文) before a bar, which must stand where it stands after four narrow ones;
-    // characters the server lays out over two columns too (✅, 🚀, 𠀀).
+    // characters the server lays out over two columns too (✅, 🚀, 𠀀); struck text, underlined too or not.
     await gateway.type(session, "printf 'x\\033[31ma\\033[1;4;42myz\\033[0m q\\033[3mit\\033[44mbg\\033[0m" +
+      "\\033[9mst\\033[4mru\\033[24mck\\033[0m" +
       "\\nx\\303\\251yz\\n\\344\\270\\255\\346\\226\\207|\\nabcd|\\n" +
       "\\342\\234\\205\\360\\237\\232\\200\\360\\240\\200\\200|\\nxayz q&<b>\\n'\r");
     await openPage();
@@ -325,22 +393,27 @@ describe("control page", () => {
         const look = getComputedStyle(element);
         const seen = {
           color: look.color, background: look.backgroundColor, bold: look.fontWeight === "700",
-          italic: look.fontStyle === "italic", underlined: look.textDecorationLine === "underline",
+          italic: look.fontStyle === "italic", underlined: look.textDecorationLine.split(" ").includes("underline"),
+          strikeout: look.textDecorationLine.split(" ").includes("line-through"),
           outlined: look.outlineStyle !== "none",
         };
         const text = element.textContent.replace(/\u00a0/g, " ");
         const isRun = element.classList.contains("run");
-        return (isRun ? [...text] : [text]).map((character, index) => {
+        // A run's characters at their offsets in UTF-16 code units: a character beyond the basic plane takes two.
+        let offset = 0;
+        return (isRun ? [...text] : [text]).map((character) => {
           const range = document.createRange();
           const node = element.firstChild;
-          range.setStart(node, isRun ? index : 0);
-          range.setEnd(node, isRun ? index + 1 : node.length);
+          range.setStart(node, isRun ? offset : 0);
+          range.setEnd(node, isRun ? offset + character.length : node.length);
+          offset += character.length;
           const left = range.getBoundingClientRect().left - line.getBoundingClientRect().left;
           return { ...seen, text: character, left };
         });
       }));
       const paneBackground = getComputedStyle(document.querySelector(".story.active .terminal")).backgroundColor;
-      return { snapshot, cells, paneBackground };
+      // The lines as the page reads them, each with its cells.
+      return { snapshot: TerminalLineRuns.withCells(snapshot), cells, paneBackground };
     }, watched);
     const { snapshot } = drawn;
     const rgb = (parts) => `rgb(${parts.join(", ")})`;
@@ -357,8 +430,9 @@ describe("control page", () => {
         assert.equal(seen.text, cell.text || " ", `text at ${where}`);
         assert.equal(seen.color, rgb(cell.fg), `colour at ${where}`);
         assert.equal(seen.background, rgb(cell.bg), `background at ${where}`);
-        assert.deepEqual([seen.bold, seen.italic, seen.underlined], [cell.bold, cell.italic, cell.underlined],
-          `bold, italic and underline at ${where}`);
+        assert.deepEqual([seen.bold, seen.italic, seen.underlined, seen.strikeout],
+          [cell.bold, cell.italic, cell.underlined, cell.strikeout === true],
+          `bold, italic, underline and strikeout at ${where}`);
         const isCursor = row === snapshot.cursor.row && column === snapshot.cursor.column;
         assert.equal(seen.outlined, isCursor, `cursor mark at ${where}`);
       });
@@ -381,6 +455,12 @@ describe("control page", () => {
     assert.deepEqual(emoji.filter((cell) => cell.wide).map((cell) => cell.text), ["\u2705", "\u{1f680}", "\u{20000}"],
       "the server lays them out over two columns");
     assert.equal(drawn.cells[rowOf("\u2705")][3].text, "|", "no right half drawn");
+    const struck = snapshot.lines[rowOf("xayz qit")].cells.filter((cell) => cell.strikeout);
+    assert.equal(struck.map((cell) => cell.text).join(""), "struck", "the cells the server marks struck");
+    const column = (plain[3] - plain[0]) / 3;
+    const barAfterEmoji = drawn.cells[rowOf("\u2705")][3];
+    assert.ok(Math.abs(barAfterEmoji.left - plain[0] - 6 * column) < 0.5,
+      `the bar after three wide characters at ${barAfterEmoji.left}, not six columns on from ${plain[0]}`);
     assert.ok(Math.abs(barAfterWide.left - barAfterNarrow.left) < 0.5,
       `the bar after two wide characters at ${barAfterWide.left}, after four narrow ones at ${barAfterNarrow.left}`);
     // A default cell has the pane's own colour: no band behind the text.

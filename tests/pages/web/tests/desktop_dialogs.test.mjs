@@ -149,8 +149,9 @@ describe("desktop dialogs", () => {
     await reload;
     await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
     await until(() => page.locator("#historyMenuPanel .menu-path", { hasText: "金属跑酷" }).count(), "the new game in the menu");
+    assert.equal(await isOpen("velmoraModal"), true, "the dialog stays open, the created path shown");
     assert.deepEqual(await Promise.all(["#velmoraGameEnglishName", "#velmoraGameChineseName", "#velmoraGamePrice"].map(
-      (field) => page.inputValue(field))), ["", "", "0"], "the created game's fields emptied");
+      (field) => page.inputValue(field))), ["Metal Runner ", "金属跑酷", ""], "the created game's fields as they were");
 
     // A refusal holding markup shows as it was written.
     await gateway.script({ fail: { "velmora/create-game": HOSTILE } });
@@ -227,8 +228,8 @@ describe("desktop dialogs", () => {
     // The end: the page asks the panes for whole snapshots and stops polling.
     await page.evaluate(() => {
       window.fullSnapshotAsks = 0;
-      const original = DesktopPanes.requestVisibleSnapshots;
-      DesktopPanes.requestVisibleSnapshots = (full) => {
+      const original = DesktopPanes.watchShownTerminals;
+      DesktopPanes.watchShownTerminals = (full) => {
         if (full) window.fullSnapshotAsks += 1;
         return original(full);
       };
@@ -364,8 +365,9 @@ describe("desktop dialogs", () => {
     await textBecomes("#velmoraStatus", "已创建：/fake/velmora-games/metal-runner");
     // Free again once the list of games, with the new one, is loaded.
     await until(async () => !(await page.locator("#velmoraCreate").isDisabled()), "the create button free again");
+    assert.equal(await isOpen("velmoraModal"), true, "the dialog stays open");
     assert.deepEqual([await page.inputValue("#velmoraGameEnglishName"), await page.inputValue("#velmoraGameChineseName")],
-      ["", ""], "nothing left for a further Enter to create again");
+      ["Metal Runner", "金属跑酷"], "its fields as they were");
     assert.deepEqual(problems, []);
   });
 
@@ -395,7 +397,7 @@ describe("desktop dialogs", () => {
       { name: "relay, its title", open: "#relayBtn", dialog: "relayModal", click: "#relayTitle", closes: false },
       { name: "relay, the QR code", open: "#relayBtn", dialog: "relayModal", click: "#relayModal .qr-stage", closes: false },
       { name: "relay, its backdrop", open: "#relayBtn", dialog: "relayModal", click: { x: 5, y: 5 }, closes: false },
-      { name: "create game, its title", open: "#targetMenuButton", dialog: "velmoraModal", click: "#velmoraModal .modal-title", closes: false },
+      { name: "create game, its title", open: "#targetMenuButton", dialog: "velmoraModal", click: "#velmoraModal .modal-title", closes: true },
       { name: "games menu, 上传测试", open: openGamesMenu, menu: true, click: '#historyMenuPanel .menu-confirm-btn:has-text("上传测试")' },
       { name: "games menu, 正式发布", open: openGamesMenu, menu: true, click: '#historyMenuPanel .menu-confirm-btn:has-text("正式发布")' },
       {
@@ -434,7 +436,6 @@ describe("desktop dialogs", () => {
       else assert.equal(await isOpen(c.dialog), !c.closes, `${c.name}: Escape ${c.closes ? "closes" : "keeps"} the dialog`);
       await (await dismissed)?.response();
       if (c.dialog === "relayModal") await page.click("#closeRelay");
-      if (c.dialog === "velmoraModal") await page.click("#velmoraClose");
     }
 
     // The same keys on the pane itself do reach the session.
@@ -474,6 +475,35 @@ describe("desktop dialogs", () => {
       assert.equal(await text("#relayStatus"), unavailable);
       assert.equal(logins.length, 0);
       await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_unavailable_${locale}.png`) });
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  // The relay turned off in agent.toml: no captcha will come, and the dialog says why and how a phone on
+  // the same network reaches the control page instead.
+  for (const { locale, off, localNetwork } of [
+    { locale: "zh", off: "中继已关闭：agent.toml 的 [relay] 中 enabled = false", localNetwork: "同一网络中的手机打开 http://<本机地址>:{port}/control" },
+    {
+      locale: "en", off: "The relay is off: enabled = false under [relay] in agent.toml",
+      localNetwork: "A phone on the same network opens http://<this computer's address>:{port}/control",
+    },
+  ]) {
+    test(`pairing with the relay off says so and where a phone opens the control page (${locale})`, async () => {
+      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
+      await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: true, captcha_key: "" } });
+      await newDesktopPage();
+      const logins = recordRequestsTo("/api/desktop/relay-login");
+      await page.locator(".app").waitFor({ state: "visible" });
+      await page.click("#relayBtn");
+      await textBecomes("#relayStatus", off);
+      assert.equal(await page.locator("#captchaRow.open").count(), 0, "no captcha to answer");
+      const wanted = localNetwork.replace("{port}", new URL(gateway.url("/")).port);
+      assert.equal(await text("#relayQrPlaceholder"), wanted);
+      assert.ok(await page.locator("#relayQrPlaceholder").isVisible());
+      await page.evaluate(() => DesktopFrame.refreshDesktopState());
+      assert.equal(await text("#relayStatus"), off, "a poll keeps it");
+      assert.equal(logins.length, 0);
+      await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
       assert.deepEqual(problems, []);
     });
   }

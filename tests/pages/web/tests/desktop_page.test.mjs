@@ -336,6 +336,37 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a drag selecting in one pane holds that pane's drawing only", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const held = await gateway.createShell("held", scratch);
+    const other = await gateway.createShell("other", scratch);
+    await gateway.type(held, echoCommand("select these words"));
+    await gateway.type(other, echoCommand("other pane"));
+    await newDesktopPage({ ipc: false });
+    await paneShows(held, "select these words");
+    await paneShows(other, "other pane");
+
+    const box = await until(() => page.evaluate((id) => {
+      const row = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)]
+        .find((candidate) => candidate.textContent.trim() === "select these words");
+      const rect = row && row.getBoundingClientRect();
+      return rect && { x: rect.x, y: rect.y, height: rect.height };
+    }, held), "the row's place on the page");
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
+    await gateway.type(other, echoCommand("drawn beside the drag"));
+    await gateway.type(held, echoCommand("held back"));
+    await paneShows(other, "drawn beside the drag");
+    await until(async () => (await frames.views()).some((view) => (view.plain_text ?? "").split("\n").includes("held back")),
+      "the held pane's output pushed");
+    assert.ok(!(await paneLines(held)).includes("held back"), "the pane of the drag waits for it to end");
+    await page.mouse.up();
+    await page.evaluate(() => window.getSelection().removeAllRanges());
+    await paneShows(held, "held back");
+    assert.deepEqual(problems, []);
+  });
+
   test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);
@@ -646,6 +677,37 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("struck text is drawn with a line through it, with an underline too where it has one", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("struck");
+    await gateway.type(session, "printf 'plain \\033[9mstruck\\033[0m \\033[4;9mboth\\033[0m \\033[4munder\\033[0m \\033[9m\\344\\270\\255\\033[0m end\\n'\r");
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "plain struck both under \u4e2d end");
+    // Each character of the row with the lines drawn through, under or over it.
+    const drawn = await page.locator(`.terminal[data-focus="${session}"] .terminal-row`).evaluateAll((rows) => {
+      const row = rows.find((candidate) => candidate.textContent.startsWith("plain struck"));
+      return [...row.children].flatMap((span) => {
+        const lines = getComputedStyle(span).textDecorationLine.split(" ").filter((line) => line !== "none");
+        return [...span.textContent].map((character) => ({ character, lines: lines.sort().join(" ") }));
+      });
+    });
+    await page.screenshot({ path: artifactPath("desktop_struck_cells.png") });
+    const linesOf = (word) => {
+      const start = drawn.map((entry) => entry.character).join("").indexOf(word);
+      return [...new Set(drawn.slice(start, start + [...word].length).map((entry) => entry.lines))];
+    };
+    const cases = [
+      { word: "plain", lines: [""] },
+      { word: "struck", lines: ["line-through"] },
+      { word: "both", lines: ["line-through underline"] },
+      { word: "under", lines: ["underline"] },
+      { word: "\u4e2d", lines: ["line-through"] },
+      { word: "end", lines: [""] },
+    ];
+    for (const c of cases) assert.deepEqual(linesOf(c.word), c.lines, c.word);
+    assert.deepEqual(problems, []);
+  });
+
   test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wrap");
@@ -734,12 +796,19 @@ describe("desktop page in a browser tab", () => {
       assert.equal(await page.locator(".velmora-locale-switch button.active").textContent(), c.choice);
     }
 
+    // The panes' buttons speak the language chosen.
+    await page.locator(".velmora-locale-switch button", { hasText: "EN" }).click();
+    const fullscreenLabel = () => page.locator(`.card[data-session-id="${session}"] [data-fullscreen]`).getAttribute("aria-label");
+
     await page.fill("#velmoraUserId", ACCOUNT.id);
     await page.fill("#velmoraPassword", ACCOUNT.password);
     await page.click("#velmoraLogin");
     await page.locator(".app").waitFor({ state: "visible" });
     for (const selector of hidden) assert.equal(await page.locator(selector).isVisible(), false, selector);
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    assert.equal(await fullscreenLabel(), "Full screen");
+    await page.locator(`.card[data-session-id="${session}"] [data-fullscreen]`).click();
+    await until(async () => (await fullscreenLabel()) === "Exit full screen", "the pane alone, its button to go back");
     await focusPane(session);
 
     await page.evaluate(() => navigator.clipboard.writeText("echo from the clipboard"));
@@ -968,7 +1037,8 @@ describe("desktop page's panes", () => {
       },
     },
     {
-      name: "the wheel at the top and the bottom of a full-screen program reaches it as PageUp and PageDown; the view stays",
+      name: "the wheel over a full-screen program that asked for no mouse reports reaches it as the arrows, three a notch; " +
+        "the view stays",
       async run() {
         const session = await shellWithLines("sh", 80);
         await newDesktopPage({ ipc: false });
@@ -990,18 +1060,18 @@ describe("desktop page's panes", () => {
         const topRow = (await rowsInView(session))[0];
         await frames.forget();
 
-        await page.mouse.wheel(0, -120);
-        await paneShows(session, "^[[5~", "the program's PageUp");
+        await page.mouse.wheel(0, -100);
+        await paneShows(session, "^[[A^[[A^[[A", "the program's arrows up");
         assert.equal(await terminal.evaluate((element) => element.scrollTop), 0, "the view at the top still");
         assert.equal((await rowsInView(session))[0], topRow);
 
         await terminal.evaluate((element) => { element.scrollTop = element.scrollHeight; });
         await until(() => terminal.evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop <= 2), "the view at the bottom");
-        await page.mouse.wheel(0, 120);
-        await paneShows(session, "^[[5~^[[6~", "the program's PageDown");
+        await page.mouse.wheel(0, 100);
+        await paneShows(session, "^[[A^[[A^[[A^[[B^[[B^[[B", "the program's arrows down");
         await page.keyboard.press("PageDown");
-        await paneShows(session, "^[[5~^[[6~^[[6~", "the key's PageDown");
-        assert.equal(await frames.inputs(), "\x1b[5~\x1b[6~\x1b[6~");
+        await paneShows(session, "^[[A^[[A^[[A^[[B^[[B^[[B^[[6~", "the key's PageDown");
+        assert.equal(await frames.inputs(), "\x1b[A\x1b[A\x1b[A\x1b[B\x1b[B\x1b[B\x1b[6~");
       },
     },
     {

@@ -3,12 +3,16 @@
 // browser tab against the real gateway with real shells, less and bash; the tests read the page's
 // input frames and what the programs did with them.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 
 import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-keys-"));
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
 let browser;
 let gateway;
@@ -141,6 +145,98 @@ describe("desktop page: keys as xterm sends them", () => {
     await page.keyboard.press("Alt+d");
     await page.keyboard.press("Enter");
     await shows(session, (row) => row === "one three", "the word deleted");
+    assert.deepEqual(problems, []);
+  });
+});
+
+// Runs a program in the pane that turns on the modes `on`, then stores the first `count` bytes it reads
+// in raw mode, as the session received them, and turns them off; gives a function that waits for its end
+// and gives the bytes. Each run says it is ready and done in words of its own.
+let programsRun = 0;
+async function storeBytesRead(id, { on, off, count }) {
+  programsRun += 1;
+  const file = path.join(scratch, `read-${programsRun}`);
+  await run(id, `printf '${on}'; stty raw -echo; echo RE''ADY${programsRun}; head -c ${count} > ${file}; stty sane; ` +
+    `printf '${off}'; echo DO''NE${programsRun}`, (row) => row === `READY${programsRun}`);
+  const done = `DONE${programsRun}`;
+  return async () => {
+    // Raw mode left the line without going back to its start.
+    await shows(id, (row) => row.trim() === done, "the program to end");
+    return fs.readFileSync(file, "latin1");
+  };
+}
+
+// How far the session's view is above the bottom of its lines, in pixels.
+const aboveBottom = (id) => page.evaluate((session) => {
+  const terminal = DesktopTerminalRecords.terminalElement(session);
+  return terminal.scrollHeight - terminal.clientHeight - terminal.scrollTop;
+}, id);
+
+describe("desktop page: the paging keys", () => {
+  test("a program that pages its own view gets PageUp, PageDown, Home and End at once, in the order typed, " +
+    "whatever lies above it; Shift+PageUp moves the view and sends nothing", async () => {
+    const session = await focusedShell();
+    await bashIn(session);
+    const keys = ["PageUp", "a", "Home", "b", "End", "c", "PageDown"];
+    const cases = [
+      // Nothing above the view: nothing for the page to show first, nothing to ask the gateway for.
+      { name: "a full-screen program with nothing above it", before: "clear", on: "\\033[?1049h", off: "\\033[?1049l",
+        read: "\x1b[5~a\x1b[Hb\x1b[Fc\x1b[6~" },
+      { name: "a full-screen program over a long history", before: "seq -f 'line %g' 1 200", on: "\\033[?1049h",
+        off: "\\033[?1049l", read: "\x1b[5~a\x1b[Hb\x1b[Fc\x1b[6~" },
+      { name: "a pager on the normal screen (less -X)", on: "\\033[?1h", off: "\\033[?1l",
+        read: "\x1b[5~a\x1bOHb\x1bOFc\x1b[6~" },
+      { name: "a program that asked for mouse reports", on: "\\033[?1000h", off: "\\033[?1000l",
+        read: "\x1b[5~a\x1b[Hb\x1b[Fc\x1b[6~" },
+    ];
+    for (const c of cases) {
+      if (c.before) await run(session, c.before, (row) => row === "K>");
+      const bytesRead = await storeBytesRead(session, { on: c.on, off: c.off, count: c.read.length });
+      await pageKnows(session, "snapshot && (snapshot.alternate_screen || snapshot.application_cursor_keys || " +
+        "snapshot.mouse_reports === 1000)", `the mode of ${c.name}`);
+      if (c.before !== "clear") {
+        // The view moves once the lines above it are drawn.
+        await until(async () => {
+          await page.keyboard.press("Shift+PageUp");
+          return (await aboveBottom(session)) > 100;
+        }, `the view up over ${c.name}`);
+      }
+      for (const key of keys) await page.keyboard.press(key);
+      assert.equal(await bytesRead(), c.read, c.name);
+      await until(async () => (await aboveBottom(session)) <= 2, `the view back at the bottom after ${c.name}`);
+    }
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("desktop page: keys as xterm sends them, in the keypad's modes", () => {
+  test("Ctrl with the symbols, the keypad with modifiers and its 5, and Shift+Home and Shift+End reach a " +
+    "full-screen program as xterm sends them", async () => {
+    const session = await focusedShell();
+    await bashIn(session);
+    // Each key with what xterm sends for it (XTerm 379, metaSendsEscape on, modifyOtherKeys off), the
+    // program in application cursor and keypad mode, NumLock off.
+    const keys = [
+      ["Control+-", "-"], ["Control+=", "="], ["Control+;", ";"], ["Control+'", "'"], ["Control+,", ","],
+      ["Control+.", "."], ["Control+`", "\x00"], ["Control+Alt+-", "\x1b-"], ["Control+Alt+`", "\x1b\x00"],
+      ["Control+Shift+!", "!"], ["Control+Shift+)", ")"], ["Control+Shift+:", ":"], ["Control+Shift+<", "<"],
+      ["Control+Shift+{", "\x1b"], ["Control+Shift+}", "\x1d"], ["Control+Shift+|", "\x1c"], ["Control+Shift+~", "\x1e"],
+      ["Shift+Home", "\x1b[1;2H"], ["Shift+End", "\x1b[1;2F"],
+      ["Numpad5", "\x1bOE"], ["Shift+NumpadEnter", "\x1bO2M"], ["Control+NumpadEnter", "\x1bO5M"],
+      ["Control+NumpadAdd", "\x1bO5k"], ["NumpadEnter", "\x1bOM"],
+      ["Numpad0", "\x1b[2~"], ["NumpadDecimal", "\x1b[3~"], ["Numpad1", "\x1bOF"],
+    ];
+    const expected = keys.map(([, bytes]) => bytes).join("");
+    const bytesRead = await storeBytesRead(session, {
+      on: "\\033[?1049h\\033[?1h\\033=", off: "\\033>\\033[?1l\\033[?1049l", count: expected.length,
+    });
+    await pageKnows(session, "snapshot && snapshot.alternate_screen && snapshot.application_keypad && " +
+      "snapshot.application_cursor_keys", "the modes");
+    for (const [key] of keys) await page.keyboard.press(key);
+    // The bytes read, cut as the keys' own: a row for each key.
+    const read = await bytesRead();
+    let at = 0;
+    assert.deepEqual(keys.map(([key, bytes]) => [key, read.slice(at, (at += bytes.length))]), keys);
     assert.deepEqual(problems, []);
   });
 });

@@ -14,6 +14,11 @@ const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" 
 const STAMPS = "while :; do date +%s%3N; sleep 0.15; done\r";
 // Stamps drawn per pane before the figures are taken: about six seconds of them.
 const MEASURED_STAMPS = 40;
+// Output without pause, beside the sessions measured.
+const FLOOD = "yes 'flooding the terminal beside the one measured, line after line'\r";
+const FLOODS = 4;
+// Lines of 38 emoji, each two columns wide, printed without pause, then a stamp.
+const EMOJI_FLOOD = "i=0; while [ $i -lt 4000 ]; do echo '" + "😀".repeat(38) + "'; i=$((i+1)); done; date +%s%3N\r";
 
 let gateway;
 let browser;
@@ -118,30 +123,68 @@ async function stopStamps(sessions) {
   for (const session of sessions) await gateway.type(session, "\x03");
 }
 
+// Sessions flooding with output beside the ones measured.
+async function startFloods() {
+  const floods = [];
+  for (let flood = 0; flood < FLOODS; flood += 1) {
+    const session = await gateway.createShell(`flood ${flood}`);
+    await gateway.type(session, FLOOD);
+    floods.push(session);
+  }
+  return floods;
+}
+
+// Stops the floods and waits for the last of their output.
+async function stopFloods(floods) {
+  await stopStamps(floods);
+  for (const session of floods) {
+    await until(async () => /\^C/.test((await gateway.request({ type: "snapshot", session_id: session, line_count: 8 })).terminal.plain_text),
+      "the flood stopped", 60000);
+  }
+}
+
+// The `watch` messages the page sends, as they go.
+function recordWatches(cdpPage) {
+  const watches = [];
+  cdpPage.on("websocket", (socket) => socket.on("framesent", ({ payload }) => {
+    const message = JSON.parse(payload);
+    if (message.type === "watch") watches.push(message.session_id);
+  }));
+  return watches;
+}
+
 describe("pushed views", () => {
-  test("the desktop page: output of the active and another pane, a typed key's echo, an idle page", async (t) => {
+  test("the desktop page beside four floods: output of the active and another pane, a typed key's echo, an idle page", async (t) => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const floods = await startFloods();
     const other = await gateway.createShell("other");
     const active = await gateway.createShell("active");
     browser = await launchBrowser(DESKTOP);
     page = await browser.context.newPage();
     page.setDefaultTimeout(5000);
+    const watches = recordWatches(page);
     await page.addInitScript(installStampWatch, { rowSelector: ".terminal-row", containers: {
       [active]: `.terminal[data-focus="${active}"]`, [other]: `.terminal[data-focus="${other}"]`,
     } });
     await page.goto(gateway.url("/desktop"));
-    await until(async () => (await page.locator(".card").count()) === 2, "two panes");
+    await until(async () => (await page.locator(".card").count()) === 2 + FLOODS, "every pane");
     await page.locator(`.card[data-session-id="${active}"] .card-head .label`).click();
     await until(async () => (await page.locator(".card.active").getAttribute("data-session-id")) === active, "the active pane");
+    await until(() => page.evaluate((ids) => ids.every((id) => DesktopTerminalRecords.snapshotOf(id)), floods), "the floods drawn");
 
+    // Nobody moves a view from here on: output alone asks for no lines.
+    const watchesBefore = watches.length;
     await gateway.type(active, STAMPS);
     await gateway.type(other, STAMPS);
     const latencies = await stampsDrawn([active, other], MEASURED_STAMPS);
+    const floodWatches = watches.slice(watchesBefore).filter((id) => floods.includes(id)).length;
     await stopStamps([active, other]);
     const activeMs = latencies[active] ?? [];
     const otherMs = latencies[other] ?? [];
-    note(t, `desktop active pane: ${activeMs.length} stamps, median ${percentile(activeMs, 0.5)} ms, p90 ${percentile(activeMs, 0.9)} ms (goals 100, 250)`);
-    note(t, `desktop other pane: ${otherMs.length} stamps, median ${percentile(otherMs, 0.5)} ms (goal 250)`);
+    note(t, `desktop active pane beside ${FLOODS} floods: ${activeMs.length} stamps, median ${percentile(activeMs, 0.5)} ms, p90 ${percentile(activeMs, 0.9)} ms (goals 100, 250)`);
+    note(t, `desktop other pane beside ${FLOODS} floods: ${otherMs.length} stamps, median ${percentile(otherMs, 0.5)} ms (goal 250)`);
+    note(t, `desktop watches of the flooding panes while nobody scrolled: ${floodWatches} (goal 0)`);
+    assert.equal(floodWatches, 0, "output drawn under a reader asks for no lines");
     assert.ok(activeMs.length >= 10 && otherMs.length >= 10, "stamps were drawn");
     assert.ok(percentile(activeMs, 0.5) < 1000, "the active pane within a second");
     assert.ok(percentile(otherMs, 0.5) < 1000, "the other pane within a second");
@@ -162,18 +205,20 @@ describe("pushed views", () => {
       }, { id: active, text: typed }), "the echo");
       echoes.push(drawn - start);
     }
-    note(t, `desktop key echo: median ${Math.round(percentile(echoes, 0.5))} ms over ${echoes.length} keys (goal 80)`);
+    note(t, `desktop key echo beside ${FLOODS} floods: median ${Math.round(percentile(echoes, 0.5))} ms, p90 ${Math.round(percentile(echoes, 0.9))} ms over ${echoes.length} keys (goals 50, 80)`);
     assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
     await gateway.type(active, "\x15");
     await until(async () => !(await rowTexts(active)).some((text) => text.endsWith("x")), "the typed line erased");
+    await stopFloods(floods);
 
     const idle = await idleBytesPerSecond(page, { pollUrl: "/api/desktop/state", periods: 1 });
     note(t, `desktop idle, two panes: ${(idle / 1024).toFixed(2)} KiB/s (goal 4)`);
     assert.ok(idle < 40 * 1024, "an idle page costs far less than a poll of every pane");
   });
 
-  test("the phone page: output of the session shown, an idle page", async (t) => {
+  test("the phone page beside four floods: output of the session shown, the last screen of a flood of emoji, an idle page", async (t) => {
     gateway = await GatewayServer.start();
+    const floods = await startFloods();
     const session = await gateway.createShell("stamps");
     browser = await launchBrowser(PHONE);
     page = await browser.context.newPage();
@@ -185,12 +230,38 @@ describe("pushed views", () => {
     await gateway.type(session, STAMPS);
     const latencies = (await stampsDrawn([session], MEASURED_STAMPS))[session];
     await stopStamps([session]);
-    note(t, `phone: ${latencies.length} stamps, median ${percentile(latencies, 0.5)} ms (goal 150)`);
+    note(t, `phone beside ${FLOODS} floods: ${latencies.length} stamps, median ${percentile(latencies, 0.5)} ms (goal 150)`);
     assert.ok(latencies.length >= 10, "stamps were drawn");
     assert.ok(percentile(latencies, 0.5) < 1000, "the phone within a second");
-
     await until(async () => (await page.locator(".story.active .terminal .line").allTextContents())
       .some((text) => /\^C/.test(text)), "the loop stopped");
+    await stopFloods(floods);
+
+    // A flood of emoji, then a stamp: the last screen is drawn at once, not after the ones before it.
+    const stampsBefore = latencies.length;
+    await gateway.type(session, EMOJI_FLOOD);
+    const lastScreen = await until(() => page.evaluate(({ id, count }) => {
+      const drawn = window.stampLatencies[id] ?? [];
+      return drawn.length > count && drawn[drawn.length - 1];
+    }, { id: session, count: stampsBefore }), "the stamp after the emoji", 60000);
+    note(t, `phone, the last screen after a flood of emoji: ${lastScreen} ms after it was printed`);
+    assert.ok(lastScreen < 5000, "the last screen within seconds");
+
+    // What a whole view of 160 lines of emoji costs on the wire, and the phone to draw.
+    const whole = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    const viewBytes = Buffer.byteLength(JSON.stringify(whole));
+    const textBytes = Buffer.byteLength(whole.plain_text);
+    note(t, `a view of ${whole.lines.length} lines of emoji: ${viewBytes} bytes, its text ${textBytes} bytes (goal at most about twice the text and its runs)`);
+    assert.ok(viewBytes < 4 * textBytes, "a view costs about its text");
+    const drawMs = await page.evaluate((view) => {
+      const terminal = document.querySelector(".story.active .terminal");
+      const started = performance.now();
+      terminal.innerHTML = ControlTerminalHtml.renderTerminalHtml(TerminalLineRuns.withCells(view), ControlCharacterWidths.advance);
+      terminal.lastElementChild.getBoundingClientRect();
+      return performance.now() - started;
+    }, whole);
+    note(t, `phone, a whole view of ${whole.lines.length} lines of emoji drawn in ${Math.round(drawMs)} ms (goal 50)`);
+    assert.ok(drawMs < 500, "a whole view drawn well within a second");
     const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
     note(t, `phone idle: ${(idle / 1024).toFixed(2)} KiB/s (goal 2)`);
     assert.ok(idle < 20 * 1024, "an idle page costs far less than a poll of its screen");

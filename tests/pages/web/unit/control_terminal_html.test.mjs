@@ -43,8 +43,9 @@ describe("renderLineHtml", () => {
     {
       name: "every change of look starts a run",
       cells: [cell("a"), cell("b", { fg: [9, 9, 9] }), cell("c", { bg: [9, 9, 9] }),
-        cell("d", { bold: true }), cell("e", { italic: true }), cell("f", { underlined: true })],
-      spans: ["run:a", "run:b", "run:c", "run:d", "run:e", "run:f"],
+        cell("d", { bold: true }), cell("e", { italic: true }), cell("f", { underlined: true }),
+        cell("g", { underlined: true, strikeout: true })],
+      spans: ["run:a", "run:b", "run:c", "run:d", "run:e", "run:f", "run:g"],
     },
     {
       name: "empty and missing text take a column as a no-break space",
@@ -122,6 +123,42 @@ describe("renderLineHtml", () => {
   });
 });
 
+describe("renderLineHtml with the font's widths of wide characters", () => {
+  // In em, as the page measures them; 0 for a width not known.
+  const WIDTHS = { "中": 1, "文": 1, "😀": 1.25, "🇺": 1.25, "👩‍💻": 1.25 };
+  const advance = (text) => WIDTHS[text] ?? 0;
+  // The spans with the letter spacing of each run of wide characters.
+  const drawn = (cells, cursor = -1) => {
+    const html = renderLineHtml(cells, cursor, false, advance);
+    const spacings = [...html.matchAll(/<span class="run" style="[^"]*letter-spacing:([^"]*)">/g)].map((match) => match[1]);
+    return { spans: spansOf(html), spacings };
+  };
+  const cases = [
+    {
+      name: "wide characters alike in look and width make one run, each spaced out to two columns",
+      cells: [cell("中", WIDE), cell(" "), cell("文", WIDE), cell(" "), cell("x")],
+      spans: ["run:中文", "run:x"], spacings: ["0.240em"],
+    },
+    {
+      name: "a change of width or look ends the run",
+      cells: [cell("中", WIDE), cell(" "), cell("😀", WIDE), cell(" "), cell("😀", { ...WIDE, fg: [9, 9, 9] }), cell(" ")],
+      spans: ["run:中", "run:😀", "run:😀"], spacings: ["0.240em", "-0.010em", "-0.010em"],
+    },
+    {
+      name: "the cursor's, one of unknown width and ones that join their neighbours stay cells",
+      cells: [cell("中", WIDE), cell(" "), cell("ｘ", WIDE), cell(" "), cell("🇺", WIDE), cell(" "), cell("👩‍💻", WIDE),
+        cell(" "), cell("文", WIDE), cell(" "), cell("文", WIDE)],
+      cursor: 0,
+      spans: ["cell-wide:中", "cell-wide:ｘ", "cell-wide:🇺", "cell-wide:👩‍💻", "run:文文"], spacings: ["0.240em"],
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      assert.deepEqual(drawn(c.cells, c.cursor ?? -1), { spans: c.spans, spacings: c.spacings });
+    });
+  }
+});
+
 describe("cellStyle", () => {
   const cases = [
     {
@@ -140,6 +177,16 @@ describe("cellStyle", () => {
       cursor: true,
       style: "color:rgb(1,2,3);background:rgb(4,5,6);font-weight:700;font-style:italic;" +
         "text-decoration:underline;" + CURSOR_OUTLINE,
+    },
+    {
+      name: "a struck cell has a line through it",
+      cell: { ...LOOK, strikeout: true },
+      style: "color:rgb(1,2,3);background:rgb(4,5,6);text-decoration:line-through",
+    },
+    {
+      name: "an underlined struck cell has both lines",
+      cell: { ...LOOK, underlined: true, strikeout: true },
+      style: "color:rgb(1,2,3);background:rgb(4,5,6);text-decoration:underline line-through",
     },
   ];
   for (const c of cases) {

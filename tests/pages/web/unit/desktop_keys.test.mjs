@@ -1,11 +1,12 @@
-// The desktop terminals' keys, by the modes of a session's last snapshot (src/pages/web/desktop_keys.js).
+// The desktop terminals' keys, by the modes of a session's last snapshot (src/pages/web/desktop_keys.js):
+// what the page does with each key press, and the bytes it sends.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { terminalKeyBytes, viewportKeyBytes } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js"],
-  ["DesktopKeys"]).DesktopKeys;
+const { terminalKeyBytes, viewportKeyBytes, keyAction } = loadPageScripts(
+  ["terminal_key_map.js", "desktop_mouse_report_bytes.js", "desktop_keys.js"], ["DesktopKeys"]).DesktopKeys;
 
 const less = { alternate_screen: true, application_cursor_keys: true, application_keypad: true };
 
@@ -39,5 +40,62 @@ const paging = [
 for (const { key, snapshot, bytes } of paging) {
   test(`the view's ${key} for ${JSON.stringify(snapshot)} sends ${JSON.stringify(bytes)}`, () => {
     assert.equal(viewportKeyBytes(key, snapshot), bytes);
+  });
+}
+
+const SHELL = { target: "shell", alternate_screen: false };
+const VIM = { target: "shell", alternate_screen: true };
+const PAGER = { target: "shell", application_cursor_keys: true };
+const MOUSE = { target: "shell", mouse_reports: 1000 };
+const AGENT = { target: "codex" };
+const VIEW = { view: true };
+
+// Each row: a key press, where it is pressed ({snapshot, inSink, selecting, transcriptShown}), what the
+// page does with it.
+const actions = [
+  // At a shell's prompt the paging keys move the view; a program that pages its own view gets them at
+  // once, whatever lies above its view.
+  [{ key: "PageUp" }, { snapshot: SHELL }, VIEW],
+  [{ key: "End" }, { snapshot: SHELL, inSink: true }, VIEW],
+  [{ key: "Home", shiftKey: true }, { snapshot: SHELL }, VIEW],
+  [{ key: "PageUp" }, { snapshot: null }, VIEW],
+  [{ key: "PageUp" }, { snapshot: VIM, inSink: true }, { bytes: "\x1b[5~" }],
+  [{ key: "Home" }, { snapshot: VIM }, { bytes: "\x1b[H" }],
+  [{ key: "Home" }, { snapshot: PAGER, inSink: true }, { bytes: "\x1bOH" }],
+  [{ key: "PageDown" }, { snapshot: MOUSE, inSink: true }, { bytes: "\x1b[6~" }],
+  [{ key: "End" }, { snapshot: AGENT, inSink: true }, { bytes: "\x1b[F" }],
+  // Shift with PageUp and PageDown moves the view over any program; Shift+Home and Shift+End are the
+  // program's, Shift kept.
+  [{ key: "PageUp", shiftKey: true }, { snapshot: VIM, inSink: true }, VIEW],
+  [{ key: "PageDown", shiftKey: true }, { snapshot: AGENT, inSink: true }, VIEW],
+  [{ key: "Home", shiftKey: true }, { snapshot: VIM, inSink: true }, { bytes: "\x1b[1;2H" }],
+  [{ key: "End", shiftKey: true }, { snapshot: PAGER, inSink: true }, { bytes: "\x1b[1;2F" }],
+  [{ key: "PageUp", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x1b[5;5~" }],
+  // The saved transcript shown in place of the terminal is the page's to move.
+  [{ key: "PageUp" }, { snapshot: AGENT, transcriptShown: true }, VIEW],
+  // A character typed where the sink has not the focus is sent; in the sink it arrives as input.
+  [{ key: "a" }, { snapshot: SHELL }, { bytes: "a" }],
+  [{ key: "界" }, { snapshot: SHELL }, { bytes: "界" }],
+  [{ key: "a" }, { snapshot: SHELL, inSink: true }, null],
+  // Ctrl+A selects the pane's text outside the sink and is the program's in it; Ctrl+C copies over a
+  // selection only.
+  [{ key: "a", ctrlKey: true }, { snapshot: SHELL }, { selectAll: true }],
+  [{ key: "a", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x01" }],
+  [{ key: "c", ctrlKey: true }, { snapshot: SHELL, inSink: true, selecting: true }, { copy: true }],
+  [{ key: "c", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x03" }],
+  [{ key: "c", metaKey: true }, { snapshot: SHELL, selecting: true }, { copy: true }],
+  // Pastes are the browser's.
+  [{ key: "v", ctrlKey: true }, { snapshot: SHELL, inSink: true }, null],
+  [{ key: "Insert", shiftKey: true }, { snapshot: SHELL }, null],
+  [{ key: "Insert" }, { snapshot: SHELL }, { bytes: "\x1b[2~" }],
+  // A composition keeps its keys.
+  [{ key: "Enter", isComposing: true }, { snapshot: SHELL, inSink: true }, null],
+  [{ key: "Shift", shiftKey: true }, { snapshot: SHELL, inSink: true }, null],
+];
+for (const [event, context, action] of actions) {
+  test(`${JSON.stringify(event)} in ${JSON.stringify(context)} does ${JSON.stringify(action)}`, () => {
+    const done = keyAction({ code: "", shiftKey: false, altKey: false, ctrlKey: false, metaKey: false, ...event },
+      { inSink: false, selecting: false, transcriptShown: false, ...context });
+    assert.deepEqual(done === null ? null : { ...done }, action);
   });
 }

@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { DesktopTerminalHtml } = loadPageScripts(
-  ["terminal_escape_html.js", "terminal_view.js", "desktop_snapshots.js", "desktop_terminal_html.js"],
+  ["terminal_escape_html.js", "terminal_view.js", "desktop_watch_lines.js", "desktop_terminal_html.js"],
   ["DesktopTerminalHtml"]);
 const { terminalRowHtml, terminalSnapshotHtml, rgbCss, keptRows } = DesktopTerminalHtml;
 
@@ -32,9 +32,10 @@ describe("terminalRowHtml", () => {
     { name: "empty text is a blank column", cells: [cell("a"), cell(""), {}, cell("b")],
       spans: [["terminal-cell", 2, "a "], ["terminal-cell", 1, " "], ["terminal-cell", 1, "b"]] },
     { name: "every change of look starts an element with its flags", cells: [cell("a"), cell("b", { bold: true }),
-      cell("c", { italic: true, underlined: true }), cell("d", { fg: [9, 9, 9] })],
+      cell("c", { italic: true, underlined: true }), cell("d", { fg: [9, 9, 9] }), cell("e", { strikeout: true }),
+      cell("f", { underlined: true, strikeout: true })],
       spans: [["terminal-cell", 1, "a"], ["terminal-cell bold", 1, "b"], ["terminal-cell italic underlined", 1, "c"],
-        ["terminal-cell", 1, "d"]] },
+        ["terminal-cell", 1, "d"], ["terminal-cell strikeout", 1, "e"], ["terminal-cell underlined strikeout", 1, "f"]] },
     { name: "a wide character takes two columns and its right half is not drawn",
       cells: [cell("a"), cell("中", WIDE), cell(" "), cell("b")],
       spans: [["terminal-cell", 1, "a"], ["terminal-cell wide", 1, "中"], ["terminal-cell", 1, "b"]] },

@@ -1,6 +1,6 @@
 // The terminal view both pages share (src/pages/web/terminal_view.js), each rule run once with
 // each page's settings: the control page's (control_window_lines.js, control_terminal_html.js) and the desktop page's
-// (desktop_snapshots.js).
+// (desktop_watch_lines.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
@@ -9,8 +9,8 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const controlScripts = loadPageScripts(["terminal_escape_html.js", "terminal_view.js", "control_window_lines.js", "control_terminal_html.js"],
   ["TerminalView", "ControlWindowLines", "ControlTerminalHtml"]);
 const control = { ...controlScripts.ControlWindowLines, ...controlScripts.ControlTerminalHtml, TerminalView: controlScripts.TerminalView };
-const desktopScripts = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"], ["TerminalView", "DesktopSnapshots"]);
-const desktop = { ...desktopScripts.DesktopSnapshots, TerminalView: desktopScripts.TerminalView };
+const desktopScripts = loadPageScripts(["terminal_view.js", "desktop_watch_lines.js"], ["TerminalView", "DesktopWatchLines"]);
+const desktop = { ...desktopScripts.DesktopWatchLines, TerminalView: desktopScripts.TerminalView };
 
 const SCREEN = { clientHeight: 360, lineHeight: 18 };
 const PAGE_STEP = Math.floor(SCREEN.clientHeight * 0.85);
@@ -34,12 +34,12 @@ const PAGES = {
     view: desktop.TerminalView,
     ask(stored, where) {
       const visible = desktop.visibleLineCount(SCREEN.clientHeight, SCREEN.lineHeight);
-      const lines = desktop.snapshotRequestLines(stored, visible,
+      const lines = desktop.watchLines(stored, visible,
         { follow: where === "bottom", expandUp: where === "top" });
       return { startLine: lines.start_line, lineCount: lines.line_count };
     },
     mustRedraw: (drawn, incoming) =>
-      desktop.terminalSnapshotSignature(drawn) !== desktop.terminalSnapshotSignature(incoming),
+      desktop.viewSignature(drawn) !== desktop.viewSignature(incoming),
     landing: ({ pageUp }) => desktop.desktopLandingAfterOlderLines(pageUp, PAGE_STEP),
   },
 };

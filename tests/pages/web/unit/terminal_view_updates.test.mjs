@@ -4,7 +4,7 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const load = () => loadPageScripts(["terminal_view.js", "terminal_view_updates.js"], ["TerminalViewUpdates"]).TerminalViewUpdates;
+const load = () => loadPageScripts(["terminal_view.js", "terminal_line_runs.js", "terminal_view_updates.js"], ["TerminalViewUpdates"]).TerminalViewUpdates;
 
 const line = (text) => ({ cells: [...text].map((character) => ({ text: character })) });
 function view(offset, texts, extra = {}) {

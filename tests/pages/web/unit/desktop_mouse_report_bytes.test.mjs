@@ -1,11 +1,11 @@
-// Mouse reports as xterm sends them (src/pages/web/terminal_mouse_report.js).
+// Mouse reports as xterm sends them (src/pages/web/desktop_mouse_report_bytes.js).
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { reportBytes, snapshotMouseModes } = loadPageScripts(["terminal_mouse_report.js"], ["TerminalMouseReport"])
-  .TerminalMouseReport;
+const { reportBytes, snapshotMouseModes } = loadPageScripts(["desktop_mouse_report_bytes.js"], ["DesktopMouseReportBytes"])
+  .DesktopMouseReportBytes;
 
 const old = (code, x, y) => "\x1b[M" + String.fromCharCode(32 + code, 32 + x, 32 + y);
 const LEFT_AT = { button: 0, column: 4, row: 2 };

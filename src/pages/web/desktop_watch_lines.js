@@ -1,9 +1,9 @@
-// Which lines of a session the desktop page asks for, and which answers it keeps.
-const DesktopSnapshots = (() => {
+// Which lines of a session the desktop page watches, and which views pushed it keeps.
+const DesktopWatchLines = (() => {
   const INITIAL_TERMINAL_LINES = 32;
   const PREPEND_TERMINAL_LINES = 96;
   const MAX_TERMINAL_RENDER_LINES = 960;
-  // A scroll-back answer that has not come this long after its request no longer holds tail snapshots off.
+  // A scroll-back answer that has not come this long after its request no longer holds views of the newest lines off.
   const HISTORY_REPLY_PATIENCE_MS = 2500;
 
   // Lines a terminal of `clientHeight` px shows at once, with a margin.
@@ -29,11 +29,11 @@ const DesktopSnapshots = (() => {
     return Boolean(stored && reader) && !TerminalView.readerInWindow(TerminalView.shownWindow(stored), reader);
   }
 
-  // The `start_line` and `line_count` of a snapshot request. `stored` is the session's last accepted
-  // snapshot (or none); `expandUp` asks for a step of older lines above it (as many as shown, up to
+  // The `start_line` and `line_count` of a watch. `stored` is the session's last accepted
+  // view (or none); `expandUp` asks for a step of older lines above it (as many as shown, up to
   // PREPEND_TERMINAL_LINES, never fewer than visibleLines), `follow` for the newest lines; `reader`, the
   // lines in view, for the lines there when the view has left the ones drawn.
-  function snapshotRequestLines(stored, visibleLines, { expandUp = false, follow = false, reader = null } = {}) {
+  function watchLines(stored, visibleLines, { expandUp = false, follow = false, reader = null } = {}) {
     const shown = TerminalView.shownWindow(stored);
     const step = expandUp
       ? Math.max(visibleLines, Math.min(PREPEND_TERMINAL_LINES, Math.max(TerminalView.lineCount(stored), visibleLines)))
@@ -43,7 +43,7 @@ const DesktopSnapshots = (() => {
     return { start_line: lines.startLine, line_count: lines.lineCount };
   }
 
-  // Whether an arriving snapshot replaces the stored one. Answers overtake each other: a tail snapshot
+  // Whether an arriving view replaces the stored one. Answers overtake each other: a view of the newest lines
   // must neither undo a scroll-back in flight nor take the lines from a reader of older lines. The view
   // stays where it is whatever is drawn, so newer lines are taken when they hold the view, or when the
   // stored ones do not either.
@@ -51,7 +51,7 @@ const DesktopSnapshots = (() => {
   //   followsBottom: whether the terminal follows the newest lines
   //   reader: the lines in view (linesInView), or none
   // Gives {accept, giveUpHistory}: giveUpHistory ends a scroll-back wait that has lasted too long.
-  function snapshotAcceptance({ stored, incoming, history, followsBottom, reader = null, now }) {
+  function viewAcceptance({ stored, incoming, history, followsBottom, reader = null, now }) {
     const incomingOffset = TerminalView.number(incoming && incoming.line_offset);
     // A history that holds fewer lines than before was cleared (ED 3): what the reader sees is gone.
     if (stored && TerminalView.number(incoming && incoming.total_lines) < TerminalView.number(stored.total_lines)) {
@@ -74,7 +74,7 @@ const DesktopSnapshots = (() => {
   // The cursor is drawn as its cell comes, in swapped colours: the cells' looks hold it already.
   const DESKTOP_DRAWING = { cursor: false };
 
-  function terminalSnapshotSignature(snapshot) {
+  function viewSignature(snapshot) {
     return TerminalView.signature(snapshot, DESKTOP_DRAWING);
   }
 
@@ -85,7 +85,7 @@ const DesktopSnapshots = (() => {
   }
 
   return {
-    terminalPageLines, visibleLineCount, linesInView, viewLeftDrawnLines, snapshotRequestLines,
-    snapshotAcceptance, terminalSnapshotSignature, desktopLandingAfterOlderLines,
+    terminalPageLines, visibleLineCount, linesInView, viewLeftDrawnLines, watchLines,
+    viewAcceptance, viewSignature, desktopLandingAfterOlderLines,
   };
 })();

@@ -1,14 +1,14 @@
 // Which lines the desktop page asks for and which answers it keeps
-// (src/pages/web/desktop_snapshots.js).
+// (src/pages/web/desktop_watch_lines.js).
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { TerminalView, DesktopSnapshots } = loadPageScripts(["terminal_view.js", "desktop_snapshots.js"],
-  ["TerminalView", "DesktopSnapshots"]);
-const { snapshotRequestLines, snapshotAcceptance, terminalSnapshotSignature, visibleLineCount, terminalPageLines,
-  linesInView, viewLeftDrawnLines } = DesktopSnapshots;
+const { TerminalView, DesktopWatchLines } = loadPageScripts(["terminal_view.js", "desktop_watch_lines.js"],
+  ["TerminalView", "DesktopWatchLines"]);
+const { watchLines, viewAcceptance, viewSignature, visibleLineCount, terminalPageLines,
+  linesInView, viewLeftDrawnLines } = DesktopWatchLines;
 const terminalTextHash = TerminalView.textHash;
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
@@ -30,7 +30,7 @@ describe("line counts of a terminal", () => {
   }
 });
 
-describe("snapshotRequestLines", () => {
+describe("watchLines", () => {
   const cases = [
     { name: "no snapshot yet follows the bottom", stored: undefined, options: {}, lines: { start_line: null, line_count: 40 } },
     { name: "following the bottom asks for the newest lines", stored: snapshot(500, 60), options: { follow: true },
@@ -53,7 +53,7 @@ describe("snapshotRequestLines", () => {
       options: { expandUp: true }, lines: { start_line: 0, line_count: 50 } },
   ];
   for (const c of cases) {
-    test(c.name, () => assert.deepEqual(plain(snapshotRequestLines(c.stored, 40, c.options)), c.lines));
+    test(c.name, () => assert.deepEqual(plain(watchLines(c.stored, 40, c.options)), c.lines));
   }
 });
 
@@ -84,7 +84,7 @@ describe("the lines asked for at the reader's view", () => {
       options: { follow: true }, lines: { start_line: null, line_count: 40 } },
   ];
   for (const c of cases) {
-    test(c.name, () => assert.deepEqual(plain(snapshotRequestLines(c.stored, 40, { ...c.options, reader: c.reader })),
+    test(c.name, () => assert.deepEqual(plain(watchLines(c.stored, 40, { ...c.options, reader: c.reader })),
       c.lines));
   }
 
@@ -107,7 +107,7 @@ describe("the lines asked for at the reader's view", () => {
   }
 });
 
-describe("snapshotAcceptance", () => {
+describe("viewAcceptance", () => {
   const now = 10000;
   const cases = [
     { name: "the first snapshot is taken", stored: undefined, incoming: snapshot(100, 40),
@@ -142,14 +142,14 @@ describe("snapshotAcceptance", () => {
   ];
   for (const c of cases) {
     test(c.name, () => {
-      const verdict = snapshotAcceptance({ stored: c.stored, incoming: c.incoming, history: c.history ?? null,
+      const verdict = viewAcceptance({ stored: c.stored, incoming: c.incoming, history: c.history ?? null,
         followsBottom: c.followsBottom ?? true, reader: c.reader ?? null, now });
       assert.deepEqual(plain(verdict), c.verdict);
     });
   }
 });
 
-describe("terminalSnapshotSignature", () => {
+describe("viewSignature", () => {
   const cell = (text, look = {}) => ({ text, fg: [225, 232, 240], bg: [12, 18, 24], ...look });
   const base = { line_offset: 3, total_lines: 10, columns: 80, rows: 24, plain_text: "ab\ncd",
     lines: [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c"), cell("d")] }] };
@@ -162,8 +162,8 @@ describe("terminalSnapshotSignature", () => {
   });
 
   test("starts with the window, the size and the text; no snapshot has none", () => {
-    assert.ok(terminalSnapshotSignature(base).startsWith(`3:10:80:24:2:5:${terminalTextHash("ab\ncd")}:`));
-    assert.equal(terminalSnapshotSignature(null), "");
+    assert.ok(viewSignature(base).startsWith(`3:10:80:24:2:5:${terminalTextHash("ab\ncd")}:`));
+    assert.equal(viewSignature(null), "");
   });
 
   // Each changed snapshot against `base`.
@@ -177,6 +177,7 @@ describe("terminalSnapshotSignature", () => {
     { name: "bold", changed: withCells([cell("a", { bold: true }), cell("b")]) },
     { name: "italic", changed: withCells([cell("a"), cell("b", { italic: true })]) },
     { name: "underlined", changed: withCells([cell("a", { underlined: 1 }), cell("b")]) },
+    { name: "struck", changed: withCells([cell("a"), cell("b", { strikeout: true })]) },
     { name: "a cell's width alone", changed: withCells([cell("a", { wide: true }), cell("b")]) },
     { name: "a line's mark of going on from the line above alone",
       changed: { ...base, lines: [base.lines[0], { ...base.lines[1], continues_above: true }] } },
@@ -190,7 +191,7 @@ describe("terminalSnapshotSignature", () => {
   ];
   for (const c of redraws) {
     test(`redraws for ${c.name}`, () => {
-      assert.notEqual(terminalSnapshotSignature(c.changed), terminalSnapshotSignature(base));
+      assert.notEqual(viewSignature(c.changed), viewSignature(base));
     });
   }
 
@@ -203,7 +204,7 @@ describe("terminalSnapshotSignature", () => {
   ];
   for (const c of keeps) {
     test(`keeps the drawing for ${c.name}`, () => {
-      assert.equal(terminalSnapshotSignature(c.same), terminalSnapshotSignature(base));
+      assert.equal(viewSignature(c.same), viewSignature(base));
     });
   }
 });

@@ -1,6 +1,6 @@
 // Mouse reports as xterm sends them to a program that asked (modes 1000, 1002 and 1003, in the SGR form
 // of mode 1006 or the older byte form).
-const TerminalMouseReport = (() => {
+const DesktopMouseReportBytes = (() => {
   const CSI = "\x1b[";
   // The older form puts each number in one byte after 32; above 127 it would not stay one byte of the
   // UTF-8 text the input is sent as, so cells past column or row 95 go unreported in it.
