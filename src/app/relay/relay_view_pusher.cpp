@@ -1,6 +1,6 @@
 #include "app/relay/relay_view_pusher.h"
 
-#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
