@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "loopback_gateway.h"
 #include "platform/free_memory.h"
+#include "process_cpu.h"
 
 namespace brovanthe::bench {
 namespace {
@@ -58,21 +56,6 @@ GatewayInChild::~GatewayInChild() {
   if (child_ > 0) ::waitpid(child_, nullptr, 0);
 }
 
-double GatewayInChild::cpu_seconds() const {
-  std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
+double GatewayInChild::cpu_seconds() const { return process_cpu_seconds(child_); }
 
 }  // namespace brovanthe::bench

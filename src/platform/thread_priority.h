@@ -2,10 +2,13 @@
 
 namespace brovanthe::platform {
 
-// How far below the usual priority background work runs: its threads get
-// the processor when the process's other threads leave it, and count little
-// in the share the kernel gives the process as a whole.
-inline constexpr int kBackgroundNice = 10;
+// How far below the usual priority background work runs. The kernel weighs
+// a thread at nice 3 at about half one at the usual priority, so a pair of
+// such threads (a session's reading and feeding) counts as one thread of the
+// process: under contention it gets a thread's fair share, neither starved
+// by the threads that answer many clients (at nice 10 a flood's output fell
+// seconds behind) nor crowding them out when many sessions print at once.
+inline constexpr int kBackgroundNice = 3;
 
 // Lowers the calling thread to kBackgroundNice (never raises it); threads it
 // starts afterwards inherit that. Where the system refuses, the thread keeps

@@ -123,6 +123,22 @@ std::string view_changes_message_text(const TerminalViewChanges& changes) {
   return text;
 }
 
+std::string no_view_changes_message_text(const TerminalSnapshot& view) {
+  return view_changes_message_text(no_view_changes(view));
+}
+
+std::optional<std::string> view_changes_message_between(const TerminalSnapshot& base,
+                                                        const TerminalSnapshot& next) {
+  const auto changes = terminal_view_changes(base, next);
+  if (!changes) return std::nullopt;
+  if (every_line_changed(*changes)) return std::string();
+  return view_changes_message_text(*changes);
+}
+
+bool every_line_changed(const TerminalViewChanges& changes) {
+  return changes.view.lines.size() == changes.line_count;
+}
+
 void write_view_message(JsonWriter& out, const TerminalSnapshot& view) { write_view(out, view); }
 
 void write_view_changes_message(JsonWriter& out, const TerminalViewChanges& changes) {

@@ -45,6 +45,16 @@ TerminalViewChanges no_view_changes(const TerminalSnapshot& view);
 // `type` first.
 std::string view_message_text(const TerminalSnapshot& view);
 std::string view_changes_message_text(const TerminalViewChanges& changes);
+// The view_changes message of no_view_changes.
+std::string no_view_changes_message_text(const TerminalSnapshot& view);
+// Whether every line of the next window changed: the whole view then says the
+// same in fewer bytes.
+bool every_line_changed(const TerminalViewChanges& changes);
+// The view_changes message that brings a client holding `base` to `next`:
+// none when nothing changed, and an empty text when every line changed, as the
+// whole view then says the same in fewer bytes. A ChangesWriter.
+std::optional<std::string> view_changes_message_between(const TerminalSnapshot& base,
+                                                        const TerminalSnapshot& next);
 // The same as documents, for the relay's payloads.
 void write_view_message(JsonWriter& out, const TerminalSnapshot& view);
 void write_view_changes_message(JsonWriter& out, const TerminalViewChanges& changes);

@@ -45,6 +45,17 @@ std::string deflated_view_message_text(const TerminalSnapshot& snapshot) {
   return deflate_message(view_message_text(snapshot));
 }
 
+std::optional<std::string> deflated_view_changes_text(const TerminalSnapshot& base,
+                                                      const TerminalSnapshot& next) {
+  auto text = view_changes_message_between(base, next);
+  if (text && !text->empty()) *text = deflate_message(*text);
+  return text;
+}
+
+std::string deflated_no_view_changes_text(const TerminalSnapshot& view) {
+  return deflate_message(no_view_changes_message_text(view));
+}
+
 std::string_view snapshot_json_in(std::string_view terminal_message) {
   terminal_message.remove_prefix(kBeforeSnapshot.size());
   terminal_message.remove_suffix(1);

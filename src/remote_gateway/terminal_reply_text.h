@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ std::string deflated_terminal_message_text(const TerminalSnapshot& snapshot);
 // The `view` message pushed to a watching peer (view_message_text),
 // compressed for peers that agreed on permessage-deflate.
 std::string deflated_view_message_text(const TerminalSnapshot& snapshot);
+
+// view_changes_message_between compressed for such peers: empty (every line
+// changed) stays empty, as the whole view goes instead.
+std::optional<std::string> deflated_view_changes_text(const TerminalSnapshot& base,
+                                                      const TerminalSnapshot& next);
+
+// no_view_changes_message_text compressed for such peers.
+std::string deflated_no_view_changes_text(const TerminalSnapshot& view);
 
 // The snapshot's own JSON inside a text made by terminal_message_text: the
 // body of the HTTP terminal route, so that both share one write.

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "protocol/terminal_view_changes.h"
-#include "remote_gateway/message_deflate.h"
 #include "remote_gateway/terminal_reply_text.h"
 #include "terminal_core/session_views.h"
+#include "terminal_core/watched_push.h"
 
 namespace brovanthe {
 namespace {
@@ -115,25 +115,13 @@ asio::awaitable<std::optional<WsReply>> WsViewPusher::next_frame(const PushKey& 
     schedule_.unwatch(key);
     co_return std::nullopt;
   }
-  const auto delta = view_delta(schedule_.sent(key), *rendered->render);
-  std::optional<WsReply> part;
-  if (delta.changes) {
-    // Compressed however small, as the whole is: the two are weighed as sent.
-    std::string text = view_changes_message_text(*delta.changes);
-    part = WsReply{std::make_shared<const std::string>(deflated ? deflate_message(text) : std::move(text)),
-                   deflated};
-  }
-  const RenderedPush sizes{rendered->bytes->size(), part ? std::optional(part->bytes->size()) : std::nullopt,
-                           delta.unchanged};
-  switch (schedule_.choose(key, rendered->render, sizes, PushSchedule::Clock::now())) {
-    case PushForm::nothing:
-      co_return std::nullopt;
-    case PushForm::whole:
-      co_return WsReply{rendered->bytes, deflated};
-    case PushForm::changes:
-      co_return part;
-  }
-  co_return std::nullopt;
+  // Compressed however small, as the whole is: the two are weighed as sent.
+  const PushWriters writers = deflated
+                                  ? PushWriters{&deflated_view_changes_text, &deflated_no_view_changes_text}
+                                  : PushWriters{&view_changes_message_between, &no_view_changes_message_text};
+  auto bytes = watched_push(schedule_, registry_, key, *rendered, writers, PushSchedule::Clock::now());
+  if (!bytes) co_return std::nullopt;
+  co_return WsReply{std::move(bytes), deflated};
 }
 
 }  // namespace brovanthe

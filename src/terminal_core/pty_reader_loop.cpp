@@ -126,10 +126,9 @@ void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueu
 
 void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
                      SessionInputQueue::ReplySender replies) {
-  // Taking in output yields to answering the gateway's clients and writing
-  // input: under load, what a user sees and types stays quick, and a program
-  // that prints without pause waits a little longer for its output to be read.
-  // The reading thread started below inherits this.
+  // A session's reading and feeding together weigh as one of the threads
+  // that answer clients and write input: under load neither side starves the
+  // other. The reading thread started below inherits this.
   platform::run_this_thread_in_background();
   try {
     run(std::move(reader), *views, replies);

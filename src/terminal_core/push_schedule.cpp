@@ -5,12 +5,6 @@
 
 namespace brovanthe {
 
-ViewDelta view_delta(const std::shared_ptr<const TerminalSnapshot>& sent, const TerminalSnapshot& render) {
-  if (!sent) return {};
-  if (auto changes = terminal_view_changes(*sent, render)) return {std::move(changes), false};
-  return {no_view_changes(render), true};
-}
-
 void PushSchedule::watch(const PushKey& key, const ReplyWindow& window, ChangeBell::Listening listening,
                          TimePoint at) {
   auto found = watches_.find(key);
@@ -80,15 +74,33 @@ std::optional<PushSchedule::TimePoint> PushSchedule::next_at(TimePoint now) cons
 
 std::vector<PushKey> PushSchedule::take_ready(TimePoint at) {
   std::vector<PushKey> ready;
+  const auto turn = pushed_last_ ? watches_.upper_bound(*pushed_last_) : watches_.begin();
   for (int rank = 0; rank < 3; ++rank) {
-    for (auto& [key, watch] : watches_) {
-      if (!watch.due || (watch.typed ? 0 : watch.asked ? 1 : 2) != rank) continue;
-      if (silent(key, watch, at) || ready_at(key, watch) > at) continue;
-      watch.due = false;
-      ready.push_back(key);
-    }
+    const auto take = [&](auto from, auto to) {
+      for (auto it = from; it != to; ++it) {
+        auto& [key, watch] = *it;
+        if (!watch.due || (watch.typed ? 0 : watch.asked ? 1 : 2) != rank) continue;
+        if (silent(key, watch, at) || ready_at(key, watch) > at) continue;
+        watch.due = false;
+        ready.push_back(key);
+      }
+    };
+    take(turn, watches_.end());
+    take(watches_.begin(), turn);
   }
   return ready;
+}
+
+void PushSchedule::due_again(const PushKey& key) {
+  const auto found = watches_.find(key);
+  if (found != watches_.end()) found->second.due = true;
+}
+
+void PushSchedule::resend_whole() {
+  for (auto& [key, watch] : watches_) {
+    watch.sent.reset();
+    watch.due = true;
+  }
 }
 
 PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const TerminalSnapshot> render,
@@ -117,6 +129,7 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   watch.typed = false;
   watch.sent = std::move(render);
   clients_[key.client].last_push = at;
+  pushed_last_ = key;
   return as_changes ? PushForm::changes : PushForm::whole;
 }
 

@@ -34,14 +34,6 @@ struct RenderedPush {
   bool unchanged = false;
 };
 
-// What a client needs to show `render`: the changes since the view it was
-// sent (none changed when it shows the same), or none when it was sent none.
-struct ViewDelta {
-  std::optional<TerminalViewChanges> changes;
-  bool unchanged = false;
-};
-ViewDelta view_delta(const std::shared_ptr<const TerminalSnapshot>& sent, const TerminalSnapshot& render);
-
 enum class PushForm { nothing, whole, changes };
 
 // When each watched view is pushed, and how. A view is due when its session
@@ -82,8 +74,15 @@ class PushSchedule {
   // When the next due view may go, as of `now`; none while nothing is due (or
   // only to silent clients).
   std::optional<TimePoint> next_at(TimePoint now) const;
-  // The due watches that may go at `at`, no longer due: typed into first, then answers.
+  // The due watches that may go at `at`, no longer due: typed into first,
+  // then answers, each rank from the key after the one pushed last, so that a
+  // pusher that sends a few a turn reaches every client in its turn.
   std::vector<PushKey> take_ready(TimePoint at);
+  // A key take_ready gave that its pusher did not come to: due as before.
+  void due_again(const PushKey& key);
+  // What was sent may be lost (a link opened again): every watch's view goes
+  // whole next, and is due.
+  void resend_whole();
 
   // A watched key's window, and the view it was sent last (the base of its changes).
   const ReplyWindow& window(const PushKey& key) const { return watches_.at(key).window; }
@@ -92,6 +91,8 @@ class PushSchedule {
   }
   // Whether the key is due and not yet taken.
   bool due(const PushKey& key) const;
+  // Whether the key's client asked for its view and was not yet answered.
+  bool asked(const PushKey& key) const { return watches_.at(key).asked; }
 
   // What goes of `render`, taken at `at` for a key take_ready gave: the
   // smaller of the whole and the changes, or nothing when the client has it
@@ -129,6 +130,8 @@ class PushSchedule {
   std::optional<Clock::duration> silence_;
   std::map<PushKey, Watch> watches_;
   std::map<std::string, Client> clients_;
+  // Where take_ready begins.
+  std::optional<PushKey> pushed_last_;
 };
 
 }  // namespace brovanthe

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "terminal_core/oldest_first_bound.h"
+
 namespace brovanthe {
 namespace {
 
@@ -90,22 +92,7 @@ std::shared_ptr<SessionReplyCache::Entry> SessionReplyCache::entry_for(std::uint
 }
 
 void SessionReplyCache::account(const std::shared_ptr<Entry>& entry, std::size_t bytes) {
-  entry->bytes = bytes;
-  if (bytes > kMaxBytes) {
-    std::erase(entries_, entry);
-    return;
-  }
-  std::size_t total = 0;
-  for (const auto& kept : entries_) total += kept->bytes;
-  auto oldest = entries_.begin();
-  while (total > kMaxBytes && oldest != entries_.end()) {
-    if (*oldest == entry) {
-      ++oldest;
-      continue;
-    }
-    total -= (*oldest)->bytes;
-    oldest = entries_.erase(oldest);
-  }
+  bound_oldest_first(entries_, entry, bytes, kMaxBytes);
 }
 
 SessionReplyCache::Counts SessionReplyCache::counts() const {

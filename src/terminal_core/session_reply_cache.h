@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/terminal_views.h"
+#include "terminal_core/session_changes_cache.h"
 
 namespace brovanthe {
 
@@ -61,6 +62,12 @@ class SessionReplyCache {
   // The render itself, for a reply built from part of it.
   std::shared_ptr<const TerminalSnapshot> snapshot(std::uint64_t generation, const ReplyWindow& window,
                                                    const std::function<TerminalSnapshot()>& render);
+  // The changes from `base` to `now`, renders this cache gave, written by
+  // `form` once for every client that holds the same base (SessionChangesCache).
+  ReplyBytes changes_reply(const std::shared_ptr<const TerminalSnapshot>& base,
+                           const std::shared_ptr<const TerminalSnapshot>& now, ChangesWriter form) {
+    return changes_.changes(base, now, form);
+  }
   Counts counts() const;
 
  private:
@@ -79,6 +86,7 @@ class SessionReplyCache {
   // Oldest use first.
   std::vector<std::shared_ptr<Entry>> entries_;
   Counts counts_;
+  SessionChangesCache changes_;
 };
 
 }  // namespace brovanthe

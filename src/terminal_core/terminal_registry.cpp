@@ -251,6 +251,15 @@ std::optional<RenderedReply> TerminalRegistry::rendered_reply(const SessionId& i
   return session->replies().rendered_reply(source.generation, window, form, source.render);
 }
 
+ReplyBytes TerminalRegistry::changes_reply(const SessionId& id,
+                                           const std::shared_ptr<const TerminalSnapshot>& base,
+                                           const std::shared_ptr<const TerminalSnapshot>& now,
+                                           ChangesWriter form) const {
+  auto session = find(id);
+  if (!session) return nullptr;
+  return session->replies().changes_reply(base, now, form);
+}
+
 std::optional<ChangeBell::Listening> TerminalRegistry::listen_for_changes(
     const SessionId& id, ChangeBell::Listener listener) const {
   auto session = find(id);

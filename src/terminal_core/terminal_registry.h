@@ -61,6 +61,12 @@ class TerminalRegistry {
   // The same with the render the bytes were written from.
   std::optional<RenderedReply> rendered_reply(const SessionId& id, const ReplyWindow& window,
                                               ReplyWriter form) const;
+  // The changes from `base` to `now`, renders rendered_reply gave, written by
+  // `form` once for every client that holds the same base: what a watcher
+  // pushes after its first view. Null when nothing changed, or for an unknown
+  // session.
+  ReplyBytes changes_reply(const SessionId& id, const std::shared_ptr<const TerminalSnapshot>& base,
+                           const std::shared_ptr<const TerminalSnapshot>& now, ChangesWriter form) const;
   // Calls `listener` after each change a cached window could show (output,
   // a resize, a rename, the program's end), on the changing thread; it must
   // only note the change. Nothing for an unknown session.

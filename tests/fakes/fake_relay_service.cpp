@@ -336,6 +336,12 @@ std::vector<std::string> FakeRelayService::received_frames() const {
   return impl_->frames;
 }
 
+std::vector<std::string> FakeRelayService::received_frames(std::size_t from) const {
+  std::lock_guard lock(impl_->mutex);
+  if (from >= impl_->frames.size()) return {};
+  return {impl_->frames.begin() + static_cast<std::ptrdiff_t>(from), impl_->frames.end()};
+}
+
 std::size_t FakeRelayService::close_frames_received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->close_frames;

@@ -55,6 +55,8 @@ class FakeRelayService {
   void drop_socket();
   // Text frames received on every socket, in order.
   std::vector<std::string> received_frames() const;
+  // The same from the `from`th on, for a reader that keeps up with many.
+  std::vector<std::string> received_frames(std::size_t from) const;
   // Close frames received from the client.
   std::size_t close_frames_received() const;
 

@@ -26,7 +26,7 @@ constexpr std::size_t kFloodBytes = 7900;
 constexpr std::size_t kLineBytes = 80;
 
 struct Event {
-  enum Kind { watch, flood, line, type, hear };
+  enum Kind { watch, flood, line, type, hear, resend };
   Ms at;
   Kind kind;
   std::string client = "page";
@@ -64,13 +64,28 @@ class Player {
  public:
   explicit Player(std::optional<Clock::duration> silence = std::nullopt) : schedule_(silence) {}
 
+  // As a pusher that sends at most one view a turn, a turn every `every`,
+  // and leaves the rest due.
+  Player& one_a_turn(Ms every) {
+    turn_ = every;
+    return *this;
+  }
+
   std::vector<Push> play(const std::vector<Event>& events, Ms end) {
     auto next = events.begin();
     for (Ms now{0}; now <= end; ++now) {
       for (; next != events.end() && next->at == now; ++next) apply(*next, at(now));
+      if (turn_ && now % *turn_ != Ms{0}) continue;
       const auto ready = schedule_.next_at(at(now));
       if (!ready || *ready > at(now)) continue;
-      for (const PushKey& key : schedule_.take_ready(at(now))) push(key, now);
+      bool pushed = false;
+      for (const PushKey& key : schedule_.take_ready(at(now))) {
+        if (turn_ && pushed) {
+          schedule_.due_again(key);
+        } else {
+          pushed = push(key, now);
+        }
+      }
     }
     return pushes_;
   }
@@ -106,10 +121,13 @@ class Player {
       case Event::hear:
         schedule_.heard_from(event.client, when);
         return;
+      case Event::resend:
+        schedule_.resend_whole();
+        return;
     }
   }
 
-  void push(const PushKey& key, Ms now) {
+  bool push(const PushKey& key, Ms now) {
     const Session& session = sessions_[key.session];
     auto& sent_state = sent_states_[key];
     RenderedPush sizes{kWholeBytes, std::nullopt, schedule_.sent(key) == session.render};
@@ -119,12 +137,14 @@ class Player {
       sizes.changes_bytes = std::min(changes, kWholeBytes);
     }
     const PushForm form = schedule_.choose(key, session.render, sizes, at(now));
-    if (form == PushForm::nothing) return;
+    if (form == PushForm::nothing) return false;
     sent_state = session.state;
     const std::size_t bytes = form == PushForm::whole ? kWholeBytes : *sizes.changes_bytes;
     pushes_.push_back({now, key.client, key.session, form, session.state, bytes});
+    return true;
   }
 
+  std::optional<Ms> turn_;
   PushSchedule schedule_;
   std::map<SessionId, Session> sessions_;
   std::map<PushKey, int> sent_states_;
@@ -250,6 +270,26 @@ TEST(PushScheduleTest, AClientLongSilentIsPushedNothingUntilItIsHeardAgain) {
   EXPECT_EQ(silent[1].at, 15000ms) << "the newest view goes once the phone speaks";
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1].at, 12000ms);
+}
+
+// Turns slower than the push interval find every client ready again: each
+// turn begins after the client pushed last. What may have been lost goes whole.
+TEST(PushScheduleTest, OneViewATurnReachesEveryClientInItsTurn) {
+  const std::vector<std::string> phones{"phone-a", "phone-b", "phone-c"};
+  std::vector<Event> watches;
+  for (const auto& phone : phones) watches.push_back({0ms, Event::watch, phone});
+  const auto pushes = Player().one_a_turn(50ms).play(
+      joined({watches, repeated(Event::line, 100ms, 3100ms, 5ms), {{2000ms, Event::resend}}}), 4s);
+  for (const auto& phone : phones) {
+    SCOPED_TRACE(phone);
+    const auto own = of(pushes, phone);
+    // About a third of the turns each.
+    EXPECT_GE(own.size() * 4, pushes.size()) << own.size() << " of " << pushes.size();
+    const auto after =
+        std::find_if(own.begin(), own.end(), [](const Push& push) { return push.at >= 2000ms; });
+    ASSERT_NE(after, own.end());
+    EXPECT_EQ(after->form, PushForm::whole) << "at " << after->at.count() << " ms";
+  }
 }
 
 // A client that takes nothing holds one due view per watch, however much changes.

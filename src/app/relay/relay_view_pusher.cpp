@@ -1,11 +1,44 @@
 #include "app/relay/relay_view_pusher.h"
 
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "json/sorted_json_writer.h"
 #include "protocol/terminal_view_changes.h"
+#include "terminal_core/watched_push.h"
 
 namespace brovanthe {
+namespace {
+
+// The relay's payloads are sorted JSON, as its replies are.
+std::string relay_view_text(const TerminalSnapshot& view) {
+  std::string text;
+  SortedJsonWriter out(text);
+  write_view_message(out, view);
+  return text;
+}
+
+// Empty when every line changed, as view_changes_message_between.
+std::optional<std::string> relay_view_changes_text(const TerminalSnapshot& base,
+                                                   const TerminalSnapshot& next) {
+  const auto changes = terminal_view_changes(base, next);
+  if (!changes) return std::nullopt;
+  if (every_line_changed(*changes)) return std::string();
+  std::string text;
+  SortedJsonWriter out(text);
+  write_view_changes_message(out, *changes);
+  return text;
+}
+
+std::string relay_no_view_changes_text(const TerminalSnapshot& view) {
+  std::string text;
+  SortedJsonWriter out(text);
+  write_view_changes_message(out, no_view_changes(view));
+  return text;
+}
+
+}  // namespace
 
 RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due)
     : registry_(std::move(registry)), due_sender_(std::move(due)) {}
@@ -43,39 +76,26 @@ void RelayViewPusher::mark_due(const RelayViewDue& due, Clock::time_point at) {
 
 std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(const Push& push,
                                                                             Clock::time_point now) {
-  for (const PushKey& key : schedule_.take_ready(now)) {
-    if (auto payload = next_payload(key, now)) push(key.client, *payload);
+  const auto ready = schedule_.take_ready(now);
+  for (auto key = ready.begin(); key != ready.end(); ++key) {
+    const auto payload = next_payload(*key, now);
+    if (!payload || push(key->client, *payload)) continue;
+    // The rest goes on the next call.
+    for (auto rest = std::next(key); rest != ready.end(); ++rest) schedule_.due_again(*rest);
+    break;
   }
   return schedule_.next_at(now);
 }
 
-std::optional<std::string> RelayViewPusher::next_payload(const PushKey& key, Clock::time_point now) {
-  const auto render = registry_.shared_snapshot(key.session, schedule_.window(key));
-  if (!render) {
+ReplyBytes RelayViewPusher::next_payload(const PushKey& key, Clock::time_point now) {
+  const auto rendered = registry_.rendered_reply(key.session, schedule_.window(key), &relay_view_text);
+  if (!rendered) {
     // The session has closed; the phone learns so from its workspace.
     schedule_.unwatch(key);
-    return std::nullopt;
+    return nullptr;
   }
-  const auto write = [](const auto& writer, const auto& message) {
-    std::string text;
-    SortedJsonWriter out(text);
-    writer(out, message);
-    return text;
-  };
-  std::string whole = write(write_view_message, *render);
-  const auto delta = view_delta(schedule_.sent(key), *render);
-  std::optional<std::string> part;
-  if (delta.changes) part = write(write_view_changes_message, *delta.changes);
-  const RenderedPush sizes{whole.size(), part ? std::optional(part->size()) : std::nullopt, delta.unchanged};
-  switch (schedule_.choose(key, render, sizes, now)) {
-    case PushForm::nothing:
-      return std::nullopt;
-    case PushForm::whole:
-      return whole;
-    case PushForm::changes:
-      return part;
-  }
-  return std::nullopt;
+  return watched_push(schedule_, registry_, key, *rendered,
+                      {&relay_view_changes_text, &relay_no_view_changes_text}, now);
 }
 
 }  // namespace brovanthe

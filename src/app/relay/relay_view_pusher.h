@@ -26,8 +26,9 @@ class RelayViewPusher {
   // A shown phone page asks for its workspace every 3 s.
   static constexpr std::chrono::seconds kPhoneSilence{10};
   using Clock = std::chrono::steady_clock;
-  // Sends one payload (a `view` or `view_changes` message) to a phone.
-  using Push = std::function<void(const std::string& phone, const std::string& payload)>;
+  // Sends one payload (a `view` or `view_changes` message) to a phone; false
+  // when the caller has more urgent things to send first, such as answers.
+  using Push = std::function<bool(const std::string& phone, const std::string& payload)>;
 
   RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due);
 
@@ -47,12 +48,17 @@ class RelayViewPusher {
   // Any message from `phone` (a watch too) says it is there, as of `at`.
   void heard_from(const std::string& phone, Clock::time_point at = Clock::now());
   void mark_due(const RelayViewDue& due, Clock::time_point at = Clock::now());
-  // Pushes what is due and may go now; gives when the rest may go, or none.
+  // Pushes what is due and may go now, until `push` says to stop; gives when
+  // the rest may go, or none. The next call begins after the phone pushed
+  // last, so every phone gets its turn however many watch.
   std::optional<Clock::time_point> push_due(const Push& push, Clock::time_point now = Clock::now());
+  // After the relay connection was opened again: what was in flight may be
+  // lost, so each watch gets its view whole again, its phones' watches going on.
+  void resend_whole() { schedule_.resend_whole(); }
 
  private:
   // The payload the schedule lets go of the key's view, or none.
-  std::optional<std::string> next_payload(const PushKey& key, Clock::time_point now);
+  ReplyBytes next_payload(const PushKey& key, Clock::time_point now);
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;

@@ -42,7 +42,14 @@ constexpr std::size_t kLoggedSenderLimit = 64;
 
 class RelayWorker {
  public:
-  RelayWorker(RelayWorkerInputs& inputs, RelayApiClient client) : in_(inputs), client_(std::move(client)) {}
+  RelayWorker(
+      RelayWorkerInputs& inputs, RelayApiClient client,
+      std::pair<RelayReplySender, RelayReplyReceiver> replies = make_unbounded_channel<RelayOutbound>())
+      : in_(inputs),
+        client_(std::move(client)),
+        replies_(std::make_shared<RelayReplySender>(std::move(replies.first))),
+        replies_in_(std::move(replies.second)),
+        pusher_(std::in_place, in_.workspace->registry(), replies_) {}
 
   void run() {
     while (true) {
@@ -69,6 +76,7 @@ class RelayWorker {
         }
       } else if (ends_login(std::move(*command))) {
         retry_.reset();
+        forget_watches();
       }
     }
   }
@@ -144,6 +152,9 @@ class RelayWorker {
         break;
       case ConnectionEnd::refused:
       case ConnectionEnd::logged_out:
+        retry_.reset();
+        forget_watches();
+        break;
       case ConnectionEnd::replaced:
       case ConnectionEnd::finished:
         retry_.reset();
@@ -151,6 +162,8 @@ class RelayWorker {
     }
     return end;
   }
+
+  void forget_watches() { pusher_.emplace(in_.workspace->registry(), replies_); }
 
   std::chrono::milliseconds longer_retry_delay() const {
     return std::clamp(retry_delay_ * 2, in_.timing.first_retry, in_.timing.longest_retry);
@@ -182,20 +195,18 @@ class RelayWorker {
   }
 
   ConnectionEnd serve(RelaySocket& socket) {
-    // Replies still to come when the connection ends are dropped with it.
-    auto [reply_sender, replies] = make_unbounded_channel<RelayOutbound>();
-    replies_ = std::make_shared<RelayReplySender>(std::move(reply_sender));
-    // The watches end with the connection: a phone watches again once it is back.
-    RelayViewPusher pusher(in_.workspace->registry(), replies_);
-    pusher_ = &pusher;
-    struct PusherGone {
-      RelayViewPusher*& pusher;
-      ~PusherGone() { pusher = nullptr; }
-    } pusher_gone{pusher_};
+    // Replies to the connection before are dropped with it: only this one's are sent.
+    const auto open = std::make_shared<bool>(true);
+    connection_ = open;
+    while (auto outbound = replies_in_.try_receive()) {
+      if (auto* due = std::get_if<RelayViewDue>(&*outbound)) pusher_->mark_due(*due);
+    }
+    // The phones' watches go on through a new connection; what was in flight may be lost.
+    pusher_->resend_whole();
     const auto send_replies = [&] {
-      while (auto outbound = replies.try_receive()) {
+      while (auto outbound = replies_in_.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
-          pusher.mark_due(*due);
+          pusher_->mark_due(*due);
         } else {
           send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
         }
@@ -203,11 +214,14 @@ class RelayWorker {
     };
     std::optional<Clock::time_point> push_at;
     while (true) {
-      // A watch's answer goes before the view it asked for.
+      // Answers go first: a watch's before the view it asked for, and a ping's or a request's
+      // before the next push, which goes only once the frames that came meanwhile are read.
       send_replies();
-      push_at = pusher.push_due(
-          [&](const std::string& phone, const std::string& payload) { send_view(socket, phone, payload); });
-      auto event = socket.wait(in_.commands, replies, push_at);
+      push_at = pusher_->push_due([&](const std::string& phone, const std::string& payload) {
+        send_view(socket, phone, payload);
+        return false;
+      });
+      auto event = socket.wait(in_.commands, replies_in_, push_at);
       if (!event) {
         send_replies();
         auto state = CommandState::empty;
@@ -272,8 +286,8 @@ class RelayWorker {
     pusher_->heard_from(from);
     RelayViewPusher::PhoneWatches watches(*pusher_, from);
     handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(request).value(),
-                                [to = from, replies = replies_](WsServerMessage reply) {
-                                  replies->send(RelayReply{to, std::move(reply)});
+                                [to = from, replies = replies_, open = connection_](WsServerMessage reply) {
+                                  if (open.lock()) replies->send(RelayReply{to, std::move(reply)});
                                 });
   }
 
@@ -305,9 +319,13 @@ class RelayWorker {
   RelayWorkerInputs& in_;
   RelayApiClient client_;
   std::optional<Connect> held_;
-  // The open connection's way back for phone replies, and its phones' watches.
+  // The way back for phone replies and the phones' watches, kept across connections.
   std::shared_ptr<RelayReplySender> replies_;
-  RelayViewPusher* pusher_ = nullptr;
+  RelayReplyReceiver replies_in_;
+  // Emptied with the login: the watches are of its phones.
+  std::optional<RelayViewPusher> pusher_;
+  // Alive while a connection is open.
+  std::weak_ptr<const bool> connection_;
   // The Connect of a lost connection, opened again at `retry_at_`.
   std::optional<Connect> retry_;
   std::chrono::milliseconds retry_delay_{0};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -41,6 +43,7 @@ class RelayViewPusherTest : public ::testing::Test {
       for (const auto& phone : speaking_) pusher_.heard_from(phone);
       const auto next = pusher_.push_due([&](const std::string& phone, const std::string& payload) {
         pushed_.push_back({phone, json::parse(payload)});
+        return true;
       });
       if (done()) return true;
       if (Clock::now() >= end) return false;
@@ -129,6 +132,7 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
   std::this_thread::sleep_until(first_push + PushSchedule::kPushInterval);
   (void)pusher_.push_due([&](const std::string& phone, const std::string& payload) {
     pushed_.push_back({phone, json::parse(payload)});
+    return true;
   });
   EXPECT_EQ(kinds("phone-1").size(), before);
 
@@ -161,6 +165,40 @@ TEST_F(RelayViewPusherTest, ChangesWhileTheRelayThreadIsBusyLeaveOneWakePerSessi
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "busydone"); }));
   ASSERT_TRUE(registry_.write_input(id, "echo after''wards\n"));
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "afterwards"); }));
+}
+
+// The worker sends answers between pushes: a push_due told to stop after each push leaves the rest
+// due, and the next call begins with the next phone, so that each phone gets its turn.
+TEST_F(RelayViewPusherTest, AStoppedRoundGoesOnWithTheNextPhone) {
+  const SessionId id = start_shell();
+  const std::vector<std::string> phones{"phone-a", "phone-b", "phone-c"};
+  std::deque<RelayViewPusher::PhoneWatches> watches;
+  for (const auto& phone : phones) watches.emplace_back(pusher_, phone);
+  for (auto& watch : watches) ASSERT_TRUE(watch.watch(id, ReplyWindow{std::nullopt, 200}));
+  std::vector<std::string> order;
+  for (std::size_t round = 0; round < phones.size(); ++round) {
+    std::vector<std::string> this_round;
+    const auto next = pusher_.push_due([&](const std::string& phone, const std::string&) {
+      this_round.push_back(phone);
+      return false;
+    });
+    ASSERT_EQ(this_round.size(), 1u) << "round " << round;
+    if (round + 1 < phones.size()) EXPECT_TRUE(next) << "the rest is still due";
+    order.push_back(this_round.front());
+  }
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(order, phones);
+
+  // Pushed again from the start: the next change goes to every phone in turn, from where it stopped.
+  pusher_.resend_whole();
+  std::vector<std::string> whole;
+  ASSERT_TRUE(push_until([&] {
+    for (const auto& [phone, payload] : pushed_) {
+      if (payload["type"] == "view" && std::find(whole.begin(), whole.end(), phone) == whole.end())
+        whole.push_back(phone);
+    }
+    return whole.size() == phones.size();
+  }));
 }
 
 TEST_F(RelayViewPusherTest, AnUnknownSessionIsRefused) {

@@ -282,6 +282,52 @@ TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
   EXPECT_NE(ask({{"type", "ping"}}).find("pong"), std::string::npos);
 }
 
+// A phone's watches outlive the relay connection: once it is open again, the phone gets its view
+// whole (what was in flight may be lost) and then what the session prints, without watching again.
+TEST_F(RelayWorkerTest, WatchesGoOnThroughAConnectionOpenedAgain) {
+  start();
+  connect();
+  const std::string id =
+      json::parse(ask({{"type", "create_session"},
+                       {"target", "shell"},
+                       {"cwd", home_.path().string()}}))["payload"]["workspace"]["active_session_id"];
+  // The pushes to phone-1 from frame `from` on, made whole: the last view's text with the
+  // changes after it.
+  const auto pushed_since = [&](std::size_t from, std::vector<std::string>& kinds) {
+    std::string text;
+    const auto frames = relay_.received_frames();
+    for (std::size_t i = from; i < frames.size(); ++i) {
+      const json frame = json::parse(frames[i], nullptr, false);
+      if (!frame.is_object() || frame.value("to", "") != "phone-1") continue;
+      const json& payload = frame["payload"];
+      const std::string type = payload.value("type", "");
+      if (type != "view" && type != "view_changes") continue;
+      kinds.push_back(type);
+      text = (type == "view" ? "" : text + "\n") + payload["view"]["plain_text"].get<std::string>();
+    }
+    return text;
+  };
+  ASSERT_NE(ask({{"type", "watch"}, {"session_id", id}}).find("watching"), std::string::npos);
+  std::vector<std::string> kinds;
+  ASSERT_TRUE(test_support::eventually([&] { return !pushed_since(0, kinds).empty(); }, kWait));
+
+  // The view goes whole as soon as the connection is open again: counted from before the drop.
+  // Pushes after the first view but before the drop are changes only.
+  const std::size_t dropped = relay_.received_frames().size();
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  ASSERT_TRUE(registry_.write_input(*SessionId::parse(id), "echo after$((2*3))\n"));
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        kinds.clear();
+        return pushed_since(dropped, kinds).find("after6") != std::string::npos;
+      },
+      kWait));
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "view"), kinds.end()) << "the view went whole again";
+}
+
 TEST_F(RelayWorkerTest, RetriesBackOffAndStopWhenTheServiceRefusesTheLogin) {
   start();
   connect();
