@@ -241,11 +241,11 @@ const DesktopPanes = (() => {
       DesktopScroll.attachTerminalScrollHandlers(terminal, id);
       DesktopInput.attachTerminalPointerHandlers(terminal, id);
     }
-    card.addEventListener("mousedown", (event) => {
-      if (!event.target.closest(".terminal, button")) DesktopInput.letGoOnPress(event);
-    });
     card.addEventListener("click", (event) => {
       if (event.target.closest("button")) return;
+      // A click on the head lets go of a selection. Not as the button goes down: the panes drawn anew
+      // for it could take the head away before the click that chooses the pane.
+      if (event.target.closest(".card-head")) DesktopInput.letGoOnPress(event);
       // A drag selecting in this pane's terminal that ends beside it chose the pane with its press; a
       // selection elsewhere never keeps a click from choosing this pane.
       if (DesktopInput.currentTerminalSelectionText() && card.contains(window.getSelection().anchorNode)) return;
