@@ -684,13 +684,13 @@ describe("desktop page", () => {
     await newDesktopPage({ ipc: false });
     await paneShows(session, "plain struck both under \u4e2d end");
     // Each character of the row with the lines drawn through, under or over it.
-    const drawn = await page.locator(`.terminal[data-focus="${session}"] .terminal-row`).evaluateAll((rows) => {
+    const drawn = await until(() => page.locator(`.terminal[data-focus="${session}"] .terminal-row`).evaluateAll((rows) => {
       const row = rows.find((candidate) => candidate.textContent.startsWith("plain struck"));
-      return [...row.children].flatMap((span) => {
+      return row && [...row.children].flatMap((span) => {
         const lines = getComputedStyle(span).textDecorationLine.split(" ").filter((line) => line !== "none");
         return [...span.textContent].map((character) => ({ character, lines: lines.sort().join(" ") }));
       });
-    });
+    }), "the struck row drawn");
     await page.screenshot({ path: artifactPath("desktop_struck_cells.png") });
     const linesOf = (word) => {
       const start = drawn.map((entry) => entry.character).join("").indexOf(word);
