@@ -5,21 +5,20 @@ const ControlNotices = (() => {
   const INPUT_NOT_SENT = "未发送：与网关的连接已断开，正在重连";
 
   const notices = {
-    // session id -> the gateway's refusal of what was typed into its ended program
-    refusals: new Map(),
+    // the gateway's refusals of what was typed into ended programs
+    refusals: TerminalEndedPrograms.refusals(),
     // sessions whose typing or paste could not be sent while the connection was down
     droppedInput: new Set(),
-    awaitedReplies: TerminalEndedPrograms.awaitedReplies(),
   };
 
   // The story's notice, or undefined.
   function noticeOf(id) {
-    return notices.droppedInput.has(id) ? INPUT_NOT_SENT : notices.refusals.get(id);
+    return notices.droppedInput.has(id) ? INPUT_NOT_SENT : notices.refusals.notices.get(id);
   }
 
   // Input went to the session: the gateway's reply may be a refusal to show.
   function inputSent(id) {
-    if (ControlTerminalRecords.programEnded(id)) notices.awaitedReplies.inputSent(id);
+    if (ControlTerminalRecords.programEnded(id)) notices.refusals.inputSent(id);
   }
 
   // Input for the session could not be sent. Whether its story has a new notice to show.
@@ -30,16 +29,13 @@ const ControlNotices = (() => {
   }
 
   function inputAcknowledged() {
-    notices.awaitedReplies.acknowledged();
+    notices.refusals.acknowledged();
   }
 
   // The gateway's refusal of an input to an ended program, for that session's story. Whether a story
   // has it to show.
   function inputRefused(text) {
-    const id = notices.awaitedReplies.refused();
-    if (!id) return false;
-    notices.refusals.set(id, String(text ?? ""));
-    return true;
+    return notices.refusals.refused(text);
   }
 
   // A connection back clears the notices of what was dropped meanwhile. Whether any was.
@@ -51,17 +47,17 @@ const ControlNotices = (() => {
 
   // Replies to a closed connection's inputs will never come.
   function connectionClosed() {
-    notices.awaitedReplies.forgetAll();
+    notices.refusals.forgetAll();
   }
 
   // The records kept per session, by name. For the tests.
   function sessionRecords() {
-    return { refusals: notices.refusals, droppedInput: notices.droppedInput };
+    return { refusals: notices.refusals.notices, droppedInput: notices.droppedInput };
   }
 
   function forgetGoneSessions(present) {
     TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
-    notices.awaitedReplies.keepOnly(present);
+    notices.refusals.keepOnly(present);
   }
 
   return {

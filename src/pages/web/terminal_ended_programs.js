@@ -13,10 +13,13 @@ const TerminalEndedPrograms = (() => {
     return Boolean((windowEntry && windowEntry.connected === false) || (snapshot && snapshot.connected === false));
   }
 
-  // The sessions of the inputs sent to ended programs whose replies are to come, oldest first.
-  function awaitedReplies() {
+  // The gateway's refusals of inputs to ended programs, per session (`notices`, session id -> its
+  // text), and the sessions of the inputs whose replies are to come, oldest first.
+  function refusals() {
+    const notices = new Map();
     let awaited = [];
     return {
+      notices,
       inputSent(id) {
         awaited.push(id);
         if (awaited.length > AWAITED_LIMIT) awaited.shift();
@@ -25,10 +28,13 @@ const TerminalEndedPrograms = (() => {
       acknowledged() {
         awaited.shift();
       },
-      // The gateway refused an input: the session of the oldest one awaiting its reply, or undefined
+      // The gateway's `error` text, kept for the session of the oldest input awaiting its reply; false
       // when none awaits (the error was another message's).
-      refused() {
-        return awaited.shift();
+      refused(text) {
+        const id = awaited.shift();
+        if (!id) return false;
+        notices.set(id, String(text ?? ""));
+        return true;
       },
       // Replies to a closed connection's inputs will never come.
       forgetAll() {
@@ -41,6 +47,6 @@ const TerminalEndedPrograms = (() => {
   }
 
   return {
-    ENDED_LABEL, INPUT_ACK, programEnded, awaitedReplies,
+    ENDED_LABEL, INPUT_ACK, programEnded, refusals,
   };
 })();
