@@ -15,17 +15,27 @@ const DesktopHeldSelection = (() => {
   //   lines is drawn
   let held = null;
 
-  function selectionInside(element) {
+  // The document's selection when it selects something, else null.
+  function openSelection() {
     const selection = window.getSelection();
-    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return null;
+    return !selection || selection.rangeCount === 0 || selection.isCollapsed ? null : selection;
+  }
+
+  function elementOf(node) {
+    return node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+  }
+
+  function selectionInside(element) {
+    const selection = openSelection();
+    if (!selection) return null;
     if (!element.contains(selection.anchorNode) || !element.contains(selection.focusNode)) return null;
     return selection;
   }
 
   // Whether a selection has an end in `terminal`.
   function touches(terminal) {
-    const selection = window.getSelection();
-    if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return false;
+    const selection = openSelection();
+    if (!selection) return false;
     return terminal.contains(selection.anchorNode) || terminal.contains(selection.focusNode);
   }
 
@@ -63,7 +73,7 @@ const DesktopHeldSelection = (() => {
   // An end of the selection as {line, character}: the history line of its row and the characters of
   // the row before it; null when it is not in a row.
   function endMark(drawn, node, offset) {
-    const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+    const element = elementOf(node);
     const row = element && element.closest(ROW);
     const index = row ? drawn.rows.indexOf(row) : -1;
     if (index < 0) return null;
@@ -93,10 +103,9 @@ const DesktopHeldSelection = (() => {
   // The held selection follows the document's: kept while the document shows it as drawn, or shows
   // nothing while none of its lines is drawn; else the document's selection in a terminal is held now.
   function follow() {
-    const selection = window.getSelection();
-    const none = !selection || selection.rangeCount === 0 || selection.isCollapsed;
-    if (held && (held.shown === null ? none : sameEnds(noteEnds(document), held.shown))) return;
-    const element = none ? null : selection.anchorNode.nodeType === Node.ELEMENT_NODE ? selection.anchorNode : selection.anchorNode.parentElement;
+    const selection = openSelection();
+    if (held && (held.shown === null ? !selection : sameEnds(noteEnds(document), held.shown))) return;
+    const element = selection && elementOf(selection.anchorNode);
     const terminal = element && element.closest(".terminal");
     held = terminal ? noteLines(terminal) : null;
   }
