@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,23 @@
 
 namespace brovanthe::test_support {
 
-// A loopback port that was free a moment ago, for a program that must be told its port.
+// A loopback port that was free a moment ago, for a program that must be told its port. Chosen
+// below the system's range for outgoing connections: a port the system handed out could be handed
+// out again, to a connection of a test running beside, before the program binds it.
 inline std::uint16_t free_loopback_port() {
+  constexpr std::uint16_t kLowest = 20000;
+  constexpr std::uint16_t kBelowEphemeral = 32768;
+  std::random_device seed;
+  std::uniform_int_distribution<int> pick(kLowest, kBelowEphemeral - 1);
   boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
+  while (true) {
+    const auto port = static_cast<std::uint16_t>(pick(seed));
+    boost::asio::ip::tcp::acceptor acceptor(io);
+    boost::system::error_code error;
+    acceptor.open(boost::asio::ip::tcp::v4(), error);
+    if (!error) acceptor.bind({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+    if (!error) return port;
+  }
 }
 
 // agent.toml in `folder`: the gateway on `listen` (and the base of its pairing links when given),
