@@ -13,6 +13,7 @@ void PushSchedule::watch(const PushKey& key, const ReplyWindow& window, ChangeBe
     found->second.listening = std::move(listening);
   }
   Watch& watch = found->second;
+  watch.client = &clients_[key.client];
   watch.window = window;
   watch.due = true;
   watch.asked = true;
@@ -26,6 +27,7 @@ void PushSchedule::changed(const SessionId& session, TimePoint at) {
     if (key.session != session) continue;
     watch.due = true;
     watch.changed_at = std::max(watch.changed_at, at);
+    if (silent(watch, at)) watch.sent.reset();
     // The first change after input is what the input did.
     watch.typed = watch.typed || std::exchange(watch.typing, false);
   }
@@ -44,19 +46,16 @@ bool PushSchedule::due(const PushKey& key) const {
   return found != watches_.end() && found->second.due;
 }
 
-bool PushSchedule::silent(const PushKey& key, const Watch& watch, TimePoint at) const {
+bool PushSchedule::silent(const Watch& watch, TimePoint at) const {
   if (!silence_ || watch.asked) return false;
-  const auto client = clients_.find(key.client);
-  return client == clients_.end() || !client->second.heard || at - *client->second.heard > *silence_;
+  return !watch.client->heard || at - *watch.client->heard > *silence_;
 }
 
-PushSchedule::TimePoint PushSchedule::ready_at(const PushKey& key, const Watch& watch) const {
+PushSchedule::TimePoint PushSchedule::ready_at(const Watch& watch) const {
   if (watch.typed) return TimePoint{};
   // The budget's hold ends early once the session has gone quiet.
   TimePoint at = std::min(watch.held_until, watch.changed_at + kQuiet);
-  const auto client = clients_.find(key.client);
-  if (!watch.asked && client != clients_.end() && client->second.last_push)
-    at = std::max(at, *client->second.last_push + kPushInterval);
+  if (!watch.asked && watch.client->last_push) at = std::max(at, *watch.client->last_push + kPushInterval);
   return at;
 }
 
@@ -64,9 +63,9 @@ std::optional<PushSchedule::TimePoint> PushSchedule::next_at(TimePoint now) cons
   std::optional<TimePoint> next;
   for (const auto& [key, watch] : watches_) {
     if (!watch.due) continue;
-    const TimePoint at = ready_at(key, watch);
+    const TimePoint at = ready_at(watch);
     // A silent client's changes wait for its next message.
-    if (silent(key, watch, std::max(at, now))) continue;
+    if (silent(watch, std::max(at, now))) continue;
     next = std::min(next.value_or(at), at);
   }
   return next;
@@ -80,7 +79,7 @@ std::vector<PushKey> PushSchedule::take_ready(TimePoint at) {
       for (auto it = from; it != to; ++it) {
         auto& [key, watch] = *it;
         if (!watch.due || (watch.typed ? 0 : watch.asked ? 1 : 2) != rank) continue;
-        if (silent(key, watch, at) || ready_at(key, watch) > at) continue;
+        if (silent(watch, at) || ready_at(watch) > at) continue;
         watch.due = false;
         ready.push_back(key);
       }
@@ -128,7 +127,7 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   watch.asked = false;
   watch.typed = false;
   watch.sent = std::move(render);
-  clients_[key.client].last_push = at;
+  watch.client->last_push = at;
   pushed_last_ = key;
   return as_changes ? PushForm::changes : PushForm::whole;
 }

@@ -55,7 +55,8 @@ class PushSchedule {
   static constexpr std::chrono::milliseconds kQuiet{120};
 
   // With `silence`, a client not heard from for that long is pushed nothing
-  // until it is heard again; its answers still go.
+  // until it is heard again; its answers still go. It may have gone for good,
+  // so it keeps no view as the base of changes: it is sent the next whole.
   explicit PushSchedule(std::optional<Clock::duration> silence = std::nullopt) : silence_(silence) {}
 
   // Watches the session's `window`, or moves a watch that is there already
@@ -102,7 +103,14 @@ class PushSchedule {
                   const RenderedPush& sizes, TimePoint at);
 
  private:
+  struct Client {
+    std::optional<TimePoint> last_push;
+    std::optional<TimePoint> heard;
+  };
   struct Watch {
+    // Its client's entry, which lives as long as the schedule: a turn looks at every watch, and
+    // with hundreds of phones, finding each one's client by name held the relay's pushes back.
+    Client* client = nullptr;
     ReplyWindow window;
     ChangeBell::Listening listening;
     std::shared_ptr<const TerminalSnapshot> sent;
@@ -117,15 +125,10 @@ class PushSchedule {
     TimePoint held_until{};
     TimePoint changed_at{};
   };
-  struct Client {
-    std::optional<TimePoint> last_push;
-    std::optional<TimePoint> heard;
-  };
-
   // When the due watch may go, its client heard from or not.
-  TimePoint ready_at(const PushKey& key, const Watch& watch) const;
+  TimePoint ready_at(const Watch& watch) const;
   // Whether the client has been silent too long at `at` for the watch's changes to go.
-  bool silent(const PushKey& key, const Watch& watch, TimePoint at) const;
+  bool silent(const Watch& watch, TimePoint at) const;
 
   std::optional<Clock::duration> silence_;
   std::map<PushKey, Watch> watches_;

@@ -256,20 +256,27 @@ TEST(PushScheduleTest, FloodsAnswersAndTypingArePacedAsTheyShouldBe) {
   }
 }
 
+// A silent client may have gone for good: it keeps no base for changes, and the view goes whole.
 TEST(PushScheduleTest, AClientLongSilentIsPushedNothingUntilItIsHeardAgain) {
-  Player player(10s);
-  const auto pushes = player.play({{0ms, Event::watch, "phone-1"},
-                                   {0ms, Event::watch, "phone-2"},
-                                   {9000ms, Event::hear, "phone-2"},
-                                   {12000ms, Event::line},
-                                   {15000ms, Event::hear, "phone-1"}},
-                                  16s);
+  const std::vector<Event> events{{0ms, Event::watch, "phone-1"},
+                                  {0ms, Event::watch, "phone-2"},
+                                  {9000ms, Event::hear, "phone-2"},
+                                  {12000ms, Event::line},
+                                  {15000ms, Event::hear, "phone-1"}};
+  Player until_silent(10s);
+  (void)until_silent.play(events, 13s);
+  EXPECT_FALSE(until_silent.schedule().sent({"phone-1", kSession})) << "the silent phone's base is let go";
+  EXPECT_TRUE(until_silent.schedule().sent({"phone-2", kSession}));
+
+  const auto pushes = Player(10s).play(events, 16s);
   const auto silent = of(pushes, "phone-1");
   const auto heard = of(pushes, "phone-2");
   ASSERT_EQ(silent.size(), 2u);
   EXPECT_EQ(silent[1].at, 15000ms) << "the newest view goes once the phone speaks";
+  EXPECT_EQ(silent[1].form, PushForm::whole);
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1].at, 12000ms);
+  EXPECT_EQ(heard[1].form, PushForm::changes);
 }
 
 // Turns slower than the push interval find every client ready again: each

@@ -47,9 +47,9 @@ bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow
   const PushKey key{phone_, id};
   ChangeBell::Listening listening;
   if (!pusher_.schedule_.watching(key)) {
-    auto listens =
-        pusher_.registry_.listen_for_changes(id, [due = std::weak_ptr<RelayReplySender>(pusher_.due_sender_),
-                                                  id, unread = std::make_shared<std::atomic<bool>>(false)] {
+    auto listens = pusher_.registry_.listen_for_changes(
+        id,
+        [due = std::weak_ptr<RelayReplySender>(pusher_.due_sender_), id, unread = pusher_.unread_flag(id)] {
           if (unread->exchange(true)) return;
           if (auto sender = due.lock()) sender->send(RelayViewDue{id, unread});
         });
@@ -63,6 +63,15 @@ bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow
 void RelayViewPusher::PhoneWatches::unwatch(const SessionId& id) { pusher_.schedule_.unwatch({phone_, id}); }
 
 void RelayViewPusher::PhoneWatches::typed(const SessionId& id) { pusher_.schedule_.typed(id); }
+
+std::shared_ptr<std::atomic<bool>> RelayViewPusher::unread_flag(const SessionId& id) {
+  std::erase_if(unread_, [](const auto& entry) { return entry.second.expired(); });
+  std::weak_ptr<std::atomic<bool>>& kept = unread_[id];
+  if (auto flag = kept.lock()) return flag;
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  kept = flag;
+  return flag;
+}
 
 void RelayViewPusher::heard_from(const std::string& phone, Clock::time_point at) {
   schedule_.heard_from(phone, at);

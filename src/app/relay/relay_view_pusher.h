@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,10 +61,15 @@ class RelayViewPusher {
  private:
   // The payload the schedule lets go of the key's view, or none.
   ReplyBytes next_payload(const PushKey& key, Clock::time_point now);
+  // The session's flag that a change is waiting to be marked due, shared by every phone's listener:
+  // a change sends one RelayViewDue however many phones watch, and marks every watch due.
+  std::shared_ptr<std::atomic<bool>> unread_flag(const SessionId& id);
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;
   PushSchedule schedule_{kPhoneSilence};
+  // Held by the listeners: an entry goes once no phone watches its session.
+  std::map<SessionId, std::weak_ptr<std::atomic<bool>>> unread_;
 };
 
 }  // namespace brovanthe

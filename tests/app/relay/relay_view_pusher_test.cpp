@@ -149,11 +149,14 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
 }
 
 // The relay thread may be long in a send to a relay that reads slowly: the changes meanwhile leave one
-// wake for it, not one each.
+// wake for it, not one per change or per phone.
 TEST_F(RelayViewPusherTest, ChangesWhileTheRelayThreadIsBusyLeaveOneWakePerSession) {
+  speaking_ = {"phone-1", "phone-2", "phone-3"};
   const SessionId id = start_shell();
-  RelayViewPusher::PhoneWatches phone(pusher_, "phone-1");
-  ASSERT_TRUE(phone.watch(id, ReplyWindow{std::nullopt, 200}));
+  for (const auto& name : speaking_) {
+    RelayViewPusher::PhoneWatches phone(pusher_, name);
+    ASSERT_TRUE(phone.watch(id, ReplyWindow{std::nullopt, 200}));
+  }
   ASSERT_TRUE(registry_.write_input(id, "seq 1 20000; echo busy''done\n"));
   ASSERT_TRUE(test_support::eventually(
       [&] {
@@ -191,7 +194,9 @@ TEST_F(RelayViewPusherTest, AStoppedRoundGoesOnWithTheNextPhone) {
       return false;
     });
     ASSERT_EQ(this_round.size(), 1u) << "round " << round;
-    if (round + 1 < phones.size()) EXPECT_TRUE(next) << "the rest is still due";
+    if (round + 1 < phones.size()) {
+      EXPECT_TRUE(next) << "the rest is still due";
+    }
     order.push_back(this_round.front());
   }
   std::sort(order.begin(), order.end());
