@@ -65,7 +65,9 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
         }
         if (self->ws.got_text()) {
           std::lock_guard lock(self->owner.mutex);
-          self->owner.frames.push_back(beast::buffers_to_string(self->buffer.data()));
+          ++self->owner.frame_total;
+          if (self->owner.keeping_frames)
+            self->owner.frames.push_back(beast::buffers_to_string(self->buffer.data()));
           self->owner.changed.notify_all();
         }
         self->buffer.consume(self->buffer.size());
@@ -160,6 +162,8 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
   std::vector<Request> requests;
   std::vector<Request> handshakes;
   std::vector<std::string> frames;
+  std::size_t frame_total = 0;
+  bool keeping_frames = true;
   std::size_t close_frames = 0;
   std::size_t socket_total = 0;
   bool stalled = false;
@@ -342,6 +346,17 @@ std::vector<std::string> FakeRelayService::received_frames(std::size_t from) con
   return {impl_->frames.begin() + static_cast<std::ptrdiff_t>(from), impl_->frames.end()};
 }
 
+void FakeRelayService::drop_received_frames() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->keeping_frames = false;
+  impl_->frames.clear();
+}
+
+std::size_t FakeRelayService::frames_received_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->frame_total;
+}
+
 std::size_t FakeRelayService::close_frames_received() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->close_frames;
@@ -352,7 +367,7 @@ bool FakeRelayService::wait_for_sockets(std::size_t count, std::chrono::millisec
 }
 
 bool FakeRelayService::wait_for_frames(std::size_t count, std::chrono::milliseconds limit) const {
-  return impl_->wait(limit, [&] { return impl_->frames.size() >= count; });
+  return impl_->wait(limit, [&] { return impl_->frame_total >= count; });
 }
 
 bool FakeRelayService::wait_for_requests(const std::string& path, std::size_t count,

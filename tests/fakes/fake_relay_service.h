@@ -57,6 +57,10 @@ class FakeRelayService {
   std::vector<std::string> received_frames() const;
   // The same from the `from`th on, for a reader that keeps up with many.
   std::vector<std::string> received_frames(std::size_t from) const;
+  // From now on text frames are counted and not kept, for a long run that reads none of them.
+  void drop_received_frames();
+  // Text frames received on every socket, kept or not.
+  std::size_t frames_received_count() const;
   // Close frames received from the client.
   std::size_t close_frames_received() const;
 
