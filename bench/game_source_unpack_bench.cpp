@@ -86,20 +86,20 @@ void unpack_alone(const fs::path& folder, std::size_t mib) {
   fs::remove(archive);
 }
 
-// The platform fake serving the archive: "{base url}\n{game id}".
-std::string serve_archive(const fs::path& archive) {
+// The platform fake serving the archive, ready at "{base url}\n{game id}".
+void serve_archive(const fs::path& archive, const bench::ServiceInChild::Ready& ready) {
   auto bytes = platform::read_file_bytes(archive);
   if (!bytes) fail(bytes.error().message());
-  static fakes::FakeGamePlatform fake;  // serves as long as the child runs
+  fakes::FakeGamePlatform fake;
   const std::string game_id = fake.add_game("ada", "Snake", "snake");
   fake.set_source(game_id, std::move(*bytes));
-  return fake.base_url() + "\n" + game_id;
+  ready(fake.base_url() + "\n" + game_id);
 }
 
 void download_and_unpack(const fs::path& folder, std::size_t mib) {
   const fs::path archive = make_archive(folder, mib, "download");
   const std::uintmax_t archive_bytes = fs::file_size(archive);
-  const bench::ServiceInChild platform_fake([&] { return serve_archive(archive); });
+  const bench::ServiceInChild platform_fake([&](const auto& ready) { serve_archive(archive, ready); });
   const std::string& line = platform_fake.started();
   fs::remove(archive);
   const std::size_t split = line.find('\n');

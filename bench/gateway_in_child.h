@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "service_in_child.h"
+
 namespace brovanthe::bench {
 
 // The loopback gateway in a child process, so that its CPU time is read apart from the clients'.
@@ -14,19 +16,15 @@ namespace brovanthe::bench {
 class GatewayInChild {
  public:
   GatewayInChild();
-  ~GatewayInChild();
-  GatewayInChild(const GatewayInChild&) = delete;
-  GatewayInChild& operator=(const GatewayInChild&) = delete;
 
   // The port it listens on; 0 when it could not start.
   std::uint16_t port() const { return port_; }
-  pid_t pid() const { return child_; }
+  pid_t pid() const { return child_.pid(); }
   // The child's user plus system time so far, in seconds, from /proc.
   double cpu_seconds() const;
 
  private:
-  pid_t child_ = -1;
-  int stop_ = -1;
+  ServiceInChild child_;
   std::uint16_t port_ = 0;
 };
 

@@ -7,7 +7,7 @@
 
 namespace brovanthe::bench {
 
-ServiceInChild::ServiceInChild(const std::function<std::string()>& start) {
+ServiceInChild::ServiceInChild(const std::function<void(const Ready&)>& serve) {
   int ready[2];
   int done[2];
   if (::pipe(ready) != 0) return;
@@ -20,14 +20,15 @@ ServiceInChild::ServiceInChild(const std::function<std::string()>& start) {
   if (child_ == 0) {
     ::close(ready[0]);
     ::close(done[1]);
-    const std::string started = start();
-    if (::write(ready[1], started.data(), started.size()) != static_cast<ssize_t>(started.size()))
-      std::_Exit(1);
-    ::close(ready[1]);
-    // Serves until the parent closes its end.
-    char ignored;
-    while (::read(done[0], &ignored, 1) > 0) {
-    }
+    serve([&](const std::string& started) {
+      if (::write(ready[1], started.data(), started.size()) != static_cast<ssize_t>(started.size()))
+        std::_Exit(1);
+      ::close(ready[1]);
+      // Serves until the parent closes its end.
+      char ignored;
+      while (::read(done[0], &ignored, 1) > 0) {
+      }
+    });
     std::_Exit(0);
   }
   ::close(ready[1]);

@@ -54,12 +54,12 @@ std::string hostile_list(std::string_view kind) {
 }
 
 // The platform fake: the list `body` for each of the `count` lists asked for after a first small
-// one; its base url.
-std::string serve_lists(const std::string& body, int count) {
-  static fakes::FakeGamePlatform fake;  // serves as long as the child runs
+// one, ready at its base url.
+void serve_lists(const std::string& body, int count, const bench::ServiceInChild::Ready& ready) {
+  fakes::FakeGamePlatform fake;
   fake.reply_next("/api/games", 200, R"({"games":[]})");
   for (int i = 0; i < count; ++i) fake.reply_next("/api/games", 200, body);
-  return fake.base_url();
+  ready(fake.base_url());
 }
 
 void print_row(std::string_view what, std::size_t bytes, std::size_t resting) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   platform::return_large_blocks_when_freed();  // as the program starts
   const std::string body = hostile_list(kind);
 
-  const bench::ServiceInChild platform_fake([&] { return serve_lists(body, parallel); });
+  const bench::ServiceInChild platform_fake([&](const auto& ready) { serve_lists(body, parallel, ready); });
   const std::string& base_url = platform_fake.started();
   if (base_url.empty()) fail("the platform fake did not start");
 
