@@ -9,7 +9,8 @@ ReplyBytes watched_push(PushSchedule& schedule, const TerminalRegistry& registry
                         const RenderedReply& rendered, const PushWriters& writers,
                         PushSchedule::TimePoint at) {
   const auto& sent = schedule.sent(key);
-  RenderedPush sizes{rendered.bytes->size()};
+  RenderedPush sizes;
+  sizes.whole_bytes = rendered.bytes->size();
   ReplyBytes part;
   if (sent) {
     part = registry.changes_reply(key.session, sent, rendered.render, writers.changes);
