@@ -78,6 +78,32 @@ function installStampWatch({ rowSelector, containers }) {
   });
 }
 
+// Records, in the page, a typed key's echo in the session's terminal: from the keydown (the event's
+// own time, as the browser took the key) to the first moment a row ends with the text expected.
+// Read from the page, not polled from the test, whose polls and round trips would count too.
+function installEchoWatch(sessionId) {
+  let expected = null;
+  let pressedAt = 0;
+  let drawnAt = 0;
+  const terminal = () => document.querySelector(`.terminal[data-focus="${sessionId}"]`);
+  addEventListener("keydown", (event) => { if (expected && !pressedAt) pressedAt = event.timeStamp; }, true);
+  new MutationObserver((records) => {
+    const shown = terminal();
+    if (!pressedAt || drawnAt || !shown || !records.some((record) => shown.contains(record.target))) return;
+    const rows = [...shown.querySelectorAll(".terminal-row")];
+    if (rows.some((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd().endsWith(expected))) drawnAt = performance.now();
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  window.echoWatch = {
+    expect(text) {
+      expected = text;
+      pressedAt = 0;
+      drawnAt = 0;
+    },
+    // Milliseconds from the key to its echo, once drawn.
+    echo: () => drawnAt && drawnAt - pressedAt,
+  };
+}
+
 // The bytes the page receives while nothing changes: WebSocket messages (as text: at most what the
 // wire carries) and HTTP bodies as encoded, from one of the page's state polls to the one `periods`
 // polls later, so that the polls' answers count as often as they come. A poll is a request to
@@ -189,21 +215,17 @@ describe("pushed views", () => {
     assert.ok(percentile(activeMs, 0.5) < 1000, "the active pane within a second");
     assert.ok(percentile(otherMs, 0.5) < 1000, "the other pane within a second");
 
-    // A typed letter's echo: from the key to the letter in the pane, whose screen and history are
-    // cleared first.
+    // A typed letter's echo, in a pane whose screen and history are cleared first.
     await gateway.type(active, "printf '\\033[H\\033[2J\\033[3J'\r");
     await until(async () => !(await rowTexts(active)).some((text) => /\d{13}|printf/.test(text)), "the pane cleared");
+    await page.evaluate(installEchoWatch, active);
     const echoes = [];
     let typed = "";
     for (let key = 0; key < 15; key += 1) {
       typed += "x";
-      const start = await page.evaluate(() => performance.now());
+      await page.evaluate((text) => window.echoWatch.expect(text), typed);
       await page.keyboard.press("x");
-      const drawn = await until(() => page.evaluate(({ id, text }) => {
-        const rows = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)];
-        return rows.some((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd().endsWith(text)) && performance.now();
-      }, { id: active, text: typed }), "the echo");
-      echoes.push(drawn - start);
+      echoes.push(await until(() => page.evaluate(() => window.echoWatch.echo()), "the echo"));
     }
     note(t, `desktop key echo beside ${FLOODS} floods: median ${Math.round(percentile(echoes, 0.5))} ms, p90 ${Math.round(percentile(echoes, 0.9))} ms over ${echoes.length} keys (goals 50, 80)`);
     assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
