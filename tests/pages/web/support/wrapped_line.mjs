@@ -18,7 +18,7 @@ export async function copyWrappedLine(page, { columns, rowSelector, type, copy, 
   const start = "a".repeat(columns - 1);
   // The command line the shell echoes holds no such run of letters.
   await type(`{ head -c ${columns - 1} /dev/zero | tr '\\0' a; printf '${goesOn.printf}\\nnext line\\n'; }\r`);
-  await until(() => page.evaluate(([selector, first, second]) => {
+  const select = () => page.evaluate(([selector, first, second]) => {
     const rows = [...document.querySelectorAll(selector)];
     const texts = rows.map((row) => row.textContent.replace(/\u00a0/g, " ").trim());
     const at = texts.findIndex((text, index) => text === first && texts[index + 1] === second &&
@@ -31,6 +31,9 @@ export async function copyWrappedLine(page, { columns, rowSelector, type, copy, 
     selection.removeAllRanges();
     selection.addRange(range);
     return true;
-  }, [rowSelector, start, goesOn.text.trim()]), "the wrapped line's rows selected");
-  return { text: await copy(), printed: `${start}${goesOn.text}\nnext line` };
+  }, [rowSelector, start, goesOn.text.trim()]);
+  // The phone page draws a terminal anew for each change, the shell's prompt after the output too, and
+  // a selection made just before goes with the rows it was in: nothing is copied, and it is made again.
+  const text = await until(async () => (await select()) && copy(), "the wrapped line's rows selected and copied");
+  return { text, printed: `${start}${goesOn.text}\nnext line` };
 }
