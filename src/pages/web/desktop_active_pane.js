@@ -23,7 +23,21 @@ const DesktopActivePane = (() => {
     savedFullscreen: null,
     // the record in storage, written again only when it changes
     storedText: null,
+    // a session the gateway was to be told of while the connection was closed: told once it opens
+    untoldFocus: null,
   };
+
+  // Tells the gateway which session the page gave the keys; told again once the connection opens
+  // when it is closed (the last visit's full screen comes back with the desktop's state, which may
+  // arrive first).
+  function tellFocus(id) {
+    active.untoldFocus = DesktopFrame.send({ type: "focus", session_id: id }) ? null : id;
+  }
+
+  function connected() {
+    const id = active.untoldFocus;
+    if (id) tellFocus(id);
+  }
 
   function activeSessionId() {
     return active.fullscreenSessionId || active.chosenSessionId;
@@ -45,7 +59,8 @@ const DesktopActivePane = (() => {
     if (!id) return;
     noteUserAct();
     active.chosenSessionId = id;
-    if (sendFocus) DesktopFrame.send({ type: "focus", session_id: id });
+    if (sendFocus) tellFocus(id);
+    else active.untoldFocus = null;
   }
 
   // A key or a paste sent to the active session.
@@ -76,7 +91,7 @@ const DesktopActivePane = (() => {
   function awaitSession(id, ticket) {
     if (!id || ticket !== active.userActs) return;
     active.awaitedSessionId = String(id);
-    DesktopFrame.send({ type: "focus", session_id: active.awaitedSessionId });
+    tellFocus(active.awaitedSessionId);
   }
 
   // An input method's composition: its text goes to the session it began in, or nowhere once that
@@ -168,7 +183,7 @@ const DesktopActivePane = (() => {
       active.savedFullscreen = null;
       active.fullscreenSessionId = restored;
       active.chosenSessionId = restored;
-      DesktopFrame.send({ type: "focus", session_id: restored });
+      tellFocus(restored);
     }
     if (!active.userActed && !active.startChoiceTaken && windows.length > 0) {
       active.startChoiceTaken = true;
@@ -185,6 +200,6 @@ const DesktopActivePane = (() => {
 
   return {
     activeSessionId, fullscreenSessionId, choose, noteTyped, showAlone, showAll, askForSession, awaitSession,
-    beginComposition, insertionSessionId, endComposition, loadSavedFullscreen, settle,
+    beginComposition, insertionSessionId, endComposition, loadSavedFullscreen, settle, connected,
   };
 })();

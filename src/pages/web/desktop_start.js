@@ -84,6 +84,7 @@
     const socket = DesktopFrame.openSocket();
     socket.addEventListener("open", () => {
       showConnectionLost(false);
+      DesktopActivePane.connected();
       DesktopPanes.forgetWatches();
       DesktopFrame.send({ type: "workspace" });
       DesktopFrame.refreshDesktopState({ watchShown: false }).catch(() => {});
