@@ -17,13 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/relay/relay_link.h"
 #include "app/relay/relay_test_support.h"
-#include "fakes/fake_relay_service.h"
 #include "loopback_gateway.h"
-#include "terminal_core/shared_workspace.h"
+#include "relay_stage.h"
 #include "test_support/temp_dir.h"
-#include "watch_clients.h"
 
 namespace {
 
@@ -39,12 +36,6 @@ struct PhoneResult {
 };
 
 double ms(Clock::duration elapsed) { return std::chrono::duration<double, std::milli>(elapsed).count(); }
-
-std::string phone_name(int index) { return fmt::format("phone-{}", index); }
-
-std::string relay_frame(const std::string& phone, const json& payload) {
-  return json{{"type", "relay"}, {"from", phone}, {"to", "host:d-1"}, {"payload", payload}}.dump();
-}
 
 // The frames the relay received since the last call, each as its phone and payload.
 class Reader {
@@ -76,21 +67,14 @@ bool is_view(const json& payload) {
 PhoneResult run(SharedWorkspaceHandle workspace, const std::string& session, int phones, int seconds,
                 const std::filesystem::path& data_folder) {
   test_support::FakeRelayService relay;
-  RelayConfig config;
-  config.base_url = relay.base_url();
-  config.password = "bench";
-  RelayHandle handle = start_relay(config, workspace, data_folder, nullptr);
-  handle.commands.send({RelayCommand::Connect{"business-1", handle.device_id, "host"}});
   PhoneResult result;
-  if (!relay.wait_for_sockets(1, std::chrono::seconds(30))) {
-    fmt::print(stderr, "the relay link did not connect\n");
-    return result;
-  }
+  auto handle = bench::connect_relay(relay, workspace, data_folder);
+  if (!handle) return result;
   Reader reader(relay);
   const auto watched = Clock::now();
   for (int i = 0; i < phones; ++i) {
-    relay.push_text(
-        relay_frame(phone_name(i), {{"type", "watch"}, {"session_id", session}, {"line_count", 80}}));
+    relay.push_text(bench::phone_frame(bench::phone_name(i),
+                                       {{"type", "watch"}, {"session_id", session}, {"line_count", 80}}));
   }
   std::map<std::string, Clock::time_point> first_view;
   std::set<std::string> pushed_after;
@@ -117,8 +101,8 @@ PhoneResult run(SharedWorkspaceHandle workspace, const std::string& session, int
       result.unanswered += ping_sent.size();
       ping_sent.clear();
       for (int i = 0; i < phones; ++i) {
-        ping_sent[phone_name(i)] = Clock::now();
-        relay.push_text(relay_frame(phone_name(i), {{"type", "ping"}}));
+        ping_sent[bench::phone_name(i)] = Clock::now();
+        relay.push_text(bench::phone_frame(bench::phone_name(i), {{"type", "ping"}}));
       }
       next_pings += std::chrono::seconds(1);
     }
@@ -127,7 +111,7 @@ PhoneResult run(SharedWorkspaceHandle workspace, const std::string& session, int
   }
   result.unanswered += ping_sent.size();
   result.pushed_after_first = pushed_after.size();
-  test_support::stop_relay(handle);
+  test_support::stop_relay(*handle);
   return result;
 }
 
@@ -142,18 +126,9 @@ int main(int argc, char** argv) {
   test_support::TempDir home;
   TerminalRegistry registry("/bin/sh");
   const auto workspace = std::make_shared<SharedWorkspace>(registry);
-  CreateSessionOptions options;
-  options.cwd = home.path();
-  auto created = registry.create_session(options);
-  if (!created) {
-    fmt::print(stderr, "{}\n", created.error().message());
-    return 1;
-  }
-  const std::string session = created->id.to_string();
-  (void)registry.resize_session(created->id, 100, 40);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  (void)registry.write_input(created->id, bench::flood_command());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto floods = bench::start_floods(registry, home.path(), 1);
+  if (!floods) return 1;
+  const std::string session = floods->front().to_string();
 
   fmt::print("{:>6} {:>11} {:>14} {:>14} {:>12} {:>10} {:>10} {:>10} {:>11}\n", "phones", "viewed",
              "first view p50", "first view max", "pushed after", "ping p50", "ping p99", "ping max",
@@ -169,6 +144,5 @@ int main(int argc, char** argv) {
         bench::percentile(result.pings, 0.99), max_of(result.pings), result.unanswered);
   }
   fmt::print("goals: every first view within 1000 ms, every ping answered within 2000 ms\n");
-  (void)registry.write_input(created->id, "\x03");
-  for (const auto& info : registry.list_sessions()) (void)registry.close_session(info.id);
+  bench::stop_floods(registry, *floods);
 }

@@ -21,29 +21,19 @@
 #include <thread>
 #include <vector>
 
-#include "app/relay/relay_link.h"
 #include "app/relay/relay_test_support.h"
 #include "app/relay/relay_view_pusher.h"
-#include "fakes/fake_relay_service.h"
 #include "platform/free_memory.h"
+#include "relay_stage.h"
 #include "resident_memory.h"
-#include "terminal_core/shared_workspace.h"
 #include "test_support/temp_dir.h"
-#include "watch_clients.h"
 
 namespace {
 
 using namespace brovanthe;
 using Clock = std::chrono::steady_clock;
-using nlohmann::json;
 
 double megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-std::string relay_frame(int phone, const json& payload) {
-  return json{
-      {"type", "relay"}, {"from", fmt::format("phone-{}", phone)}, {"to", "host:d-1"}, {"payload", payload}}
-      .dump();
-}
 
 // The highest resident set until `end`, read every 100 ms, running `each_second` once a second.
 template <typename EachSecond>
@@ -71,42 +61,24 @@ int main(int argc, char** argv) {
   test_support::TempDir home;
   TerminalRegistry registry("/bin/sh");
   const auto workspace = std::make_shared<SharedWorkspace>(registry);
-  std::vector<SessionId> sessions;
-  for (int index = 0; index < session_count; ++index) {
-    CreateSessionOptions options;
-    options.cwd = home.path();
-    auto created = registry.create_session(options);
-    if (!created) {
-      fmt::print(stderr, "{}\n", created.error().message());
-      return 1;
-    }
-    sessions.push_back(created->id);
-    (void)registry.resize_session(created->id, 100, 40);
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  for (const auto& id : sessions) (void)registry.write_input(id, bench::flood_command());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto floods = bench::start_floods(registry, home.path(), session_count);
+  if (!floods) return 1;
+  const std::vector<SessionId>& sessions = *floods;
 
   test_support::FakeRelayService relay;
   relay.drop_received_frames();
-  RelayConfig config;
-  config.base_url = relay.base_url();
-  config.password = "bench";
-  RelayHandle handle = start_relay(config, workspace, home.path() / "brovanthe", nullptr);
-  handle.commands.send({RelayCommand::Connect{"business-1", handle.device_id, "host"}});
-  if (!relay.wait_for_sockets(1, std::chrono::seconds(30))) {
-    fmt::print(stderr, "the relay link did not connect\n");
-    return 1;
-  }
+  auto handle = bench::connect_relay(relay, workspace, home.path() / "brovanthe");
+  if (!handle) return 1;
   const std::size_t before = bench::own_resident_bytes();
 
   for (int phone = 0; phone < phones; ++phone) {
     for (const auto& id : sessions)
-      relay.push_text(
-          relay_frame(phone, {{"type", "watch"}, {"session_id", id.to_string()}, {"line_count", 80}}));
+      relay.push_text(bench::phone_frame(
+          bench::phone_name(phone), {{"type", "watch"}, {"session_id", id.to_string()}, {"line_count", 80}}));
   }
   const std::size_t highest_heard = highest_until(Clock::now() + std::chrono::seconds(seconds), [&] {
-    for (int phone = 0; phone < phones; ++phone) relay.push_text(relay_frame(phone, {{"type", "ping"}}));
+    for (int phone = 0; phone < phones; ++phone)
+      relay.push_text(bench::phone_frame(bench::phone_name(phone), {{"type", "ping"}}));
   });
   const std::size_t frames_heard = relay.frames_received_count();
   const auto silent_until = Clock::now() + RelayViewPusher::kPhoneSilence + std::chrono::seconds(seconds);
@@ -121,11 +93,10 @@ int main(int argc, char** argv) {
   platform::return_free_memory();
   const std::size_t silent_end_returned = bench::own_resident_bytes();
 
-  test_support::stop_relay(handle);
+  test_support::stop_relay(*handle);
   platform::return_free_memory();
   const std::size_t after = bench::own_resident_bytes();
-  for (const auto& id : sessions) (void)registry.write_input(id, "\x03");
-  for (const auto& info : registry.list_sessions()) (void)registry.close_session(info.id);
+  bench::stop_floods(registry, sessions);
 
   fmt::print(
       "{} phones through the relay, each watching {} flooding sessions; pings for {} s, then silence\n",
