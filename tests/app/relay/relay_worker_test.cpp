@@ -33,6 +33,9 @@ using test_support::TempDir;
 using namespace std::chrono_literals;
 
 constexpr auto kWait = std::chrono::seconds(10);
+// Longer than any wait of the tests: on a loaded machine a socket open, say a TLS handshake that a
+// plain server refuses, ends by the server's answer and not by the limit.
+constexpr auto kConnectLimit = 3 * kWait;
 
 // A relay link started against the fake relay service, with the backend's side played by the test.
 class RelayWorkerTest : public ::testing::Test {
@@ -48,7 +51,7 @@ class RelayWorkerTest : public ::testing::Test {
     for (const auto& session : registry_.list_sessions()) (void)registry_.close_session(session.id);
   }
 
-  void start(RelayWorkerTiming timing = {3s, 50ms, 200ms}) {
+  void start(RelayWorkerTiming timing = {kConnectLimit, 50ms, 200ms}) {
     handle_.emplace(start_relay(config_, workspace_, data_folder(), nullptr, timing));
   }
   void send(RelayCommand command) { handle_->commands.send(std::move(command)); }
@@ -471,7 +474,7 @@ TEST_F(RelayWorkerTest, AfterALogoutTheSocketClosesAndNothingReconnects) {
 
 TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
   relay_.close_sockets_on_open();
-  start({3s, 50ms, 400ms, 10s});
+  start({kConnectLimit, 50ms, 400ms, 10s});
   send(connect_command());
   ASSERT_TRUE(relay_.wait_for_sockets(3));
   // The waits so far were 50 and 100 ms; the next is 200 ms, then 400 ms each. Starting over at
@@ -483,7 +486,7 @@ TEST_F(RelayWorkerTest, ARelayThatClosesEachSocketAtOnceIsAskedEverMoreSlowly) {
 
 TEST_F(RelayWorkerTest, TheBackendAskingAgainDoesNotCutTheWaitShort) {
   relay_.reply("/api/relay/bind-code", 200, R"({"code":0,"data":{"bind_code":"B"}})");
-  start({3s, 20s, 20s});
+  start({kConnectLimit, 20s, 20s});
   connect();
   relay_.drop_socket();
   ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
