@@ -89,14 +89,24 @@ class WsTestClient {
     return ::poll(&ended, 1, 0) == 1 && (ended.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
   }
 
-  // Keeps a read pending (so pings are answered, as a page does) for `quiet`,
-  // then asks `message`. Null when the connection ended meanwhile.
-  nlohmann::json ask_after_listening(const nlohmann::json& message, std::chrono::milliseconds quiet) {
+  // Keeps a read pending (so pings are answered, as a page does) until the gateway has sent `pings`
+  // pings, then asks `message`. Null when the connection ended meanwhile or the pings did not come
+  // within `limit`.
+  nlohmann::json ask_after_pings(const nlohmann::json& message, int pings, std::chrono::milliseconds limit) {
+    int pinged = 0;
+    socket_.control_callback([&pinged](boost::beast::websocket::frame_type kind, boost::beast::string_view) {
+      if (kind == boost::beast::websocket::frame_type::ping) ++pinged;
+    });
     boost::beast::flat_buffer buffer;
     std::optional<boost::system::error_code> read_error;
     socket_.async_read(buffer, [&](boost::system::error_code error, std::size_t) { read_error = error; });
-    run_for(quiet);
-    if (read_error) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    io_->restart();
+    while (!read_error && pinged < pings && std::chrono::steady_clock::now() < deadline) {
+      io_->run_one_until(deadline);
+    }
+    socket_.control_callback();
+    if (read_error || pinged < pings) return nullptr;
     const std::string text = message.dump();
     socket_.text(true);
     socket_.async_write(boost::asio::buffer(text), [](boost::system::error_code, std::size_t) {});
@@ -109,11 +119,6 @@ class WsTestClient {
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket>& stream() { return socket_; }
 
  private:
-  void run_for(std::chrono::milliseconds limit) {
-    io_->restart();
-    io_->run_for(limit);
-  }
-
   // Behind a pointer so that a client can be moved.
   std::unique_ptr<boost::asio::io_context> io_ = std::make_unique<boost::asio::io_context>();
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket_;

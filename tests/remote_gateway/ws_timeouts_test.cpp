@@ -28,6 +28,16 @@ class WsIdleTimeoutTest : public test_support::WsGatewayTest {
   WsIdleTimeoutTest() : WsGatewayTest({}, limits_with(std::chrono::seconds(60), kIdleTimeout)) {}
 };
 
+// A ping comes after half the idle limit of quiet and its answer is due within the other half: long
+// enough for a client on a loaded machine.
+constexpr auto kAnsweredIdleTimeout = 4s;
+
+class WsAnsweredIdleTimeoutTest : public test_support::WsGatewayTest {
+ protected:
+  WsAnsweredIdleTimeoutTest()
+      : WsGatewayTest({}, limits_with(std::chrono::seconds(60), kAnsweredIdleTimeout)) {}
+};
+
 // The write limit shortened; pings alone would take minutes.
 class WsWriteTimeoutTest : public test_support::WsGatewayTest {
  protected:
@@ -40,9 +50,10 @@ TEST_F(WsIdleTimeoutTest, APeerThatAnswersNoPingIsDropped) {
   EXPECT_TRUE(test_support::eventually([&] { return client.ended_by_gateway(); }, 10s));
 }
 
-TEST_F(WsIdleTimeoutTest, APageThatListensStaysConnectedWhileIdle) {
+TEST_F(WsAnsweredIdleTimeoutTest, APageThatListensStaysConnectedWhileIdle) {
   auto client = open_client();
-  const auto reply = client.ask_after_listening({{"type", "ping"}}, 4 * kIdleTimeout);
+  // Three pings answered: quiet past the idle limit.
+  const auto reply = client.ask_after_pings({{"type", "ping"}}, 3, 60s);
   ASSERT_FALSE(reply.is_null()) << "the connection was dropped";
   EXPECT_EQ(reply["message"], "pong");
 }
