@@ -23,7 +23,8 @@ struct GatewayConfig {
   bool require_tls_for_remote = true;  // copied, never tested
   std::uint64_t pairing_ttl_secs = 120;
   std::uint64_t session_ttl_secs = 3600;  // read by nothing
-  // A pairing request is refused once this many controllers are active.
+  // A pairing request is refused while the active controllers are not below it; the gateway counts
+  // none, so 0 refuses every one and any other number none.
   std::size_t max_active_controllers = 1;
   std::vector<OriginRule> cors_origins = {OriginRule::exact("http://localhost"),
                                           OriginRule::exact("capacitor://localhost")};

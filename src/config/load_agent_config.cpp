@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 
 #include "config/toml_config_reader.h"
@@ -13,10 +14,21 @@
 namespace brovanthe {
 namespace {
 
+// A settings file is a few kilobytes: a larger one is a mistake, and reading it first would hold all
+// of it in memory.
+constexpr std::uintmax_t kLargestConfigBytes = 1024 * 1024;
+
+Result<std::string> read_opened_config(Result<platform::OpenRegularFile> file) {
+  if (!file) return std::move(file).error();
+  if (file->size > kLargestConfigBytes) {
+    return Error(fmt::format("{} bytes, more than the 1 MiB a config may hold", file->size));
+  }
+  return platform::read_utf8_file(file->fd);
+}
+
 // The reason goes into the message itself, which is what the start shows.
 Result<std::string> read_config_text(const std::filesystem::path& path) {
-  auto file = platform::open_regular_file(path);
-  auto text = file ? platform::read_utf8_file(file->fd) : Result<std::string>(std::move(file).error());
+  auto text = read_opened_config(platform::open_regular_file(path));
   if (!text)
     return platform::file_error(fmt::format("failed to read config at {}", path.string()), text.error());
   return text;

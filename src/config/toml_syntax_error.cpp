@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "config/config_key_error.h"
+#include "config/toml_error_description.h"
 
 namespace brovanthe {
 namespace {
@@ -16,7 +18,18 @@ std::optional<std::string_view> line_of(std::string_view text, toml::source_inde
     if (start == std::string_view::npos) return std::nullopt;
     ++start;
   }
-  return text.substr(start, text.find('\n', start) - start);
+  std::string_view line = text.substr(start, text.find('\n', start) - start);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// The byte of `line` where the 1-based `column`, counted in code points, stands.
+std::size_t byte_of_column(std::string_view line, toml::source_index column) {
+  std::size_t at = 0;
+  for (toml::source_index counted = 1; counted < column && at < line.size(); ++counted) {
+    (void)next_code_point(line, at);
+  }
+  return at;
 }
 
 // The path of the integer value that starts on `line`, in the reader's form ("a.b[1].c").
@@ -62,8 +75,10 @@ Error toml_syntax_error(const toml::parse_error& error, std::string_view text) {
   if (description.starts_with("Error while "))
     description.remove_prefix(std::string_view("Error while ").size());
   const auto& begin = error.source().begin;
+  const std::string_view line = line_of(text, begin.line).value_or("");
   const auto key = key_of_faulty_line(text, begin);
-  return config_key_error(description, key.value_or(""), begin.line, begin.column);
+  return config_key_error(readable_toml_description(description, line, byte_of_column(line, begin.column)),
+                          key.value_or(""), begin.line, begin.column);
 }
 
 }  // namespace brovanthe

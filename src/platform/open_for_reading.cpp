@@ -17,7 +17,7 @@ Result<OpenRegularFile> open_regular_file_at(int folder_fd, const char* path, Re
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return system_error(errno);
   if (!S_ISREG(status.st_mode)) return Error("not a regular file");
-  return OpenRegularFile{std::move(fd), status.st_mtim};
+  return OpenRegularFile{std::move(fd), status.st_mtim, static_cast<std::uintmax_t>(status.st_size)};
 }
 
 Result<UniqueFd> open_folder_at(int folder_fd, const char* path) {

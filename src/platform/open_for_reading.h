@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -17,10 +18,11 @@ struct ReadOpening {
   bool keep_access_time = false;
 };
 
-// A regular file open for reading, with its modification time when opened.
+// A regular file open for reading, with its modification time and size when opened.
 struct OpenRegularFile {
   UniqueFd fd;
   timespec modified;
+  std::uintmax_t size = 0;
 };
 
 // Opens `path` for reading, then checks through the open descriptor that it is

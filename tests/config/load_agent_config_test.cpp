@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -319,7 +322,7 @@ TEST_F(LoadAgentConfigTest, SyntaxErrorsNameTheKeyWhereKnownAndThePosition) {
     std::string_view ending;
   } syntax_errors[] = {
       {"a misspelt flag", "[desktop]\nrestore_last_layout = tru\n",
-       ": parsing boolean: expected 'true', saw 'tru\\n' for key `desktop.restore_last_layout` at line 2, "
+       ": parsing boolean: expected 'true', saw 'tru' for key `desktop.restore_last_layout` at line 2, "
        "column 26"},
       {"a bare word", "[gateway]\nlisten = \"127.0.0.1:48080\"\nmax_active_controllers = many\n",
        " for key `gateway.max_active_controllers` at line 3, column 26"},
@@ -339,7 +342,7 @@ TEST_F(LoadAgentConfigTest, SyntaxErrorsNameTheKeyWhereKnownAndThePosition) {
       {"table defined twice", "[desktop]\n[desktop]\n", "' at line 2, column 1"},
       {"dotted keys then a header for the same table", "relay.username = \"a\"\n[relay]\nemail = \"b\"\n",
        "' at line 2, column 1"},
-      {"unclosed header", "[gateway\nlisten = \"x\"\n", "' at line 1, column 9"},
+      {"unclosed header", "[gateway\nlisten = \"x\"\n", "saw the end of the line at line 1, column 9"},
   };
   for (const auto& c : syntax_errors) {
     SCOPED_TRACE(c.name);
@@ -353,6 +356,51 @@ TEST_F(LoadAgentConfigTest, SyntaxErrorsNameTheKeyWhereKnownAndThePosition) {
   }
 }
 
+// toml++ names a quoted key by what it recorded of it, part of it twice, and quotes what it saw
+// with the line break after it: the message names the key as the file writes it, and shows what was
+// typed.
+TEST_F(LoadAgentConfigTest, SyntaxErrorsNameKeysAsWrittenAndShowWhatWasTyped) {
+  const struct {
+    std::string_view name;
+    std::string_view toml;
+    std::string_view cause;
+  } syntax_errors[] = {
+      {"a quoted key given twice", "[gateway]\n\"listen\" = \"127.0.0.1:1\"\n\"listen\" = \"127.0.0.1:2\"\n",
+       "parsing key-value pair: cannot redefine existing string '\"listen\"' at line 3, column 12"},
+      {"a dotted quoted key given twice", "\"relay\".username = \"a\"\n\"relay\".username = \"b\"\n",
+       "parsing key-value pair: cannot redefine existing string '\"relay\".username' at line 2, column 20"},
+      {"a key given twice in an inline table, once with an escape",
+       "desktop = { app_name = \"a\", \"app\\u005fname\" = \"b\" }\n",
+       "parsing key-value pair: cannot redefine existing string '\"app\\u005fname\"' for key `desktop` at "
+       "line 1, "
+       "column 47"},
+      {"a quoted table header given twice", "[\"desktop\"]\n [ \"desktop\" ]  # again\n",
+       "parsing table header: cannot redefine existing table '\"desktop\"' at line 2, column 2"},
+      {"an array of tables over a table", "[gateway]\n[[\"gateway\"]]\n",
+       "parsing table header: cannot redefine existing table '\"gateway\"' as array-of-tables at line 2, "
+       "column 1"},
+      {"a table into an inline table", "gateway = { listen = \"127.0.0.1:1\" }\n[gateway.\"exposure\"]\n",
+       "parsing table header: cannot insert 'gateway.\"exposure\"' into existing inline table at line 2, "
+       "column 22"},
+      {"a word cut by a Windows line end", "[desktop]\r\nrestore_last_layout = fals\r\n",
+       "parsing boolean: expected 'false', saw 'fals' for key `desktop.restore_last_layout` at line 2, "
+       "column 27"},
+      {"a word cut by a tab", "[desktop]\nrestore_last_layout = tr\tue\n",
+       "parsing boolean: expected 'true', saw 'tr' for key `desktop.restore_last_layout` at line 2, "
+       "column 25"},
+      {"a number cut by the line's end", "[gateway]\npairing_ttl_secs = 0x\n",
+       "parsing hexadecimal integer: expected digit, saw the end of the line for key "
+       "`gateway.pairing_ttl_secs` at line 2, column 22"},
+  };
+  for (const auto& c : syntax_errors) {
+    SCOPED_TRACE(c.name);
+    auto loaded = load_agent_config(write(c.toml));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().chain(),
+              "failed to parse config at " + path_.string() + ": " + std::string(c.cause));
+  }
+}
+
 TEST_F(LoadAgentConfigTest, UnreadableFilesAreReadFailures) {
   auto missing = load_agent_config(path_);
   ASSERT_FALSE(missing.ok());
@@ -363,6 +411,36 @@ TEST_F(LoadAgentConfigTest, UnreadableFilesAreReadFailures) {
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().message(),
             "failed to read config at " + dir_.path().string() + ": not a regular file");
+}
+
+// Refused by its size before a byte is read: a file of a gigabyte would otherwise be held whole.
+TEST_F(LoadAgentConfigTest, FilesLargerThanAMebibyteAreRefusedUnread) {
+  constexpr std::uintmax_t kMebibyte = 1024 * 1024;
+  const struct {
+    std::string_view name;
+    std::uintmax_t size;
+    bool refused;
+  } cases[] = {
+      {"exactly a mebibyte", kMebibyte, false},
+      {"a byte more", kMebibyte + 1, true},
+      {"a gibibyte", 1024 * kMebibyte, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One comment line; past a mebibyte and a byte, the rest is a hole that costs no disk.
+    const std::uintmax_t written = std::min(c.size, kMebibyte + 1);
+    write("#" + std::string(written - 2, 'x') + "\n");
+    std::filesystem::resize_file(path_, c.size);
+    auto loaded = load_agent_config(path_);
+    if (!c.refused) {
+      EXPECT_TRUE(loaded.ok()) << loaded.error().chain();
+      continue;
+    }
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().chain(), "failed to read config at " + path_.string() + ": " +
+                                          std::to_string(c.size) +
+                                          " bytes, more than the 1 MiB a config may hold");
+  }
 }
 
 TEST_F(LoadAgentConfigTest, TextMustBeWellFormedUtf8) {
