@@ -1,6 +1,6 @@
-// Feeds two streams of terminal output, each 64 MiB: a mixed one (a coloured
-// `ls -lR`, then a full-screen program redrawing on the alternate screen) and
-// a plain `ls -l` listing, (a) into a bare emulator in 4 KiB chunks, (b)
+// Feeds three streams of terminal output, each 64 MiB: a mixed one (a
+// coloured `ls -lR`, then a full-screen program redrawing on the alternate
+// screen), a plain `ls -l` listing and Chinese text with emoji, (a) into a bare emulator in 4 KiB chunks, (b)
 // through a real session (child `cat` → pty → reading thread → feeding
 // thread → emulator → cached views) until the cached views show the end
 // marker, (c) through a detached tmux pane, and (d) through a raw pty read to
@@ -138,6 +138,7 @@ void run_bench(std::size_t mebibytes, int runs) {
   run_stream("mixed (ls -lR half, full-screen redraw half)",
              bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32), runs);
   run_stream("plain ls -l", bench::plain_listing_output(2 * half), runs);
+  run_stream("Chinese text with emoji", bench::chinese_emoji_output(2 * half), runs);
 }
 
 }  // namespace
