@@ -93,8 +93,8 @@ std::string tui_redraw_output(std::size_t bytes, std::size_t columns, std::size_
 }
 
 std::string chinese_emoji_output(std::size_t bytes) {
-  constexpr std::array<std::string_view, 12> kChineseWords = {"终端", "会话", "输出", "渲染", "宽字符", "行",
-                                                        "滚动", "缓冲区", "游戏", "代理", "发布", "测试"};
+  constexpr std::array<std::string_view, 12> kChineseWords = {
+      "终端", "会话", "输出", "渲染", "宽字符", "行", "滚动", "缓冲区", "游戏", "代理", "发布", "测试"};
   constexpr std::array<std::string_view, 8> kEmoji = {"😀", "🚀", "✅", "🔥", "🎮", "📦", "👍", "⚠️"};
   constexpr std::array<std::string_view, 4> kPunctuation = {"，", "。", "：", "！"};
   std::mt19937 random(5);

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <utility>
 
-
 namespace brovanthe {
 namespace {
 
@@ -200,7 +199,8 @@ void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) co
   const std::size_t used = laid.end_cell - laid.first_cell;
   decode_cells(reader, laid.first_cell, laid.end_cell, cells.data());
   std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
-  const bool open_spacer = place.line == lines_.size() && place.row + 1 == open_rows() && open_leading_spacer_;
+  const bool open_spacer =
+      place.line == lines_.size() && place.row + 1 == open_rows() && open_leading_spacer_;
   if ((laid.leading_spacer || open_spacer) && used < columns_)
     cells[used].width = CellWidth::leading_wide_spacer;
   // A wide character kept without its spacer from before wrapping was kept.
