@@ -1,10 +1,10 @@
-// Feeds two streams of terminal output, each 64 MiB: a mixed one (a coloured
-// `ls -lR`, then a full-screen program redrawing on the alternate screen) and
-// a plain `ls -l` listing, (a) into a bare emulator in 4 KiB chunks, (b)
-// through a real session (child `cat` → pty → reading thread → feeding
-// thread → emulator → cached views) until the cached views show the end
-// marker, (c) through a detached tmux pane, and (d) through a raw pty read to
-// its end; prints each rate and the ratios.
+// Feeds three streams of terminal output, each 64 MiB: a mixed one (a
+// coloured `ls -lR`, then a full-screen program redrawing on the alternate
+// screen), a plain `ls -l` listing and Chinese text with emoji, (a) into a
+// bare emulator in 4 KiB chunks, (b) through a real session (child `cat` →
+// pty → reading thread → feeding thread → emulator → cached views) until the
+// cached views show the end marker, (c) through a detached tmux pane, and (d)
+// through a raw pty read to its end; prints each rate and the ratios.
 // Usage: terminal_ingest_bench [MiB (64)] [runs, best kept (3)]
 
 #include <fmt/format.h>
@@ -110,7 +110,8 @@ double best_of(int runs, Measure measure) {
   return best;
 }
 
-void run_stream(std::string_view name, std::string output, int runs) {
+// `tmux_goal`: how many times tmux's rate the session should reach.
+void run_stream(std::string_view name, std::string output, double tmux_goal, int runs) {
   output += std::string(kEndMarker) + "\n";
   test_support::TempDir folder;
   const fs::path stream = folder.path() / "stream.txt";
@@ -124,20 +125,21 @@ void run_stream(std::string_view name, std::string output, int runs) {
   const double raw = best_of(runs, [&] { return raw_pty_seconds(folder.path(), stream); });
 
   fmt::print("{} stream: {:.1f} MiB, best of {} runs\n", name, megabytes, runs);
-  fmt::print("(a) bare emulator, 4 KiB chunks: {:7.3f} s  {:7.1f} MB/s  (goal >= 100 MB/s, mixed stream)\n",
-             bare, static_cast<double>(output.size()) / 1e6 / bare);
+  fmt::print("(a) bare emulator, 4 KiB chunks: {:7.3f} s  {:7.1f} MB/s  (goal >= 100 MB/s)\n", bare,
+             static_cast<double>(output.size()) / 1e6 / bare);
   fmt::print("(b) session via pty:             {:7.3f} s  {:7.1f} MiB/s\n", session, megabytes / session);
   fmt::print("(c) tmux pane:                   {:7.3f} s  {:7.1f} MiB/s\n", tmux, megabytes / tmux);
   fmt::print("(d) raw pty:                     {:7.3f} s  {:7.1f} MiB/s\n", raw, megabytes / raw);
-  fmt::print("(b)/(c) = {:.2f}  (goal >= 1.5)\n", tmux / session);
+  fmt::print("(b)/(c) = {:.2f}  (goal >= {:.1f})\n", tmux / session, tmux_goal);
   fmt::print("(b)/(d) = {:.2f}  (goal >= 0.5)\n\n", raw / session);
 }
 
 void run_bench(std::size_t mebibytes, int runs) {
   const std::size_t half = mebibytes << 19;
   run_stream("mixed (ls -lR half, full-screen redraw half)",
-             bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32), runs);
-  run_stream("plain ls -l", bench::plain_listing_output(2 * half), runs);
+             bench::ls_listing_output(half) + bench::tui_redraw_output(half, 120, 32), 1.5, runs);
+  run_stream("plain ls -l", bench::plain_listing_output(2 * half), 1.5, runs);
+  run_stream("Chinese text with emoji", bench::chinese_emoji_output(2 * half), 3.0, runs);
 }
 
 }  // namespace

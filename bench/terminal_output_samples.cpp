@@ -92,6 +92,42 @@ std::string tui_redraw_output(std::size_t bytes, std::size_t columns, std::size_
   return out;
 }
 
+std::string chinese_emoji_output(std::size_t bytes) {
+  constexpr std::array<std::string_view, 12> kChineseWords = {
+      "终端", "会话", "输出", "渲染", "宽字符", "行", "滚动", "缓冲区", "游戏", "代理", "发布", "测试"};
+  constexpr std::array<std::string_view, 8> kEmoji = {"😀", "🚀", "✅", "🔥", "🎮", "📦", "👍", "⚠️"};
+  constexpr std::array<std::string_view, 4> kPunctuation = {"，", "。", "：", "！"};
+  std::mt19937 random(5);
+  std::string out;
+  out.reserve(bytes + 1024);
+  while (out.size() < bytes) {
+    const int characters = 4 + pick(random, 147);
+    for (int written = 0; written < characters;) {
+      const int kind = pick(random, 20);
+      if (kind == 0) {
+        out += fmt::format("\x1b[{}m{}\x1b[0m", 31 + pick(random, 7), kEmoji[pick(random, 8)]);
+        written += 1;
+      } else if (kind == 1) {
+        out += kEmoji[pick(random, 8)];
+        written += 1;
+      } else if (kind == 2) {
+        const std::string word = fmt::format(" {}_{} ", kWords[pick(random, 5)], pick(random, 1000));
+        out += word;
+        written += static_cast<int>(word.size());
+      } else if (kind == 3) {
+        out += kPunctuation[pick(random, 4)];
+        written += 1;
+      } else {
+        const std::string_view word = kChineseWords[pick(random, 12)];
+        out += word;
+        written += static_cast<int>(word.size() / 3);
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::string coloured_text_lines(std::size_t line_count, std::size_t columns) {
   std::mt19937 random(3);
   std::string out;

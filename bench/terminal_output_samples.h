@@ -21,6 +21,11 @@ std::string plain_listing_output(std::size_t bytes);
 // status bar, erased line ends. Leaves the alternate screen at the end.
 std::string tui_redraw_output(std::size_t bytes, std::size_t columns, std::size_t rows);
 
+// Chinese prose with emoji, as an agent writes it: lines of 4 to 150
+// characters, most of them wide, some wrapping at 120 columns, between them
+// ASCII words, full-width punctuation and a coloured emoji now and then.
+std::string chinese_emoji_output(std::size_t bytes);
+
 // `line_count` lines of exactly `columns` characters in changing colours.
 std::string coloured_text_lines(std::size_t line_count, std::size_t columns);
 

@@ -131,10 +131,15 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
         has_cell_map_ = true;
       }
       has_wide_ = has_wide_ || cell.width == CellWidth::wide;
+      // A wide character's spacer holds a space (or nothing, drawn the same):
+      // counted as no code point, it takes no text.
+      const bool bare_spacer =
+          cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
+      const std::size_t stored_count = bare_spacer ? 0 : char_count;
       if (has_cell_map_) {
-        cell_map_.push_back(static_cast<std::uint8_t>(char_count | static_cast<unsigned>(cell.width) << 4));
+        cell_map_.push_back(static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4));
       }
-      for (std::size_t c = 0; c < char_count; ++c) {
+      for (std::size_t c = 0; c < stored_count; ++c) {
         out += encode_utf8(cell.chars[c], reinterpret_cast<char*>(out));
       }
     }
@@ -206,6 +211,11 @@ void decode_cells(PackedRunReader reader, std::size_t first, std::size_t end, Gr
       cell.bg = run.bg;
       cell.char_count = static_cast<std::uint8_t>(run.char_count(in_run));
       cell.width = run.width(in_run);
+      if (cell.char_count == 0 && cell.width == CellWidth::wide_spacer) {
+        cell.chars[0] = U' ';
+        cell.char_count = 1;
+        continue;
+      }
       if (cell.char_count == 1 && text_position < run.text.size() &&
           static_cast<std::uint8_t>(run.text[text_position]) < 0x80) {
         cell.chars[0] = static_cast<char32_t>(run.text[text_position++]);

@@ -50,8 +50,10 @@ struct PackedRun {
   GridColor bg;
   // The cells' code points in UTF-8.
   std::string_view text;
-  // Per cell: its code point count | its CellWidth << 4. Empty when every
-  // cell of the line is one code point of normal width.
+  // Per cell: its code point count | its CellWidth << 4; 0 code points for a
+  // wide character's spacer holding a space, which takes no text and is read
+  // back as a space. Empty when every cell of the line is one code point of
+  // normal width.
   std::span<const std::uint8_t> cell_map;
   // True when every cell of the line is one ASCII character of normal width:
   // a byte of text each.

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <utility>
 
-#include "terminal_core/emulator_model/wrapped_rows.h"
-
 namespace brovanthe {
 namespace {
 
@@ -48,21 +46,26 @@ void ScrollbackStore::push_row(std::span<const GridCell> cells, std::uint64_t ge
   }
   open_line_.keep_all();
   open_ = true;
-  open_rows_ = wrapped_row_count(PackedRunReader(open_line_), columns_);
+  const PackedRunReader reader(open_line_);
+  lay_out_more(reader, reader.cell_count(), open_layout_);
 }
 
 void ScrollbackStore::finish_open_line() {
   open_ = false;
-  open_rows_ = 0;
   const std::size_t line_bytes = open_line_.packed_bytes();
   if (line_bytes > byte_limit_) {
     open_line_.clear();
+    open_layout_ = RowLayout(columns_);
     return;
   }
   if (lines_.size() == line_limit_) drop_oldest();
   while (packed_bytes_ + line_bytes > byte_limit_) drop_oldest();
   std::uint8_t* at = reserve(line_bytes);
-  const LineEntry entry = entry_of(at, open_line_);
+  // The cells after the last kept one are blanks cut off, never laid out yet.
+  const PackedRunReader reader(open_line_);
+  lay_out_more(reader, reader.cell_count(), open_layout_);
+  const LineEntry entry = entry_of(at, reader, open_layout_.rows());
+  open_layout_ = RowLayout(columns_);
   open_line_.finish(open_generation_, at);
   packed_bytes_ += line_bytes;
   lines_.push_back(entry);
@@ -82,7 +85,7 @@ bool ScrollbackStore::pop_line(PoppedLine& popped) {
     popped.generation = open_generation_;
     open_line_.clear();
     open_ = false;
-    open_rows_ = 0;
+    open_layout_ = RowLayout(columns_);
     return true;
   }
   if (lines_.empty()) return false;
@@ -112,7 +115,7 @@ bool ScrollbackStore::pop_line(PoppedLine& popped) {
 
 void ScrollbackStore::clear() {
   dropped_lines_ += lines_.size();
-  first_row_ = end_row_ + open_rows_;
+  first_row_ = end_row_ + open_rows();
   end_row_ = first_row_;
   lines_.clear();
   checkpoints_.clear();
@@ -123,7 +126,7 @@ void ScrollbackStore::clear() {
   }
   open_line_.clear();
   open_ = false;
-  open_rows_ = 0;
+  open_layout_ = RowLayout(columns_);
   open_leading_spacer_ = false;
 }
 
@@ -134,31 +137,40 @@ void ScrollbackStore::set_columns(std::size_t columns) {
   std::uint64_t row = first_row_;
   for (std::size_t line = 0; line < lines_.size(); ++line) {
     if (line == 0 || (dropped_lines_ + line) % kLinesPerCheckpoint == 0) checkpoints_.push_back(row);
+    LineEntry& entry = lines_[line];
+    // A line with wide characters keeps its rows at the width: laid out once here.
+    if (entry & kHasWide) {
+      const std::size_t rows = wrapped_row_count(PackedRunReader(this->line(line)), columns_);
+      entry = (entry & ~kCountMask) | LineEntry{rows} << kCountShift;
+    }
     row += rows_of(line);
   }
   end_row_ = row;
-  open_rows_ = open_ ? wrapped_row_count(PackedRunReader(open_line_), columns_) : 0;
+  open_layout_ = RowLayout(columns_);
+  if (open_) {
+    const PackedRunReader reader(open_line_);
+    lay_out_more(reader, reader.cell_count(), open_layout_);
+  }
 }
 
 PackedRunReader ScrollbackStore::reader_of(std::size_t line) const {
   return line == lines_.size() ? PackedRunReader(open_line_) : PackedRunReader(this->line(line));
 }
 
-ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at,
-                                                     const CompactLineWriter& writer) {
+ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, const PackedRunReader& line,
+                                                     std::size_t rows) {
   const auto address = reinterpret_cast<LineEntry>(at);
   // Linux maps user space below 2^47 unless a program asks mmap for more.
   assert((address & ~kAddressMask) == 0);
-  const PackedRunReader line(writer);
-  return address | LineEntry{line.cell_count()} << 48 | LineEntry{line.has_wide()} << 63;
+  if (line.has_wide()) return address | LineEntry{rows} << kCountShift | kHasWide;
+  return address | LineEntry{line.cell_count()} << kCountShift;
 }
 
 std::size_t ScrollbackStore::rows_of(std::size_t line) const {
-  if (line < lines_.size() && (lines_[line] >> 63) == 0) {
-    const std::size_t cells = (lines_[line] >> 48) & kMostCellsPerLine;
-    return cells == 0 ? 1 : (cells + columns_ - 1) / columns_;
-  }
-  return wrapped_row_count(reader_of(line), columns_);
+  const LineEntry entry = lines_[line];
+  const std::size_t count = (entry & kCountMask) >> kCountShift;
+  if (entry & kHasWide) return count;
+  return count == 0 ? 1 : (count + columns_ - 1) / columns_;
 }
 
 ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
@@ -187,7 +199,8 @@ void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) co
   const std::size_t used = laid.end_cell - laid.first_cell;
   decode_cells(reader, laid.first_cell, laid.end_cell, cells.data());
   std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
-  const bool open_spacer = place.line == lines_.size() && place.row + 1 == open_rows_ && open_leading_spacer_;
+  const bool open_spacer =
+      place.line == lines_.size() && place.row + 1 == open_rows() && open_leading_spacer_;
   if ((laid.leading_spacer || open_spacer) && used < columns_)
     cells[used].width = CellWidth::leading_wide_spacer;
   // A wide character kept without its spacer from before wrapping was kept.

@@ -10,6 +10,7 @@
 
 #include "terminal_core/emulator_model/compact_line.h"
 #include "terminal_core/emulator_model/grid_cell.h"
+#include "terminal_core/emulator_model/wrapped_rows.h"
 
 namespace brovanthe {
 
@@ -67,7 +68,7 @@ class ScrollbackStore {
   std::size_t columns() const { return columns_; }
 
   // Rows at the current width.
-  std::size_t row_count() const { return static_cast<std::size_t>(end_row_ - first_row_) + open_rows_; }
+  std::size_t row_count() const { return static_cast<std::size_t>(end_row_ - first_row_) + open_rows(); }
   // Replaces `cells` with exactly columns() cells of row `row` (< row_count()).
   void read_row(std::size_t row, std::vector<GridCell>& cells) const;
   // A stamp of the row's cells at the current width; it also tells
@@ -116,15 +117,19 @@ class ScrollbackStore {
   std::size_t columns_;
   std::size_t packed_bytes_ = 0;
   // A line is its address in the low 48 bits (all a user-space address
-  // takes), its cell count and whether it holds a wide character above: a
-  // resize counts the rows of every line from these alone, reading 8
-  // contiguous bytes a line rather than each line's header.
+  // takes) and above it its cell count, or, when it holds a wide character,
+  // its rows at the current width, laid out as it was kept and again on a
+  // resize: a row's place is found from these alone, reading 8 contiguous
+  // bytes a line and never a line's cells.
   using LineEntry = std::uint64_t;
-  static LineEntry entry_of(const std::uint8_t* at, const CompactLineWriter& writer);
+  static LineEntry entry_of(const std::uint8_t* at, const PackedRunReader& line, std::size_t rows);
   static const std::uint8_t* address_of(LineEntry entry) {
     return reinterpret_cast<const std::uint8_t*>(entry & kAddressMask);
   }
   static constexpr LineEntry kAddressMask = (LineEntry{1} << 48) - 1;
+  static constexpr int kCountShift = 48;
+  static constexpr LineEntry kCountMask = LineEntry{kMostCellsPerLine} << kCountShift;
+  static constexpr LineEntry kHasWide = LineEntry{1} << 63;
   std::deque<LineEntry> lines_;
   std::deque<Block> blocks_;  // the oldest lines' block first
   Block spare_;
@@ -136,7 +141,9 @@ class ScrollbackStore {
   // that went on in the next row: shown until the line goes on.
   bool open_leading_spacer_ = false;
   GridCell open_spacer_cell_;
-  std::size_t open_rows_ = 0;
+  // The open line's rows at the current width, laid out as its rows come.
+  RowLayout open_layout_{columns_};
+  std::size_t open_rows() const { return open_ ? open_layout_.rows() : 0; }
 
   // Rows are numbered from the first row ever kept at this width. Checkpoint
   // j holds where the lines numbered (dropped_lines_ / 64 + j) · 64 and on

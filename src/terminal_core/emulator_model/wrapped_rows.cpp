@@ -4,18 +4,19 @@
 
 namespace brovanthe {
 
+void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layout) {
+  // Cells of normal width are laid out all at once.
+  if (!line.has_wide()) {
+    layout = RowLayout::of_narrow(end, layout.columns());
+    return;
+  }
+  for (std::size_t cell = layout.cells(); cell < end; ++cell) layout.add(line.width(cell));
+}
+
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns) {
-  const std::size_t cells = line.cell_count();
-  // Without wide characters a row holds exactly `columns` cells.
-  if (!line.has_wide()) return cells == 0 ? 1 : (cells + columns - 1) / columns;
-  std::size_t count = 0;
-  lay_out_rows(
-      cells, columns, [&](std::size_t cell) { return line.width(cell); },
-      [&](const WrappedRow&) {
-        ++count;
-        return true;
-      });
-  return count;
+  RowLayout layout(columns);
+  lay_out_more(line, line.cell_count(), layout);
+  return layout.rows();
 }
 
 WrappedRow wrapped_row(const PackedRunReader& line, std::size_t columns, std::size_t row) {

@@ -15,28 +15,71 @@ struct WrappedRow {
   bool leading_spacer = false;
 };
 
-// Lays a logical line of `cell_count` cells out at `columns` (≥ 2) as the
-// screen would have printed it: a row is full when the next cell does not
-// fit, and a wide character never splits. `width_of(cell)` gives each cell's
-// width; calls `row(WrappedRow)` for each row, at least one, until it returns
-// false.
+// A logical line laid out at `columns` (≥ 2) a cell at a time, as the cells
+// come: a row is full when the next cell does not fit, and a wide character
+// never splits. Kept with a line that grows, so its rows are counted without
+// laying it out again.
+class RowLayout {
+ public:
+  explicit RowLayout(std::size_t columns) : columns_(columns) {}
+  // The layout of `cells` cells of normal width.
+  static RowLayout of_narrow(std::size_t cells, std::size_t columns) {
+    RowLayout layout(columns);
+    if (cells > 0) {
+      layout.rows_ = (cells + columns - 1) / columns;
+      layout.column_ = cells - (layout.rows_ - 1) * columns;
+    }
+    layout.cells_ = cells;
+    return layout;
+  }
+
+  // Lays the next cell out; true when it starts a new row, the row before it
+  // ending at column() as it was.
+  bool add(CellWidth width) {
+    const std::size_t span = width == CellWidth::wide ? 2 : width == CellWidth::wide_spacer ? 0 : 1;
+    ++cells_;
+    if (column_ + span <= columns_) {
+      column_ += span;
+      return false;
+    }
+    ++rows_;
+    column_ = span;
+    return true;
+  }
+
+  std::size_t rows() const { return rows_; }
+  // The columns the last row takes.
+  std::size_t column() const { return column_; }
+  // The cells laid out.
+  std::size_t cells() const { return cells_; }
+  std::size_t columns() const { return columns_; }
+
+ private:
+  std::size_t columns_;
+  std::size_t rows_ = 1;
+  std::size_t column_ = 0;
+  std::size_t cells_ = 0;
+};
+
+// Lays a logical line of `cell_count` cells out at `columns` as RowLayout
+// does. `width_of(cell)` gives each cell's width; calls `row(WrappedRow)` for
+// each row, at least one, until it returns false.
 template <typename WidthOf, typename RowFn>
 void lay_out_rows(std::size_t cell_count, std::size_t columns, WidthOf width_of, RowFn row) {
+  RowLayout layout(columns);
   std::size_t first = 0;
-  std::size_t column = 0;
   for (std::size_t cell = 0; cell < cell_count; ++cell) {
-    const CellWidth width = width_of(cell);
-    const std::size_t span = width == CellWidth::wide ? 2 : width == CellWidth::wide_spacer ? 0 : 1;
-    if (column + span <= columns) {
-      column += span;
-      continue;
-    }
+    const std::size_t column = layout.column();
+    if (!layout.add(width_of(cell))) continue;
     if (!row(WrappedRow{first, cell, column < columns})) return;
     first = cell;
-    column = span;
   }
   row(WrappedRow{first, cell_count, false});
 }
+
+// Lays the cells of a packed line from layout.cells() up to `end` (≤
+// line.cell_count()) out into `layout`.
+void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layout);
 
 // The rows of a packed logical line at `columns`.
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns);

@@ -41,6 +41,20 @@ std::vector<GridCell> mixed_cells() {
   return cells;
 }
 
+// Spacers of wide characters: a bare one, a styled one, one holding a
+// character, one at the start of a run and one at the line's end.
+std::vector<GridCell> spacer_cells() {
+  GridCell wide = text_cell(U"\u6587");
+  wide.width = CellWidth::wide;
+  GridCell spacer;
+  spacer.width = CellWidth::wide_spacer;
+  GridCell styled_spacer = spacer;
+  styled_spacer.fg = GridColor::named(3);
+  GridCell holding = text_cell(U"x");
+  holding.width = CellWidth::wide_spacer;
+  return {wide, spacer, text_cell(U"a"), wide, styled_spacer, wide, holding, wide, spacer, wide, spacer};
+}
+
 TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
   struct Case {
     const char* name;
@@ -51,6 +65,7 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
       {"plain text", plain_cells(U"hello, world")},
       {"text beyond ASCII, one code point a cell", plain_cells(U"r\u00e9sum\u00e9 \U0001F600")},
       {"styles, wide and combining characters", mixed_cells()},
+      {"spacers of wide characters", spacer_cells()},
       {"no cells", {}},
   };
   for (const Case& c : cases) {
@@ -60,6 +75,14 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
     line.decode(c.cells.size(), decoded);
     EXPECT_EQ(decoded, c.cells) << c.name;
     EXPECT_EQ(line.generation(), 42u) << c.name;
+    // From any cell on, as a row of a wrapped line is read.
+    for (std::size_t first = 0; first < c.cells.size(); ++first) {
+      std::vector<GridCell> part(c.cells.size() - first);
+      decode_cells(PackedRunReader(line), first, c.cells.size(), part.data());
+      EXPECT_EQ(part,
+                std::vector<GridCell>(c.cells.begin() + static_cast<std::ptrdiff_t>(first), c.cells.end()))
+          << c.name << ", from cell " << first;
+    }
   }
 }
 

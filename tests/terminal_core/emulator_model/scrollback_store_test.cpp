@@ -219,5 +219,152 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
   }
 }
 
+// A character as a program prints it: its code points and its columns.
+struct PrintedCharacter {
+  std::u32string chars;
+  std::size_t width = 1;
+};
+using PrintedLine = std::vector<PrintedCharacter>;
+
+// The rows a screen `columns` wide prints `line` into, each but the last
+// wrapped: a wide character that does not fit leaves a leading spacer.
+std::vector<std::vector<GridCell>> printed_rows(const PrintedLine& line, std::size_t columns) {
+  std::vector<std::vector<GridCell>> rows(1);
+  std::size_t column = 0;
+  for (const PrintedCharacter& character : line) {
+    if (column + character.width > columns) {
+      if (column < columns) {
+        GridCell spacer;
+        spacer.width = CellWidth::leading_wide_spacer;
+        rows.back().push_back(spacer);
+      }
+      rows.emplace_back();
+      column = 0;
+    }
+    GridCell cell = test_support::text_cell(character.chars);
+    if (character.width == 2) {
+      cell.width = CellWidth::wide;
+      rows.back().push_back(cell);
+      GridCell spacer;
+      spacer.width = CellWidth::wide_spacer;
+      rows.back().push_back(spacer);
+    } else {
+      rows.back().push_back(cell);
+    }
+    column += character.width;
+  }
+  return rows;
+}
+
+// A row as text: "." a blank, ">" a leading spacer; trailing blanks cut.
+std::string row_text(std::span<const GridCell> cells) {
+  std::string text;
+  for (const GridCell& cell : cells) {
+    if (cell.width == CellWidth::wide_spacer) continue;
+    if (cell.width == CellWidth::leading_wide_spacer) {
+      text += '>';
+    } else if (cell == GridCell{}) {
+      text += '.';
+    } else {
+      for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(text, cell.chars[i]);
+    }
+  }
+  return text.substr(0, text.find_last_not_of('.') + 1);
+}
+
+// Rows of lines with wide characters are found from the layout each line
+// keeps at the width: they must be the lines printed afresh at that width
+// while the newest line grows a row at a time, lines are dropped past many
+// checkpoints, taken back and cleared, and after every resize. Wide
+// characters meet the last column, and some cells carry combining marks.
+TEST(ScrollbackStoreTest, RowsOfLinesWithWideCharactersAreTheLinesPrintedAtEachWidth) {
+  constexpr std::size_t kLineLimit = 150;
+  constexpr std::size_t kPushWidth = 20;
+  const PrintedCharacter kCharacters[] = {
+      {U"a", 1}, {U"b", 1}, {U"中", 2}, {U"文", 2}, {U"😀", 2}, {U"e\u0301", 1}, {U"⚠\uFE0F", 1}, {U"-", 1},
+  };
+  ScrollbackStore store(kLineLimit, kPushWidth);
+  std::deque<PrintedLine> kept;  // the ended lines
+  // The line being printed: its first `pushed` rows scrolled into the store
+  // as its open line, the others still on the screen.
+  PrintedLine printing;
+  std::size_t pushed = 0;
+  std::mt19937 random(7);
+  const auto check_rows = [&](std::size_t columns, const std::string& when) {
+    std::vector<std::string> expected;
+    std::vector<bool> continues;
+    std::vector<bool> whole;
+    for (const PrintedLine& line : kept) {
+      const auto rows = printed_rows(line, columns);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        expected.push_back(row_text(rows[i]));
+        continues.push_back(i > 0);
+        whole.push_back(rows.size() == 1);
+      }
+    }
+    const auto open_rows = printed_rows(printing, columns);
+    for (std::size_t i = 0; i < pushed; ++i) {
+      expected.push_back(row_text(open_rows[i]));
+      continues.push_back(i > 0);
+      whole.push_back(false);
+    }
+    ASSERT_EQ(store.row_count(), expected.size()) << when;
+    ASSERT_EQ(store.newest_continues(), pushed > 0) << when;
+    std::vector<GridCell> cells;
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      store.read_row(row, cells);
+      ASSERT_EQ(cells.size(), columns) << when;
+      ASSERT_EQ(row_text(cells), expected[row]) << "row " << row << ", " << when;
+      ASSERT_EQ(store.row_continues(row), continues[row]) << "row " << row << ", " << when;
+      ASSERT_EQ(store.whole_line_of_row(row).has_value(), whole[row]) << "row " << row << ", " << when;
+    }
+  };
+  // Prints `length` more characters of the line; the rows it fills scroll
+  // into the store, and an ended line scrolls in whole.
+  const auto print = [&](std::size_t length, bool end_line) {
+    for (std::size_t i = 0; i < length; ++i)
+      printing.push_back(kCharacters[random() % std::size(kCharacters)]);
+    auto rows = printed_rows(printing, kPushWidth);
+    const std::size_t to_push = end_line ? rows.size() : rows.size() - 1;
+    for (std::size_t i = pushed; i < to_push; ++i) {
+      const bool last = i + 1 == rows.size();
+      if (last) rows[i].resize(kPushWidth, GridCell{});  // a row scrolls off with its blanks
+      store.push_row(rows[i], 1, !last);
+    }
+    pushed = to_push;
+    if (!end_line) return;
+    kept.push_back(std::move(printing));
+    if (kept.size() > kLineLimit) kept.pop_front();
+    printing.clear();
+    pushed = 0;
+  };
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 20; ++i) print(random() % 45, random() % 4 != 0);
+    check_rows(kPushWidth, "round " + std::to_string(round));
+    if (round % 4 == 3) {
+      ScrollbackStore::PoppedLine popped;
+      ASSERT_TRUE(store.pop_line(popped));
+      if (pushed > 0) {
+        printing.clear();
+        pushed = 0;
+      } else {
+        kept.pop_back();
+      }
+    }
+    if (round == 13 || round == 30) {
+      print(30, false);
+      store.clear();
+      kept.clear();
+      printing.clear();
+      pushed = 0;
+    }
+  }
+  print(5, true);
+  for (const std::size_t width : {7, 2, 20, 33, 3}) {
+    store.set_columns(width);
+    check_rows(width, "at " + std::to_string(width));
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe
