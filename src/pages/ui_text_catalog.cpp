@@ -110,6 +110,12 @@ constexpr UiText kUiTexts[] = {
     {"inputNotSent", "Not sent: the connection to the gateway is down, reconnecting",
      "未发送：与网关的连接已断开，正在重连"},
     {"inputRefusedProgramEnded", "Not sent: the program has ended", "未发送：程序已结束"},
+    // What a game agent's pane says at its top when it starts without its account token; {} is why.
+    {"quenderlyTokenMissing",
+     "Quenderly starts without its Pallastro account token, which could not be prepared: {}. It may ask you "
+     "to "
+     "sign in.",
+     "未能准备 Pallastro 账户令牌：{}。Quenderly 在没有令牌的情况下启动，可能会要求登录。"},
     // The control page.
     {"controlHint",
      "Swipe up or down to switch windows; one is shown at a time. Tap the terminal to type or paste.",

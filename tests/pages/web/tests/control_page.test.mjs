@@ -649,6 +649,11 @@ describe("control page", () => {
     await page.keyboard.type("ls");
     await until(() => page.locator(".story.active .notice").count(), "the refusal in the story");
     assert.equal(await text(".story.active .notice"), ENDED_REFUSAL);
+    // Where the user sees it: within the stories' view, above the key rows.
+    const [notice, stories] = await Promise.all([".story.active .notice", "#stories"].map((selector) =>
+      page.locator(selector).boundingBox()));
+    assert.ok(notice.y >= stories.y && notice.y + notice.height <= stories.y + stories.height,
+      `the notice at ${notice.y} to ${notice.y + notice.height}, the stories' view ${stories.y} to ${stories.y + stories.height}`);
     await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
   });
 
