@@ -1,5 +1,6 @@
 #include "pages/page_replies.h"
 
+#include "pages/boot_script.h"
 #include "pages/desktop_page.h"
 #include "pages/page_assets.h"
 #include "pages/page_template.h"
@@ -20,8 +21,10 @@ PageResponse page_response(std::string body) {
 
 }  // namespace
 
-PageResponse serve_control_page() {
-  return page_response(render_page_template(embedded::control_page_html(), PageLogo::Client));
+PageResponse serve_control_page(std::optional<std::string_view> locale_setting) {
+  return page_response(
+      with_script_before_head_end(render_page_template(embedded::control_page_html(), PageLogo::Client),
+                                  "<script>" + locale_and_texts_statements(locale_setting) + "</script>"));
 }
 
 PageResponse serve_desktop_page(std::optional<std::string_view> locale_setting) {

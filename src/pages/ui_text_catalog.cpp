@@ -97,9 +97,11 @@ constexpr UiText kUiTexts[] = {
      "无法连接中继服务，未能获取验证码"},
     {"relayOff", "The relay is off: enabled = false under [relay] in agent.toml",
      "中继已关闭：agent.toml 的 [relay] 中 enabled = false"},
+    {"relayOffNoQr", "The relay is off: there is no QR code to pair a phone with",
+     "中继已关闭：没有可供手机配对的二维码"},
     {"relayOffLocalNetwork",
-     "A phone on the same network opens http://<this computer's address>:{port}/control",
-     "同一网络中的手机打开 http://<本机地址>:{port}/control"},
+     "A phone on the same network opens /control on port {port} of this computer instead.",
+     "同一网络中的手机可改为打开本机 {port} 端口上的 /control 页面。"},
     {"captchaNotReady", "No captcha yet: wait for its image", "验证码尚未获取，请等待验证码图片"},
     // Terminal panes.
     {"connectionLost", "Disconnected", "未连接"},
@@ -107,6 +109,26 @@ constexpr UiText kUiTexts[] = {
     {"programEnded", "Ended", "断开"},
     {"inputNotSent", "Not sent: the connection to the gateway is down, reconnecting",
      "未发送：与网关的连接已断开，正在重连"},
+    {"inputRefusedProgramEnded", "Not sent: the program has ended", "未发送：程序已结束"},
+    // What a game agent's pane says at its top when it starts without its account token; {} is why.
+    {"quenderlyTokenMissing",
+     "Quenderly starts without its Pallastro account token, which could not be prepared: {}. It may ask you "
+     "to "
+     "sign in.",
+     "未能准备 Pallastro 账户令牌：{}。Quenderly 在没有令牌的情况下启动，可能会要求登录。"},
+    // The control page.
+    {"controlHint",
+     "Swipe up or down to switch windows; one is shown at a time. Tap the terminal to type or paste.",
+     "上下滑动切换窗口，当前一次只显示一个窗口。点击终端后可直接输入、粘贴。"},
+    {"controlWindowIndex", "Window", "窗口"},
+    {"connected", "Connected", "已连接"},
+    {"controlNoWindows", "No windows to control", "当前没有可控制的窗口"},
+    {"storyCommand", "Command", "命令"},
+    {"storyTitle", "Title", "标题"},
+    {"storyFolder", "Folder", "路径"},
+    {"storySwipeHint", "Swipe up or down to switch", "上滑下滑切换窗口"},
+    {"storyActive", "Current window", "当前窗口"},
+    {"storySwipeIn", "Swipe here to enter", "滑动进入"},
     {"savedTranscriptShown", "Saved conversation, not the live terminal. End returns to the terminal",
      "已保存的对话记录，不是实时终端。按 End 返回终端"},
 };

@@ -22,8 +22,8 @@ GatewayResponse to_gateway_response(pages::PageResponse page) {
 
 }  // namespace
 
-GatewayResponse control_page_handler(const GatewayRequest&, const GatewayState&) {
-  return to_gateway_response(pages::serve_control_page());
+GatewayResponse control_page_handler(const GatewayRequest&, const GatewayState& state) {
+  return to_gateway_response(pages::serve_control_page(state.ui_locale));
 }
 
 GatewayResponse desktop_page_handler(const GatewayRequest&, const GatewayState& state) {

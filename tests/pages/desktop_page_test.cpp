@@ -36,13 +36,19 @@ TEST(DesktopPageHtml, InsertsTheBootScriptOnceRightBeforeHeadEnd) {
 }
 
 // A browser tab of /desktop gets the texts of the locale and talks to the origin it came from;
-// the control page has no boot script.
+// the control page gets the same texts and locale, and no gateway base.
 TEST(DesktopPageHtml, TheServedDesktopPageCarriesTheBootScriptWithAnEmptyBase) {
   constexpr std::string_view kBootScript = "<script>window.__DESKTOP_GATEWAY_BASE = ";
   const std::string served = serve_desktop_page("en").body;
   EXPECT_EQ(count_of(served, kBootScript), 1u);
   EXPECT_NE(served.find(expected_script("\"\"", "en") + "</head>"), std::string::npos);
-  EXPECT_EQ(serve_control_page().body.find(kBootScript), std::string::npos);
+  for (const char* locale : {"en", "zh"}) {
+    const std::string control = serve_control_page(locale).body;
+    EXPECT_EQ(control.find(kBootScript), std::string::npos) << locale;
+    const std::string texts =
+        expected_script("\"\"", locale).substr(std::string_view(kBootScript).size() + 4);
+    EXPECT_EQ(count_of(control, "<script>" + texts + "</head>"), 1u) << locale;
+  }
 }
 
 TEST(DesktopPageHtml, WritesBaseAndLocaleAsTheBootScriptExpects) {

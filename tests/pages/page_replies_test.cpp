@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pages/boot_script.h"
 #include "pages/desktop_page.h"
 #include "pages/page_assets.h"
 #include "pages/page_template.h"
@@ -26,8 +27,9 @@ TEST(PageReplies, AnswerWithThePageAndNoCacheHeaders) {
     std::string expected_body;
   };
   const Case cases[] = {
-      {"control", serve_control_page(),
-       render_page_template(embedded::control_page_html(), PageLogo::Client)},
+      {"control", serve_control_page(std::nullopt),
+       with_script_before_head_end(render_page_template(embedded::control_page_html(), PageLogo::Client),
+                                   "<script>" + locale_and_texts_statements(std::nullopt) + "</script>")},
       {"desktop", serve_desktop_page(std::nullopt), desktop_page_html("", std::nullopt)},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,7 @@ struct PageCase {
 
 std::vector<PageCase> all_pages() {
   return {
-      {"control page", serve_control_page().body, kClientLogo},
+      {"control page", serve_control_page(std::nullopt).body, kClientLogo},
       {"desktop page", serve_desktop_page(std::nullopt).body, kServerLogo},
       {"window's desktop page", desktop_page_html("http://127.0.0.1:8787", std::nullopt), kServerLogo},
   };
@@ -134,7 +134,7 @@ TEST(RenderPageTemplate, LeavesNoPlaceholderAndFaviconDecodesToTheLogo) {
 }
 
 TEST(RenderPageTemplate, ControlPageHasTitleTwiceAndTheClassedMark) {
-  const std::string page = serve_control_page().body;
+  const std::string page = serve_control_page(std::nullopt).body;
   EXPECT_EQ(count_of(page, "Norvik"), 2u);
   EXPECT_NE(page.find("<h1>Norvik</h1>"), std::string::npos);
 

@@ -30,7 +30,7 @@ TEST(UiTextCatalog, PicksTheLocaleAfterNormalising) {
 TEST(UiTextCatalog, BothLocalesHaveTheSameKeys) {
   const UiTextCatalog english = ui_text_catalog("en");
   const UiTextCatalog chinese = ui_text_catalog("zh");
-  EXPECT_EQ(english.size(), 78u);
+  EXPECT_EQ(english.size(), 91u);
   EXPECT_EQ(keys_of(english), keys_of(chinese));
   for (const UiTextCatalog* catalog : {&english, &chinese}) {
     EXPECT_EQ(catalog->at("close"), "x");
@@ -59,7 +59,7 @@ TEST(UiTextCatalog, IsWrittenCompactlyInAscendingByteOrderOfKeys) {
       EXPECT_TRUE(value.is_string()) << locale << ": " << key;
       written.push_back(key);
     }
-    ASSERT_EQ(written.size(), 78u) << locale;
+    ASSERT_EQ(written.size(), 91u) << locale;
     for (std::size_t i = 1; i < written.size(); ++i) {
       EXPECT_LT(written[i - 1].compare(written[i]), 0)
           << locale << ": " << written[i - 1] << " before " << written[i];

@@ -13,6 +13,7 @@
 #include "app/upgrade/upgrade_prompt.h"
 #include "base/log_targets.h"
 #include "base/utf8_text.h"
+#include "pages/ui_text_catalog.h"
 
 namespace brovanthe {
 namespace {
@@ -134,11 +135,14 @@ std::optional<std::string> DesktopBackend::choose_resume_id(TerminalTarget targe
 std::string DesktopBackend::prepare_account_token() {
   auto prepared = services_.ensure_pallastro_identity();
   if (prepared) return {};
-  // The session starts all the same, without the token; the agent then asks for its own login.
-  std::string line =
-      fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", prepared.error().message());
+  // The session starts all the same, without the token; the agent then asks for its own login. Its pane
+  // says so in the user's words, standard error in the log's.
+  const std::string why = prepared.error().message();
+  const std::string line = fmt::format("Tavo could not prepare Pallastro token for Quenderly: {}\n", why);
   std::fputs(line.c_str(), stderr);
-  return line;
+  std::string notice = pages::ui_text_catalog(services_.ui_locale.value_or("")).at("quenderlyTokenMissing");
+  if (const std::size_t at = notice.find("{}"); at != std::string::npos) notice.replace(at, 2, why);
+  return notice + "\n";
 }
 
 void DesktopBackend::record_open(TerminalTarget target, const std::string& folder,

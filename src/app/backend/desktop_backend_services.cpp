@@ -35,6 +35,7 @@ DesktopBackendServices default_desktop_backend_services(const EnvironmentSetting
       .relay_stop = stop,
       .upgrade = default_upgrade_install_settings(ui_log_path(settings.data_folder)),
       .clock = [] { return std::chrono::system_clock::now(); },
+      .ui_locale = settings.ui_locale,
   };
 }
 

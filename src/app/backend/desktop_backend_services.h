@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/backend/folder_dialog.h"
 #include "app/history/agent_conversations.h"
@@ -43,6 +44,9 @@ struct DesktopBackendServices {
   UpgradeInstallSettings upgrade;
   // The wall clock that paces the relay link's commands.
   std::function<std::chrono::system_clock::time_point()> clock;
+  // The locale setting (VELMORA_LOCALE) of the texts written into a pane, as the pages' (see
+  // resolve_ui_locale); none: Chinese.
+  std::optional<std::string> ui_locale;
 };
 
 // This installation's account service and game platform (as `settings` name them), the agents'

@@ -1,9 +1,12 @@
-// The control page's ground: its elements, the socket with `send`, and the workspace as last heard. It
-// calls no feature.
+// The control page's ground: its elements, the socket with `send` and the order of its replies, and the
+// workspace as last heard. It calls no feature.
 const ControlFrame = (() => {
   const frame = {
     socket: null,
     workspace: { active_session_id: null, windows: [] },
+    replies: TerminalReplyOrder.create(),
+    // the place in the order of replies of the message sent last
+    lastSentPlace: 0,
   };
 
   const storiesEl = document.getElementById("stories");
@@ -19,6 +22,7 @@ const ControlFrame = (() => {
 
   function openSocket() {
     frame.socket = new WebSocket(wsUrl());
+    frame.replies.connectionStarted();
     return frame.socket;
   }
 
@@ -26,12 +30,23 @@ const ControlFrame = (() => {
   function send(message) {
     if (!frame.socket || frame.socket.readyState !== WebSocket.OPEN) return false;
     frame.socket.send(JSON.stringify(message));
+    frame.lastSentPlace = frame.replies.messageSent();
     return true;
+  }
+
+  // The place in the order of replies of the message sent last, which its reply will have.
+  function lastSentPlace() {
+    return frame.lastSentPlace;
+  }
+
+  // The place of the message that a message just received answers, or null (TerminalReplyOrder).
+  function replyPlace(message) {
+    return frame.replies.replyPlace(message);
   }
 
   // The pill says whether the page is connected.
   function showConnected(connected) {
-    socketStateEl.textContent = connected ? "已连接" : "未连接";
+    socketStateEl.textContent = ControlTexts.tr(connected ? "connected" : "connectionLost");
     socketStateEl.className = connected ? "status" : "status offline";
   }
 
@@ -61,7 +76,7 @@ const ControlFrame = (() => {
   }
 
   return {
-    storiesEl, sessionIndexEl, sink, keyRowEl, openSocket, send, showConnected, setWorkspace, windows,
+    storiesEl, sessionIndexEl, sink, keyRowEl, openSocket, send, lastSentPlace, replyPlace, showConnected, setWorkspace, windows,
     workspaceActiveSessionId, focusInput, terminalElement,
   };
 })();

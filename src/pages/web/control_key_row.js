@@ -6,12 +6,12 @@ const ControlKeyRow = (() => {
     { name: "tab", label: "Tab", key: "Tab" },
     { name: "backtab", label: "⇧Tab", key: "Tab", shiftKey: true },
     { name: "ctrl", label: "Ctrl", holds: true },
+    { name: "pageup", label: "PgUp", key: "PageUp" },
+    { name: "pagedown", label: "PgDn", key: "PageDown" },
     { name: "left", label: "←", key: "ArrowLeft" },
     { name: "up", label: "↑", key: "ArrowUp" },
     { name: "down", label: "↓", key: "ArrowDown" },
     { name: "right", label: "→", key: "ArrowRight" },
-    { name: "pageup", label: "PgUp", key: "PageUp" },
-    { name: "pagedown", label: "PgDn", key: "PageDown" },
   ];
 
   function rowHtml() {

@@ -1,9 +1,6 @@
 // What a story says under its terminal: that typing there could not be sent while the connection was
-// down, or the gateway's refusal of what was typed into its ended program.
+// down, or that the gateway refused what was typed into its ended program.
 const ControlNotices = (() => {
-  // Said in a story whose typing could not be sent, as the desktop page says it.
-  const INPUT_NOT_SENT = "未发送：与网关的连接已断开，正在重连";
-
   const notices = {
     // the gateway's refusals of what was typed into ended programs
     refusals: TerminalEndedPrograms.refusals(),
@@ -11,14 +8,15 @@ const ControlNotices = (() => {
     droppedInput: new Set(),
   };
 
-  // The story's notice, or undefined.
+  // The story's notice, as the desktop page says it, or undefined.
   function noticeOf(id) {
-    return notices.droppedInput.has(id) ? INPUT_NOT_SENT : notices.refusals.notices.get(id);
+    if (notices.droppedInput.has(id)) return ControlTexts.tr("inputNotSent");
+    return notices.refusals.refused.has(id) ? ControlTexts.tr("inputRefusedProgramEnded") : undefined;
   }
 
-  // Input went to the session: the gateway's reply may be a refusal to show.
+  // Input went to the session, the message sent last: the gateway's reply may be a refusal to show.
   function inputSent(id) {
-    if (ControlTerminalRecords.programEnded(id)) notices.refusals.inputSent(id);
+    if (ControlTerminalRecords.programEnded(id)) notices.refusals.inputSent(id, ControlFrame.lastSentPlace());
   }
 
   // Input for the session could not be sent. Whether its story has a new notice to show.
@@ -28,14 +26,10 @@ const ControlNotices = (() => {
     return true;
   }
 
-  function inputAcknowledged() {
-    notices.refusals.acknowledged();
-  }
-
-  // The gateway's refusal of an input to an ended program, for that session's story. Whether a story
-  // has it to show.
-  function inputRefused(text) {
-    return notices.refusals.refused(text);
+  // An `ack` or an `error` answering the message at `place`: the refusal of an input to an ended program
+  // goes to that session's story. Whether a story has it to show.
+  function replied(place, message) {
+    return notices.refusals.replied(place, message);
   }
 
   // A connection back clears the notices of what was dropped meanwhile. Whether any was.
@@ -52,7 +46,7 @@ const ControlNotices = (() => {
 
   // The records kept per session, by name. For the tests.
   function sessionRecords() {
-    return { refusals: notices.refusals.notices, droppedInput: notices.droppedInput };
+    return { refusals: notices.refusals.refused, droppedInput: notices.droppedInput };
   }
 
   function forgetGoneSessions(present) {
@@ -61,7 +55,7 @@ const ControlNotices = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, noticeOf, inputSent, inputDropped, inputAcknowledged, inputRefused,
-    connectionOpened, connectionClosed,
+    sessionRecords, forgetGoneSessions, noticeOf, inputSent, inputDropped, replied, connectionOpened,
+    connectionClosed,
   };
 })();

@@ -27,11 +27,9 @@
     view: (message) => ControlStories.acceptView(ControlWatches.take(message)),
     view_changes: (message) => ControlStories.acceptView(ControlWatches.take(message)),
     session: () => ControlFrame.send({ type: "workspace" }),
-    ack: (message) => {
-      if (message.message === TerminalEndedPrograms.INPUT_ACK) ControlNotices.inputAcknowledged();
-    },
-    error: (message) => {
-      if (ControlNotices.inputRefused(message.message)) ControlStories.render();
+    ack: (message, place) => ControlNotices.replied(place, message),
+    error: (message, place) => {
+      if (ControlNotices.replied(place, message)) ControlStories.render();
     },
   };
 
@@ -60,7 +58,7 @@
       setTimeout(connect, RECONNECT_DELAY_MS);
     });
     socket.addEventListener("message",
-      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS));
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS, ControlFrame.replyPlace));
   }
 
   // Changes that did not fit the view kept: the whole view is asked for again, for the story that has
@@ -70,6 +68,9 @@
       if (id === ControlStories.activeSessionId()) ControlScroll.watchSession(id);
     },
   });
+  ControlTexts.applyToPage();
+  ControlFrame.showConnected(false);
+  ControlStories.updateIndexPill();
   ControlSelection.attachHandlers();
   ControlStories.attachHandlers();
   ControlInput.attachHandlers();

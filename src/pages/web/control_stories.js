@@ -13,8 +13,11 @@ const ControlStories = (() => {
     // whether the user touched or scrolled the stories since no session had the keys: the stories moving
     // by themselves (one removed) choose none
     userMovedStories: true,
-    // the page is scrolling the active story into view
+    // the page is scrolling a story into view
     syncing: false,
+    // a finger is on the stories, or they still move from a swipe
+    touching: false,
+    moving: false,
     syncingTimer: 0,
     scrollCheckFrame: 0,
     renderedStoriesKey: null,
@@ -28,11 +31,11 @@ const ControlStories = (() => {
   function updateIndexPill() {
     const list = ControlFrame.windows();
     if (list.length === 0) {
-      sessionIndexEl.textContent = "窗口 0/0";
+      sessionIndexEl.textContent = ControlTexts.tr("controlWindowIndex") + " 0/0";
       return;
     }
     const position = list.findIndex((entry) => entry.session_id === stories.active) + 1;
-    sessionIndexEl.textContent = "窗口 " + position + "/" + list.length;
+    sessionIndexEl.textContent = ControlTexts.tr("controlWindowIndex") + " " + position + "/" + list.length;
   }
 
   function storyFacts(id) {
@@ -42,6 +45,7 @@ const ControlStories = (() => {
     };
   }
 
+  // Builds the stories anew when what they show besides their terminals changed. Whether it did.
   function render() {
     const list = ControlFrame.windows();
     const facts = list.map((entry) => storyFacts(entry.session_id));
@@ -49,13 +53,13 @@ const ControlStories = (() => {
     const key = JSON.stringify([stories.active, list.map((entry, index) => ControlStoryHtml.storyKey(entry, facts[index]))]);
     if (key === stories.renderedStoriesKey) {
       updateIndexPill();
-      return;
+      return false;
     }
     stories.renderedStoriesKey = key;
     if (list.length === 0) {
-      storiesEl.innerHTML = '<div class="empty">当前没有可控制的窗口</div>';
+      storiesEl.innerHTML = '<div class="empty">' + TerminalEscapeHtml.escapeHtml(ControlTexts.tr("controlNoWindows")) + "</div>";
       updateIndexPill();
-      return;
+      return true;
     }
     storiesEl.innerHTML = list.map((entry, index) => ControlStoryHtml.storyHtml(entry, index, list.length, facts[index],
       ControlTerminalDrawing.terminalHtml(facts[index].view))).join("");
@@ -73,13 +77,25 @@ const ControlStories = (() => {
       ControlScroll.attachTerminal(sessionId, element);
     }
     updateIndexPill();
+    return true;
   }
 
-  function activeStory() {
+  function storyOf(sessionId) {
     for (const story of storiesEl.querySelectorAll(".story")) {
-      if (story.dataset.sessionId === stories.active) return story;
+      if (story.dataset.sessionId === sessionId) return story;
     }
     return null;
+  }
+
+  // Scrolls the session's story into view, unless the user is moving the stories: the page never takes
+  // a swipe back.
+  function bringIntoView(sessionId) {
+    const story = sessionId ? storyOf(sessionId) : null;
+    if (!story || stories.touching || stories.moving) return;
+    stories.syncing = true;
+    story.scrollIntoView({ block: "start", behavior: "instant" });
+    clearTimeout(stories.syncingTimer);
+    stories.syncingTimer = setTimeout(() => { stories.syncing = false; }, SYNC_SCROLL_MS);
   }
 
   // The story nearest the middle of the stories' view, or null.
@@ -127,9 +143,14 @@ const ControlStories = (() => {
   // The workspace as last heard, shown. Every focus is answered with a workspace message, so answering
   // each workspace message with a focus would never end. Only a change of the active session needs a
   // watch: the one watched is pushed. With none chosen, the story in view is watched, also one that comes
-  // after the chosen one went.
+  // after the chosen one went. The stories move only to show the workspace's choice at the start, and to
+  // keep the story shown in view when they are built anew: a poll, or the answer to the focus a swipe
+  // sent, never moves them.
   function showWorkspace() {
     const previous = stories.active;
+    const shownBefore = storyInView();
+    const shownId = shownBefore ? shownBefore.dataset.sessionId : null;
+    let choiceTaken = false;
     const list = ControlFrame.windows();
     const present = new Set(list.map((entry) => entry.session_id));
     // The workspace's choice is taken once, at the start. A chosen session that goes passes the keys to
@@ -138,19 +159,15 @@ const ControlStories = (() => {
       stories.startChoiceTaken = true;
       const chosen = ControlFrame.workspaceActiveSessionId();
       stories.active = present.has(chosen) ? chosen : list[0].session_id;
+      choiceTaken = true;
     }
     if (stories.active && !present.has(stories.active)) {
       stories.active = null;
       stories.userMovedStories = false;
     }
-    render();
-    const story = stories.active ? activeStory() : null;
-    if (story) {
-      stories.syncing = true;
-      story.scrollIntoView({ block: "start", behavior: "instant" });
-      clearTimeout(stories.syncingTimer);
-      stories.syncingTimer = setTimeout(() => { stories.syncing = false; }, SYNC_SCROLL_MS);
-    }
+    const rebuilt = render();
+    if (choiceTaken) bringIntoView(stories.active);
+    else if (rebuilt) bringIntoView(shownId);
     updateIndexPill();
     const shown = stories.active ? null : storyInView();
     if (stories.active !== previous || (shown && !ControlWatches.watching(shown.dataset.sessionId))) watchActiveSession();
@@ -173,12 +190,22 @@ const ControlStories = (() => {
     for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
       storiesEl.addEventListener(type, () => { stories.userMovedStories = true; }, { passive: true });
     }
+    storiesEl.addEventListener("touchstart", () => { stories.touching = true; }, { passive: true });
+    for (const type of ["touchend", "touchcancel"]) {
+      storiesEl.addEventListener(type, (event) => { stories.touching = event.touches.length > 0; }, { passive: true });
+    }
     storiesEl.addEventListener("scroll", () => {
+      if (!stories.syncing) stories.moving = true;
+      if (!stories.scrollCheckFrame) stories.scrollCheckFrame = requestAnimationFrame(checkActiveStory);
+    }, { passive: true });
+    storiesEl.addEventListener("scrollend", () => {
+      stories.moving = false;
+      // Where a swipe came to rest is the story chosen, whatever the page scrolled meanwhile.
       if (!stories.scrollCheckFrame) stories.scrollCheckFrame = requestAnimationFrame(checkActiveStory);
     }, { passive: true });
   }
 
   return {
-    activeSessionId, render, watchActiveSession, showWorkspace, acceptView, attachHandlers,
+    activeSessionId, updateIndexPill, render, watchActiveSession, showWorkspace, acceptView, attachHandlers,
   };
 })();

@@ -18,7 +18,8 @@ const ControlStoryHtml = (() => {
     const title = escape(pick(shown.title, entry.title));
     const command = escape(pick(shown.command, entry.command));
     const folder = escape(pick(shown.cwd, entry.cwd));
-    const endedHtml = ended ? '<div class="story-state">' + TerminalEndedPrograms.ENDED_LABEL + "</div>" : "";
+    const { tr } = ControlTexts;
+    const endedHtml = ended ? '<div class="story-state">' + escape(tr("programEnded")) + "</div>" : "";
     const noticeHtml = notice !== undefined ? '<div class="notice">' + escape(notice) + "</div>" : "";
     return (
       '<article class="story' + (active ? " active" : "") + '" data-session-id="' + escape(id) +
@@ -26,13 +27,16 @@ const ControlStoryHtml = (() => {
       '<div class="story-head"><div class="story-title">' + title + "</div>" + endedHtml + '<div class="story-seq">' +
       (index + 1) + "/" + count + "</div></div>" +
       '<div class="meta">' +
-      '<div class="meta-card"><span class="meta-label">命令</span><span class="meta-value">' + command + "</span></div>" +
-      '<div class="meta-card"><span class="meta-label">标题</span><span class="meta-value">' + title + "</span></div>" +
-      '<div class="meta-card wide"><span class="meta-label">路径</span><span class="meta-value">' + folder + "</span></div>" +
+      '<div class="meta-card"><span class="meta-label">' + escape(tr("storyCommand")) + '</span><span class="meta-value">' +
+      command + "</span></div>" +
+      '<div class="meta-card"><span class="meta-label">' + escape(tr("storyTitle")) + '</span><span class="meta-value">' +
+      title + "</span></div>" +
+      '<div class="meta-card wide"><span class="meta-label">' + escape(tr("storyFolder")) + '</span><span class="meta-value">' +
+      folder + "</span></div>" +
       "</div>" +
       '<div class="terminal" data-terminal="' + escape(id) + '">' + terminalHtml + "</div>" +
-      '<div class="footer">' + noticeHtml + '<div class="hint">上滑下滑切换窗口</div><div class="hint">' +
-      (active ? "当前窗口" : "滑动进入") + "</div></div>" +
+      '<div class="footer">' + noticeHtml + '<div class="hint">' + escape(tr("storySwipeHint")) + '</div><div class="hint">' +
+      escape(tr(active ? "storyActive" : "storySwipeIn")) + "</div></div>" +
       "</article>"
     );
   }

@@ -1,6 +1,6 @@
 // Escape closes an open dialog or menu that Escape may close: each registers how as it attaches its
 // handlers, and the first registered that closes something takes the key. A dialog that stays open on
-// Escape (the relay dialog) registers nothing.
+// Escape (the relay dialog while the relay is on) says it closed nothing.
 const DesktopDialogEscape = (() => {
   // Each returns whether it closed something.
   const closers = [];

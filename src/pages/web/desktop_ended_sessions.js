@@ -7,7 +7,7 @@ const DesktopEndedSessions = (() => {
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { sessionNotices: refusals.notices };
+    return { sessionNotices: refusals.refused };
   }
 
   function forgetGoneSessions(present) {
@@ -20,9 +20,9 @@ const DesktopEndedSessions = (() => {
     refusals.forgetAll();
   }
 
-  // The gateway's refusal shown in the session's pane, if any.
+  // What the session's pane says of the gateway's refusal, if any.
   function sessionNotice(id) {
-    return refusals.notices.get(id);
+    return refusals.refused.has(id) ? DesktopFrame.tr("inputRefusedProgramEnded") : undefined;
   }
 
   function sessionEnded(id) {
@@ -30,23 +30,19 @@ const DesktopEndedSessions = (() => {
     return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.snapshotOf(id));
   }
 
+  // Input went to the session, the message sent last: its reply may be a refusal to show.
   function noteInputToEndedSession(id) {
-    if (sessionEnded(id)) refusals.inputSent(id);
+    if (sessionEnded(id)) refusals.inputSent(id, DesktopFrame.lastSentPlace());
   }
 
-  // The gateway took an input: the oldest one awaiting its reply has had it.
-  function inputAcknowledged() {
-    refusals.acknowledged();
-  }
-
-  // The gateway's `error` text, kept for the pane of the oldest input to an ended program still awaiting
-  // its reply; true when the panes have it to show, false when no such input is waiting.
-  function takeEndedInputError(text) {
-    return refusals.refused(text);
+  // An `ack` or an `error` answering the message at `place`: the refusal of an input to an ended program
+  // goes to that session's pane. Whether the panes have it to show.
+  function replied(place, message) {
+    return refusals.replied(place, message);
   }
 
   return {
     sessionRecords, forgetGoneSessions, forgetAwaitedEndedReplies, sessionNotice,
-    sessionEnded, noteInputToEndedSession, inputAcknowledged, takeEndedInputError,
+    sessionEnded, noteInputToEndedSession, replied,
   };
 })();

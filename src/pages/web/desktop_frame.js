@@ -9,6 +9,9 @@ const DesktopFrame = (() => {
   // The ground's own state: the connection, the workspace and the backend's state as last heard.
   const frame = {
     socket: null,
+    replies: TerminalReplyOrder.create(),
+    // the place in the order of replies of the message sent last
+    lastSentPlace: 0,
     workspace: EMPTY_WORKSPACE(),
     desktop: null,
     // Known lost after a close, until a connection opens: not while the first one is still opening.
@@ -161,7 +164,18 @@ const DesktopFrame = (() => {
   // A new connection's socket, which `send` uses from now on.
   function openSocket() {
     frame.socket = new WebSocket(wsUrl());
+    frame.replies.connectionStarted();
     return frame.socket;
+  }
+
+  // The place in the order of replies of the message sent last, which its reply will have.
+  function lastSentPlace() {
+    return frame.lastSentPlace;
+  }
+
+  // The place of the message that a message just received answers, or null (TerminalReplyOrder).
+  function replyPlace(message) {
+    return frame.replies.replyPlace(message);
   }
 
   // The connection's socket, the current one across reconnections. Exported for the tests.
@@ -191,6 +205,7 @@ const DesktopFrame = (() => {
   function send(message) {
     if (socketOpen()) {
       frame.socket.send(JSON.stringify(message));
+      frame.lastSentPlace = frame.replies.messageSent();
       return true;
     }
     // What the user typed or pasted is lost: the session's pane says so.
@@ -224,7 +239,8 @@ const DesktopFrame = (() => {
   return {
     wire, desktopUpgrade, replaceDesktopUpgrade, desktopRelay, desktopWindowStates, byId, element, appEl, gridEl, sink,
     contextMenuEl, contextCopyEl, contextPasteEl, nativeWindow, pageLocale, bundledTexts, tr, applyLocale, setLocale,
-    api, velmoraApi, refreshDesktopState, openSocket, currentSocket, socketOpen, connectionLost, setConnectionLost,
+    api, velmoraApi, refreshDesktopState, openSocket, lastSentPlace, replyPlace, currentSocket, socketOpen,
+    connectionLost, setConnectionLost,
     inputDropped, send, postWindowAction, workspaceWindows, workspaceActiveSessionId, setWorkspace,
   };
 })();

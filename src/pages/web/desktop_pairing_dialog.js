@@ -65,14 +65,14 @@ const DesktopPairingDialog = (() => {
       return;
     }
     const problem = captchaProblem(relay);
-    if (problem === "relayOff") setRelayStatus(tr(problem));
+    if (problem === "relayOff") setRelayStatus(tr(problem) + " " + localNetworkText());
     else if (problem === "relayUnavailable") setRelayStatus(tr("relayUnavailable"), String(relay.status ?? "").trim());
     else setRelayStatus(DesktopRelayStatusLabel.relayStatusLabel(relay.status));
     const qr = relay.pairing_qr_svg ? String(relay.pairing_qr_svg) : "";
     showImage(relayQrEl, qr);
     copyPairingEl.classList.toggle("hidden", !qr);
     relayQrPlaceholderEl.classList.toggle("hidden", Boolean(qr));
-    relayQrPlaceholderEl.textContent = problem === "relayOff" ? localNetworkText()
+    relayQrPlaceholderEl.textContent = problem === "relayOff" ? tr("relayOffNoQr")
       : relay.auth_required === true ? "验证码通过后显示二维码" : "正在准备二维码";
     const needsSignIn = relay.auth_required === true && problem !== "relayOff";
     captchaRowEl.classList.toggle("open", needsSignIn);
@@ -95,6 +95,14 @@ const DesktopPairingDialog = (() => {
   function closeRelayModal() {
     dialog.open = false;
     renderRelayModal();
+  }
+
+  // With the relay off there is nothing to sign in to, so nothing typed to lose: Escape closes it. With
+  // the relay on, only its close button does.
+  function closeOnEscape() {
+    if (!dialog.open || captchaProblem(DesktopFrame.desktopRelay()) !== "relayOff") return false;
+    closeRelayModal();
+    return true;
   }
 
   async function submitCaptcha() {
@@ -137,6 +145,7 @@ const DesktopPairingDialog = (() => {
     byId("captchaLogin").addEventListener("click", submitCaptcha);
     DesktopEnterPresses.pressOnEnter([captchaInputEl], byId("captchaLogin"));
     copyPairingEl.addEventListener("click", copyPairingLink);
+    DesktopDialogEscape.register(closeOnEscape);
   }
 
   return { render: renderRelayModal, open: openRelayModal, attachHandlers: attachPairingHandlers };

@@ -7,8 +7,6 @@
   // The panes' views are pushed as they change; only the backend's state is asked for.
   const DESKTOP_STATE_POLL_MS = 8000;
   const RECONNECT_DELAY_MS = 1200;
-  // The gateway's ack of an input; a resize or a ping is acked with other words.
-  const INPUT_ACK = "input sent";
 
   const start = {
     pollTimer: null,
@@ -55,11 +53,9 @@
     view_changes: DesktopPanes.takePushedView,
     image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
     session: () => DesktopFrame.send({ type: "workspace" }),
-    ack: (message) => {
-      if (message.message === INPUT_ACK) DesktopEndedSessions.inputAcknowledged();
-    },
-    error: (message) => {
-      if (DesktopEndedSessions.takeEndedInputError(message.message)) DesktopPanes.renderWorkspaceSafely(false);
+    ack: (message, place) => DesktopEndedSessions.replied(place, message),
+    error: (message, place) => {
+      if (DesktopEndedSessions.replied(place, message)) DesktopPanes.renderWorkspaceSafely(false);
       else console.warn(message.message || "远程错误");
     },
   };
@@ -92,7 +88,7 @@
       startPolling();
     });
     socket.addEventListener("message",
-      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS));
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, DesktopFrame.replyPlace));
     socket.addEventListener("close", () => {
       // Replies to this connection's inputs will never come.
       DesktopEndedSessions.forgetAwaitedEndedReplies();

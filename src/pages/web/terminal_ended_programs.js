@@ -1,11 +1,9 @@
 // A session whose program has ended stays in the workspace until it is closed. What is typed there still
-// goes to the gateway, whose refusal the page shows: the reply names no session, so the sessions of such
-// inputs are kept in order until their replies come. Each input gets one reply, an `ack` or an `error`:
-// the gateway may still take an input sent just as the program ended, and its ack must take its place off
-// the queue lest a later, unrelated error land on that session.
+// goes to the gateway, whose refusal the page shows: the reply names no session, so each such input is
+// kept with its place in the order of replies (TerminalReplyOrder) until the reply at that place comes.
+// The gateway may still take an input sent just as the program ended, and a refusal of another message
+// is no refusal of the input.
 const TerminalEndedPrograms = (() => {
-  const ENDED_LABEL = "断开";
-  const INPUT_ACK = "input sent";
   const AWAITED_LIMIT = 64;
 
   // Whether the session's program has ended, by its workspace window or its last snapshot.
@@ -13,27 +11,30 @@ const TerminalEndedPrograms = (() => {
     return Boolean((windowEntry && windowEntry.connected === false) || (snapshot && snapshot.connected === false));
   }
 
-  // The gateway's refusals of inputs to ended programs, per session (`notices`, session id -> its
-  // text), and the sessions of the inputs whose replies are to come, oldest first.
+  // The sessions whose ended programs' inputs the gateway refused (`refused`), and the inputs to ended
+  // programs whose replies are to come, {id, place}, in order. The page says what a refusal means in its
+  // own words: the gateway's are a developer's ("failed to write to pty").
   function refusals() {
-    const notices = new Map();
+    const refused = new Set();
     let awaited = [];
     return {
-      notices,
-      inputSent(id) {
-        awaited.push(id);
+      refused,
+      // An input to the session's ended program went out, at `place` in the order of replies.
+      inputSent(id, place) {
+        awaited.push({ id, place });
         if (awaited.length > AWAITED_LIMIT) awaited.shift();
       },
-      // The gateway took an input: the oldest one awaiting its reply has had it.
-      acknowledged() {
-        awaited.shift();
-      },
-      // The gateway's `error` text, kept for the session of the oldest input awaiting its reply; false
-      // when none awaits (the error was another message's).
-      refused(text) {
-        const id = awaited.shift();
-        if (!id) return false;
-        notices.set(id, String(text ?? ""));
+      // The reply at `place` (null for none) came: an `error` that answers an input awaited marks its
+      // session refused. Whether it did.
+      replied(place, message) {
+        if (place === null || place === undefined) return false;
+        let answered = null;
+        while (awaited.length > 0 && awaited[0].place <= place) {
+          const input = awaited.shift();
+          if (input.place === place) answered = input;
+        }
+        if (!answered || !message || message.type !== "error") return false;
+        refused.add(answered.id);
         return true;
       },
       // Replies to a closed connection's inputs will never come.
@@ -41,12 +42,12 @@ const TerminalEndedPrograms = (() => {
         awaited = [];
       },
       keepOnly(present) {
-        awaited = awaited.filter((id) => present.has(id));
+        awaited = awaited.filter((input) => present.has(input.id));
       },
     };
   }
 
   return {
-    ENDED_LABEL, INPUT_ACK, programEnded, refusals,
+    programEnded, refusals,
   };
 })();

@@ -11,13 +11,14 @@ const TerminalSocketMessage = (() => {
     }
   }
 
-  // Hands a socket message to the handler for its type ({type: handler(message)}); one of a type the page
-  // does not know, or not a message at all, is let go.
-  function dispatchSocketMessage(data, handlers) {
+  // Hands a socket message to the handler for its type ({type: handler(message, place)}), with the
+  // place of the message it answers as `replyPlace(message)` gives it; one of a type the page does not
+  // know, or not a message at all, is let go, though counted.
+  function dispatchSocketMessage(data, handlers, replyPlace = () => null) {
     const message = parseSocketMessage(data);
-    if (message && typeof message.type === "string" && Object.hasOwn(handlers, message.type)) {
-      handlers[message.type](message);
-    }
+    if (!message || typeof message.type !== "string") return;
+    const place = replyPlace(message);
+    if (Object.hasOwn(handlers, message.type)) handlers[message.type](message, place);
   }
 
   return {

@@ -104,16 +104,20 @@ TEST_F(DesktopBackendTest, GameAgentFoldersPrepareTheAccountTokenFirstAndOpenEve
   const std::string stderr_text = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(opened.ok()) << opened.error().chain();
   EXPECT_EQ(identity_calls_, 1);
-  const std::string why =
-      "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: 503";
-  EXPECT_NE(stderr_text.find(why + "\n"), std::string::npos);
-  EXPECT_TRUE(info(*opened).output.starts_with(why + "\n")) << info(*opened).output;
+  EXPECT_NE(stderr_text.find(
+                "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: 503\n"),
+            std::string::npos);
+  // The pane says it in the user's language, and names no one the user does not know.
+  const std::string shown = "未能准备 Pallastro 账户令牌：Pallastro register failed: 503。";
+  EXPECT_TRUE(info(*opened).output.starts_with(shown)) << info(*opened).output;
+  EXPECT_EQ(info(*opened).output.find("Tavo"), std::string::npos) << info(*opened).output;
 
   identity_fails_ = false;
   auto with_token =
       backend.open_workspace(TerminalTarget::Quenderly, folder("other"), std::nullopt, std::nullopt);
   ASSERT_TRUE(with_token.ok()) << with_token.error().chain();
-  EXPECT_EQ(info(*with_token).output.find("Tavo"), std::string::npos) << info(*with_token).output;
+  EXPECT_EQ(info(*with_token).output.find("Pallastro 账户令牌"), std::string::npos)
+      << info(*with_token).output;
 
   ASSERT_TRUE(
       backend.open_workspace(TerminalTarget::Shell, folder("plain"), std::nullopt, std::nullopt).ok());

@@ -127,16 +127,14 @@ TEST_F(ProgramStartTest, WindowsComeUpInOrderOnceTheServiceAnswersAndSayWhyTheyL
       << shown.dump();
   EXPECT_EQ(shown[0]["cwd"], games_[0]);
   EXPECT_EQ(shown[1]["cwd"], games_[1]);
-  const std::string refused =
-      "Tavo could not prepare Pallastro token for Quenderly: Pallastro register failed: "
-      "503 Service Unavailable";
+  const std::string refused = "未能准备 Pallastro 账户令牌：Pallastro register failed: 503";
   EXPECT_TRUE(
       test_support::eventually([&] { return screen(shown[0]).find(refused) != std::string::npos; }, 10s))
       << screen(shown[0]);
   EXPECT_TRUE(test_support::eventually(
       [&] { return screen(shown[1]).find("quenderly stand-in: model API") != std::string::npos; }, 10s))
       << screen(shown[1]);
-  EXPECT_EQ(screen(shown[1]).find("could not prepare"), std::string::npos) << "the second one got its token";
+  EXPECT_EQ(screen(shown[1]).find("Pallastro 账户令牌"), std::string::npos) << "the second one got its token";
 
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait_for_exit(30s), 0) << program->standard_error();

@@ -2,21 +2,33 @@
 // the real gateway keeps no record of what a page asked for. Installed before the page's own script.
 // `window.brovantheFrames.holdHistory` set to true keeps requests for earlier lines (snapshots and
 // watches with a first line) from leaving the page, as if the connection had gone before their replies.
+// `holdReplies` set to true keeps what the gateway sends from the page's own listeners (it is recorded
+// all the same) until it is set to false again, when the page gets it all in order: replies that a slow
+// network would bring together.
 function installRecorder() {
-  const frames = { sent: [], received: [], sockets: [], holdHistory: false };
+  const frames = { sent: [], received: [], sockets: [], holdHistory: false, holdReplies: false, heldReplies: [] };
   window.brovantheFrames = frames;
   const PageWebSocket = window.WebSocket;
   window.WebSocket = class extends PageWebSocket {
     constructor(...args) {
       super(...args);
       frames.sockets.push(this);
-      this.addEventListener("message", (event) => {
+      // Recorded as it comes, held or not.
+      super.addEventListener("message", (event) => {
         try {
           frames.received.push(JSON.parse(event.data));
         } catch {
           frames.received.push({ type: null, text: String(event.data) });
         }
       });
+    }
+
+    addEventListener(type, listener, options) {
+      if (type !== "message") return super.addEventListener(type, listener, options);
+      return super.addEventListener(type, (event) => {
+        if (frames.holdReplies) frames.heldReplies.push(() => listener.call(this, event));
+        else listener.call(this, event);
+      }, options);
     }
 
     send(data) {
@@ -76,6 +88,15 @@ export class FrameRecorder {
   // Closes the page's connection as a network failure would; the gateway keeps running.
   dropConnection() {
     return this.page.evaluate(() => window.brovantheFrames.sockets.at(-1).close());
+  }
+
+  // Holds what the gateway sends from the page, or hands the page all that was held, in order.
+  holdReplies(hold) {
+    return this.page.evaluate((value) => {
+      const frames = window.brovantheFrames;
+      frames.holdReplies = value;
+      if (!value) for (const deliver of frames.heldReplies.splice(0)) deliver();
+    }, hold);
   }
 
   holdHistory(hold) {

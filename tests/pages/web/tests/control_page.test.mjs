@@ -12,6 +12,8 @@ import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
+// What a story says when the gateway refused what was typed into its ended program.
+const ENDED_REFUSAL = "未发送：程序已结束";
 let browser;
 let gateway;
 let page;
@@ -135,6 +137,62 @@ describe("control page", () => {
     assert.equal((await gateway.request({ type: "workspace" })).workspace.active_session_id, second);
   });
 
+  test("a workspace message never moves the stories: not under a finger, nor once a swipe has chosen a story", async () => {
+    const sessions = [];
+    for (const name of ["first", "second", "third"]) sessions.push(await gateway.createShell(name));
+    await gateway.request({ type: "focus", session_id: sessions[0] });
+    await openPage();
+    await until(() => page.locator(".story").count().then((count) => count === 3), "three stories");
+    await until(async () => (await text("#sessionIndex")) === "窗口 1/3", "the first story active");
+    // Every place the stories take, and where each story starts, in the stories' own scroll.
+    const storyTops = await page.locator("#stories").evaluate((stories) => {
+      window.storyScrolls = [];
+      stories.addEventListener("scroll", () => window.storyScrolls.push(stories.scrollTop));
+      const top = stories.getBoundingClientRect().top + stories.clientTop - stories.scrollTop;
+      return [...stories.querySelectorAll(".story")].map((story) => story.getBoundingClientRect().top - top);
+    });
+    const pitch = storyTops[1] - storyTops[0];
+    const scrolls = () => page.evaluate(() => window.storyScrolls);
+    const workspaces = async () => (await frames.received("workspace")).length;
+
+    // A finger moves the stories two thirds of the way to the second story and stays there.
+    const box = await page.locator("#stories").boundingBox();
+    const cdp = await page.context().newCDPSession(page);
+    const x = Math.round(box.x + box.width / 2);
+    let y = Math.round(box.y + box.height * 0.9);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    const end = y - Math.round(pitch * 0.7);
+    while (y > end) {
+      y = Math.max(end, y - 20);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x, y }] });
+    }
+    await until(async () => (await scrolls()).some((place) => place > pitch / 2), "the stories moved past half a story");
+    const heldFrom = (await scrolls()).length;
+    // The focus of the story the finger brought in is answered with a workspace, and polls go on.
+    const received = await workspaces();
+    await until(async () => (await workspaces()) >= received + 2, "two workspace messages while the finger is held");
+    const whileHeld = (await scrolls()).slice(heldFrom);
+    for (const place of whileHeld) {
+      assert.ok(place > pitch / 2 && storyTops.every((top) => Math.abs(place - top) > 2),
+        `the stories moved to ${place} under the finger (stories at ${storyTops})`);
+    }
+
+    // Let go: the stories come to rest on the second story, which is chosen and stays in view.
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
+    const resting = () => page.locator("#stories").evaluate((stories) => stories.scrollTop);
+    await until(async () => Math.abs((await resting()) - storyTops[1]) < 2, "the second story at rest");
+    await until(async () => (await text("#sessionIndex")) === "窗口 2/3", "the second story chosen");
+    const restFrom = (await scrolls()).length;
+    const afterRest = await workspaces();
+    await until(async () => (await workspaces()) >= afterRest + 2, "two workspace messages after the swipe");
+    assert.deepEqual((await scrolls()).slice(restFrom).filter((place) => Math.abs(place - storyTops[1]) >= 2), [],
+      "the stories moved after the swipe chose a story");
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), sessions[1]);
+    assert.equal((await gateway.request({ type: "workspace" })).workspace.active_session_id, sessions[1]);
+    await page.screenshot({ path: artifactPath("control_page_after_swipe.png") });
+  });
+
   test("typed text, Enter and the special keys reach the shell as the terminal's bytes", async () => {
     await gateway.createShell("sh");
     await openPage();
@@ -202,7 +260,7 @@ describe("control page", () => {
     await until(async () => (await frames.inputs()) === "\x1bOB\x1bOA", "the arrows in application mode");
   });
 
-  test("every key of the row is on a 390-pixel screen, in the row's own view, and a tap at its middle presses it", async () => {
+  test("every key of the row is on a 390-pixel screen, at least 40 pixels wide, in the row's own view, and a tap at its middle presses it", async () => {
     await gateway.createShell("sh");
     await openPage();
     await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
@@ -214,16 +272,18 @@ describe("control page", () => {
         const box = key.getBoundingClientRect();
         const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
         return {
-          name: key.dataset.rowKey, left: box.left, right: box.right, middle,
+          name: key.dataset.rowKey, left: box.left, right: box.right, width: box.width, middle,
           inRow: box.left >= view.left - 0.5 && box.right <= view.right + 0.5,
           onTop: document.elementFromPoint(middle.x, middle.y)?.closest("[data-row-key]") === key,
         };
       });
     });
     assert.deepEqual(keys.map((key) => key.name),
-      ["escape", "tab", "backtab", "ctrl", "left", "up", "down", "right", "pageup", "pagedown"]);
+      ["escape", "tab", "backtab", "ctrl", "pageup", "pagedown", "left", "up", "down", "right"]);
     for (const key of keys) {
       assert.ok(key.left >= 0 && key.right <= 390, `${key.name} within the screen: ${key.left} to ${key.right}`);
+      // A thumb's width.
+      assert.ok(key.width >= 40, `${key.name} is ${key.width} pixels wide`);
       assert.ok(key.inRow, `${key.name} within the row's view`);
       assert.ok(key.onTop, `${key.name} is what a tap at its middle meets`);
     }
@@ -467,6 +527,21 @@ describe("control page", () => {
     assert.equal(drawn.paneBackground, "rgb(12, 18, 24)");
   });
 
+  test("flags, skin tones and joined emoji draw as one emoji each, as wide as any other", async () => {
+    const session = await gateway.createShell("emoji");
+    const sequences = ["\u{1f44d}\u{1f3fd}", "\u{1f1eb}\u{1f1f7}", "\u{1f468}\u200d\u{1f469}\u200d\u{1f467}"];
+    await gateway.type(session, `echo '${sequences.join(" ")} \u{1f44d}' | sed 's/^/dr''awn: /'\r`);
+    await openPage();
+    await until(() => terminalLines().then((lines) => lines.some((line) => line.startsWith("drawn:"))), "the emoji drawn");
+    await page.screenshot({ path: artifactPath("control_page_emoji.png") });
+    // Without an emoji font each code point is a box of its own: a flag two boxes, a skin tone a second one.
+    const widths = await page.evaluate((texts) => texts.map((text) => ControlCharacterWidths.advance(text)),
+      ["\u{1f44d}", ...sequences]);
+    for (const [index, sequence] of sequences.entries()) {
+      assert.ok(Math.abs(widths[index + 1] - widths[0]) < 0.05, `${sequence} is ${widths[index + 1]} em wide, one emoji ${widths[0]}`);
+    }
+  });
+
   test("the page's socket takes compressed replies and draws them", async () => {
     const session = await gateway.createShell("compressed");
     await gateway.type(session, "i=0; while [ $i -lt 60 ]; do printf '\\033[3%dmline %d\\033[0m\\n' $((i % 7)) $i; " +
@@ -573,8 +648,46 @@ describe("control page", () => {
     await typeIntoPage([]);
     await page.keyboard.type("ls");
     await until(() => page.locator(".story.active .notice").count(), "the refusal in the story");
-    assert.equal(await text(".story.active .notice"), "failed to write to pty");
+    assert.equal(await text(".story.active .notice"), ENDED_REFUSAL);
+    // Where the user sees it: within the stories' view, above the key rows.
+    const [notice, stories] = await Promise.all([".story.active .notice", "#stories"].map((selector) =>
+      page.locator(selector).boundingBox()));
+    assert.ok(notice.y >= stories.y && notice.y + notice.height <= stories.y + stories.height,
+      `the notice at ${notice.y} to ${notice.y + notice.height}, the stories' view ${stories.y} to ${stories.y + stories.height}`);
     await page.screenshot({ path: artifactPath("control_page_ended_program.png") });
+  });
+
+  test("a refusal goes to the ended story's own input, though a live story's input was answered just before", async () => {
+    const live = await gateway.createShell("live");
+    const ended = await gateway.createShell("ends");
+    await openPage();
+    await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === ended, "the story to end active");
+    await until(() => terminalText().then((content) => /\S/.test(content)), "the prompt drawn");
+    await typeIntoPage([]);
+    await page.keyboard.type("exit");
+    await page.keyboard.press("Enter");
+    await until(async () => (await page.locator(".story.active .story-state").count()) === 1, "the program ended");
+
+    // The replies come together, as over a slow network: the live story's ack, then the refusal.
+    const choose = async (id) => {
+      await page.locator(`.story[data-session-id="${id}"] .terminal`).click();
+      await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === id, "the story tapped active");
+      await typeIntoPage([]);
+    };
+    await choose(live);
+    await frames.holdReplies(true);
+    await frames.forget();
+    await page.keyboard.type("a");
+    await choose(ended);
+    await page.keyboard.type("b");
+    await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent") &&
+      (await frames.received("error")).length > 0, "both inputs answered");
+    assert.deepEqual((await frames.sent("input")).map((message) => [message.session_id, message.data]), [[live, "a"], [ended, "b"]]);
+    await frames.holdReplies(false);
+    const notice = page.locator(`.story[data-session-id="${ended}"] .notice`);
+    await until(() => notice.count(), "the refusal in the ended story");
+    assert.equal(await notice.textContent(), ENDED_REFUSAL);
+    assert.equal(await page.locator(`.story[data-session-id="${live}"] .notice`).count(), 0);
   });
 
   test("a closed session leaves nothing behind: its view, its terminal's place, its story's notice", async () => {

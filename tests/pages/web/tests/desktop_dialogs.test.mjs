@@ -479,31 +479,37 @@ describe("desktop dialogs", () => {
     });
   }
 
-  // The relay turned off in agent.toml: no captcha will come, and the dialog says why and how a phone on
-  // the same network reaches the control page instead.
-  for (const { locale, off, localNetwork } of [
-    { locale: "zh", off: "中继已关闭：agent.toml 的 [relay] 中 enabled = false", localNetwork: "同一网络中的手机打开 http://<本机地址>:{port}/control" },
+  // The relay turned off in agent.toml: no captcha will come, and the dialog says so, with no address
+  // to fill in, and how a phone on the same network reaches the control page instead; Escape closes it.
+  for (const { locale, off, noQr, localNetwork } of [
+    {
+      locale: "zh", off: "中继已关闭：agent.toml 的 [relay] 中 enabled = false", noQr: "中继已关闭：没有可供手机配对的二维码",
+      localNetwork: "同一网络中的手机可改为打开本机 {port} 端口上的 /control 页面。",
+    },
     {
       locale: "en", off: "The relay is off: enabled = false under [relay] in agent.toml",
-      localNetwork: "A phone on the same network opens http://<this computer's address>:{port}/control",
+      noQr: "The relay is off: there is no QR code to pair a phone with",
+      localNetwork: "A phone on the same network opens /control on port {port} of this computer instead.",
     },
   ]) {
-    test(`pairing with the relay off says so and where a phone opens the control page (${locale})`, async () => {
+    test(`pairing with the relay off says so plainly, where a phone opens the control page, and Escape closes it (${locale})`, async () => {
       gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
       await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: true, captcha_key: "" } });
       await newDesktopPage();
       const logins = recordRequestsTo("/api/desktop/relay-login");
       await page.locator(".app").waitFor({ state: "visible" });
       await page.click("#relayBtn");
-      await textBecomes("#relayStatus", off);
+      const status = `${off} ${localNetwork.replace("{port}", new URL(gateway.url("/")).port)}`;
+      await textBecomes("#relayStatus", status);
       assert.equal(await page.locator("#captchaRow.open").count(), 0, "no captcha to answer");
-      const wanted = localNetwork.replace("{port}", new URL(gateway.url("/")).port);
-      assert.equal(await text("#relayQrPlaceholder"), wanted);
+      assert.equal(await text("#relayQrPlaceholder"), noQr);
       assert.ok(await page.locator("#relayQrPlaceholder").isVisible());
       await page.evaluate(() => DesktopFrame.refreshDesktopState());
-      assert.equal(await text("#relayStatus"), off, "a poll keeps it");
+      assert.equal(await text("#relayStatus"), status, "a poll keeps it");
       assert.equal(logins.length, 0);
       await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
+      await page.keyboard.press("Escape");
+      await until(async () => !(await isOpen("relayModal")), "the dialog closed by Escape");
       assert.deepEqual(problems, []);
     });
   }

@@ -15,6 +15,8 @@ import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
+// What a pane says when the gateway refused what was typed into its ended program.
+const ENDED_REFUSAL = { zh: "未发送：程序已结束", en: "Not sent: the program has ended" };
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
 // An account name long enough to crowd the toolbar at the window's smallest width.
 const LONG_ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Augusta Ada King-Noel, Countess of Lovelace and Baroness of Ockham" };
@@ -508,11 +510,41 @@ describe("desktop page", () => {
       await page.keyboard.type("ls");
       const notice = page.locator(`.card[data-session-id="${session}"] .terminal-notice`);
       await until(() => notice.count(), "the refusal in the pane");
-      assert.equal(await notice.textContent(), "failed to write to pty");
+      assert.equal(await notice.textContent(), ENDED_REFUSAL[pills.locale]);
       await page.screenshot({ path: artifactPath(`desktop_page_ended_program_${pills.locale}.png`) });
       assert.deepEqual(problems, []);
     });
   }
+
+  test("a refusal goes to the ended pane's own input, though a live pane's input was answered just before", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const live = await gateway.createShell("live");
+    const ended = await gateway.createShell("ends");
+    await newDesktopPage({ ipc: false });
+    await until(async () => (await page.locator(".card").count()) === 2, "both panes");
+    await focusPane(ended);
+    await page.keyboard.type("exit");
+    await page.keyboard.press("Enter");
+    const phase = page.locator(`.card[data-session-id="${ended}"] .phase`);
+    await until(async () => (await phase.getAttribute("class")) === "phase disconnected", "the program ended");
+
+    // The replies come together, as over a slow network: the live pane's ack, then the refusal.
+    await focusPane(live);
+    await frames.holdReplies(true);
+    await frames.forget();
+    await page.keyboard.type("a");
+    await focusPane(ended);
+    await page.keyboard.type("b");
+    await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent") &&
+      (await frames.received("error")).length > 0, "both inputs answered");
+    assert.deepEqual((await frames.sent("input")).map((message) => [message.session_id, message.data]), [[live, "a"], [ended, "b"]]);
+    await frames.holdReplies(false);
+    const notice = page.locator(`.card[data-session-id="${ended}"] .terminal-notice`);
+    await until(() => notice.count(), "the refusal in the ended pane");
+    assert.equal(await notice.textContent(), ENDED_REFUSAL.zh);
+    assert.equal(await page.locator(`.card[data-session-id="${live}"] .terminal-notice`).count(), 0);
+    assert.deepEqual(problems, []);
+  });
 
   test("an input the gateway still took as its program ended leaves no refusal waiting for a later error", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });

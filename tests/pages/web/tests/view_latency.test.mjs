@@ -19,6 +19,11 @@ const FLOOD = "yes 'flooding the terminal beside the one measured, line after li
 const FLOODS = 4;
 // Lines of 38 emoji, each two columns wide, printed without pause, then a stamp.
 const EMOJI_FLOOD = "i=0; while [ $i -lt 4000 ]; do echo '" + "😀".repeat(38) + "'; i=$((i+1)); done; date +%s%3N\r";
+// The same of characters a span each on the phone: families joined by ZWJ, flags, skin tones, letters with
+// combining marks.
+const CLUSTER_FLOOD = "i=0; while [ $i -lt 2000 ]; do echo '" +
+  "\u{1f468}\u200d\u{1f469}\u200d\u{1f467}\u{1f1eb}\u{1f1f7}\u{1f44d}\u{1f3fd}e\u0301a\u0300\u0301".repeat(4) +
+  "'; i=$((i+1)); done; date +%s%3N\r";
 
 let gateway;
 let browser;
@@ -289,6 +294,16 @@ describe("pushed views", () => {
     }, whole), 0.5);
     note(t, `phone, a whole view of ${whole.lines.length} lines of emoji drawn in ${Math.round(drawMs)} ms (goal 50)`);
     assert.ok(drawMs < 500, "a whole view drawn well within a second");
+    const clustersBefore = await page.evaluate((id) => (window.stampLatencies[id] ?? []).length, session);
+    await gateway.type(session, CLUSTER_FLOOD);
+    const lastClusterScreen = await until(() => page.evaluate(({ id, count }) => {
+      const drawn = window.stampLatencies[id] ?? [];
+      return drawn.length > count && drawn[drawn.length - 1];
+    }, { id: session, count: clustersBefore }), "the stamp after the joined emoji, flags and combining marks", 60000);
+    note(t, `phone, the last screen after a flood of joined emoji, flags and combining marks: ${lastClusterScreen} ms after it was printed (goal 250)`);
+    assert.ok(lastClusterScreen < 15000, "the last screen within seconds");
+    const clusters = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    note(t, `a view of ${clusters.lines.length} lines of joined emoji, flags and combining marks: ${Buffer.byteLength(JSON.stringify(clusters))} bytes, its text ${Buffer.byteLength(clusters.plain_text)} bytes`);
     const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
     note(t, `phone idle: ${(idle / 1024).toFixed(2)} KiB/s (goal 2)`);
     assert.ok(idle < 20 * 1024, "an idle page costs far less than a poll of its screen");

@@ -47,5 +47,5 @@ test("Ctrl alone holds a modifier, and the row has a button for each key", () =>
   assert.equal(holdsModifier("ctrl"), true);
   assert.equal(holdsModifier("escape"), false);
   const names = [...rowHtml().matchAll(/data-row-key="([a-z]+)"/g)].map(([, name]) => name);
-  assert.deepEqual(names, ["escape", "tab", "backtab", "ctrl", "left", "up", "down", "right", "pageup", "pagedown"]);
+  assert.deepEqual(names, ["escape", "tab", "backtab", "ctrl", "pageup", "pagedown", "left", "up", "down", "right"]);
 });

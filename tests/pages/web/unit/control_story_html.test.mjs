@@ -6,7 +6,9 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { storyHtml, storyKey } = loadPageScripts(
-  ["terminal_escape_html.js", "terminal_ended_programs.js", "control_story_html.js"], ["ControlStoryHtml"]).ControlStoryHtml;
+  ["control_texts.js", "terminal_escape_html.js", "control_story_html.js"], ["ControlStoryHtml"],
+  { window: { __VELMORA_LOCALE: "zh", __VELMORA_TEXTS: { zh: { programEnded: "断开", storyActive: "当前窗口", storySwipeIn: "滑动进入" } } } },
+).ControlStoryHtml;
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 const ESCAPED = "&lt;img src=x onerror=alert(1)&gt;";
@@ -43,12 +45,12 @@ describe("storyHtml", () => {
       expected: { title: "view title", meta: ["vim", "view title", "-"] },
     },
     {
-      name: "the active story, its program ended, with the gateway's refusal",
-      entry: ENTRY, facts: { ...FACTS, active: true, ended: true, notice: "failed to write to pty" },
-      expected: { article: "story active", state: "断开", notice: "failed to write to pty", hint: "当前窗口" },
+      name: "the active story, its program ended, with its notice",
+      entry: ENTRY, facts: { ...FACTS, active: true, ended: true, notice: "未发送：程序已结束" },
+      expected: { article: "story active", state: "断开", notice: "未发送：程序已结束", hint: "当前窗口" },
     },
     {
-      name: "an empty refusal still says there was one",
+      name: "an empty notice is still shown",
       entry: ENTRY, facts: { ...FACTS, notice: "" },
       expected: { notice: "" },
     },
