@@ -191,7 +191,9 @@ const DesktopInput = (() => {
       if (selectActiveTerminal()) event.preventDefault();
     } else if (action.copy) {
       event.preventDefault();
-      copyTerminalText(currentTerminalSelectionText());
+      // With nothing selected the clipboard keeps what it holds, as in a Linux terminal.
+      const text = currentTerminalSelectionText();
+      if (text) copyTerminalText(text);
     } else if (action.paste) {
       event.preventDefault();
       pasteClipboard(id);
@@ -239,6 +241,8 @@ const DesktopInput = (() => {
 
   function attachTerminalPointerHandlers(terminal, id) {
     terminal.addEventListener("mousedown", (event) => {
+      // The right button opens the menu that copies the selection: it must not move the selection first.
+      if (event.button === 2) event.preventDefault();
       if (event.button !== 0) return;
       letGoOnPress(event);
       input.terminalPointerSessionId = id;

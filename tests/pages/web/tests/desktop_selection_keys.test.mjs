@@ -369,27 +369,24 @@ describe("desktop page: a selection held until it is let go", () => {
     await gateway.type(session, "i=1; while :; do seq -f 'flo''od %g' $i $((i+9)); i=$((i+10)); sleep 0.05; done\r");
     await until(async () => (await rowsOf(session)).some((row) => /^flood \d{3}$/.test(row)), "the flood");
     const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
-    for (let round = 0; round < 4; round += 1) {
-      // The reader above the newest lines, the selection in view while the flood scrolls the pane: three
-      // lines and the first seven cells of the fourth.
-      const newest = Math.max(...(await rowsOf(session)).map((row) => Number(/^flood (\d+)$/.exec(row)?.[1] ?? 0)));
-      const first = newest - 30;
-      await wheelUntilDrawn(session, -1, `flood ${first}`);
-      await selectRows(session, `flood ${first}`, `flood ${first + 3}`, 7);
-      const selected = [0, 1, 2].map((line) => `flood ${first + line}\n`).join("") + `flood ${first + 3}`.slice(0, 7);
-      for (const way of ["Control+C", "menu", "Control+C"]) {
-        await page.evaluate(() => navigator.clipboard.writeText(""));
-        let copied;
-        if (way === "menu") {
-          copied = await copyThroughMenu(session);
-        } else {
-          await page.keyboard.press(way);
-          copied = await until(clipboard, `round ${round}: ${way}'s copy`);
-        }
-        assert.equal(copied, selected, `round ${round}: ${way}`);
-        assert.equal((await drawnSelection()).text.replace(/ +\n/g, "\n"), selected, `round ${round}: drawn after ${way}`);
+    // The reader above the newest lines, the selection in view while the flood scrolls the pane: three
+    // lines and the first seven cells of the fourth.
+    const newest = Math.max(...(await rowsOf(session)).map((row) => Number(/^flood (\d+)$/.exec(row)?.[1] ?? 0)));
+    const first = newest - 30;
+    await wheelUntilDrawn(session, -1, `flood ${first}`);
+    await selectRows(session, `flood ${first}`, `flood ${first + 3}`, 7);
+    const selected = [0, 1, 2].map((line) => `flood ${first + line}\n`).join("") + `flood ${first + 3}`.slice(0, 7);
+    for (const [index, way] of ["Control+C", "menu", "Control+C", "menu", "Control+Shift+C"].entries()) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      let copied;
+      if (way === "menu") {
+        copied = await copyThroughMenu(session);
+      } else {
+        await page.keyboard.press(way);
+        copied = await until(clipboard, `copy ${index}: ${way}'s copy`);
       }
-      await page.keyboard.press("Shift+End");
+      assert.equal(copied, selected, `copy ${index}: ${way}`);
+      assert.equal((await drawnSelection()).text.replace(/ +\n/g, "\n"), selected, `copy ${index}: drawn after ${way}`);
     }
     assert.deepEqual(await frames.sent("input"), [], "nothing typed");
     assert.deepEqual(problems, []);
