@@ -263,6 +263,27 @@ describe("desktop page: Home and End at a shell's prompt", () => {
       assert.deepEqual(problems, []);
     });
   }
+
+  test("vim over a long history gets Home, End and PageUp from the keys and writes what they made", async () => {
+    const session = await focusedShell();
+    await run(session, "seq 1 300", (row) => row === "300");
+    const file = path.join(scratch, "vim-home-end.txt");
+    await run(session, `vim -u NONE -N ${file}`, (row) => row.startsWith("~"));
+    await pageKnows(session, "snapshot && snapshot.alternate_screen && snapshot.at_shell_prompt !== true", "vim's screen");
+    await page.keyboard.type("ibc");
+    await page.keyboard.press("Home");
+    await page.keyboard.type("a");
+    await page.keyboard.press("End");
+    await page.keyboard.type("d");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("PageUp");
+    await page.keyboard.type(":wq");
+    await page.keyboard.press("Enter");
+    await until(() => fs.existsSync(file) && fs.readFileSync(file, "utf8") === "abcd\n", "the line vim wrote");
+    const sent = await inputsSent();
+    assert.ok(sent.includes("\x1bOH") && sent.includes("\x1bOF") && sent.includes("\x1b[5~"), JSON.stringify(sent));
+    assert.deepEqual(problems, []);
+  });
 });
 
 describe("desktop page: keys as xterm sends them, in the keypad's modes", () => {
