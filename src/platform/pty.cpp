@@ -67,16 +67,7 @@ Result<Pty> Pty::open(PtySize size) {
 
 Result<void> Pty::resize(PtySize size) { return set_window_size(master_.get(), size); }
 
-Result<PtyJobControl> Pty::job_control() const {
-  PtyJobControl job_control;
-  // The master side may ask about the slave's session; ENOTTY means it has none.
-  job_control.session = ::tcgetsid(master_.get());
-  if (job_control.session < 0 && errno != ENOTTY) return system_error(errno);
-  if (job_control.session < 0) return PtyJobControl{};
-  job_control.foreground_group = ::tcgetpgrp(master_.get());
-  if (job_control.foreground_group < 0) return system_error(errno);
-  return job_control;
-}
+Result<PtyJobControl> Pty::job_control() const { return pty_job_control(master_.get()); }
 
 Result<PtyReader> Pty::clone_reader() const {
   auto fd = master_.duplicate();

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/result.h"
+#include "platform/pty_job_control.h"
 #include "platform/unique_fd.h"
 
 namespace brovanthe::platform {
@@ -41,6 +42,8 @@ class PtyReader {
   Result<std::optional<std::size_t>> read_waiting(std::span<char> buffer);
 
   Result<PtyReadStop> stop_handle() const;
+  // Who has the terminal now, asked without reading (Pty::job_control).
+  Result<PtyJobControl> job_control() const { return pty_job_control(master_.get()); }
 
  private:
   // One wait of up to `timeout_ms` (−1: no limit) and one read; nothing when

@@ -76,6 +76,9 @@ struct SnapshotInputModes {
   // 1000, 1002 or 1003; 0 when the program asked for no mouse reports.
   std::uint64_t mouse_reports = 0;
   bool mouse_sgr = false;
+  // The terminal's foreground is the session's own shell: the user is at its prompt, not in a
+  // program it started, whatever modes the shell's line editor set.
+  bool at_shell_prompt = false;
 
   bool operator==(const SnapshotInputModes&) const = default;
 };

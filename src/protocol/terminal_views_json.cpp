@@ -197,6 +197,7 @@ void write_input_mode_fields(Out& out, const SnapshotInputModes& modes) {
   if (modes.application_keypad) write_field(out, "application_keypad", true);
   if (modes.mouse_reports != 0) write_field(out, "mouse_reports", modes.mouse_reports);
   if (modes.mouse_sgr) write_field(out, "mouse_sgr", true);
+  if (modes.at_shell_prompt) write_field(out, "at_shell_prompt", true);
 }
 
 template <typename Out>

@@ -62,13 +62,22 @@ void read_output(platform::PtyReader& reader, OutputHandoff& handoff) {
   }
 }
 
+// Whether the session's shell has the terminal: a program it starts takes the
+// foreground before it draws, and the shell takes it back before its prompt,
+// so a sample beside each refresh follows both. Two system calls.
+void sample_foreground(const platform::PtyReader& reader, SessionViews& views) {
+  auto terminal = reader.job_control();
+  views.note_leader_in_foreground(terminal && terminal->leader_in_foreground());
+}
+
 // The feeding side: feeds each batch to the emulator, sends its answers and
 // refreshes the views once the output pauses, and every kRefreshInterval
 // while it streams. A child that writes faster than it is read leaves gaps of
 // a few microseconds between reads: those are waited out for a moment rather
 // than taken for a pause, while a small batch, such as a typed letter's echo,
 // is shown at once.
-void feed_output(OutputHandoff& handoff, SessionViews& views, const SessionInputQueue::ReplySender& replies) {
+void feed_output(OutputHandoff& handoff, const platform::PtyReader& reader, SessionViews& views,
+                 const SessionInputQueue::ReplySender& replies) {
   std::string batch;
   Clock::time_point last_refresh = Clock::now() - kRefreshInterval;
   bool views_behind = false;
@@ -84,6 +93,7 @@ void feed_output(OutputHandoff& handoff, SessionViews& views, const SessionInput
     streaming = batch.size() >= kStreamingBatch;
     const Clock::time_point now = Clock::now();
     if (views_behind && (batch.empty() || now - last_refresh >= kRefreshInterval)) {
+      sample_foreground(reader, views);
       views.refresh();
       last_refresh = now;
       views_behind = false;
@@ -119,7 +129,7 @@ void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueu
       thread.join();
     }
   } join{reading, handoff, *stop};
-  feed_output(handoff, views, replies);
+  feed_output(handoff, reader, views, replies);
 }
 
 }  // namespace

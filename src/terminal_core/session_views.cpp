@@ -35,6 +35,9 @@ bool SessionViews::bracketed_paste() const {
 
 TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
   std::shared_lock lock(info_lock_);
+  SnapshotInputModes input_modes = rendered.input_modes;
+  input_modes.at_shell_prompt =
+      info_.target == TerminalTarget::Shell && leader_in_foreground_.load(std::memory_order_relaxed);
   return TerminalSnapshot{
       .id = info_.id,
       .title = info_.title,
@@ -50,7 +53,7 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .cursor = rendered.cursor,
       .connected = info_.connected,
       .alternate_screen = rendered.alternate_screen,
-      .input_modes = rendered.input_modes,
+      .input_modes = input_modes,
       .lines_dropped = rendered.lines_dropped,
   };
 }

@@ -52,6 +52,11 @@ class SessionViews {
   // the lines changed since the last refresh; they are drawn, and the text
   // made, when the render is first read.
   void refresh();
+  // Whether the session's shell has the terminal's foreground, as last sampled; a shell session's
+  // snapshots say the user is at its prompt while it does. Shown from the next refresh on.
+  void note_leader_in_foreground(bool in_foreground) {
+    leader_in_foreground_.store(in_foreground, std::memory_order_relaxed);
+  }
   void mark_disconnected();
 
   // A window of lines; neither argument given means every line. Bounded by
@@ -114,6 +119,7 @@ class SessionViews {
   RenderedTail cached_;
   mutable std::shared_mutex info_lock_;
   SessionInfo info_;
+  std::atomic<bool> leader_in_foreground_{false};
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<std::uint64_t> cached_generation_{0};
   std::shared_ptr<ChangeBell> changes_ = std::make_shared<ChangeBell>();

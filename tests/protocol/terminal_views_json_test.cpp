@@ -50,8 +50,11 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
   window.connected = false;
   window.alternate_screen = true;
   TerminalSnapshot with_modes = relay_snapshot();
-  with_modes.input_modes = {
-      .application_cursor_keys = true, .application_keypad = true, .mouse_reports = 1002, .mouse_sgr = true};
+  with_modes.input_modes = {.application_cursor_keys = true,
+                            .application_keypad = true,
+                            .mouse_reports = 1002,
+                            .mouse_sgr = true,
+                            .at_shell_prompt = true};
   TerminalSnapshot with_mouse_only = relay_snapshot();
   with_mouse_only.input_modes.mouse_reports = 1000;
 
@@ -145,8 +148,10 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
        R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[],"plain_text":"$ ls\n",)"
        R"("cursor":{"row":1,"column":2,"hidden":true},"connected":true,"alternate_screen":false,)"
-       R"("application_cursor_keys":true,"application_keypad":true,"mouse_reports":1002,"mouse_sgr":true})",
-       R"({"alternate_screen":false,"application_cursor_keys":true,"application_keypad":true,"columns":120,)"
+       R"("application_cursor_keys":true,"application_keypad":true,"mouse_reports":1002,"mouse_sgr":true,)"
+       R"("at_shell_prompt":true})",
+       R"({"alternate_screen":false,"application_cursor_keys":true,"application_keypad":true,"at_shell_prompt":true,)"
+       R"("columns":120,)"
        R"("command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
        R"("id":")" ID
        R"(","line_offset":18446744073709551615,"lines":[],"mouse_reports":1002,"mouse_sgr":true,)"

@@ -298,5 +298,33 @@ TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
   ASSERT_TRUE(registry.close_session(id).ok());
 }
 
+// Bash and zsh at their prompts have the terminal's foreground; a program they start takes it. zsh's
+// line editor turns on application cursor keys at its prompt, which says nothing of who has the keys.
+TEST(TerminalRegistryShells, TheSnapshotSaysWhileTheShellIsAtItsPrompt) {
+  for (const char* shell : {"bash", "zsh"}) {
+    SCOPED_TRACE(shell);
+    const test_support::ScratchHome home;
+    TerminalRegistry registry(shell);
+    auto created = registry.create_session({});
+    ASSERT_TRUE(created.ok()) << created.error().chain();
+    const auto id = created->id;
+    auto snapshot = [&] { return registry.shared_snapshot(id, ReplyWindow{}); };
+    ASSERT_TRUE(eventually([&] { return snapshot()->input_modes.at_shell_prompt; }, kPatience));
+    // The program prints once it has the terminal; the marker is split so the echoed command never matches.
+    ASSERT_TRUE(registry.write_input(id, "sh -c 'echo in''side; exec cat'\r").ok());
+    ASSERT_TRUE(eventually(
+        [&] {
+          auto shown = snapshot();
+          return shown->plain_text.find("inside") != std::string::npos && !shown->input_modes.at_shell_prompt;
+        },
+        kPatience))
+        << snapshot()->plain_text;
+    ASSERT_TRUE(registry.write_input(id, "\x04").ok());
+    EXPECT_TRUE(eventually([&] { return snapshot()->input_modes.at_shell_prompt; }, kPatience))
+        << snapshot()->plain_text;
+    ASSERT_TRUE(registry.close_session(id).ok());
+  }
+}
+
 }  // namespace
 }  // namespace brovanthe

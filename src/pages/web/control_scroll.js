@@ -2,12 +2,7 @@
 // for a reader following the output, those shown for one scrolled back, and a page of earlier lines above
 // them for one who reached the top.
 const ControlScroll = (() => {
-  const SCROLL = {
-    edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360,
-    // A request for earlier lines whose reply never came would otherwise keep the session from being
-    // watched again.
-    historyRequestTimeoutMs: 5000,
-  };
+  const SCROLL = { edgeDistancePx: 24, fallbackLineHeightPx: 18, fallbackTerminalHeightPx: 360 };
 
   const scroll = {
     // session id -> {scrollTop, followBottom}, where its reader left the terminal
@@ -62,7 +57,7 @@ const ControlScroll = (() => {
   function historyRequestOutstanding(sessionId) {
     const since = scroll.loadingHistory.get(sessionId);
     if (since === undefined) return false;
-    if (Date.now() - since < SCROLL.historyRequestTimeoutMs) return true;
+    if (TerminalOlderLines.awaited(since, Date.now())) return true;
     releaseHistoryMark(sessionId);
     return false;
   }

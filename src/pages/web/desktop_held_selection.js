@@ -145,16 +145,6 @@ const DesktopHeldSelection = (() => {
     return TerminalSelectionText.normalizeSelectionText(TerminalSelectionText.joinRows(rows));
   }
 
-  // Whether the held selection has a line among the lines in view of its terminal: the user sees it
-  // there. `linesInView(id)`: the lines in the view of the session's terminal ({firstLine, lineCount}),
-  // or none.
-  function inView(linesInView) {
-    const reader = held && linesInView(held.id);
-    if (!reader) return false;
-    const { start, end } = span();
-    return start.line < reader.firstLine + reader.lineCount && end.line >= reader.firstLine;
-  }
-
   // The text node and offset of `character` in `row`.
   function pointAt(row, character) {
     const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
@@ -231,6 +221,6 @@ const DesktopHeldSelection = (() => {
   }
 
   return {
-    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, inView, drawKeeping, linesDropped,
+    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, drawKeeping, linesDropped,
   };
 })();

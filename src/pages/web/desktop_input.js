@@ -119,11 +119,10 @@ const DesktopInput = (() => {
     return text.trim() ? text : "";
   }
 
-  // Whether the user sees a selection in a terminal: the held one with a line in its terminal's view,
-  // else the document's. Ctrl+C over it copies; over none it reaches the program.
-  function terminalSelectionSeen() {
-    if (!currentTerminalSelectionText()) return false;
-    return !DesktopHeldSelection.text() || DesktopHeldSelection.inView(DesktopScroll.linesInView);
+  // Whether a terminal holds a selection, drawn or scrolled away: Ctrl+C copies it rather than reaching
+  // the program, however output has moved its lines by the time the key lands.
+  function terminalSelectionHeld() {
+    return Boolean(currentTerminalSelectionText());
   }
 
   // What is typed or pasted for the program lets go of a selection in a terminal, as in a terminal: the
@@ -181,7 +180,7 @@ const DesktopInput = (() => {
     const id = DesktopActivePane.activeSessionId();
     if (!id) return;
     const action = DesktopKeys.keyAction(event, {
-      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: terminalSelectionSeen(),
+      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: terminalSelectionHeld(),
       transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
     });
     if (!action) return;
@@ -192,7 +191,12 @@ const DesktopInput = (() => {
       if (selectActiveTerminal()) event.preventDefault();
     } else if (action.copy) {
       event.preventDefault();
-      copyTerminalText(currentTerminalSelectionText());
+      // With nothing selected the clipboard keeps what it holds, as in a Linux terminal.
+      const text = currentTerminalSelectionText();
+      if (text) copyTerminalText(text);
+    } else if (action.paste) {
+      event.preventDefault();
+      pasteClipboard(id);
     } else {
       event.preventDefault();
       sendInput(id, action.bytes);
@@ -237,6 +241,8 @@ const DesktopInput = (() => {
 
   function attachTerminalPointerHandlers(terminal, id) {
     terminal.addEventListener("mousedown", (event) => {
+      // The right button opens the menu that copies the selection: it must not move the selection first.
+      if (event.button === 2) event.preventDefault();
       if (event.button !== 0) return;
       letGoOnPress(event);
       input.terminalPointerSessionId = id;
@@ -331,9 +337,14 @@ const DesktopInput = (() => {
     const id = DesktopActivePane.activeSessionId();
     if (contextPasteEl.disabled || !id) return;
     closeContextMenu();
+    pasteClipboard(id);
+    focusSink();
+  }
+
+  // The program's window reads the clipboard for the page; a browser tab reads it itself.
+  function pasteClipboard(id) {
     if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("paste_clipboard:" + id);
     else pasteFromBrowserClipboard(id);
-    focusSink();
   }
 
   // A browser tab reads the clipboard itself; the browser may ask the user first, or refuse.

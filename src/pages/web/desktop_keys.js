@@ -16,31 +16,39 @@ const DesktopKeys = (() => {
     return TerminalKeyMap.keyBytes({ key }, TerminalKeyMap.snapshotModes(snapshot));
   }
 
-  // Whether the session's program pages its own view: a full-screen program, one that turned on
-  // application cursor keys or mouse reports (less -X, git log), an agent. A shell at its prompt would
-  // only recall its history onto the command line.
+  // Whether the session's program pages its own view: a full-screen program, one that asked for mouse
+  // reports, one that turned on application cursor keys (less -X, git log), an agent. A shell at its
+  // prompt, which the gateway tells by who has the terminal and never by its modes (zsh's line editor
+  // turns on application cursor keys), would only recall its history onto the command line.
   function programPagesItself(snapshot) {
     if (!snapshot) return false;
-    return snapshot.alternate_screen === true || snapshot.application_cursor_keys === true ||
-      DesktopMouseReportBytes.snapshotMouseModes(snapshot).reports !== 0 ||
-      (Boolean(snapshot.target) && snapshot.target !== "shell");
+    if (snapshot.alternate_screen === true || DesktopMouseReportBytes.snapshotMouseModes(snapshot).reports !== 0) return true;
+    if (snapshot.at_shell_prompt === true) return false;
+    return snapshot.application_cursor_keys === true || (Boolean(snapshot.target) && snapshot.target !== "shell");
   }
 
-  // Whether a paging key moves the page's view rather than reaching the program: always over a shell's
-  // prompt and the saved transcript; with Shift, PageUp and PageDown over any program, as in xterm.
+  // Whether a paging key moves the page's view rather than reaching the program: the saved transcript
+  // takes them all. PageUp and PageDown move it over a shell's prompt, and with Shift over any program,
+  // as in xterm; Home and End are the line editor's or the program's, and with Shift move the view to
+  // the ends of the history but on the alternate screen, which has none.
   function viewTakes(event, { snapshot, transcriptShown }) {
     if (event.altKey || event.ctrlKey || event.metaKey || !PAGING_KEYS.includes(event.key)) return false;
-    if (transcriptShown || !programPagesItself(snapshot)) return true;
-    return event.shiftKey && (event.key === "PageUp" || event.key === "PageDown");
+    if (transcriptShown) return true;
+    if (event.key === "Home" || event.key === "End") {
+      return event.shiftKey && !(snapshot && snapshot.alternate_screen === true);
+    }
+    return event.shiftKey || !programPagesItself(snapshot);
   }
 
   // What the page does with a key press in a terminal pane, or null for a key it leaves to the browser
   // (a paste, text typed into the sink, a key that means nothing to a terminal):
   //   {view: true}: a paging key that moves the page's view
-  //   {selectAll: true}, {copy: true}: the page's own
+  //   {selectAll: true}, {copy: true}, {paste: true}: the page's own
   //   {bytes}: sent to the program at once
   // `context`: {snapshot, inSink (the sink has the keys; its text arrives as input events), selecting
-  // (text is selected in a terminal), transcriptShown}.
+  // (a terminal holds a selection, wherever its lines are), transcriptShown}. Ctrl+C copies while a
+  // selection is held and is the program's otherwise; Ctrl+Shift+C always copies and Ctrl+Shift+V
+  // pastes, as in Linux terminals.
   function keyAction(event, context) {
     if (event.isComposing || typeof event.key !== "string") return null;
     if (viewTakes(event, context)) return { view: true };
@@ -48,7 +56,8 @@ const DesktopKeys = (() => {
     if (!context.inSink && [...event.key].length === 1 && !command && !event.altKey) return { bytes: event.key };
     const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
     if (command && letter === "a" && !context.inSink) return { selectAll: true };
-    if (command && letter === "c" && context.selecting) return { copy: true };
+    if (command && letter === "c" && (context.selecting || (event.ctrlKey && event.shiftKey))) return { copy: true };
+    if (event.ctrlKey && event.shiftKey && letter === "v") return { paste: true };
     if ((command && letter === "v") || (event.shiftKey && event.key === "Insert")) return null;
     const bytes = terminalKeyBytes(event, context.snapshot);
     return bytes === undefined ? null : { bytes };

@@ -119,7 +119,6 @@ const DesktopScroll = (() => {
   }
 
   const HISTORY_REQUEST_COOLDOWN_MS = 450;
-  const HISTORY_REQUEST_LIFETIME_MS = 3000;
   // An answer for the lines in view that has not come this long after its request is given up.
   const LINES_IN_VIEW_PATIENCE_MS = 1000;
   const PROGRAM_SCROLL_THROTTLE_MS = 120;
@@ -205,7 +204,7 @@ const DesktopScroll = (() => {
       if (scrolling.pendingPrependState.get(id) !== record) return;
       scrolling.loadingHistory.delete(id);
       scrolling.pendingPrependState.delete(id);
-    }, HISTORY_REQUEST_LIFETIME_MS);
+    }, TerminalOlderLines.PATIENCE_MS);
     return true;
   }
 

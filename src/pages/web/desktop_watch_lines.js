@@ -3,8 +3,6 @@ const DesktopWatchLines = (() => {
   const INITIAL_TERMINAL_LINES = 32;
   const PREPEND_TERMINAL_LINES = 96;
   const MAX_TERMINAL_RENDER_LINES = 960;
-  // A scroll-back answer that has not come this long after its request no longer holds views of the newest lines off.
-  const HISTORY_REPLY_PATIENCE_MS = 2500;
 
   // Lines a terminal of `clientHeight` px shows at once, with a margin.
   function terminalPageLines(clientHeight, rowHeight) {
@@ -59,7 +57,7 @@ const DesktopWatchLines = (() => {
     }
     if (history && stored) {
       if (incomingOffset >= TerminalView.number(stored.line_offset)) {
-        return { accept: false, giveUpHistory: now - TerminalView.number(history.requestedAt) > HISTORY_REPLY_PATIENCE_MS };
+        return { accept: false, giveUpHistory: !TerminalOlderLines.awaited(history.requestedAt, now) };
       }
       return { accept: true, giveUpHistory: false };
     }

@@ -420,7 +420,7 @@ describe("desktop page", () => {
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     for (let notch = 0; notch < 4; notch += 1) await page.mouse.wheel(0, -400);
     await page.keyboard.press("PageUp");
-    await page.keyboard.press("Home");
+    await page.keyboard.press("Shift+Home");
     await terminal.evaluate((element) => { element.scrollTop = 0; });
     await settle(2);
     assert.deepEqual(await historyShown(), []);
@@ -635,7 +635,8 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("Home, PageDown, a drag of the scroll bar and End each show the lines at the view of a long history", async () => {
+  test("Shift+Home, PageDown, a drag of the scroll bar and Shift+End each show the lines at the view of a long history",
+    async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("seq");
     // Line n of the history reads n: the command's own line is line 0.
@@ -648,12 +649,12 @@ describe("desktop page", () => {
       for (let time = 0; time < times; time += 1) await page.keyboard.press(key);
     };
     const cases = [
-      { name: "Home", act: () => page.keyboard.press("Home"), firstLine: 0 },
+      { name: "Shift+Home", act: () => page.keyboard.press("Shift+Home"), firstLine: 0 },
       { name: "PageDown from the top", act: () => page.keyboard.press("PageDown") },
       { name: "PageDown on past the lines loaded at the top", act: () => pressTimes("PageDown", 4) },
       { name: "a drag of the scroll bar to the middle", act: () => dragTo(0.5, 12) },
       { name: "a jump to three quarters", act: () => dragTo(0.75, 1) },
-      { name: "End", act: () => page.keyboard.press("End") },
+      { name: "Shift+End", act: () => page.keyboard.press("Shift+End") },
     ];
     let view = await until(() => numberedLinesDrawnInView(page, session), "the lines at the view of the newest output");
     for (const c of cases) {

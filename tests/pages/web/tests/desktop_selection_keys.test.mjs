@@ -146,7 +146,7 @@ describe("desktop page: keys over a selection", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("while a selection is held, the wheel, the scroll bar and Home draw the lines in view", async () => {
+  test("while a selection is held, the wheel, the scroll bar and Shift+Home draw the lines in view", async () => {
     const [session] = await desktopWith(async (server) => {
       const id = await server.createShell("seq");
       // Line n of the history reads n.
@@ -167,7 +167,7 @@ describe("desktop page: keys over a selection", () => {
     const cases = [
       { name: "the wheel", act: wheelUp },
       { name: "the scroll bar", act: () => dragScrollBar(page, session, 0.5, 8) },
-      { name: "Home", act: () => page.keyboard.press("Home"), firstLine: 0 },
+      { name: "Shift+Home", act: () => page.keyboard.press("Shift+Home"), firstLine: 0 },
     ];
     for (const c of cases) {
       const before = (await until(() => numberedLinesDrawnInView(page, session), `${c.name}: the lines before`)).firstLine;
@@ -321,27 +321,74 @@ describe("desktop page: a selection held until it is let go", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("Ctrl+C over a selection in view copies it and the program reads nothing; over none the program reads ^C", async () => {
+  test("Ctrl+C copies while a selection is held, wherever output scrolled it, and the program reads nothing; " +
+    "with none held the program reads ^C; Ctrl+Shift+C copies and Ctrl+Shift+V pastes", async () => {
     // ^C reaches the program as a byte rather than a signal.
     const session = await paneReadingBytes("stty -isig; ");
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
     await page.keyboard.type("m:");
     await shows(session, "m:", "the mark typed");
     const selected = await selectInView(session, "READY");
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    const copiedBy = async (key, what) => {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      await page.keyboard.press(key);
+      await until(async () => (await clipboard()) === selected, what);
+    };
     await frames.forget();
-    await page.keyboard.press("Control+C");
-    await until(async () => (await page.evaluate(() => navigator.clipboard.readText())) === selected, "the selection copied");
-    assert.deepEqual(await inputsSent(), [], "Ctrl+C over a selection sends nothing");
+    await copiedBy("Control+C", "the selection in view copied");
     assert.equal(await selectedText(), selected, "a copy keeps the selection");
 
-    // Output the program prints scrolls the selection out of view: Ctrl+C reaches the program and lets go.
-    await gateway.type(session, "\r".repeat(80) + "out:");
+    // Output scrolls the selection out of view: the same keys copy it.
+    await gateway.type(session, "\r".repeat(120) + "out:");
     await shows(session, "out:", "the output below the selection");
+    assert.ok(!(await rowInView(session, "READY")), "the selection out of view");
+    await copiedBy("Control+C", "the selection scrolled away copied by Ctrl+C");
+    await copiedBy("Control+Shift+C", "the selection scrolled away copied by Ctrl+Shift+C");
+    assert.deepEqual(await inputsSent(), [], "the copies sent nothing");
+
+    // A click lets go of it: Ctrl+C reaches the program; Ctrl+Shift+C copies nothing and sends nothing.
+    const box = await page.locator(`.terminal[data-focus="${session}"]`).boundingBox();
+    await page.mouse.click(box.x + box.width / 3, box.y + box.height / 2);
     await page.keyboard.press("Control+C");
-    await shows(session, "out:^C", "Ctrl+C with the selection out of view");
-    await page.keyboard.press("Control+C");
-    await shows(session, "out:^C^C", "Ctrl+C with no selection");
-    assert.deepEqual(await inputsSent(), [[session, "\x03", false], [session, "\x03", false]]);
+    await shows(session, "out:^C", "Ctrl+C with no selection");
+    await page.evaluate(() => navigator.clipboard.writeText("pas''ted"));
+    await page.keyboard.press("Control+Shift+C");
+    await page.keyboard.press("Control+Shift+V");
+    await shows(session, "out:^Cpas''ted", "Ctrl+Shift+V's paste");
+    assert.deepEqual(await inputsSent(), [[session, "\x03", false], [session, "pas''ted", true]]);
+    assert.deepEqual(problems, []);
+  });
+
+  test("under a flood each copy, by Ctrl+C or the menu, gives the text drawn selected, and the menu keeps the selection",
+    async () => {
+    const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await focusPane(session);
+    // About two hundred numbered lines a second, far from filling the history in the test's time.
+    await gateway.type(session, "i=1; while :; do seq -f 'flo''od %g' $i $((i+9)); i=$((i+10)); sleep 0.05; done\r");
+    await until(async () => (await rowsOf(session)).some((row) => /^flood \d{3}$/.test(row)), "the flood");
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    // The reader above the newest lines, the selection in view while the flood scrolls the pane: three
+    // lines and the first seven cells of the fourth.
+    const newest = Math.max(...(await rowsOf(session)).map((row) => Number(/^flood (\d+)$/.exec(row)?.[1] ?? 0)));
+    const first = newest - 30;
+    await wheelUntilDrawn(session, -1, `flood ${first}`);
+    await selectRows(session, `flood ${first}`, `flood ${first + 3}`, 7);
+    const selected = [0, 1, 2].map((line) => `flood ${first + line}\n`).join("") + `flood ${first + 3}`.slice(0, 7);
+    for (const [index, way] of ["Control+C", "menu", "Control+C", "menu", "Control+Shift+C"].entries()) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      let copied;
+      if (way === "menu") {
+        copied = await copyThroughMenu(session);
+      } else {
+        await page.keyboard.press(way);
+        copied = await until(clipboard, `copy ${index}: ${way}'s copy`);
+      }
+      assert.equal(copied, selected, `copy ${index}: ${way}`);
+      assert.equal((await drawnSelection()).text.replace(/ +\n/g, "\n"), selected, `copy ${index}: drawn after ${way}`);
+    }
+    assert.deepEqual(await frames.sent("input"), [], "nothing typed");
     assert.deepEqual(problems, []);
   });
 
@@ -370,7 +417,7 @@ describe("desktop page: a selection held until it is let go", () => {
 
     // The program writes over the selected line in place, the view at the newest lines. The line stands
     // clear of the view's edge, where a press would scroll the view.
-    await page.keyboard.press("End");
+    await page.keyboard.press("Shift+End");
     await gateway.type(session, "printf '\\033[H\\033[2J\\n\\n\\n\\n'; echo RE''WRITE ME\r");
     await until(async () => {
       const rows = await rowsOf(session);
@@ -390,7 +437,8 @@ describe("desktop page: a selection held until it is let go", () => {
 });
 
 describe("desktop page: paging keys and insertions", () => {
-  test("PageDown and End at the bottom of a shell's history send nothing, as PageUp and Home at the top", async () => {
+  test("PageDown and Shift+End at the bottom of a shell's history send nothing, as PageUp and Shift+Home at the top",
+    async () => {
     const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
     await until(async () => (await rowsOf(session)).some((row) => row !== ""), "the prompt");
     await focusPane(session);
@@ -398,12 +446,12 @@ describe("desktop page: paging keys and insertions", () => {
     page.on("requestfinished", (request) => {
       if (request.url().includes("/api/desktop/session-transcript/")) transcriptAsks.push(request.url());
     });
-    // The whole history is in view: the view is at both of its ends. PageUp and Home ask for a saved
-    // transcript first (the shell has none), each once it has the answer to the one before.
-    for (const key of ["PageDown", "End", "PageUp", "Home"]) {
+    // The whole history is in view: the view is at both of its ends. PageUp and Shift+Home ask for a
+    // saved transcript first (the shell has none), each once it has the answer to the one before.
+    for (const key of ["PageDown", "Shift+End", "PageUp", "Shift+Home"]) {
       const asked = transcriptAsks.length;
       await page.keyboard.press(key);
-      if (key === "PageUp" || key === "Home") {
+      if (key === "PageUp" || key === "Shift+Home") {
         await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
           (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), `${key}: the transcript answered`);
       }

@@ -8,9 +8,10 @@ import os from "node:os";
 import path from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 
-import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
+import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
+import { numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-keys-"));
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -156,8 +157,9 @@ let programsRun = 0;
 async function storeBytesRead(id, { on, off, count }) {
   programsRun += 1;
   const file = path.join(scratch, `read-${programsRun}`);
-  await run(id, `printf '${on}'; stty raw -echo; echo RE''ADY${programsRun}; head -c ${count} > ${file}; stty sane; ` +
-    `printf '${off}'; echo DO''NE${programsRun}`, (row) => row === `READY${programsRun}`);
+  // A program of its own, not the shell's builtins: it has the terminal while it reads.
+  await run(id, `sh -c "printf '${on}'; stty raw -echo; echo RE''ADY${programsRun}; head -c ${count} > ${file}; ` +
+    `stty sane; printf '${off}'; echo DO''NE${programsRun}"`, (row) => row === `READY${programsRun}`);
   const done = `DONE${programsRun}`;
   return async () => {
     // Raw mode left the line without going back to its start.
@@ -205,6 +207,81 @@ describe("desktop page: the paging keys", () => {
       assert.equal(await bytesRead(), c.read, c.name);
       await until(async () => (await aboveBottom(session)) <= 2, `the view back at the bottom after ${c.name}`);
     }
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe("desktop page: Home and End at a shell's prompt", () => {
+  // Each line editor started from the session's sh over a history whose line n reads n. `start`: the
+  // lines typed; `body`, `first`, `last`: a line typed, then Home and `first`, End and `last`, that
+  // prints HOME. zsh's line editor (Debian's zshrc) turns on application cursor keys at its prompt.
+  const editors = [
+    { name: "bash", start: ["PS1='K> ' exec bash --norc --noprofile"], prompt: "K>", atPrompt: true,
+      home: "\x1b[H", end: "\x1b[F", body: "cho HO''M", first: "e", last: "E" },
+    { name: "zsh", start: ["exec zsh", "PS1='Z> '"], prompt: "Z>", atPrompt: true, modes: "snapshot.application_cursor_keys",
+      home: "\x1bOH", end: "\x1bOF", body: "cho HO''M", first: "e", last: "E" },
+    { name: "python3", start: ["python3 -q"], prompt: ">>>", atPrompt: false,
+      home: "\x1b[H", end: "\x1b[F", body: "rint('HO' + 'M", first: "p", last: "E')" },
+  ];
+  for (const editor of editors) {
+    test(`${editor.name}: Home and End reach its line editor, ${editor.atPrompt ? "PageUp moves the view, " : ""}` +
+      "Shift+Home and Shift+End move the view to the ends of the history", async () => {
+      const session = await focusedShell();
+      await run(session, "seq 1 300", (row) => row === "300");
+      for (const line of editor.start.slice(0, -1)) {
+        await page.keyboard.type(line);
+        await page.keyboard.press("Enter");
+      }
+      if (editor.start.length > 1) await pageKnows(session, "snapshot && snapshot.at_shell_prompt === true && " +
+        "snapshot.cursor.column > 0 && snapshot.application_cursor_keys", `${editor.name}'s prompt`);
+      await run(session, editor.start.at(-1), (row) => row === editor.prompt);
+      const where = editor.atPrompt ? "snapshot.at_shell_prompt === true" : "snapshot.at_shell_prompt !== true";
+      await pageKnows(session, `snapshot && ${where} && ${editor.modes ?? "true"}`, `${editor.name} told apart`);
+
+      await page.keyboard.type(editor.body);
+      assert.equal(await pressAndSend("Home"), editor.home);
+      await page.keyboard.type(editor.first);
+      assert.equal(await pressAndSend("End"), editor.end);
+      await page.keyboard.type(editor.last);
+      await page.keyboard.press("Enter");
+      await shows(session, (row) => row === "HOME", `what ${editor.name} made of the line`);
+      assert.ok((await aboveBottom(session)) <= 2, "the view stays at the prompt");
+
+      const sent = (await inputsSent()).length;
+      if (editor.atPrompt) {
+        await page.keyboard.press("PageUp");
+        await until(async () => (await aboveBottom(session)) > 100, "PageUp's view");
+      }
+      await page.keyboard.press("Shift+Home");
+      let seen = null;
+      await until(async () => (seen = await numberedLinesDrawnInView(page, session))?.firstLine === 0,
+        "the top of the history").catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
+      await page.screenshot({ path: artifactPath(`desktop_shift_home_${editor.name}.png`) });
+      await page.keyboard.press("Shift+End");
+      await until(async () => (await aboveBottom(session)) <= 2, "the bottom of the history");
+      assert.equal((await inputsSent()).length, sent, "the view's keys sent nothing");
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  test("vim over a long history gets Home, End and PageUp from the keys and writes what they made", async () => {
+    const session = await focusedShell();
+    await run(session, "seq 1 300", (row) => row === "300");
+    const file = path.join(scratch, "vim-home-end.txt");
+    await run(session, `vim -u NONE -N ${file}`, (row) => row.startsWith("~"));
+    await pageKnows(session, "snapshot && snapshot.alternate_screen && snapshot.at_shell_prompt !== true", "vim's screen");
+    await page.keyboard.type("ibc");
+    await page.keyboard.press("Home");
+    await page.keyboard.type("a");
+    await page.keyboard.press("End");
+    await page.keyboard.type("d");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("PageUp");
+    await page.keyboard.type(":wq");
+    await page.keyboard.press("Enter");
+    await until(() => fs.existsSync(file) && fs.readFileSync(file, "utf8") === "abcd\n", "the line vim wrote");
+    const sent = await inputsSent();
+    assert.ok(sent.includes("\x1bOH") && sent.includes("\x1bOF") && sent.includes("\x1b[5~"), JSON.stringify(sent));
     assert.deepEqual(problems, []);
   });
 });

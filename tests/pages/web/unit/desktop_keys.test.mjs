@@ -44,6 +44,9 @@ for (const { key, snapshot, bytes } of paging) {
 }
 
 const SHELL = { target: "shell", alternate_screen: false };
+const BASH = { target: "shell", at_shell_prompt: true };
+// zsh's line editor turns on application cursor keys at its prompt.
+const ZSH = { target: "shell", application_cursor_keys: true, at_shell_prompt: true };
 const VIM = { target: "shell", alternate_screen: true };
 const PAGER = { target: "shell", application_cursor_keys: true };
 const MOUSE = { target: "shell", mouse_reports: 1000 };
@@ -53,23 +56,29 @@ const VIEW = { view: true };
 // Each row: a key press, where it is pressed ({snapshot, inSink, selecting, transcriptShown}), what the
 // page does with it.
 const actions = [
-  // At a shell's prompt the paging keys move the view; a program that pages its own view gets them at
-  // once, whatever lies above its view.
+  // At a shell's prompt PageUp and PageDown move the view, and Home and End reach the line editor; a
+  // program that pages its own view gets them all at once, whatever lies above its view.
   [{ key: "PageUp" }, { snapshot: SHELL }, VIEW],
-  [{ key: "End" }, { snapshot: SHELL, inSink: true }, VIEW],
-  [{ key: "Home", shiftKey: true }, { snapshot: SHELL }, VIEW],
+  [{ key: "PageUp" }, { snapshot: ZSH, inSink: true }, VIEW],
+  [{ key: "PageDown" }, { snapshot: BASH, inSink: true }, VIEW],
   [{ key: "PageUp" }, { snapshot: null }, VIEW],
+  [{ key: "Home" }, { snapshot: BASH, inSink: true }, { bytes: "\x1b[H" }],
+  [{ key: "End" }, { snapshot: SHELL }, { bytes: "\x1b[F" }],
+  [{ key: "End" }, { snapshot: ZSH, inSink: true }, { bytes: "\x1bOF" }],
   [{ key: "PageUp" }, { snapshot: VIM, inSink: true }, { bytes: "\x1b[5~" }],
   [{ key: "Home" }, { snapshot: VIM }, { bytes: "\x1b[H" }],
   [{ key: "Home" }, { snapshot: PAGER, inSink: true }, { bytes: "\x1bOH" }],
   [{ key: "PageDown" }, { snapshot: MOUSE, inSink: true }, { bytes: "\x1b[6~" }],
   [{ key: "End" }, { snapshot: AGENT, inSink: true }, { bytes: "\x1b[F" }],
-  // Shift with PageUp and PageDown moves the view over any program; Shift+Home and Shift+End are the
-  // program's, Shift kept.
+  // Shift with the paging keys moves the view over any program, but for Home and End on the alternate
+  // screen, which has no history: they are the program's, Shift kept.
   [{ key: "PageUp", shiftKey: true }, { snapshot: VIM, inSink: true }, VIEW],
   [{ key: "PageDown", shiftKey: true }, { snapshot: AGENT, inSink: true }, VIEW],
+  [{ key: "Home", shiftKey: true }, { snapshot: ZSH, inSink: true }, VIEW],
+  [{ key: "Home", shiftKey: true }, { snapshot: AGENT, inSink: true }, VIEW],
+  [{ key: "End", shiftKey: true }, { snapshot: PAGER, inSink: true }, VIEW],
   [{ key: "Home", shiftKey: true }, { snapshot: VIM, inSink: true }, { bytes: "\x1b[1;2H" }],
-  [{ key: "End", shiftKey: true }, { snapshot: PAGER, inSink: true }, { bytes: "\x1b[1;2F" }],
+  [{ key: "End", shiftKey: true }, { snapshot: VIM, inSink: true }, { bytes: "\x1b[1;2F" }],
   [{ key: "PageUp", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x1b[5;5~" }],
   // The saved transcript shown in place of the terminal is the page's to move.
   [{ key: "PageUp" }, { snapshot: AGENT, transcriptShown: true }, VIEW],
@@ -77,15 +86,18 @@ const actions = [
   [{ key: "a" }, { snapshot: SHELL }, { bytes: "a" }],
   [{ key: "界" }, { snapshot: SHELL }, { bytes: "界" }],
   [{ key: "a" }, { snapshot: SHELL, inSink: true }, null],
-  // Ctrl+A selects the pane's text outside the sink and is the program's in it; Ctrl+C copies over a
-  // selection only.
+  // Ctrl+A selects the pane's text outside the sink and is the program's in it; Ctrl+C copies while a
+  // selection is held only, Ctrl+Shift+C always.
   [{ key: "a", ctrlKey: true }, { snapshot: SHELL }, { selectAll: true }],
   [{ key: "a", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x01" }],
   [{ key: "c", ctrlKey: true }, { snapshot: SHELL, inSink: true, selecting: true }, { copy: true }],
   [{ key: "c", ctrlKey: true }, { snapshot: SHELL, inSink: true }, { bytes: "\x03" }],
   [{ key: "c", metaKey: true }, { snapshot: SHELL, selecting: true }, { copy: true }],
-  // Pastes are the browser's.
+  [{ key: "C", ctrlKey: true, shiftKey: true }, { snapshot: SHELL, inSink: true }, { copy: true }],
+  [{ key: "C", ctrlKey: true, shiftKey: true }, { snapshot: SHELL, inSink: true, selecting: true }, { copy: true }],
+  // Pastes are the browser's, but Ctrl+Shift+V, which reads the clipboard as the menu's Paste.
   [{ key: "v", ctrlKey: true }, { snapshot: SHELL, inSink: true }, null],
+  [{ key: "V", ctrlKey: true, shiftKey: true }, { snapshot: SHELL, inSink: true }, { paste: true }],
   [{ key: "Insert", shiftKey: true }, { snapshot: SHELL }, null],
   [{ key: "Insert" }, { snapshot: SHELL }, { bytes: "\x1b[2~" }],
   // A composition keeps its keys.

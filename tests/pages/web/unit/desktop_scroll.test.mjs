@@ -151,7 +151,8 @@ function terminalFollowingOutput() {
     console,
   };
   const { DesktopScroll } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
-    "desktop_watch_lines.js", "terminal_gone_sessions.js", "desktop_scroll.js"], ["DesktopScroll"], globals);
+    "terminal_older_lines.js", "desktop_watch_lines.js", "terminal_gone_sessions.js", "desktop_scroll.js"],
+  ["DesktopScroll"], globals);
   DesktopScroll.wire({ watchTerminal: (id, options = {}) => asked.push({ ...options }) > 0 });
   DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
   DesktopScroll.followTerminalBottom(SESSION);

@@ -5,8 +5,8 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { TerminalView, DesktopWatchLines } = loadPageScripts(["terminal_view.js", "desktop_watch_lines.js"],
-  ["TerminalView", "DesktopWatchLines"]);
+const { TerminalView, TerminalOlderLines, DesktopWatchLines } = loadPageScripts(
+  ["terminal_view.js", "terminal_older_lines.js", "desktop_watch_lines.js"], ["TerminalView", "TerminalOlderLines", "DesktopWatchLines"]);
 const { watchLines, viewAcceptance, viewSignature, visibleLineCount, terminalPageLines,
   linesInView, viewLeftDrawnLines } = DesktopWatchLines;
 const terminalTextHash = TerminalView.textHash;
@@ -116,8 +116,9 @@ describe("viewAcceptance", () => {
       history: { requestedAt: now - 100 }, verdict: { accept: false, giveUpHistory: false } },
     { name: "a snapshot at the same offset during a scroll-back is dropped", stored: snapshot(100, 40),
       incoming: snapshot(100, 40), history: { requestedAt: now - 100 }, verdict: { accept: false, giveUpHistory: false } },
-    { name: "such a snapshot 2500 ms after the request ends the wait", stored: snapshot(100, 40),
-      incoming: snapshot(120, 40), history: { requestedAt: now - 2501 }, verdict: { accept: false, giveUpHistory: true } },
+    { name: "such a snapshot once the request's patience is spent ends the wait", stored: snapshot(100, 40),
+      incoming: snapshot(120, 40), history: { requestedAt: now - TerminalOlderLines.PATIENCE_MS },
+      verdict: { accept: false, giveUpHistory: true } },
     { name: "the older lines arrive", stored: snapshot(100, 40), incoming: snapshot(4, 136),
       history: { requestedAt: now - 100 }, verdict: { accept: true, giveUpHistory: false } },
     { name: "a newer window does not pull down a reader of older lines", stored: snapshot(100, 40),
