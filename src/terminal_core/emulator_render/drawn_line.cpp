@@ -76,7 +76,9 @@ class LineDrawer {
   }
   // A cell per byte of ASCII text.
   void add_ascii_run(std::string_view text) {
-    if (hidden_ || right_half_ || pairable_ || (cursor_column_ && *cursor_column_ < column_ + text.size())) {
+    // No ASCII character pairs with the one before.
+    pairable_ = false;
+    if (hidden_ || right_half_ || (cursor_column_ && *cursor_column_ < column_ + text.size())) {
       for (const char character : text) add_ascii(character);
       return;
     }
