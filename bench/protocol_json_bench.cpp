@@ -1,5 +1,6 @@
-// Writes a 500-line x 120-column coloured terminal view in both JSON forms (and in the compact one
-// also with its styles in runs, as terminals mostly show them) and reads a stream of
+// Writes a 500-line x 120-column coloured terminal view in both JSON forms, its lines as runs (and in
+// the compact one also as cells, as replies write them, and with its styles in runs, as terminals
+// mostly show them) and reads a stream of
 // client messages, each against nlohmann-json doing the same; prints MB/s and messages/s. Then
 // reads single client messages that carry a large member nobody reads.
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "json/document_json_writer.h"
 #include "json/sorted_json_writer.h"
 #include "protocol/session_id.h"
+#include "protocol/snapshot_line_cells.h"
 #include "protocol/terminal_views_json.h"
 #include "protocol/ws_client_message.h"
 
@@ -35,16 +37,16 @@ TerminalSnapshot make_snapshot(int style_run = 1) {
   snapshot.rows = 500;
   snapshot.total_lines = 500;
   for (int row = 0; row < 500; ++row) {
-    SnapshotLine line;
+    std::vector<SnapshotCell> cells;
     for (int column = 0; column < 120; ++column) {
       const int run = column / style_run;
       const auto shade = static_cast<std::uint8_t>((row * 7 + run * 13) % 256);
-      line.cells.push_back({column % 9 == 0 ? "中" : std::string(1, static_cast<char>('a' + column % 26)),
-                            Rgb{225, shade, 240}, Rgb{12, 18, shade}, run % 5 == 0, false, run % 7 == 0});
-      snapshot.plain_text += line.cells.back().text;
+      cells.push_back({column % 9 == 0 ? "中" : std::string(1, static_cast<char>('a' + column % 26)),
+                       Rgb{225, shade, 240}, Rgb{12, 18, shade}, run % 5 == 0, false, run % 7 == 0});
+      snapshot.plain_text += cells.back().text;
     }
     snapshot.plain_text += '\n';
-    snapshot.lines.push_back(std::move(line));
+    snapshot.lines.push_back(line_of_cells(cells));
   }
   return snapshot;
 }
@@ -70,17 +72,23 @@ void bench_writing() {
   const TerminalSnapshot snapshot = make_snapshot();
   constexpr int kRounds = 20;
   std::string text;
+  const double compact_cells = seconds_for(kRounds, [&] {
+    text.clear();
+    CompactJsonWriter writer(text);
+    write_json(writer, snapshot, LineForm::cells);
+  });
+  report("compact writer, lines as cells", text.size(), compact_cells);
   const double compact = seconds_for(kRounds, [&] {
     text.clear();
     CompactJsonWriter writer(text);
-    write_json(writer, snapshot);
+    write_json(writer, snapshot, LineForm::runs);
   });
   report("compact writer", text.size(), compact);
 
   std::string sorted;
   const double document = seconds_for(kRounds, [&] {
     DocumentJsonWriter writer;
-    write_json(writer, snapshot);
+    write_json(writer, snapshot, LineForm::runs);
     sorted = to_compact_text(writer.take_document());
   });
   report("document writer, then its text", sorted.size(), document);
@@ -89,7 +97,7 @@ void bench_writing() {
   const double sorted_text = seconds_for(kRounds, [&] {
     straight.clear();
     SortedJsonWriter writer(straight);
-    write_json(writer, snapshot);
+    write_json(writer, snapshot, LineForm::runs);
   });
   if (straight != sorted) throw std::runtime_error("the sorted writer and the document differ");
   report("sorted writer, straight to text", straight.size(), sorted_text);
@@ -106,7 +114,7 @@ void bench_writing() {
   const double compact_runs = seconds_for(kRounds, [&] {
     text.clear();
     CompactJsonWriter writer(text);
-    write_json(writer, runs);
+    write_json(writer, runs, LineForm::runs);
   });
   report("compact writer, styles in runs of 10", text.size(), compact_runs);
   const nlohmann::json runs_value = nlohmann::json::parse(text);

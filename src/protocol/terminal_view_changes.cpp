@@ -9,21 +9,6 @@
 namespace brovanthe {
 namespace {
 
-// The text of each line: a snapshot's text holds one per line. Empty when it
-// does not: every line then counts as changed, and the text goes whole.
-std::vector<std::string_view> line_texts(const TerminalSnapshot& snapshot) {
-  std::vector<std::string_view> texts;
-  std::string_view text = snapshot.plain_text;
-  while (true) {
-    const auto end = text.find('\n');
-    texts.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  if (texts.size() != snapshot.lines.size()) texts.clear();
-  return texts;
-}
-
 bool base_holds(const TerminalSnapshot& base, std::uint64_t number, const SnapshotLine& line) {
   if (number < base.line_offset || number - base.line_offset >= base.lines.size()) return false;
   return base.lines[number - base.line_offset] == line;
@@ -50,7 +35,7 @@ void write_changes(Writer& out, const TerminalViewChanges& changes) {
     out.unsigned_integer(changes.lines_dropped);
   }
   out.key("view");
-  write_json(out, changes.view);
+  write_json(out, changes.view, LineForm::runs);
   out.end_object();
 }
 
@@ -60,7 +45,7 @@ void write_view(Writer& out, const TerminalSnapshot& view) {
   out.key("type");
   out.string("view");
   out.key("view");
-  write_json(out, view);
+  write_json(out, view, LineForm::runs);
   out.end_object();
 }
 
@@ -78,12 +63,10 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
   const bool numbered_alike = next.lines_dropped >= base.lines_dropped && last >= next.line_offset &&
                               changes.lines_dropped <= std::numeric_limits<std::uint64_t>::max() - last;
   if (!numbered_alike) changes.lines_dropped = 0;
-  const auto texts = line_texts(next);
   std::string changed_text;
   for (std::uint64_t place = 0; place < next.lines.size(); ++place) {
     const SnapshotLine& line = next.lines[place];
-    if (numbered_alike && !texts.empty() &&
-        base_holds(base, next.line_offset + place + changes.lines_dropped, line)) {
+    if (numbered_alike && base_holds(base, next.line_offset + place + changes.lines_dropped, line)) {
       continue;
     }
     if (!changes.changed.empty() && changes.changed.back().second == place) {
@@ -92,14 +75,14 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
       changes.changed.emplace_back(place, place + 1);
     }
     if (!changes.view.lines.empty()) changed_text += '\n';
-    if (!texts.empty()) changed_text += texts[place];
+    append_plain_text(line, changed_text);
     changes.view.lines.push_back(line);
   }
   if (changes.changed.empty() && changes.view == plain_text_copy(base) &&
       next.lines.size() == base.lines.size()) {
     return std::nullopt;
   }
-  changes.view.plain_text = texts.empty() ? next.plain_text : std::move(changed_text);
+  changes.view.plain_text = std::move(changed_text);
   return changes;
 }
 

@@ -1,6 +1,14 @@
 #include "protocol/terminal_views.h"
 
 namespace brovanthe {
+namespace {
+
+// What a string holds beyond itself: short texts are kept within it.
+std::size_t held_bytes(const std::string& text) {
+  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+}  // namespace
 
 TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
   // Bound by position, so a field added to the snapshot stops this from
@@ -27,10 +35,32 @@ TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
   if (plain.plain_text.empty()) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) plain.plain_text += '\n';
-      for (const SnapshotCell& cell : lines[i].cells) plain.plain_text += cell.text;
+      append_plain_text(lines[i], plain.plain_text);
     }
   }
   return plain;
+}
+
+void append_plain_text(const SnapshotLine& line, std::string& text) {
+  std::size_t start = 0;
+  for (const SnapshotRun& run : line.runs) {
+    // A cell of no code points shows as a blank.
+    if (run.end == start) {
+      text += ' ';
+    } else {
+      text.append(line.text, start, run.end - start);
+    }
+    start = run.end;
+  }
+}
+
+std::size_t snapshot_bytes(const TerminalSnapshot& snapshot) {
+  std::size_t bytes = sizeof(snapshot) + held_bytes(snapshot.plain_text) + held_bytes(snapshot.title) +
+                      held_bytes(snapshot.cwd) + held_bytes(snapshot.command) +
+                      snapshot.lines.capacity() * sizeof(SnapshotLine);
+  for (const SnapshotLine& line : snapshot.lines)
+    bytes += held_bytes(line.text) + line.runs.capacity() * sizeof(SnapshotRun);
+  return bytes;
 }
 
 }  // namespace brovanthe

@@ -2,6 +2,7 @@
 
 #include "base/utf8_text.h"
 #include "protocol/session_id_json.h"
+#include "protocol/snapshot_line_cells.h"
 
 namespace brovanthe {
 
@@ -11,8 +12,6 @@ namespace {
 // views go through write_value so that they stay on the same output type.
 template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell);
-template <typename Out>
-void write_value(Out& out, const SnapshotLine& line);
 template <typename Out>
 void write_value(Out& out, const SnapshotCursor& cursor);
 template <typename Out>
@@ -93,89 +92,106 @@ void write_value(Out& out, const SessionInfo& info) {
 
 // A cell's members after its text: its style.
 template <typename Out>
-void write_style_fields(Out& out, const SnapshotCell& cell) {
-  write_field(out, "fg", cell.fg);
-  write_field(out, "bg", cell.bg);
-  write_field(out, "bold", cell.bold);
-  write_field(out, "italic", cell.italic);
-  write_field(out, "underlined", cell.underlined);
-  if (cell.strikeout) write_field(out, "strikeout", true);
+void write_style_fields(Out& out, const SnapshotStyle& style) {
+  write_field(out, "fg", style.fg);
+  write_field(out, "bg", style.bg);
+  write_field(out, "bold", style.bold);
+  write_field(out, "italic", style.italic);
+  write_field(out, "underlined", style.underlined);
+  if (style.strikeout) write_field(out, "strikeout", true);
 }
 
 template <typename Out>
 void write_value(Out& out, const SnapshotCell& cell) {
   out.begin_object();
   write_field(out, "text", cell.text);
-  write_style_fields(out, cell);
+  write_style_fields(out, SnapshotStyle{.fg = cell.fg,
+                                        .bg = cell.bg,
+                                        .bold = cell.bold,
+                                        .italic = cell.italic,
+                                        .underlined = cell.underlined,
+                                        .strikeout = cell.strikeout});
   if (cell.wide) write_field(out, "wide", true);
   out.end_object();
 }
 
-bool same_style(const SnapshotCell& a, const SnapshotCell& b) {
-  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.italic == b.italic &&
-         a.underlined == b.underlined && a.strikeout == b.strikeout;
-}
-
-// Whether the text is one code point: such cells share a run, one code point each.
-bool one_code_point(std::string_view text) {
-  std::size_t position = 0;
-  return !text.empty() && decode_code_point(text, position) && position == text.size();
-}
-
-// Cells alike in style and width, written as one run: their texts joined, so
-// that a line costs its text and its changes of style. A wide character's
-// right half is not written: it is never drawn, and the reader puts a blank
-// back after every wide character but a line's last. A cell of several code
-// points, or of none, is a run of its own.
-struct LineRun {
-  const SnapshotCell* style = nullptr;
-  std::string& text;
-  bool wide = false;
-  bool one_cell = false;
-};
-
+// A line's runs as kept: a wide character's right half is not written, and the
+// reader puts a blank back after every wide character but a line's last.
 template <typename Out>
-void write_run(Out& out, const LineRun& run) {
-  out.begin_object();
-  write_field(out, "text", std::string_view(run.text));
-  write_style_fields(out, *run.style);
-  if (run.wide) write_field(out, "wide", true);
-  if (run.one_cell) write_field(out, "one_cell", true);
-  out.end_object();
-}
-
-template <typename Out>
-void write_runs(Out& out, const std::vector<SnapshotCell>& cells) {
+void write_runs(Out& out, const SnapshotLine& line) {
   out.begin_array();
-  // Kept by the thread: a view's runs are joined without an allocation each.
-  thread_local std::string joined;
-  LineRun run{.text = joined};
-  std::size_t i = 0;
-  while (i < cells.size()) {
-    const SnapshotCell& cell = cells[i];
-    const bool one_cell = !one_code_point(cell.text);
-    if (run.style && (one_cell || run.one_cell || run.wide != cell.wide || !same_style(*run.style, cell))) {
-      write_run(out, run);
-      run.style = nullptr;
-    }
-    if (!run.style) {
-      run.style = &cell;
-      run.text.clear();
-      run.wide = cell.wide;
-      run.one_cell = one_cell;
-    }
-    run.text += cell.text;
-    i += cell.wide ? 2 : 1;
+  const std::string_view text = line.text;
+  std::size_t start = 0;
+  for (const SnapshotRun& run : line.runs) {
+    out.begin_object();
+    write_field(out, "text", text.substr(start, run.end - start));
+    write_style_fields(out, run.style);
+    if (run.wide) write_field(out, "wide", true);
+    if (run.one_cell) write_field(out, "one_cell", true);
+    out.end_object();
+    start = run.end;
   }
-  if (run.style) write_run(out, run);
   out.end_array();
 }
 
 template <typename Out>
-void write_value(Out& out, const SnapshotLine& line) {
+void write_cells(Out& out, const SnapshotLine& line) {
+  out.begin_array();
+  for_each_cell(line, [&out](std::string_view text, const SnapshotStyle& style, bool wide) {
+    out.begin_object();
+    write_field(out, "text", text);
+    write_style_fields(out, style);
+    if (wide) write_field(out, "wide", true);
+    out.end_object();
+  });
+  out.end_array();
+}
+
+// What follows a cell's text in its compact JSON up to its wide mark,
+// `,"fg":...,"underlined":false`, written over `members`.
+void write_compact_style_members(std::string& members, const SnapshotStyle& style) {
+  members.clear();
+  CompactJsonWriter out(members);
   out.begin_object();
-  out.key("runs");
-  write_runs(out, line.cells);
+  write_style_fields(out, style);
+  out.end_object();
+  members[0] = ',';
+  members.pop_back();
+}
+
+// Cells are most of a reply's bytes, so the compact text writes them in large
+// pieces: what follows a cell's text depends on its style alone, and a cell
+// mostly has the style of the one before. The same bytes as the cells written
+// member by member.
+void write_cells(CompactJsonWriter& out, const SnapshotLine& line) {
+  out.raw_value([&line](std::string& text) {
+    text += '[';
+    thread_local std::string members;
+    const SnapshotStyle* styled = nullptr;
+    for_each_cell(line, [&](std::string_view cell_text, const SnapshotStyle& style, bool wide) {
+      if (styled) text += ',';
+      text.append(R"({"text":)");
+      append_json_string(text, cell_text);
+      if (!styled || !(*styled == style)) write_compact_style_members(members, style);
+      styled = &style;
+      text += members;
+      if (wide) text += R"(,"wide":true)";
+      text += '}';
+    });
+    text += ']';
+  });
+}
+
+template <typename Out>
+void write_line(Out& out, const SnapshotLine& line, LineForm form) {
+  out.begin_object();
+  if (form == LineForm::runs) {
+    out.key("runs");
+    write_runs(out, line);
+  } else {
+    out.key("cells");
+    write_cells(out, line);
+  }
   if (line.continues_above) write_field(out, "continues_above", true);
   if (line.wraps_early) write_field(out, "wraps_early", true);
   out.end_object();
@@ -201,7 +217,7 @@ void write_input_mode_fields(Out& out, const SnapshotInputModes& modes) {
 }
 
 template <typename Out>
-void write_value(Out& out, const TerminalSnapshot& snapshot) {
+void write_snapshot(Out& out, const TerminalSnapshot& snapshot, LineForm form) {
   out.begin_object();
   write_field(out, "id", snapshot.id);
   write_field(out, "title", snapshot.title);
@@ -212,7 +228,10 @@ void write_value(Out& out, const TerminalSnapshot& snapshot) {
   write_field(out, "rows", snapshot.rows);
   write_field(out, "line_offset", snapshot.line_offset);
   write_field(out, "total_lines", snapshot.total_lines);
-  write_field(out, "lines", snapshot.lines);
+  out.key("lines");
+  out.begin_array();
+  for (const SnapshotLine& line : snapshot.lines) write_line(out, line, form);
+  out.end_array();
   write_field(out, "plain_text", snapshot.plain_text);
   write_field(out, "cursor", snapshot.cursor);
   write_field(out, "connected", snapshot.connected);
@@ -254,12 +273,18 @@ void write_json(JsonWriter& out, const SessionInfo& info) { write_value(out, inf
 void write_json(CompactJsonWriter& out, const SessionInfo& info) { write_value(out, info); }
 void write_json(JsonWriter& out, const SnapshotCell& cell) { write_value(out, cell); }
 void write_json(CompactJsonWriter& out, const SnapshotCell& cell) { write_value(out, cell); }
-void write_json(JsonWriter& out, const SnapshotLine& line) { write_value(out, line); }
-void write_json(CompactJsonWriter& out, const SnapshotLine& line) { write_value(out, line); }
+void write_json(JsonWriter& out, const SnapshotLine& line, LineForm form) { write_line(out, line, form); }
+void write_json(CompactJsonWriter& out, const SnapshotLine& line, LineForm form) {
+  write_line(out, line, form);
+}
 void write_json(JsonWriter& out, const SnapshotCursor& cursor) { write_value(out, cursor); }
 void write_json(CompactJsonWriter& out, const SnapshotCursor& cursor) { write_value(out, cursor); }
-void write_json(JsonWriter& out, const TerminalSnapshot& snapshot) { write_value(out, snapshot); }
-void write_json(CompactJsonWriter& out, const TerminalSnapshot& snapshot) { write_value(out, snapshot); }
+void write_json(JsonWriter& out, const TerminalSnapshot& snapshot, LineForm form) {
+  write_snapshot(out, snapshot, form);
+}
+void write_json(CompactJsonWriter& out, const TerminalSnapshot& snapshot, LineForm form) {
+  write_snapshot(out, snapshot, form);
+}
 void write_json(JsonWriter& out, const WorkspaceWindow& window) { write_value(out, window); }
 void write_json(CompactJsonWriter& out, const WorkspaceWindow& window) { write_value(out, window); }
 void write_json(JsonWriter& out, const WorkspaceSnapshot& workspace) { write_value(out, workspace); }

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "terminal_core/emulator_render/drawn_line.h"
-#include "terminal_core/emulator_render/snapshot_lines.h"
+#include "terminal_core/emulator_render/reply_size_bound.h"
 
 namespace brovanthe {
 
@@ -19,7 +19,7 @@ std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint6
 
   std::size_t spent = 0;
   for (const DrawnLine* line : lines) {
-    spent += reply_size_bound(line->line, line->text);
+    spent += reply_size_bound(line->line);
     if (spent > reply_bytes) return std::nullopt;
   }
 

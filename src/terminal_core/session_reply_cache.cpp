@@ -6,18 +6,6 @@
 #include "terminal_core/oldest_first_bound.h"
 
 namespace brovanthe {
-namespace {
-
-// What a render holds in memory, near enough for a bound.
-std::size_t render_bytes(const TerminalSnapshot& snapshot) {
-  std::size_t bytes = sizeof(snapshot) + snapshot.plain_text.size() + snapshot.title.size() +
-                      snapshot.cwd.size() + snapshot.command.size();
-  for (const SnapshotLine& line : snapshot.lines)
-    bytes += sizeof(line) + line.cells.size() * sizeof(SnapshotCell);
-  return bytes;
-}
-
-}  // namespace
 
 struct SessionReplyCache::Entry {
   Entry(std::uint64_t made_for, const ReplyWindow& asked) : generation(made_for), window(asked) {}
@@ -67,7 +55,7 @@ bool SessionReplyCache::ensure_render(Entry& entry, const std::function<Terminal
 }
 
 void SessionReplyCache::record(const std::shared_ptr<Entry>& entry, bool rendered, bool written) {
-  std::size_t held = render_bytes(*entry->render);
+  std::size_t held = snapshot_bytes(*entry->render);
   for (const auto& [writer, bytes] : entry->forms) held += bytes->size();
   std::lock_guard lock(lock_);
   counts_.renders += rendered ? 1 : 0;

@@ -20,15 +20,16 @@ struct JsonForms {
   std::string relay;
 };
 
-template <typename T>
-JsonForms json_forms(const T& value) {
+// `how` says what else the writer takes, a line form say.
+template <typename T, typename... How>
+JsonForms json_forms(const T& value, const How&... how) {
   JsonForms forms;
   CompactJsonWriter compact(forms.compact);
-  write_json(compact, value);
+  write_json(compact, value, how...);
   CompactJsonWriter through_interface(forms.compact_through_interface);
-  write_json(static_cast<JsonWriter&>(through_interface), value);
+  write_json(static_cast<JsonWriter&>(through_interface), value, how...);
   DocumentJsonWriter document;
-  write_json(static_cast<JsonWriter&>(document), value);
+  write_json(static_cast<JsonWriter&>(document), value, how...);
   forms.relay = to_compact_text(document.take_document());
   return forms;
 }

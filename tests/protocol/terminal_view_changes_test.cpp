@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "protocol/snapshot_line_cells.h"
 #include "test_support/text_lines.h"
 
 namespace brovanthe {
 namespace {
 
-SnapshotLine line_of(const std::string& text) {
-  SnapshotLine line;
-  for (const char c : text) line.cells.push_back(SnapshotCell{.text = std::string(1, c)});
-  return line;
+SnapshotLine line_of(const std::string& text, bool bold = false) {
+  std::vector<SnapshotCell> cells;
+  for (const char c : text) cells.push_back(SnapshotCell{.text = std::string(1, c), .bold = bold});
+  return line_of_cells(cells);
 }
 
 // A window of `texts` starting at line `offset`.
@@ -143,14 +144,15 @@ TEST(TerminalViewChangesTest, NothingWhenTheViewShowsTheSameAndChangesWhenOnlyAF
   }
 }
 
-TEST(TerminalViewChangesTest, AViewWhoseTextDoesNotMatchItsLinesGoesWhole) {
-  const TerminalSnapshot base = window(0, {"a", "b"});
-  TerminalSnapshot next = window(0, {"a", "c"});
-  next.plain_text = "a";
+TEST(TerminalViewChangesTest, ALineOfTheSameTextInAnotherStyleChanged) {
+  const TerminalSnapshot base = window(0, {"ab", "cd"});
+  TerminalSnapshot next = base;
+  next.lines[1] = line_of("cd", true);
   const auto changes = terminal_view_changes(base, next);
   ASSERT_TRUE(changes);
-  EXPECT_EQ(changes->view.lines, next.lines);
-  EXPECT_EQ(changes->view.plain_text, "a");
+  EXPECT_EQ(changes->changed, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
+  EXPECT_EQ(changes->view.plain_text, "cd");
+  EXPECT_EQ(applied(base, *changes), next);
 }
 
 TEST(TerminalViewChangesTest, MessagesAreWrittenTypeFirst) {

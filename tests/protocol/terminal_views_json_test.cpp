@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json_forms.h"
+#include "protocol/snapshot_line_cells.h"
 
 namespace brovanthe {
 namespace {
@@ -24,6 +25,14 @@ const std::string kBlankCellText =
     R"({"text":" ","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false})";
 const std::string kBlankCellRelay =
     R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":" ","underlined":false})";
+
+// One cell on a line with the marks given.
+SnapshotLine marked(const SnapshotCell& cell, bool continues_above, bool wraps_early) {
+  SnapshotLine line = line_of_cells(std::vector<SnapshotCell>{cell});
+  line.continues_above = continues_above;
+  line.wraps_early = wraps_early;
+  return line;
+}
 
 TerminalSnapshot relay_snapshot() {
   TerminalSnapshot snapshot;
@@ -45,7 +54,7 @@ TerminalSnapshot relay_snapshot() {
 TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
   SnapshotCell styled{"中", Rgb{0, 255, 9}, Rgb{10, 100, 200}, true, true, true};
   TerminalSnapshot window = relay_snapshot();
-  window.lines = {SnapshotLine{}, SnapshotLine{{kBlankCell, styled}}};
+  window.lines = {SnapshotLine{}, line_of_cells(std::vector<SnapshotCell>{kBlankCell, styled})};
   window.cursor = {0, 2, false};
   window.connected = false;
   window.alternate_screen = true;
@@ -76,7 +85,9 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"(","target":"shell","title":"one"},)"
        R"({"command":"","connected":false,"cwd":"","focused":true,"session_id":")" OTHER_ID
        R"(","target":"quenderly","title":"two"}]})"},
-      {"line without cells", json_forms(SnapshotLine{}), R"({"runs":[]})", R"({"runs":[]})"},
+      {"line without cells", json_forms(SnapshotLine{}, LineForm::runs), R"({"runs":[]})", R"({"runs":[]})"},
+      {"line without cells, as cells", json_forms(SnapshotLine{}, LineForm::cells), R"({"cells":[]})",
+       R"({"cells":[]})"},
       {"default blank cell", json_forms(kBlankCell), kBlankCellText, kBlankCellRelay},
       {"styled cell", json_forms(styled),
        R"({"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true})",
@@ -85,22 +96,27 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
        R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
       {"struck cell, then one that is not",
-       json_forms(SnapshotLine{
-           {SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
-            kBlankCell}}),
+       json_forms(line_of_cells(std::vector<SnapshotCell>{
+                      SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
+                      kBlankCell}),
+                  LineForm::runs),
        R"({"runs":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
        R"("strikeout":true},)" +
            kBlankCellText + "]}",
        R"({"runs":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
        R"("underlined":false},)" +
            kBlankCellRelay + "]}"},
-      {"line that goes on from the line above", json_forms(SnapshotLine{{kBlankCell}, true}),
+      {"line that goes on from the line above", json_forms(marked(kBlankCell, true, false), LineForm::runs),
        R"({"runs":[)" + kBlankCellText + R"(],"continues_above":true})",
        R"({"continues_above":true,"runs":[)" + kBlankCellRelay + "]}"},
       {"line the screen wrapped one column early",
-       json_forms(SnapshotLine{.cells = {kBlankCell}, .wraps_early = true}),
+       json_forms(marked(kBlankCell, false, true), LineForm::runs),
        R"({"runs":[)" + kBlankCellText + R"(],"wraps_early":true})",
        R"({"runs":[)" + kBlankCellRelay + R"(],"wraps_early":true})"},
+      {"line the screen wrapped one column early, as cells",
+       json_forms(marked(kBlankCell, false, true), LineForm::cells),
+       R"({"cells":[)" + kBlankCellText + R"(],"wraps_early":true})",
+       R"({"cells":[)" + kBlankCellRelay + R"(],"wraps_early":true})"},
       {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
@@ -130,7 +146,20 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"alternate_screen":false,"columns":120,"command":"codex","connected":true,"cursor":{"column":2,"hidden":true,"row":1},"cwd":"C:\\work",)"
        R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[],"plain_text":"$ ls\n","rows":30,)"
        R"("target":"codex","title":"codex","total_lines":9007199254740993})"},
-      {"terminal window with lines", json_forms(window),
+      {"terminal window with lines, as a reply writes them: cells", json_forms(window),
+       R"({"id":")" ID
+       R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
+       R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"cells":[]},{"cells":[)" +
+           kBlankCellText +
+           R"(,{"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true}]}],)"
+           R"("plain_text":"$ ls\n","cursor":{"row":0,"column":2,"hidden":false},"connected":false,)"
+           R"("alternate_screen":true})",
+       R"({"alternate_screen":true,"columns":120,"command":"codex","connected":false,"cursor":{"column":2,"hidden":false,"row":0},"cwd":"C:\\work",)"
+       R"("id":")" ID R"(","line_offset":18446744073709551615,"lines":[{"cells":[]},{"cells":[)" +
+           kBlankCellRelay +
+           R"(,{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]}],)"
+           R"("plain_text":"$ ls\n","rows":30,"target":"codex","title":"codex","total_lines":9007199254740993})"},
+      {"terminal window with lines, as a view is pushed: runs", json_forms(window, LineForm::runs),
        R"({"id":")" ID
        R"(","title":"codex","target":"codex","cwd":"C:\\work","command":"codex","columns":120,"rows":30,)"
        R"("line_offset":18446744073709551615,"total_lines":9007199254740993,"lines":[{"runs":[]},{"runs":[)" +
@@ -234,7 +263,7 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
            R"(,"one_cell":true},{"text":" ",)" + kPlain + "}]"},
   };
   for (const Case& c : cases) {
-    const JsonForms forms = json_forms(SnapshotLine{c.cells});
+    const JsonForms forms = json_forms(line_of_cells(c.cells), LineForm::runs);
     EXPECT_EQ(forms.compact, R"({"runs":)" + c.runs + "}") << c.name;
     EXPECT_EQ(forms.compact_through_interface, forms.compact) << c.name;
     EXPECT_EQ(nlohmann::json::parse(forms.relay), nlohmann::json::parse(forms.compact)) << c.name;
@@ -253,18 +282,18 @@ TEST(TerminalViewsJsonTest, AViewCostsItsTextTwiceAndItsRuns) {
     const std::size_t kColumns = 80;
     std::string line_text;
     for (std::size_t line = 0; line < kLines; ++line) {
-      SnapshotLine drawn;
+      std::vector<SnapshotCell> cells;
       line_text.clear();
       for (std::size_t column = 0; column < kColumns; column += wide ? 2 : 1) {
-        drawn.cells.push_back(
+        cells.push_back(
             SnapshotCell{character, Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, wide});
-        if (wide) drawn.cells.push_back(kBlankCell);
+        if (wide) cells.push_back(kBlankCell);
         line_text += character;
       }
-      view.lines.push_back(drawn);
+      view.lines.push_back(line_of_cells(cells));
       view.plain_text += line == 0 ? line_text : "\n" + line_text;
     }
-    const JsonForms forms = json_forms(view);
+    const JsonForms forms = json_forms(view, LineForm::runs);
     const std::size_t kRunBytes = 120;
     EXPECT_LE(forms.compact.size(), 2 * view.plain_text.size() + kLines * kRunBytes) << character;
   }
@@ -289,8 +318,14 @@ TEST(TerminalViewsJsonTest, LinesWrittenInPiecesEqualLinesWrittenMemberByMember)
   for (const auto& cells : lines) {
     for (const bool continues_above : {false, true}) {
       for (const bool wraps_early : {false, true}) {
-        const JsonForms forms = json_forms(SnapshotLine{cells, continues_above, wraps_early});
-        EXPECT_EQ(forms.compact, forms.compact_through_interface);
+        SnapshotLine line = line_of_cells(cells);
+        line.continues_above = continues_above;
+        line.wraps_early = wraps_early;
+        for (const LineForm form : {LineForm::cells, LineForm::runs}) {
+          const JsonForms forms = json_forms(line, form);
+          EXPECT_EQ(forms.compact, forms.compact_through_interface);
+          EXPECT_EQ(nlohmann::json::parse(forms.relay), nlohmann::json::parse(forms.compact));
+        }
       }
     }
   }

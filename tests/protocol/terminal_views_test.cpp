@@ -2,30 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "protocol/snapshot_line_cells.h"
+
 namespace brovanthe {
 namespace {
 
+SnapshotLine continuing(SnapshotLine line) {
+  line.continues_above = true;
+  return line;
+}
+
 // A snapshot with every field set to a value other than its default.
 TerminalSnapshot every_field_set() {
-  return TerminalSnapshot{.id = *SessionId::parse("67e55044-10b1-426f-9247-bb680e5fe0c8"),
-                          .title = "codex",
-                          .target = TerminalTarget::Codex,
-                          .cwd = "/work",
-                          .command = "codex --resume",
-                          .columns = 120,
-                          .rows = 30,
-                          .line_offset = 7,
-                          .total_lines = 40,
-                          .lines = {SnapshotLine{{{"a"}, {""}, {"b "}}}, SnapshotLine{},
-                                    SnapshotLine{.cells = {{"c"}}, .continues_above = true}},
-                          .plain_text = "window text",
-                          .cursor = {1, 2, true},
-                          .connected = true,
-                          .alternate_screen = true,
-                          .input_modes = {.application_cursor_keys = true,
-                                          .application_keypad = true,
-                                          .mouse_reports = 1003,
-                                          .mouse_sgr = true}};
+  return TerminalSnapshot{
+      .id = *SessionId::parse("67e55044-10b1-426f-9247-bb680e5fe0c8"),
+      .title = "codex",
+      .target = TerminalTarget::Codex,
+      .cwd = "/work",
+      .command = "codex --resume",
+      .columns = 120,
+      .rows = 30,
+      .line_offset = 7,
+      .total_lines = 40,
+      .lines = {line_of_cells(std::vector<SnapshotCell>{{"a"}, {""}, {"b "}}), SnapshotLine{},
+                continuing(line_of_cells(std::vector<SnapshotCell>{{"c"}}))},
+      .plain_text = "window text",
+      .cursor = {1, 2, true},
+      .connected = true,
+      .alternate_screen = true,
+      .input_modes = {.application_cursor_keys = true,
+                      .application_keypad = true,
+                      .mouse_reports = 1003,
+                      .mouse_sgr = true}};
 }
 
 TEST(PlainTextCopyTest, KeepsEveryFieldButTheLines) {
@@ -40,7 +50,8 @@ TEST(PlainTextCopyTest, FoldsTheCellsIntoTheTextOnlyWhenTheRenderHadNone) {
   without_text.plain_text.clear();
   TerminalSnapshot expected = without_text;
   expected.lines.clear();
-  expected.plain_text = "ab \n\nc";
+  // A cell of no code points shows as a blank.
+  expected.plain_text = "a b \n\nc";
   EXPECT_EQ(plain_text_copy(without_text), expected);
 }
 

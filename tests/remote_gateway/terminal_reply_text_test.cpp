@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/snapshot_line_cells.h"
 #include "remote_gateway/peer_inflate.h"
 
 namespace brovanthe {
@@ -16,8 +17,9 @@ TerminalSnapshot snapshot_of(const std::vector<std::string>& rows) {
   snapshot.columns = 80;
   snapshot.rows = rows.size();
   for (const std::string& row : rows) {
-    SnapshotLine& line = snapshot.lines.emplace_back();
-    for (const char letter : row) line.cells.push_back({std::string(1, letter), {200, 200, 200}, {0, 0, 0}});
+    std::vector<SnapshotCell> cells;
+    for (const char letter : row) cells.push_back({std::string(1, letter), {200, 200, 200}, {0, 0, 0}});
+    snapshot.lines.push_back(line_of_cells(cells));
     snapshot.plain_text += row + "\n";
   }
   return snapshot;

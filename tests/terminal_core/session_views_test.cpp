@@ -14,7 +14,6 @@
 
 #include "protocol/session_id.h"
 #include "protocol/terminal_view_changes.h"
-#include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {
 namespace {
@@ -374,8 +373,10 @@ TEST(SessionViewsTest, ReadersOnManyThreadsEachGetOneWholeRender) {
   std::atomic<int> faults{0};
   const auto check = [&](const TerminalSnapshot& snapshot) {
     std::string text;
-    for (std::size_t i = 0; i < snapshot.lines.size(); ++i)
-      text += (i > 0 ? "\n" : "") + row_plain_text(snapshot.lines[i]);
+    for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
+      if (i > 0) text += '\n';
+      append_plain_text(snapshot.lines[i], text);
+    }
     if (text != snapshot.plain_text || !numbered_lines_in_order(text)) ++faults;
   };
   std::vector<std::thread> readers;

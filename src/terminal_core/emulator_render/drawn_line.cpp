@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "base/utf8_text.h"
+#include "protocol/snapshot_line_builder.h"
+#include "protocol/snapshot_line_cells.h"
 #include "terminal_core/emulator_model/compact_line.h"
 #include "terminal_core/emulator_model/terminal_grid.h"
 #include "terminal_core/emulator_model/terminal_palette.h"
 #include "terminal_core/emulator_model/wide_code_point.h"
-#include "terminal_core/emulator_render/snapshot_lines.h"
 
 namespace brovanthe {
 namespace {
@@ -21,12 +22,6 @@ bool is_spacer(CellWidth width) {
 // Component by component: std::array's == calls memcmp, and this runs for every trailing cell.
 bool same_rgb(const Rgb& a, const Rgb& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-bool is_default_blank(const SnapshotCell& cell) {
-  return cell.text.size() == 1 && cell.text[0] == ' ' && same_rgb(cell.fg, kDefaultForeground) &&
-         same_rgb(cell.bg, kDefaultBackground) && !cell.bold && !cell.italic && !cell.underlined &&
-         !cell.strikeout;
-}
-
 // True when an untouched cell renders as a default blank: unless the
 // application recoloured the default colours.
 bool default_cells_render_blank(const ColorOverrides& overrides) {
@@ -36,150 +31,118 @@ bool default_cells_render_blank(const ColorOverrides& overrides) {
                   kDefaultBackground);
 }
 
-// Two equal wide characters side by side are one character and its right half.
-void blank_repeated_wide_characters(std::vector<SnapshotCell>& cells) {
-  std::size_t i = 0;
-  while (i + 1 < cells.size()) {
-    const std::string& text = cells[i].text;
-    if (starts_with_wide_character(text) && cells[i + 1].text == text) {
-      cells[i].wide = true;
-      cells[i + 1] = default_blank_cell();
-      i += 2;
-    } else {
-      i += 1;
-    }
-  }
-}
+constexpr SnapshotStyle kDefaultBlank{kDefaultForeground, kDefaultBackground};
+static_assert(kDefaultBlank == kRightHalfStyle, "a right half is not a default blank");
 
-// A cell's final colours and flags.
-struct CellStyle {
-  Rgb fg{};
-  Rgb bg{};
-  bool bold = false;
-  bool italic = false;
-  bool underlined = false;
-  bool strikeout = false;
-};
-
-constexpr CellStyle kDefaultBlank{kDefaultForeground, kDefaultBackground};
-
-// Draws a line cell by cell, left to right, in styles resolved once per run
-// of cells that share one, over the cells a line drawn earlier left: their
-// text stays one character long, so most are only overwritten. The text grows
-// with the cells while every cell is one ASCII character, which nearly every
-// line is.
+// Draws a line cell by cell, left to right, into its runs, in styles resolved
+// once per run of cells that share one, over the storage of a line drawn
+// earlier. Two equal wide characters side by side are one character and its
+// right half; a wide character's right half is left out, and with it
+// whatever its column holds.
 class LineDrawer {
  public:
-  LineDrawer(const ColorOverrides& overrides, std::size_t cell_count, DrawnLine& drawn)
-      : overrides_(overrides), line_(drawn.line), cells_(drawn.line.cells), text_(drawn.text) {
+  LineDrawer(const ColorOverrides& overrides, std::size_t cell_count,
+             std::optional<std::size_t> cursor_column, DrawnLine& drawn)
+      : overrides_(overrides), builder_(drawn.line, cell_count), cursor_column_(cursor_column) {
     // The caller marks a line that goes on from the one above.
     drawn.line.continues_above = false;
-    if (cells_.capacity() < cell_count) {
-      // A line drawn over again grows in steps, so that it seldom has to grow
-      // again (and its old cells are not moved when it does); a new one
-      // takes exactly its cells.
-      const std::size_t room = cells_.capacity() == 0 ? cell_count : (cell_count + 31) / 32 * 32;
-      cells_.clear();
-      cells_.reserve(room);
-    }
-    text_.clear();
-    text_.reserve(cell_count);
   }
 
   // The style of the cells added next.
   void set_style(const CellAttributes& attributes, const GridColor& fg, const GridColor& bg) {
     const Rgb& fg_rgb = resolved(fg, true, fg_color_, fg_rgb_);
     const Rgb& bg_rgb = resolved(bg, false, bg_color_, bg_rgb_);
-    style_.fg = attributes.inverse ? bg_rgb : fg_rgb;
-    style_.bg = attributes.inverse ? fg_rgb : bg_rgb;
+    SnapshotStyle style{.fg = attributes.inverse ? bg_rgb : fg_rgb,
+                        .bg = attributes.inverse ? fg_rgb : bg_rgb,
+                        .bold = attributes.bold,
+                        .italic = attributes.italic,
+                        .underlined = attributes.underline != UnderlineStyle::none,
+                        .strikeout = attributes.strikeout};
     if (attributes.faint) {
-      style_.fg = faint_foreground(overrides_, attributes.inverse ? bg : fg, style_.fg, style_.bg);
+      style.fg = faint_foreground(overrides_, attributes.inverse ? bg : fg, style.fg, style.bg);
     }
-    style_.bold = attributes.bold;
-    style_.italic = attributes.italic;
-    style_.underlined = attributes.underline != UnderlineStyle::none;
-    style_.strikeout = attributes.strikeout;
+    builder_.set_style(style);
     hidden_ = attributes.hidden;
   }
 
   // A cell of one ASCII character.
   void add_ascii(char character) {
+    if (right_half_) return skip_right_half();
     const char shown = hidden_ ? ' ' : character;
-    add_character(shown, style_);
-    text_.push_back(shown);
+    if (cursor_column_ == column_) return add_in_cursor(std::string_view(&shown, 1), false);
+    builder_.add_ascii(shown);
+    pairable_ = false;
+    ++column_;
   }
   // A cell per byte of ASCII text.
   void add_ascii_run(std::string_view text) {
-    if (hidden_) {
-      for (std::size_t i = 0; i < text.size(); ++i) add_ascii(' ');
+    // No ASCII character pairs with the one before.
+    pairable_ = false;
+    if (hidden_ || right_half_ || (cursor_column_ && *cursor_column_ < column_ + text.size())) {
+      for (const char character : text) add_ascii(character);
       return;
     }
-    for (const char character : text) add_character(character, style_);
-    text_ += text;
+    builder_.add_ascii_run(text);
+    column_ += text.size();
   }
   // A cell of any other text: several code points, one beyond ASCII, or none;
   // `wide` when the character takes this column and the next.
   void add_text(std::string_view utf8, bool wide) {
     if (hidden_) return add_ascii(' ');
-    add_cell(utf8, style_, wide);
-    ascii_only_ = false;
+    if (right_half_) return skip_right_half();
+    const bool paired = !wide && pairable_ && utf8 == last_text_ && starts_with_wide_character(utf8);
+    if (paired) {
+      // The cell before is this character's left half: drawn again as wide, in its own style.
+      const SnapshotStyle style = builder_.style();
+      builder_.take_back(last_text_.size());
+      builder_.set_style(last_style_);
+      builder_.add(last_text_, true);
+      builder_.set_style(style);
+      pairable_ = false;
+      ++column_;
+      return;
+    }
+    if (cursor_column_ == column_) return add_in_cursor(utf8, wide);
+    builder_.add(utf8, wide);
+    remember(utf8, wide);
   }
   // A blank in the default colours whatever the style: the right half of a
   // wide character, the blank left where one did not fit, a cell past the row.
   void add_default_blank() {
-    add_character(' ', kDefaultBlank);
-    text_.push_back(' ');
+    if (right_half_) return skip_right_half();
+    const SnapshotStyle style = builder_.style();
+    builder_.set_style(kDefaultBlank);
+    add_ascii(' ');
+    builder_.set_style(style);
   }
 
-  void finish(std::optional<std::size_t> cursor_column) {
-    cells_.resize(count_);
-    if (cursor_column && *cursor_column < cells_.size()) {
-      std::swap(cells_[*cursor_column].fg, cells_[*cursor_column].bg);
-    }
-    // No ASCII character is wide.
-    if (!ascii_only_) blank_repeated_wide_characters(cells_);
-    while (!cells_.empty() && is_default_blank(cells_.back())) cells_.pop_back();
-    if (ascii_only_) {
-      text_.resize(cells_.size());
-    } else {
-      text_.clear();
-      append_row_plain_text(line_, text_);
-    }
-  }
+  void finish() { builder_.finish(kDefaultBlank); }
 
  private:
-  static void restyle(SnapshotCell& cell, const CellStyle& style) {
-    cell.fg = style.fg;
-    cell.bg = style.bg;
-    cell.bold = style.bold;
-    cell.italic = style.italic;
-    cell.underlined = style.underlined;
-    cell.strikeout = style.strikeout;
+  void skip_right_half() {
+    right_half_ = false;
+    pairable_ = false;
+    ++column_;
   }
 
-  // The common case, kept small: a left-over cell of one character is
-  // overwritten in place.
-  void add_character(char character, const CellStyle& style) {
-    if (count_ < cells_.size() && cells_[count_].text.size() == 1) {
-      SnapshotCell& cell = cells_[count_++];
-      cell.text[0] = character;
-      restyle(cell, style);
-      cell.wide = false;
-      return;
+  void remember(std::string_view utf8, bool wide) {
+    right_half_ = wide;
+    pairable_ = !wide;
+    if (pairable_) {
+      last_text_.assign(utf8);
+      last_style_ = builder_.style();
     }
-    add_cell(std::string_view(&character, 1), style, false);
+    ++column_;
   }
 
-  void add_cell(std::string_view text, const CellStyle& style, bool wide) {
-    if (count_ == cells_.size()) {
-      cells_.push_back(SnapshotCell{std::string(text), style.fg, style.bg, style.bold, style.italic,
-                                    style.underlined, wide, style.strikeout});
-    } else {
-      cells_[count_].text = text;
-      restyle(cells_[count_], style);
-      cells_[count_].wide = wide;
-    }
-    ++count_;
+  // The cell under the cursor, its colours exchanged.
+  void add_in_cursor(std::string_view utf8, bool wide) {
+    const SnapshotStyle style = builder_.style();
+    builder_.set_style(
+        SnapshotStyle{style.bg, style.fg, style.bold, style.italic, style.underlined, style.strikeout});
+    builder_.add(utf8, wide);
+    remember(utf8, wide);
+    builder_.set_style(style);
   }
 
   // Remembered for the next run: neighbouring runs mostly share a colour.
@@ -192,13 +155,16 @@ class LineDrawer {
   }
 
   const ColorOverrides& overrides_;
-  const SnapshotLine& line_;
-  std::vector<SnapshotCell>& cells_;
-  std::string& text_;
-  std::size_t count_ = 0;  // cells drawn; the ones after are left over
-  CellStyle style_;
+  SnapshotLineBuilder builder_;
+  const std::optional<std::size_t> cursor_column_;
+  std::size_t column_ = 0;
   bool hidden_ = false;
-  bool ascii_only_ = true;
+  // The next column is the right half of the wide character before it.
+  bool right_half_ = false;
+  // The last cell is a character that the next, when equal and wide, makes wide.
+  bool pairable_ = false;
+  std::string last_text_;
+  SnapshotStyle last_style_;
   std::optional<GridColor> fg_color_;
   std::optional<GridColor> bg_color_;
   Rgb fg_rgb_{};
@@ -222,7 +188,8 @@ void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const 
     --end;
   if (cursor_column && *cursor_column < columns) end = std::max(end, *cursor_column + 1);
 
-  LineDrawer drawer(overrides, end, drawn);
+  LineDrawer drawer(overrides, end, cursor_column && *cursor_column < columns ? cursor_column : std::nullopt,
+                    drawn);
   const GridCell* styled = nullptr;  // the cell whose style the drawer holds
   for (std::size_t column = 0; column < end; ++column) {
     if (column >= cells.size() || is_spacer(cells[column].width)) {
@@ -240,7 +207,7 @@ void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const 
     for (std::size_t i = 0; i < cell.char_count; ++i) append_utf8(text, cell.chars[i]);
     drawer.add_text(text, cell.width == CellWidth::wide);
   }
-  drawer.finish(cursor_column && *cursor_column < columns ? cursor_column : std::nullopt);
+  drawer.finish();
   drawn.line.wraps_early = wraps_early;
 }
 
@@ -253,7 +220,7 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
   if (stored > 0 && stored == columns && reader.width(stored - 1) == CellWidth::wide) return false;
   // The cells after the stored ones are untouched: drawn only when they show.
   const bool draws_blanks = !default_cells_render_blank(overrides);
-  LineDrawer drawer(overrides, draws_blanks ? columns : stored, drawn);
+  LineDrawer drawer(overrides, draws_blanks ? columns : stored, std::nullopt, drawn);
   PackedRun run;
   while (reader.next(run)) {
     drawer.set_style(run.attributes, run.fg, run.bg);
@@ -278,7 +245,7 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
     drawer.set_style(blank.attributes, blank.fg, blank.bg);
     for (std::size_t column = stored; column < columns; ++column) drawer.add_ascii(' ');
   }
-  drawer.finish(std::nullopt);
+  drawer.finish();
   drawn.line.wraps_early =
       stored > 0 && stored == columns && reader.width(stored - 1) == CellWidth::leading_wide_spacer;
   return true;
@@ -286,12 +253,12 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
 
 std::string joined_text(std::span<const DrawnLine* const> lines) {
   std::size_t bytes = 0;
-  for (const DrawnLine* line : lines) bytes += line->text.size() + 1;
+  for (const DrawnLine* line : lines) bytes += line->line.text.size() + 1;
   std::string text;
   text.reserve(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += '\n';
-    text += lines[i]->text;
+    append_plain_text(lines[i]->line, text);
   }
   return text;
 }

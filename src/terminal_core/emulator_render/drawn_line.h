@@ -15,22 +15,20 @@ namespace brovanthe {
 class CompactLine;
 class TerminalGrid;
 
-// A line as drawn, with its plain text. Never changed once drawn, so renders
-// that show the same unchanged line share it.
+// A line as drawn. Never changed once drawn, so renders that show the same
+// unchanged line share it.
 struct DrawnLine {
   SnapshotLine line;
-  std::string text;
 };
 
-// The lines' text joined by line feeds, as a render's plain text.
+// The lines' plain text joined by line feeds, as a render's plain text.
 std::string joined_text(std::span<const DrawnLine* const> lines);
 
-// One grid line as a snapshot shows it: its cells with final colours, the
+// One grid line as a snapshot shows it: its runs with final colours, the
 // colours under the cursor exchanged when it stands on the line, equal wide
-// characters side by side fixed up, trailing default blanks dropped; and the
-// line's text (row_plain_text), made in the same pass. Drawn into `drawn`,
-// whose storage is reused: what it held is replaced, its mark of a line that
-// goes on from the one above cleared.
+// characters side by side fixed up, trailing default blanks dropped. Drawn
+// into `drawn`, whose storage is reused: what it held is replaced, its mark
+// of a line that goes on from the one above cleared.
 void draw_grid_line(std::span<const GridCell> cells, std::size_t columns, const ColorOverrides& overrides,
                     std::optional<std::size_t> cursor_column, DrawnLine& drawn);
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "terminal_core/emulator_render/drawn_line.h"
-#include "terminal_core/emulator_render/snapshot_lines.h"
+#include "terminal_core/emulator_render/reply_size_bound.h"
 
 namespace brovanthe {
 
@@ -66,20 +66,17 @@ RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::ui
   const RenderWindow asked = choose_render_window(grid.total_lines(), start_line, line_limit);
   const SnapshotCursor asked_cursor = window_frame(grid, asked).cursor;
   std::vector<SnapshotLine> lines;
-  std::vector<std::string> texts;
   lines.reserve(asked.end - asked.first);
-  texts.reserve(asked.end - asked.first);
   std::vector<GridCell> cells;
   std::size_t spent = 0;
   // Renders grid line `line`; false once it would go beyond the budget.
   const auto render_line = [&](std::uint64_t line) {
     DrawnLine drawn;
     draw_line(grid, line, cursor_column_on(asked_cursor, line - asked.first), cells, drawn);
-    const std::size_t bytes = reply_size_bound(drawn.line, drawn.text);
+    const std::size_t bytes = reply_size_bound(drawn.line);
     if (bytes > reply_bytes - spent) return false;
     spent += bytes;
     lines.push_back(std::move(drawn.line));
-    texts.push_back(std::move(drawn.text));
     return true;
   };
 
@@ -89,7 +86,6 @@ RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::ui
     while (line > asked.first && render_line(line - 1)) --line;
     kept.first = line;
     std::reverse(lines.begin(), lines.end());
-    std::reverse(texts.begin(), texts.end());
   } else {
     std::uint64_t line = asked.first;
     while (line < asked.end && render_line(line)) ++line;
@@ -98,9 +94,9 @@ RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::ui
 
   RenderedTerminal rendered = window_frame(grid, kept);
   rendered.lines = std::move(lines);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  for (std::size_t i = 0; i < rendered.lines.size(); ++i) {
     if (i > 0) rendered.plain_text += '\n';
-    rendered.plain_text += texts[i];
+    append_plain_text(rendered.lines[i], rendered.plain_text);
   }
   return rendered;
 }

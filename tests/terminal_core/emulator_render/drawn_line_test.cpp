@@ -164,10 +164,8 @@ TEST(DrawPackedLineTest, EqualsDrawingTheDecodedCells) {
         DrawnLine fresh;
         ASSERT_TRUE(draw_packed_line(packed, columns, palette.overrides, fresh)) << name;
         EXPECT_EQ(fresh.line, expected.line) << name;
-        EXPECT_EQ(fresh.text, expected.text) << name;
         ASSERT_TRUE(draw_packed_line(packed, columns, palette.overrides, reused)) << name;
         EXPECT_EQ(reused.line, expected.line) << name;
-        EXPECT_EQ(reused.text, expected.text) << name;
       }
     }
   }

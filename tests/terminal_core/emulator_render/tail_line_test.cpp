@@ -91,7 +91,6 @@ TEST(TailLineTest, DrawsTheLineAsKeptWhateverTheGridDidSince) {
     for (Kept& entry : kept) {
       const DrawnLine& drawn = entry.line.draw(c.columns, overrides, cells);
       EXPECT_EQ(drawn.line, entry.expected.line) << entry.name;
-      EXPECT_EQ(drawn.text, entry.expected.text) << entry.name;
     }
   }
 }
@@ -108,7 +107,6 @@ TEST(TailLineTest, KeptAgainShowsOnlyTheNewLine) {
     draw_line(emulator, line, std::nullopt, cells, expected);
     const DrawnLine& drawn = reused.draw(emulator.columns(), emulator.color_overrides(), cells);
     EXPECT_EQ(drawn.line, expected.line) << "line " << line;
-    EXPECT_EQ(drawn.text, expected.text) << "line " << line;
   }
 }
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "protocol/snapshot_line_cells.h"
 #include "terminal_core/emulator_model/grid_reading.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_model/terminal_palette.h"
-#include "terminal_core/emulator_render/snapshot_lines.h"
+#include "terminal_core/emulator_render/reply_size_bound.h"
 
 namespace brovanthe {
 namespace {
@@ -105,7 +106,7 @@ TEST(RenderTerminalTest, WindowIsChosenByStartAndLimit) {
     ASSERT_EQ(snapshot.lines.size(), c.line_count) << c.name;
     EXPECT_EQ(snapshot.total_lines, c.total) << c.name;
     if (c.line_count > 0) {
-      EXPECT_EQ(snapshot.lines[0].cells[0].text, std::string(1, 'a' + c.offset % 26)) << c.name;
+      EXPECT_EQ(line_cells(snapshot.lines[0])[0].text, std::string(1, 'a' + c.offset % 26)) << c.name;
     }
   }
 }
@@ -117,7 +118,7 @@ TEST(RenderTerminalTest, AReplyBudgetCutsTheFarEndOfTheWindow) {
   std::vector<GridCell> cells;
   grid.read_line(0, cells);
   const SnapshotLine one_letter = render_grid_line(cells, 3, grid.overrides_, std::nullopt);
-  const std::size_t seven_lines = 7 * reply_size_bound(one_letter, "a") + 50;
+  const std::size_t seven_lines = 7 * reply_size_bound(one_letter) + 50;
   struct Case {
     const char* name;
     std::optional<std::uint64_t> start;
@@ -158,9 +159,9 @@ TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
   const RenderedTerminal snapshot = render(emulator);
   ASSERT_EQ(snapshot.lines.size(), 4u);
   EXPECT_EQ(
-      snapshot.lines[0].cells,
+      line_cells(snapshot.lines[0]),
       (std::vector<SnapshotCell>{cell("a"), cell("b"), cell(" ", kDefaultBackground, kDefaultForeground)}));
-  for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].cells.empty()) << line;
+  for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].runs.empty()) << line;
   EXPECT_EQ(snapshot.plain_text, "ab \n\n\n");
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, false}));
   EXPECT_EQ(snapshot.columns, 10u);
@@ -171,7 +172,7 @@ TEST(RenderTerminalTest, CursorSwitchedOffByTheApplication) {
   TerminalEmulator emulator(10, 4);
   emulator.feed("ab\x1b[?25l");
   const RenderedTerminal snapshot = render(emulator);
-  EXPECT_EQ(snapshot.lines[0].cells, (std::vector<SnapshotCell>{cell("a"), cell("b")}));
+  EXPECT_EQ(line_cells(snapshot.lines[0]), (std::vector<SnapshotCell>{cell("a"), cell("b")}));
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, true}));
 }
 
@@ -179,7 +180,7 @@ TEST(RenderTerminalTest, WideCharacterFromTheEmulator) {
   TerminalEmulator emulator(10, 2);
   emulator.feed("\x1b[44m\xe4\xb8\xad\x1b[0m\x1b[?25l");
   const RenderedTerminal snapshot = render(emulator);
-  EXPECT_EQ(snapshot.lines[0].cells,
+  EXPECT_EQ(line_cells(snapshot.lines[0]),
             (std::vector<SnapshotCell>{wide_cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
   EXPECT_EQ(snapshot.plain_text, "\xe4\xb8\xad\n");
 }
@@ -193,7 +194,7 @@ TEST(RenderTerminalTest, CellsOfCharactersTwoColumnsWideSaySo) {
     TerminalEmulator emulator(10, 2);
     emulator.feed(character + "x\x1b[?25l");
     const RenderedTerminal snapshot = render(emulator);
-    EXPECT_EQ(snapshot.lines[0].cells,
+    EXPECT_EQ(line_cells(snapshot.lines[0]),
               (std::vector<SnapshotCell>{wide_cell(character), cell(" "), cell("x")}))
         << character;
   }
@@ -311,7 +312,7 @@ TEST(RenderTerminalTest, CursorPlacement) {
     const RenderedTerminal snapshot = render(grid, c.start);
     EXPECT_EQ(snapshot.cursor, c.expected) << c.name;
     if (!c.expected.hidden) {
-      const std::vector<SnapshotCell>& cells = snapshot.lines[c.expected.row].cells;
+      const std::vector<SnapshotCell> cells = line_cells(snapshot.lines[c.expected.row]);
       ASSERT_EQ(cells.size(), c.expected.column + 1) << c.name;
       EXPECT_EQ(cells.back(), cell(" ", kDefaultBackground, kDefaultForeground)) << c.name;
     }
@@ -437,7 +438,7 @@ TEST(RenderTerminalTest, CellRules) {
     for (std::size_t i = 0; i < c.cells.size(); ++i) grid.at(0, i) = c.cells[i];
     const RenderedTerminal snapshot = render(grid);
     ASSERT_EQ(snapshot.lines.size(), 1u) << c.name;
-    EXPECT_EQ(snapshot.lines[0].cells, c.expected) << c.name;
+    EXPECT_EQ(line_cells(snapshot.lines[0]), c.expected) << c.name;
     EXPECT_EQ(snapshot.plain_text, c.plain_text) << c.name;
   }
 }
@@ -447,7 +448,7 @@ TEST(RenderTerminalTest, InverseDefaultBlankUnderTheCursorIsDropped) {
   grid.write(0, U"a");
   grid.at(0, 1).attributes.inverse = true;
   grid.cursor_ = {0, 1, false};
-  EXPECT_EQ(render(grid).lines[0].cells, (std::vector<SnapshotCell>{cell("a")}));
+  EXPECT_EQ(line_cells(render(grid).lines[0]), (std::vector<SnapshotCell>{cell("a")}));
 }
 
 // A window render of a long scrollback holds every line at once: each must own
@@ -457,14 +458,15 @@ TEST(RenderTerminalTest, LinesHoldNoRoomForTheirDroppedBlanks) {
   grid.write(1, U"short");
   const RenderedTerminal snapshot = render(grid);
   for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-    EXPECT_EQ(snapshot.lines[i].cells.capacity(), snapshot.lines[i].cells.size()) << "line " << i;
+    const std::string& text = snapshot.lines[i].text;
+    EXPECT_LE(text.capacity(), std::max(text.size(), std::string().capacity())) << "line " << i;
   }
 }
 
 TEST(RenderTerminalTest, ColourOverridesFromTheEmulatorReachTheSnapshot) {
   TerminalEmulator emulator(10, 1);
   emulator.feed("\x1b]4;1;#010203\x07\x1b]11;#000000\x07\x1b[31mA\x1b[38;5;1mB\x1b[38;5;196mC\x1b[?25l");
-  const std::vector<SnapshotCell> cells = render(emulator).lines[0].cells;
+  const std::vector<SnapshotCell> cells = line_cells(render(emulator).lines[0]);
   // The overridden background is no default blank, so the line keeps every cell.
   ASSERT_EQ(cells.size(), 10u);
   EXPECT_EQ(cells[0], cell("A", {1, 2, 3}, {0, 0, 0}));

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8_text.h"
+#include "protocol/terminal_views.h"
+
+namespace brovanthe {
+
+// A wide character's right half as a line of cells holds it: a blank in the
+// default colours.
+inline constexpr SnapshotStyle kRightHalfStyle{.fg = {225, 232, 240}, .bg = {12, 18, 24}};
+
+// Calls `cell(text, style, wide)` for each cell of the line as older clients
+// read it, one per column: after each wide character but the line's last its
+// right half.
+template <typename Cell>
+void for_each_cell(const SnapshotLine& line, Cell&& cell) {
+  const std::string_view text = line.text;
+  std::size_t start = 0;
+  for (std::size_t r = 0; r < line.runs.size(); ++r) {
+    const SnapshotRun& run = line.runs[r];
+    const std::string_view run_text = text.substr(0, run.end);
+    std::size_t position = start;
+    // A run of one cell is one whatever its text, also an empty one.
+    bool one_more = run.one_cell;
+    while (one_more || position < run.end) {
+      const std::size_t first = position;
+      if (run.one_cell) {
+        position = run.end;
+      } else if (static_cast<unsigned char>(run_text[position]) < 0x80) {
+        ++position;
+      } else {
+        next_code_point(run_text, position);
+      }
+      one_more = false;
+      cell(run_text.substr(first, position - first), run.style, run.wide);
+      const bool last_cell = r + 1 == line.runs.size() && position >= run.end;
+      if (run.wide && !last_cell) cell(" ", kRightHalfStyle, false);
+    }
+    start = run.end;
+  }
+}
+
+// The line as older clients read it, one cell per column: after each wide
+// character but the line's last its right half.
+std::vector<SnapshotCell> line_cells(const SnapshotLine& line);
+
+// The line those cells make, its marks unset; the cell after a wide one is
+// taken for its right half.
+SnapshotLine line_of_cells(std::span<const SnapshotCell> cells);
+
+}  // namespace brovanthe

@@ -1,0 +1,38 @@
+#include "terminal_core/emulator_render/reply_size_bound.h"
+
+#include <algorithm>
+
+namespace brovanthe {
+
+std::size_t reply_size_bound(const SnapshotLine& line) {
+  // {"text":"","fg":[255,255,255],"bg":[255,255,255],"bold":false,"italic":false,"underlined":false},
+  constexpr std::size_t kCellMembers = 97;
+  constexpr std::size_t kWideMember = 12;        // ,"wide":true
+  constexpr std::size_t kStrikeoutMember = 17;   // ,"strikeout":true
+  constexpr std::size_t kOneCellMember = 16;     // ,"one_cell":true
+  constexpr std::size_t kLineMembers = 12;       // {"cells":[]},
+  constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
+  constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
+  constexpr std::size_t kEscapedByte = 6;
+  std::size_t bytes =
+      kLineMembers + (line.continues_above ? kContinuesMember : 0) +
+      (line.wraps_early ? kWrapsEarlyMember : 0) +
+      // The text twice, in its cells and in the plain text, a blank for an empty cell, and a line feed.
+      kEscapedByte * (2 * line.text.size() + line.runs.size() + 1);
+  std::size_t start = 0;
+  for (const SnapshotRun& run : line.runs) {
+    const std::size_t cells =
+        run.one_cell ? 1
+                     : static_cast<std::size_t>(std::count_if(
+                           line.text.begin() + start, line.text.begin() + run.end,
+                           [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    // A wide character's right half is a cell of its own.
+    const std::size_t cell_bytes = kCellMembers + (run.style.strikeout ? kStrikeoutMember : 0) +
+                                   (run.wide ? kWideMember + kCellMembers : 0);
+    bytes += cells * cell_bytes + (run.one_cell ? kOneCellMember : 0);
+    start = run.end;
+  }
+  return bytes;
+}
+
+}  // namespace brovanthe
