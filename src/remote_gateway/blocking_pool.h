@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "remote_gateway/joined_requests.h"
+#include "remote_gateway/render_turns.h"
 
 namespace brovanthe {
 
@@ -17,6 +18,8 @@ struct BlockingPool {
   explicit BlockingPool(std::size_t threads) : workers(threads) {}
 
   JoinedRequests joined;
+  // The watched windows' renders that take workers at once.
+  RenderTurns render_turns;
   boost::asio::thread_pool workers;
 };
 

@@ -11,6 +11,7 @@
 #include "remote_gateway/freed_memory_return.h"
 #include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/joined_requests.h"
+#include "remote_gateway/render_turns.h"
 #include "remote_gateway/request_pipeline.h"
 
 namespace brovanthe {
@@ -27,6 +28,7 @@ struct ConnectionContext {
   // Raised once shutdown has begun (the tracker's).
   const platform::StopFlag& stopping;
   FreedMemoryReturn& freed_memory;
+  RenderTurns& render_turns;
 };
 
 }  // namespace brovanthe

@@ -113,11 +113,12 @@ class GatewayServer {
       socket.set_option(tcp::no_delay(true), no_delay_error);
       ++open_connections_;
       const auto executor = socket.get_executor();
-      asio::co_spawn(executor,
-                     serve_http_connection(std::move(socket),
-                                           {pipeline_, tracker_, blocking_.workers, blocking_.joined, limits_,
-                                            open_connections_, tracker_.stopping(), freed_memory_}),
-                     [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
+      asio::co_spawn(
+          executor,
+          serve_http_connection(std::move(socket), {pipeline_, tracker_, blocking_.workers, blocking_.joined,
+                                                    limits_, open_connections_, tracker_.stopping(),
+                                                    freed_memory_, blocking_.render_turns}),
+          [](std::exception_ptr failure) { log_failure("serving a connection", failure); });
     }
   }
 

@@ -198,8 +198,9 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     ~GraceEnds() { connection.close_grace.cancel(); }
   } grace_ends{*connection};
 
-  connection->pusher = std::make_shared<WsViewPusher>(socket.get_executor(), state.workspace->registry(),
-                                                      connection->compression, context.blocking_pool);
+  connection->pusher =
+      std::make_shared<WsViewPusher>(socket.get_executor(), state.workspace->registry(),
+                                     connection->compression, context.blocking_pool, context.render_turns);
   struct PusherStops {
     WsViewPusher& pusher;
     ~PusherStops() { pusher.stop(); }

@@ -1,5 +1,6 @@
 #include "remote_gateway/ws_view_pusher.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
@@ -19,14 +20,22 @@ namespace {
 namespace asio = boost::asio;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
+// The lines a render of the window holds at most.
+std::uint64_t window_lines(const ReplyWindow& window) {
+  return std::min(window.line_count.value_or(SessionViews::kMaxWindowLines), SessionViews::kMaxWindowLines);
+}
+
 }  // namespace
 
 WsViewPusher::WsViewPusher(asio::any_io_executor executor, TerminalRegistry registry,
-                           WsPeerCompression compression, asio::thread_pool& blocking_pool)
+                           WsPeerCompression compression, asio::thread_pool& blocking_pool,
+                           RenderTurns& render_turns)
     : executor_(executor),
       registry_(std::move(registry)),
       compression_(compression),
       blocking_pool_(blocking_pool),
+      render_turns_(render_turns),
+      render_place_(std::make_shared<RenderTurns::Place>(executor)),
       wake_(executor, asio::steady_timer::time_point::max()) {}
 
 bool WsViewPusher::watch(const SessionId& id, const ReplyWindow& window) {
@@ -66,6 +75,7 @@ void WsViewPusher::wake_if_sooner(std::optional<PushSchedule::TimePoint> before)
 void WsViewPusher::stop() {
   stopped_ = true;
   wake_.cancel();
+  render_place_->leave();
 }
 
 asio::awaitable<void> WsViewPusher::run(Send send) {
@@ -100,6 +110,9 @@ asio::awaitable<std::optional<WsReply>> WsViewPusher::next_frame(const PushKey& 
     // Cut from the session's cached render: no wait on its emulator.
     rendered = registry_.rendered_reply(key.session, window, form);
   } else {
+    // Asked in turn, holding nothing meanwhile: the connection may end, or the window move, first.
+    const auto turn = co_await render_turns_.take(render_place_, window_lines(window));
+    if (!turn || !schedule_.watching(key) || schedule_.window(key) != window) co_return std::nullopt;
     rendered = co_await asio::co_spawn(
         blocking_pool_,
         [&]() -> asio::awaitable<std::optional<RenderedReply>> {

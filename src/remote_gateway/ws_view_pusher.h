@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "remote_gateway/render_turns.h"
 #include "remote_gateway/ws_reply.h"
 #include "terminal_core/client_message_handler.h"
 #include "terminal_core/push_schedule.h"
@@ -23,7 +24,9 @@ namespace brovanthe {
 // nothing is rendered meanwhile, so a peer slow to take its frames skips the
 // states in between and holds no more than the frame under way and the view
 // it was sent last. Renders are those of the session's reply cache, made once
-// for every peer that watches the same lines. Every member runs on the
+// for every peer that watches the same lines; a window beyond the cached tail
+// is rendered on a blocking worker in its turn (RenderTurns), and a pusher
+// stopped while it waits renders nothing. Every member runs on the
 // connection's executor.
 class WsViewPusher final : public ViewWatches, public std::enable_shared_from_this<WsViewPusher> {
  public:
@@ -31,7 +34,8 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
   using Send = std::function<boost::asio::awaitable<bool>(WsReply)>;
 
   WsViewPusher(boost::asio::any_io_executor executor, TerminalRegistry registry,
-               WsPeerCompression compression, boost::asio::thread_pool& blocking_pool);
+               WsPeerCompression compression, boost::asio::thread_pool& blocking_pool,
+               RenderTurns& render_turns);
 
   bool watch(const SessionId& id, const ReplyWindow& window) override;
   void unwatch(const SessionId& id) override;
@@ -55,6 +59,8 @@ class WsViewPusher final : public ViewWatches, public std::enable_shared_from_th
   TerminalRegistry registry_;
   WsPeerCompression compression_;
   boost::asio::thread_pool& blocking_pool_;
+  RenderTurns& render_turns_;
+  const std::shared_ptr<RenderTurns::Place> render_place_;
   PushSchedule schedule_;
   boost::asio::steady_timer wake_;
   bool stopped_ = false;

@@ -85,10 +85,11 @@ class PushSchedule {
   // whole next, and is due.
   void resend_whole();
 
-  // A watched key's window, and the view it was sent last (the base of its changes).
+  // A watched key's window, and the view it was sent last (the base of its changes); null once
+  // the caches' budget has let go of that view, whose client is then sent the next whole.
   const ReplyWindow& window(const PushKey& key) const { return watches_.at(key).window; }
-  const std::shared_ptr<const TerminalSnapshot>& sent(const PushKey& key) const {
-    return watches_.at(key).sent;
+  std::shared_ptr<const TerminalSnapshot> sent(const PushKey& key) const {
+    return watches_.at(key).sent.lock();
   }
   // Whether the key is due and not yet taken.
   bool due(const PushKey& key) const;
@@ -113,7 +114,9 @@ class PushSchedule {
     Client* client = nullptr;
     ReplyWindow window;
     ChangeBell::Listening listening;
-    std::shared_ptr<const TerminalSnapshot> sent;
+    // Held by the caches' budget (ViewCacheBudget) with the session's renders, so that the bases
+    // of every watch count against one limit, however many clients watch lines of their own.
+    std::weak_ptr<const TerminalSnapshot> sent;
     PushBudget budget;
     bool due = false;
     // Asked for by its client: answered even when nothing changed.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "terminal_core/oldest_first_bound.h"
-
 namespace brovanthe {
 namespace {
 
@@ -28,10 +26,10 @@ struct SessionChangesCache::Written {
   const ChangesWriter form;
   // Held while writing, so that askers of one change share the write.
   std::mutex lock;
-  bool done = false;
-  std::shared_ptr<const std::string> text;
-  // Under the cache's lock.
-  std::size_t bytes = 0;
+  // Written, and `now` shows what `base` shows.
+  bool unchanged = false;
+  // Held by the budget: written again once it let go of it.
+  std::weak_ptr<const std::string> text;
 };
 
 std::shared_ptr<const std::string> SessionChangesCache::changes(
@@ -39,11 +37,18 @@ std::shared_ptr<const std::string> SessionChangesCache::changes(
     ChangesWriter form) {
   const auto written = written_for(base, now, form);
   std::lock_guard written_lock(written->lock);
-  if (written->done) return written->text;
-  if (auto text = form(*base, *now)) written->text = std::make_shared<const std::string>(std::move(*text));
-  written->done = true;
-  account(written, written->text ? written->text->size() : 0);
-  return written->text;
+  if (written->unchanged) return nullptr;
+  if (auto kept = written->text.lock()) {
+    budget_->used(kept.get());
+    return kept;
+  }
+  auto text = form(*base, *now);
+  written->unchanged = !text;
+  if (!text) return nullptr;
+  auto shared = std::make_shared<const std::string>(std::move(*text));
+  written->text = shared;
+  budget_->keep(shared, shared->size());
+  return shared;
 }
 
 std::shared_ptr<SessionChangesCache::Written> SessionChangesCache::written_for(
@@ -59,11 +64,6 @@ std::shared_ptr<SessionChangesCache::Written> SessionChangesCache::written_for(
   }
   if (written_.size() == kMaxForms) written_.erase(written_.begin());
   return written_.emplace_back(std::make_shared<Written>(base, now, form));
-}
-
-void SessionChangesCache::account(const std::shared_ptr<Written>& written, std::size_t bytes) {
-  std::lock_guard lock(lock_);
-  bound_oldest_first(written_, written, bytes, kMaxBytes);
 }
 
 }  // namespace brovanthe

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/terminal_views.h"
+#include "terminal_core/view_cache_budget.h"
 
 namespace brovanthe {
 
@@ -21,12 +23,15 @@ using ChangesWriter = std::optional<std::string> (*)(const TerminalSnapshot& bas
 // write and compress the same change for itself. Renders are known by their
 // shared pointers (the reply cache hands every asker the same one), so a
 // base is the same base only when it is the same render. Keeps the newest
-// kMaxForms writes and about kMaxBytes of them; safe on any thread, and
+// kMaxForms writes, whose bytes the budget shared by every session's caches
+// holds (a write it let go of is written again); safe on any thread, and
 // askers of one change wait for the one write rather than each make their own.
 class SessionChangesCache {
  public:
   static constexpr std::size_t kMaxForms = 64;
-  static constexpr std::size_t kMaxBytes = 8 * 1024 * 1024;
+
+  explicit SessionChangesCache(std::shared_ptr<ViewCacheBudget> budget = std::make_shared<ViewCacheBudget>())
+      : budget_(std::move(budget)) {}
 
   // The changes from `base` to `now` as `form` writes them; null when `now`
   // shows what `base` shows.
@@ -40,12 +45,12 @@ class SessionChangesCache {
   std::shared_ptr<Written> written_for(const std::shared_ptr<const TerminalSnapshot>& base,
                                        const std::shared_ptr<const TerminalSnapshot>& now,
                                        ChangesWriter form);
-  void account(const std::shared_ptr<Written>& written, std::size_t bytes);
 
   // Never held while writing; a write's own lock is taken outside it.
   std::mutex lock_;
   // Oldest use first.
   std::vector<std::shared_ptr<Written>> written_;
+  std::shared_ptr<ViewCacheBudget> budget_;
 };
 
 }  // namespace brovanthe

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "terminal_core/oldest_first_bound.h"
 
 namespace brovanthe {
 
@@ -14,11 +13,13 @@ struct SessionReplyCache::Entry {
   const ReplyWindow window;
   // Held while rendering and writing, so that askers of one window share them.
   std::mutex lock;
-  std::shared_ptr<const TerminalSnapshot> render;
-  std::vector<std::pair<ReplyWriter, ReplyBytes>> forms;
-  // Under the cache's lock.
-  std::size_t bytes = 0;
+  // Held by the budget: gone once it let go of them.
+  std::weak_ptr<const TerminalSnapshot> render;
+  std::vector<std::pair<ReplyWriter, std::weak_ptr<const std::string>>> forms;
 };
+
+SessionReplyCache::SessionReplyCache(std::shared_ptr<ViewCacheBudget> budget)
+    : budget_(std::move(budget)), changes_(budget_) {}
 
 ReplyBytes SessionReplyCache::reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
                                     const std::function<TerminalSnapshot()>& render) {
@@ -30,37 +31,50 @@ RenderedReply SessionReplyCache::rendered_reply(std::uint64_t generation, const 
                                                 const std::function<TerminalSnapshot()>& render) {
   const auto entry = entry_for(generation, window);
   std::lock_guard entry_lock(entry->lock);
-  for (const auto& [writer, bytes] : entry->forms) {
-    if (writer == form) return {bytes, entry->render};
+  const auto made = ensure_render(*entry, render);
+  auto found = std::find_if(entry->forms.begin(), entry->forms.end(),
+                            [&](const auto& written) { return written.first == form; });
+  if (found != entry->forms.end()) {
+    if (auto bytes = found->second.lock()) {
+      budget_->used(bytes.get());
+      return {std::move(bytes), made};
+    }
+  } else {
+    found = entry->forms.emplace(entry->forms.end(), form, std::weak_ptr<const std::string>());
   }
-  const bool rendered = ensure_render(*entry, render);
-  auto bytes = std::make_shared<const std::string>(form(*entry->render));
-  entry->forms.emplace_back(form, bytes);
-  record(entry, rendered, true);
-  return {std::move(bytes), entry->render};
+  auto bytes = std::make_shared<const std::string>(form(*made));
+  found->second = bytes;
+  budget_->keep(bytes, bytes->size());
+  count(false, true);
+  return {std::move(bytes), made};
 }
 
 std::shared_ptr<const TerminalSnapshot> SessionReplyCache::snapshot(
     std::uint64_t generation, const ReplyWindow& window, const std::function<TerminalSnapshot()>& render) {
   const auto entry = entry_for(generation, window);
   std::lock_guard entry_lock(entry->lock);
-  if (ensure_render(*entry, render)) record(entry, true, false);
-  return entry->render;
+  return ensure_render(*entry, render);
 }
 
-bool SessionReplyCache::ensure_render(Entry& entry, const std::function<TerminalSnapshot()>& render) {
-  if (entry.render) return false;
-  entry.render = std::make_shared<const TerminalSnapshot>(render());
-  return true;
+std::shared_ptr<const TerminalSnapshot> SessionReplyCache::ensure_render(
+    Entry& entry, const std::function<TerminalSnapshot()>& render) {
+  if (auto kept = entry.render.lock()) {
+    budget_->used(kept.get());
+    return kept;
+  }
+  auto made = std::make_shared<const TerminalSnapshot>(render());
+  entry.render = made;
+  // Bytes written from a render let go of were written from that render: write them anew.
+  entry.forms.clear();
+  budget_->keep(made, snapshot_bytes(*made));
+  count(true, false);
+  return made;
 }
 
-void SessionReplyCache::record(const std::shared_ptr<Entry>& entry, bool rendered, bool written) {
-  std::size_t held = snapshot_bytes(*entry->render);
-  for (const auto& [writer, bytes] : entry->forms) held += bytes->size();
+void SessionReplyCache::count(bool rendered, bool written) {
   std::lock_guard lock(lock_);
   counts_.renders += rendered ? 1 : 0;
   counts_.writes += written ? 1 : 0;
-  account(entry, held);
 }
 
 std::shared_ptr<SessionReplyCache::Entry> SessionReplyCache::entry_for(std::uint64_t generation,
@@ -77,10 +91,6 @@ std::shared_ptr<SessionReplyCache::Entry> SessionReplyCache::entry_for(std::uint
   }
   if (entries_.size() == kMaxWindows) entries_.erase(entries_.begin());
   return entries_.emplace_back(std::make_shared<Entry>(generation, window));
-}
-
-void SessionReplyCache::account(const std::shared_ptr<Entry>& entry, std::size_t bytes) {
-  bound_oldest_first(entries_, entry, bytes, kMaxBytes);
 }
 
 SessionReplyCache::Counts SessionReplyCache::counts() const {

@@ -11,6 +11,7 @@
 
 #include "protocol/terminal_views.h"
 #include "terminal_core/session_changes_cache.h"
+#include "terminal_core/view_cache_budget.h"
 
 namespace brovanthe {
 
@@ -39,13 +40,15 @@ struct RenderedReply {
 // that asks before the session changes. Each window keeps only the newest
 // generation asked for it (windows may count changes differently: a tail cut
 // from the cached render changes only with that render), at most kMaxWindows
-// windows and about kMaxBytes of renders and bytes; a reply larger than that
-// is made for its asker alone. Safe on any thread; askers of one window wait
-// for the one render rather than each make their own.
+// windows; the renders and bytes are held by the budget that every session's
+// caches share (a reply larger than it is made for its asker alone), and
+// rendered or written again once it has let go of them. Safe on any thread;
+// askers of one window wait for the one render rather than each make their own.
 class SessionReplyCache {
  public:
   static constexpr std::size_t kMaxWindows = 8;
-  static constexpr std::size_t kMaxBytes = 24 * 1024 * 1024;
+
+  explicit SessionReplyCache(std::shared_ptr<ViewCacheBudget> budget = std::make_shared<ViewCacheBudget>());
 
   struct Counts {
     std::uint64_t renders = 0;
@@ -74,18 +77,17 @@ class SessionReplyCache {
   struct Entry;
 
   std::shared_ptr<Entry> entry_for(std::uint64_t generation, const ReplyWindow& window);
-  // Under the entry's lock: renders it unless done; true when this call rendered.
-  static bool ensure_render(Entry& entry, const std::function<TerminalSnapshot()>& render);
-  void record(const std::shared_ptr<Entry>& entry, bool rendered, bool written);
-  // Records what the entry holds now and drops the oldest others beyond the
-  // bounds, or the entry alone when it is beyond them by itself.
-  void account(const std::shared_ptr<Entry>& entry, std::size_t bytes);
+  // Under the entry's lock: its render, made unless the budget still keeps it.
+  std::shared_ptr<const TerminalSnapshot> ensure_render(Entry& entry,
+                                                        const std::function<TerminalSnapshot()>& render);
+  void count(bool rendered, bool written);
 
   // Never held while rendering or writing; an entry's own lock is taken outside it.
   mutable std::mutex lock_;
   // Oldest use first.
   std::vector<std::shared_ptr<Entry>> entries_;
   Counts counts_;
+  std::shared_ptr<ViewCacheBudget> budget_;
   SessionChangesCache changes_;
 };
 

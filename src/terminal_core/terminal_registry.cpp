@@ -98,7 +98,8 @@ void read_session_output(platform::PtyReader reader, std::shared_ptr<SessionView
 
 Result<StartedSession> start_session(const CreateSessionOptions& options, std::string_view default_shell,
                                      const agents::LaunchSettings& settings,
-                                     const platform::StopFlag* program_closing) {
+                                     const platform::StopFlag* program_closing,
+                                     std::shared_ptr<ViewCacheBudget> budget) {
   auto pty = platform::Pty::open(kInitialSize);
   if (!pty) return std::move(pty).error().context("failed to open pty");
   auto folder = resolve_session_folder(options.cwd);
@@ -136,8 +137,9 @@ Result<StartedSession> start_session(const CreateSessionOptions& options, std::s
   if (!options.notice.empty()) (void)views->feed(terminal_lines(options.notice));
   views->refresh();
   auto replies = input->reply_sender();
-  auto session = std::make_shared<TerminalSession>(views, std::move(*pty), std::move(*input),
-                                                   std::move(*child), std::move(*reader_stop));
+  auto session =
+      std::make_shared<TerminalSession>(views, std::move(*pty), std::move(*input), std::move(*child),
+                                        std::move(*reader_stop), std::move(budget));
   try {
     std::thread(read_session_output, std::move(*reader), std::move(views), std::move(replies),
                 std::weak_ptr(session))
@@ -165,6 +167,8 @@ struct TerminalRegistry::Shared {
   // is ended by its own start; the close waits for `starting` to reach 0 (`started`).
   int closing_all_runs = 0;
   std::condition_variable_any started;
+  // What every session's replies keep, under one limit.
+  const std::shared_ptr<ViewCacheBudget> budget = std::make_shared<ViewCacheBudget>();
 };
 
 TerminalRegistry::TerminalRegistry(std::string default_shell, std::size_t session_limit,
@@ -184,7 +188,7 @@ Result<SessionInfo> TerminalRegistry::create_session(const CreateSessionOptions&
     }
     ++shared_->starting;
   }
-  auto started = start_session(options, default_shell_, *settings_, program_closing_);
+  auto started = start_session(options, default_shell_, *settings_, program_closing_, shared_->budget);
   std::unique_lock lock(shared_->map_lock);
   // Ends a session that started while every session was being ended, before the close of all
   // counts this start as done: it must not outlive the close.

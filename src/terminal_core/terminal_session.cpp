@@ -8,12 +8,13 @@ namespace brovanthe {
 
 TerminalSession::TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master,
                                  SessionInputQueue input, platform::ChildProcess child,
-                                 platform::PtyReadStop reader_stop)
+                                 platform::PtyReadStop reader_stop, std::shared_ptr<ViewCacheBudget> budget)
     : views_(std::move(views)),
       master_(std::move(master)),
       input_(std::move(input)),
       child_(std::move(child)),
-      reader_stop_(std::move(reader_stop)) {}
+      reader_stop_(std::move(reader_stop)),
+      replies_(std::move(budget)) {}
 
 Result<void> TerminalSession::write_input(std::string_view bytes) { return input_.write(std::string(bytes)); }
 

@@ -25,8 +25,10 @@ namespace brovanthe {
 // at different sizes.
 class TerminalSession {
  public:
+  // `budget` holds what the session's replies keep, with every other session's.
   TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master, SessionInputQueue input,
-                  platform::ChildProcess child, platform::PtyReadStop reader_stop);
+                  platform::ChildProcess child, platform::PtyReadStop reader_stop,
+                  std::shared_ptr<ViewCacheBudget> budget);
 
   SessionViews& views() { return *views_; }
   // Gone with the session, so a closed session's replies free their memory.

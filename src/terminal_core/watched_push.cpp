@@ -8,7 +8,7 @@ namespace brovanthe {
 ReplyBytes watched_push(PushSchedule& schedule, const TerminalRegistry& registry, const PushKey& key,
                         const RenderedReply& rendered, const PushWriters& writers,
                         PushSchedule::TimePoint at) {
-  const auto& sent = schedule.sent(key);
+  const auto sent = schedule.sent(key);
   RenderedPush sizes;
   sizes.whole_bytes = rendered.bytes->size();
   ReplyBytes part;

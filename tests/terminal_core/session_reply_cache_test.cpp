@@ -74,7 +74,8 @@ TEST(SessionReplyCacheTest, EachWindowKeepsItsOwnNewestGeneration) {
 }
 
 TEST(SessionReplyCacheTest, KeepsTheMostRecentlyAskedWindowsWithinItsBounds) {
-  SessionReplyCache cache;
+  constexpr std::size_t kBudgetBytes = 64 * 1024;
+  SessionReplyCache cache(std::make_shared<ViewCacheBudget>(kBudgetBytes));
   CountedRender render;
   for (std::uint64_t start = 0; start < SessionReplyCache::kMaxWindows; ++start) {
     cache.reply(1, ReplyWindow{start, 1}, &title_form, render());
@@ -88,7 +89,7 @@ TEST(SessionReplyCacheTest, KeepsTheMostRecentlyAskedWindowsWithinItsBounds) {
   EXPECT_EQ(render.count, before + 1);
 
   CountedRender huge;
-  huge.text_bytes = SessionReplyCache::kMaxBytes;
+  huge.text_bytes = kBudgetBytes;
   cache.reply(1, ReplyWindow{100, 1}, &text_form, huge());
   cache.reply(1, ReplyWindow{100, 1}, &text_form, huge());
   EXPECT_EQ(huge.count, 2) << "a reply over the bound is made for its asker alone";

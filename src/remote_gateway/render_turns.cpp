@@ -1,0 +1,91 @@
+#include "remote_gateway/render_turns.h"
+
+#include <algorithm>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <utility>
+#include <vector>
+
+namespace brovanthe {
+namespace {
+
+namespace asio = boost::asio;
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+
+}  // namespace
+
+void RenderTurns::Place::leave() {
+  left_ = true;
+  ready_.cancel();
+}
+
+RenderTurns::Turn::~Turn() {
+  if (turns_) turns_->give_back(lines_);
+}
+
+bool RenderTurns::fits(std::uint64_t lines) const {
+  return running_.renders < renders_ && (running_.renders == 0 || running_.lines + lines <= lines_);
+}
+
+asio::awaitable<std::optional<RenderTurns::Turn>> RenderTurns::take(std::shared_ptr<Place> place,
+                                                                    std::uint64_t lines) {
+  if (place->left_) co_return std::nullopt;
+  {
+    std::lock_guard lock(lock_);
+    if (line_.empty() && fits(lines)) {
+      ++running_.renders;
+      running_.lines += lines;
+      co_return Turn(*this, lines);
+    }
+    place->granted_ = false;
+    place->lines_ = lines;
+    line_.push_back(place);
+    ++running_.waiting;
+  }
+  while (true) {
+    // Woken by the turn given (posted to this executor, so never before the wait starts) or by leave().
+    co_await place->ready_.async_wait(kAwait);
+    std::unique_lock lock(lock_);
+    if (place->granted_) {
+      lock.unlock();
+      Turn turn(*this, lines);
+      // Left as the turn came: it goes to the next in line as `turn` ends.
+      if (place->left_) co_return std::nullopt;
+      co_return std::move(turn);
+    }
+    if (place->left_) {
+      std::erase(line_, place);
+      --running_.waiting;
+      co_return std::nullopt;
+    }
+  }
+}
+
+void RenderTurns::give_back(std::uint64_t lines) {
+  std::vector<std::shared_ptr<Place>> granted;
+  {
+    std::lock_guard lock(lock_);
+    --running_.renders;
+    running_.lines -= lines;
+    while (!line_.empty() && fits(line_.front()->lines_)) {
+      auto& next = granted.emplace_back(std::move(line_.front()));
+      line_.pop_front();
+      --running_.waiting;
+      next->granted_ = true;
+      ++running_.renders;
+      running_.lines += next->lines_;
+    }
+  }
+  for (auto& place : granted) {
+    auto executor = place->ready_.get_executor();
+    asio::post(executor, [place = std::move(place)] { place->ready_.cancel(); });
+  }
+}
+
+RenderTurns::Running RenderTurns::running() const {
+  std::lock_guard lock(lock_);
+  return running_;
+}
+
+}  // namespace brovanthe
