@@ -36,11 +36,17 @@ void log_stop(std::string_view reason) {
   logger_for(log_targets::kTerminalCore)->warn("pty reader stopped: {}", reason);
 }
 
+// A session that streams output weighs, its reading and feeding together, as one of the threads
+// that answer clients and write input: under load neither side starves the other. Until then both
+// run at the usual priority, so that a quiet session's echo beside many floods is not queued
+// behind them. The step is one way: a thread may lower its priority but not raise it again.
+
 // The reading side: moves the pty's output into the handoff until it ends.
 // Output already waiting is read without a poll; the thread waits in poll
 // only when there is none.
 void read_output(platform::PtyReader& reader, OutputHandoff& handoff) {
   std::array<char, kChunkSize> buffer;
+  bool in_background = false;
   while (true) {
     auto waiting = reader.read_waiting(buffer);
     if (!waiting) {
@@ -57,6 +63,12 @@ void read_output(platform::PtyReader& reader, OutputHandoff& handoff) {
         return;
       }
       count = *read;
+    }
+    // A whole read says the child writes faster than it is read: from then on this side weighs as
+    // background work too.
+    if (count == buffer.size() && !in_background) {
+      platform::run_this_thread_in_background();
+      in_background = true;
     }
     if (count == 0 || !handoff.put(std::string_view(buffer.data(), count))) return;
   }
@@ -82,6 +94,7 @@ void feed_output(OutputHandoff& handoff, const platform::PtyReader& reader, Sess
   Clock::time_point last_refresh = Clock::now() - kRefreshInterval;
   bool views_behind = false;
   bool streaming = false;
+  bool in_background = false;
   while (true) {
     std::optional<std::chrono::microseconds> wait_limit;  // up to date views: wait for output
     if (views_behind) wait_limit = streaming ? kStreamGap : std::chrono::microseconds::zero();
@@ -91,6 +104,10 @@ void feed_output(OutputHandoff& handoff, const platform::PtyReader& reader, Sess
       views_behind = true;
     }
     streaming = batch.size() >= kStreamingBatch;
+    if (streaming && !in_background) {
+      platform::run_this_thread_in_background();
+      in_background = true;
+    }
     const Clock::time_point now = Clock::now();
     if (views_behind && (batch.empty() || now - last_refresh >= kRefreshInterval)) {
       sample_foreground(reader, views);
@@ -136,10 +153,6 @@ void run(platform::PtyReader reader, SessionViews& views, const SessionInputQueu
 
 void pty_reader_loop(platform::PtyReader reader, std::shared_ptr<SessionViews> views,
                      SessionInputQueue::ReplySender replies) {
-  // A session's reading and feeding together weigh as one of the threads
-  // that answer clients and write input: under load neither side starves the
-  // other. The reading thread started below inherits this.
-  platform::run_this_thread_in_background();
   try {
     run(std::move(reader), *views, replies);
   } catch (const std::exception& error) {
