@@ -1,10 +1,10 @@
-// Keyboard, selection, copy and paste for the desktop terminals. Keys reach the active session through
-// the hidden sink; dialog fields keep what is typed or pasted into them.
+// Keyboard and selection for the desktop terminals. Keys reach the active session through the hidden
+// sink; dialog fields keep what is typed into them. Copy, paste and the menu are DesktopClipboard's.
 const DesktopInput = (() => {
-  const { sink, contextMenuEl, contextCopyEl, contextPasteEl } = DesktopFrame;
+  const { sink } = DesktopFrame;
 
   // The input's own state: the watches due once typing pauses, the press under way and the selection it
-  // holds, image pastes under way.
+  // holds.
   const input = {
     inputWatchTimers: new Map(),
     // a selection in a terminal holds its drawing until it is let go
@@ -15,14 +15,18 @@ const DesktopInput = (() => {
     terminalPointerStartX: 0,
     terminalPointerStartY: 0,
     pressFocusedSessionId: null,
-    pendingImagePrefixes: new Map(),
   };
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
   //   watchTerminal(id, {tail, unlessWatched}): watches the session's lines
   //   focusSession(id, {focusInput, sendFocus}): makes the session the active one
   //   drawDeferredTerminals(): draws what a selection held back, once it is let go
-  let later = { watchTerminal: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {} };
+  //   copyText(text), pasteClipboard(id): the clipboard's
+  //   closeContextMenu(), closeContextMenuOnEscape(): closes the menu (the latter: true when it was open)
+  let later = {
+    watchTerminal: () => {}, focusSession: () => {}, drawDeferredTerminals: () => {}, copyText: () => {},
+    pasteClipboard: () => {}, closeContextMenu: () => {}, closeContextMenuOnEscape: () => false,
+  };
 
   function wire(callbacks) {
     later = { ...later, ...callbacks };
@@ -30,7 +34,7 @@ const DesktopInput = (() => {
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { inputWatchTimers: input.inputWatchTimers, pendingImagePrefixes: input.pendingImagePrefixes };
+    return { inputWatchTimers: input.inputWatchTimers };
   }
 
   function forgetGoneSessions(present) {
@@ -55,9 +59,13 @@ const DesktopInput = (() => {
     input.lastTerminalSelectionText = "";
   }
 
+  // The text the context menu copies: the selection's, else the one last held.
+  function selectionTextToCopy() {
+    return currentTerminalSelectionText() || input.lastTerminalSelectionText;
+  }
+
   const DRAG_SELECT_PX = 3;
   const INPUT_WATCH_DEBOUNCE_MS = 180;
-  const JPEG_QUALITY = 0.72;
 
   function focusSink() {
     sink.value = "";
@@ -92,8 +100,6 @@ const DesktopInput = (() => {
     if (!target || target === sink || !(target instanceof Element)) return false;
     return target.matches("input, textarea, select, [contenteditable=''], [contenteditable='true']");
   }
-
-  const isCaptchaField = (target) => Boolean(target && target.id === "captchaInput");
 
   // A focused button, chip or link of a dialog or the title bar: Enter and Space press it there, and no
   // key reaches the session behind it.
@@ -161,7 +167,7 @@ const DesktopInput = (() => {
   }
 
   function handleDocumentKeydown(event) {
-    if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || closeContextMenuOnEscape())) return;
+    if (event.key === "Escape" && (DesktopDialogEscape.closeDialogOnEscape() || later.closeContextMenuOnEscape())) return;
     // An open dialog or menu (the sign-in screen too) holds the keyboard, wherever the focus is.
     if (DesktopDialogFocus.keysHeld()) return;
     // Paging keys typed in a dialog field move the field's caret, not the terminal.
@@ -193,10 +199,10 @@ const DesktopInput = (() => {
       event.preventDefault();
       // With nothing selected the clipboard keeps what it holds, as in a Linux terminal.
       const text = currentTerminalSelectionText();
-      if (text) copyTerminalText(text);
+      if (text) later.copyText(text);
     } else if (action.paste) {
       event.preventDefault();
-      pasteClipboard(id);
+      later.pasteClipboard(id);
     } else {
       event.preventDefault();
       sendInput(id, action.bytes);
@@ -252,7 +258,7 @@ const DesktopInput = (() => {
       input.terminalSelectionLocked = true;
       DesktopActivePane.choose(id);
       input.pressFocusedSessionId = id;
-      closeContextMenu();
+      later.closeContextMenu();
       // The sink takes the keys when the press ends without a selection: focusing a text area now would
       // move the document's selection into it and end the drag selection this press may start.
     });
@@ -267,205 +273,6 @@ const DesktopInput = (() => {
     });
   }
 
-  function openContextMenu(event, text) {
-    event.preventDefault();
-    const left = Math.min(event.clientX, Math.max(8, window.innerWidth - 132));
-    const top = Math.min(event.clientY, Math.max(8, window.innerHeight - 52));
-    contextMenuEl.style.left = left + "px";
-    contextMenuEl.style.top = top + "px";
-    contextCopyEl.disabled = !text;
-    contextPasteEl.disabled = false;
-    contextMenuEl.classList.add("open");
-    DesktopFrame.postWindowAction("check_clipboard:" + DesktopActivePane.activeSessionId());
-  }
-
-  function closeContextMenu() {
-    contextMenuEl.classList.remove("open");
-  }
-
-  function closeContextMenuOnEscape() {
-    if (!contextMenuEl.classList.contains("open")) return false;
-    closeContextMenu();
-    return true;
-  }
-
-  function handleContextMenu(event) {
-    if (isCaptchaField(event.target)) return;
-    const pane = event.target.closest && event.target.closest(".card");
-    if (!pane && !(event.target.closest && event.target.closest(".workspace"))) return;
-    const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
-    // The menu acts on the pane it opens on: its Paste goes there, whatever text its Copy offers.
-    if (pane && pane.dataset.sessionId !== DesktopActivePane.activeSessionId()) {
-      later.focusSession(pane.dataset.sessionId, { focusInput: true });
-    }
-    if (!DesktopActivePane.activeSessionId()) return;
-    openContextMenu(event, text);
-  }
-
-  // The sink holds the focus while text is selected in a terminal, so the browser's own copy would take
-  // the sink's empty selection: the terminal's text is written here.
-  let textForCopyEvent = null;
-
-  async function copyTerminalText(text) {
-    try {
-      await navigator.clipboard.writeText(text);
-    } catch {
-      textForCopyEvent = text;
-      try {
-        document.execCommand("copy");
-      } finally {
-        textForCopyEvent = null;
-      }
-    }
-  }
-
-  function handleCopy(event) {
-    const text = textForCopyEvent ?? currentTerminalSelectionText();
-    if (!text || !event.clipboardData) return;
-    event.clipboardData.setData("text/plain", text);
-    event.preventDefault();
-  }
-
-  function copySelection() {
-    if (contextCopyEl.disabled) return;
-    const text = currentTerminalSelectionText() || input.lastTerminalSelectionText;
-    closeContextMenu();
-    copyTerminalText(text);
-  }
-
-  function pasteFromContextMenu() {
-    const id = DesktopActivePane.activeSessionId();
-    if (contextPasteEl.disabled || !id) return;
-    closeContextMenu();
-    pasteClipboard(id);
-    focusSink();
-  }
-
-  // The program's window reads the clipboard for the page; a browser tab reads it itself.
-  function pasteClipboard(id) {
-    if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("paste_clipboard:" + id);
-    else pasteFromBrowserClipboard(id);
-  }
-
-  // A browser tab reads the clipboard itself; the browser may ask the user first, or refuse.
-  async function pasteFromBrowserClipboard(id) {
-    let text = "";
-    const images = [];
-    try {
-      if (typeof navigator.clipboard.read === "function") {
-        for (const item of await navigator.clipboard.read()) {
-          const imageType = item.types.find((type) => type.startsWith("image/"));
-          if (imageType) images.push(await item.getType(imageType));
-          else if (item.types.includes("text/plain")) text += await (await item.getType("text/plain")).text();
-        }
-      } else {
-        text = await navigator.clipboard.readText();
-      }
-    } catch (error) {
-      console.warn(error.message || "剪贴板不可读");
-      return;
-    }
-    if (text || images.length > 0) submitClipboardPayload(id, text, images);
-  }
-
-  function queueImagePrefix(id, prefix) {
-    if (!input.pendingImagePrefixes.has(id)) input.pendingImagePrefixes.set(id, []);
-    input.pendingImagePrefixes.get(id).push(prefix);
-  }
-
-  function typeStoredImagePath(id, path) {
-    const queue = input.pendingImagePrefixes.get(id);
-    const prefix = queue && queue.length > 0 ? queue.shift() : "";
-    sendInput(id, prefix + '"' + path + '"', { paste: true });
-  }
-
-  function loadImage(url) {
-    return new Promise((resolve, reject) => {
-      const image = new Image();
-      image.onload = () => resolve(image);
-      image.onerror = () => reject(new Error("图片解码失败"));
-      image.src = url;
-    });
-  }
-
-  function blobToDataUrl(blob) {
-    return new Promise((resolve, reject) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(String(reader.result));
-      reader.onerror = () => reject(new Error("读取图片失败"));
-      reader.readAsDataURL(blob);
-    });
-  }
-
-  // A pasted image as JPEG in base64, drawn over white so transparency does not turn black.
-  async function imageFileToJpgBase64(file) {
-    const url = URL.createObjectURL(file);
-    try {
-      const image = await loadImage(url);
-      if (!image.naturalWidth || !image.naturalHeight) throw new Error("图片尺寸无效");
-      const canvas = document.createElement("canvas");
-      canvas.width = image.naturalWidth;
-      canvas.height = image.naturalHeight;
-      const context = canvas.getContext("2d", { alpha: false });
-      if (!context) throw new Error("画布初始化失败");
-      context.fillStyle = "#ffffff";
-      context.fillRect(0, 0, canvas.width, canvas.height);
-      context.drawImage(image, 0, 0);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
-      if (!blob) throw new Error("生成 JPG 失败");
-      const dataUrl = await blobToDataUrl(blob);
-      const marker = dataUrl.indexOf("base64,");
-      if (marker < 0) throw new Error("JPG 编码失败");
-      return dataUrl.slice(marker + "base64,".length);
-    } finally {
-      URL.revokeObjectURL(url);
-    }
-  }
-
-  async function submitClipboardPayload(id, text, images) {
-    if (text) sendInput(id, text, { paste: true });
-    let before = Boolean(text);
-    for (const file of images) {
-      try {
-        const jpgBase64 = await imageFileToJpgBase64(file);
-        queueImagePrefix(id, before ? " " : "");
-        before = true;
-        DesktopFrame.send({
-          type: "upload_image", session_id: id, file_name: file.name || "image-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
-        });
-      } catch (error) {
-        console.warn(error.message || "图片粘贴失败");
-      }
-    }
-    sink.value = "";
-  }
-
-  function handlePaste(event) {
-    const id = DesktopActivePane.activeSessionId();
-    // A paste into a dialog's field (a password into the sign-in form) never reaches a session.
-    if (event.defaultPrevented || !id || DesktopDialogFocus.keysHeld() || isEditableField(event.target)) {
-      return;
-    }
-    const data = event.clipboardData;
-    if (!data) return;
-    const images = [...data.items].filter((item) => item.kind === "file" && item.type.startsWith("image/"))
-      .map((item) => item.getAsFile()).filter(Boolean);
-    const text = data.getData("text/plain");
-    if (!text && images.length === 0) return;
-    event.preventDefault();
-    submitClipboardPayload(id, text, images);
-  }
-
-  function pasteFromNative(id, text, jpgBase64) {
-    const hasText = typeof text === "string" && text !== "";
-    if (hasText) sendInput(id, text, { paste: true });
-    if (typeof jpgBase64 === "string" && jpgBase64 !== "") {
-      queueImagePrefix(id, hasText ? " " : "");
-      DesktopFrame.send({
-        type: "upload_image", session_id: id, file_name: "clipboard-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
-      });
-    }
-  }
 
   function attachInputHandlers() {
     document.addEventListener("keydown", handleDocumentKeydown);
@@ -481,8 +288,6 @@ const DesktopInput = (() => {
       }
       sink.value = "";
     });
-    document.addEventListener("paste", handlePaste);
-    document.addEventListener("copy", handleCopy);
     document.addEventListener("mouseup", endTerminalPress);
     document.addEventListener("mousemove", (event) => {
       if (input.terminalPointerSessionId === null || input.terminalPointerSelecting || !(event.buttons & 1)) return;
@@ -495,15 +300,11 @@ const DesktopInput = (() => {
     document.addEventListener("selectionchange", () => {
       if (input.terminalPointerSessionId === null && !input.terminalPointerSelecting) updateSelectionHold();
     });
-    document.addEventListener("contextmenu", handleContextMenu);
-    contextCopyEl.addEventListener("click", copySelection);
-    contextPasteEl.addEventListener("click", pasteFromContextMenu);
   }
 
   return {
     wire, sessionRecords, forgetGoneSessions, pressedSessionId, dragSelecting,
-    forgetLastSelectionText, focusSink, sendInput, isEditableField, currentTerminalSelectionText, letGoOnPress,
-    endTerminalPress,
-    attachTerminalPointerHandlers, closeContextMenu, typeStoredImagePath, pasteFromNative, attachInputHandlers,
+    forgetLastSelectionText, selectionTextToCopy, focusSink, sendInput, isEditableField, currentTerminalSelectionText,
+    letGoOnPress, endTerminalPress, attachTerminalPointerHandlers, attachInputHandlers,
   };
 })();

@@ -24,6 +24,7 @@
     DesktopPanes.forgetGoneSessions(present);
     DesktopScroll.forgetGoneSessions(present);
     DesktopInput.forgetGoneSessions(present);
+    DesktopClipboard.forgetGoneSessions(present);
     DesktopEndedSessions.forgetGoneSessions(present);
   }
 
@@ -51,7 +52,7 @@
     terminal: (message) => DesktopPanes.acceptView(TerminalLineRuns.withCells(message.terminal)),
     view: DesktopPanes.takePushedView,
     view_changes: DesktopPanes.takePushedView,
-    image_stored: (message) => DesktopInput.typeStoredImagePath(message.session_id, message.path),
+    image_stored: (message) => DesktopClipboard.typeStoredImagePath(message.session_id, message.path),
     session: () => DesktopFrame.send({ type: "workspace" }),
     ack: (message, place) => DesktopEndedSessions.replied(place, message),
     error: (message, place) => {
@@ -124,7 +125,7 @@
       contextPasteEl.disabled = payload.available !== true;
     };
     window.__desktopPasteFromNative = (payload) => {
-      if (payload && payload.session_id) DesktopInput.pasteFromNative(payload.session_id, payload.text, payload.jpg_base64);
+      if (payload && payload.session_id) DesktopClipboard.pasteFromNative(payload.session_id, payload.text, payload.jpg_base64);
     };
     window.__velmoraApplyLocale = (payload) => {
       if (!payload || (payload.locale !== "zh" && payload.locale !== "en") || !payload.text) return;
@@ -150,7 +151,7 @@
         for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
       }
       const inMenu = event.target.closest && event.target.closest("#contextMenu");
-      if (!inMenu) DesktopInput.closeContextMenu();
+      if (!inMenu) DesktopClipboard.closeContextMenu();
       if (event.button === 0 && !inMenu) DesktopInput.forgetLastSelectionText();
     }, true);
     document.addEventListener("mousedown", (event) => {
@@ -223,8 +224,11 @@
     });
     DesktopInput.wire({
       watchTerminal: DesktopPanes.watchTerminal, focusSession: DesktopPanes.focusSession,
-      drawDeferredTerminals: DesktopPanes.drawHeldBack,
+      drawDeferredTerminals: DesktopPanes.drawHeldBack, copyText: DesktopClipboard.copyTerminalText,
+      pasteClipboard: DesktopClipboard.pasteClipboard, closeContextMenu: DesktopClipboard.closeContextMenu,
+      closeContextMenuOnEscape: DesktopClipboard.closeContextMenuOnEscape,
     });
+    DesktopClipboard.wire({ focusSession: DesktopPanes.focusSession });
   }
 
   // Hooks and handlers first, then the connection and the first loads side by side.
@@ -240,6 +244,7 @@
   DesktopPairingDialog.attachHandlers();
   DesktopDialogFocus.attachHandlers();
   DesktopInput.attachInputHandlers();
+  DesktopClipboard.attachClipboardHandlers();
   DesktopMouseReports.attachMouseHandlers();
   DesktopFrame.applyLocale();
   DesktopActivePane.loadSavedFullscreen();

@@ -470,6 +470,7 @@ describe("desktop page", () => {
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
     const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
       ...DesktopTerminalDrawing.sessionRecords(), ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopClipboard.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
     assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
