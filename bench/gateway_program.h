@@ -20,6 +20,7 @@ class GatewayProgram {
 
   // 0 when it could not start.
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return child_; }
   double cpu_seconds() const;
 
  private:

@@ -138,6 +138,7 @@ class Player {
     }
     const PushForm form = schedule_.choose(key, session.render, sizes, at(now));
     if (form == PushForm::nothing) return false;
+    kept_.push_back(session.render);
     sent_state = session.state;
     const std::size_t bytes = form == PushForm::whole ? kWholeBytes : *sizes.changes_bytes;
     pushes_.push_back({now, key.client, key.session, form, session.state, bytes});
@@ -148,6 +149,8 @@ class Player {
   PushSchedule schedule_;
   std::map<SessionId, Session> sessions_;
   std::map<PushKey, int> sent_states_;
+  // What the caches' budget keeps in the program: the views pushed, each a watch's base.
+  std::vector<std::shared_ptr<const TerminalSnapshot>> kept_;
   std::vector<Push> pushes_;
 };
 

@@ -54,15 +54,15 @@ TEST(ViewCacheBudgetTest, LetsGoOfTheOldestUseBeyondItsLimit) {
 // Sessions share the budget: what clients asked of many sessions, and left, stays within it.
 TEST(ViewCacheBudgetTest, EverySessionsRepliesShareOneLimit) {
   int renders = 0;
-  const std::size_t window_bytes = snapshot_bytes(window_render("probe", 1000, renders)());
+  const std::size_t window_bytes = snapshot_bytes(window_render("probe", 200, renders)());
   const auto budget = std::make_shared<ViewCacheBudget>(3 * window_bytes + window_bytes / 2);
   std::vector<std::unique_ptr<SessionReplyCache>> sessions;
   std::vector<std::weak_ptr<const TerminalSnapshot>> asked;
   for (int session = 0; session < 10; ++session) {
     sessions.push_back(std::make_unique<SessionReplyCache>(budget));
     const std::string name = "session " + std::to_string(session);
-    const auto rendered = sessions.back()->rendered_reply(1, ReplyWindow{0, 1000}, &text_form,
-                                                          window_render(name, 1000, renders));
+    const auto rendered = sessions.back()->rendered_reply(1, ReplyWindow{0, 200}, &text_form,
+                                                          window_render(name, 200, renders));
     asked.push_back(rendered.render);
     EXPECT_EQ(*rendered.bytes, name);
   }
@@ -74,9 +74,9 @@ TEST(ViewCacheBudgetTest, EverySessionsRepliesShareOneLimit) {
   EXPECT_FALSE(asked.back().expired()) << "the newest asked";
 
   const int before = renders;
-  sessions.front()->reply(1, ReplyWindow{0, 1000}, &text_form, window_render("session 0", 1000, renders));
+  sessions.front()->reply(1, ReplyWindow{0, 200}, &text_form, window_render("session 0", 200, renders));
   EXPECT_EQ(renders, before + 1) << "a render let go of is made again";
-  sessions.back()->reply(1, ReplyWindow{0, 1000}, &text_form, window_render("session 9", 1000, renders));
+  sessions.back()->reply(1, ReplyWindow{0, 200}, &text_form, window_render("session 9", 200, renders));
   EXPECT_EQ(renders, before + 1) << "a kept one is not";
 }
 
@@ -111,6 +111,7 @@ TEST(ViewCacheBudgetTest, ChangesAndBasesAreLetGoOfWithTheRest) {
   SessionReplyCache other(budget);
   other.reply(1, ReplyWindow{0, 100}, &text_form, window_render("c", 100, renders));
   other.reply(1, ReplyWindow{5, 100}, &text_form, window_render("d", 100, renders));
+  other.reply(1, ReplyWindow{9, 100}, &text_form, window_render("e", 100, renders));
   EXPECT_FALSE(schedule.sent(key)) << "the base let go of: the watch's next view goes whole";
   EXPECT_TRUE(base_kept.expired());
   EXPECT_TRUE(changes.expired());
