@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,10 @@ class GatewayProgram {
   // 0 when it could not start.
   std::uint16_t port() const { return port_; }
   double cpu_seconds() const;
+  pid_t pid() const { return child_; }
+  // Sends `signal` and waits for the program to end, up to `limit`; past it the program is
+  // killed, and the answer is false.
+  bool end_with(int signal, std::chrono::milliseconds limit);
 
  private:
   pid_t child_ = -1;
