@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "process_cpu.h"
 
@@ -43,6 +45,23 @@ GatewayProgram::GatewayProgram(const std::string& path) {
 GatewayProgram::~GatewayProgram() {
   if (input_ >= 0) ::close(input_);
   if (child_ > 0) ::waitpid(child_, nullptr, 0);
+}
+
+bool GatewayProgram::end_with(int signal, std::chrono::milliseconds limit) {
+  if (child_ <= 0) return false;
+  ::kill(child_, signal);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (::waitpid(child_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+      child_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  child_ = -1;
+  return true;
 }
 
 double GatewayProgram::cpu_seconds() const { return process_cpu_seconds(child_); }

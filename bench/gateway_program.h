@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,10 @@ class GatewayProgram {
   std::uint16_t port() const { return port_; }
   pid_t pid() const { return child_; }
   double cpu_seconds() const;
+  pid_t pid() const { return child_; }
+  // Sends `signal` and waits for the program to end, up to `limit`; past it the program is
+  // killed, and the answer is false.
+  bool end_with(int signal, std::chrono::milliseconds limit);
 
  private:
   pid_t child_ = -1;

@@ -70,6 +70,11 @@ agents::LaunchSettings launch_settings_of(const EnvironmentSettings& settings) {
 DesktopProgram::DesktopProgram(EnvironmentSettings settings)
     : settings_(std::move(settings)), ui_log_(ui_log_path(settings_.data_folder)) {}
 
+DesktopProgram::~DesktopProgram() {
+  stop_.request();
+  if (sessions_ending_.joinable()) sessions_ending_.join();
+}
+
 Result<int> DesktopProgram::run() {
   auto locked = lock_data_folder(settings_.data_folder);
   if (!locked) return std::move(locked).error();
@@ -110,6 +115,12 @@ Result<int> DesktopProgram::run() {
     end_sessions();
     flush_logs();
     platform::end_process_now(0);
+  });
+  // The sessions end as soon as the stop is requested, beside the gateway's release rather than
+  // after it: their output stops, and the gateway ends its connections on a quiet machine.
+  sessions_ending_ = std::thread([this] {
+    stop_.wait();
+    end_sessions();
   });
   auto workspace = std::make_shared<SharedWorkspace>(*registry_);
   DesktopBackendServices services = default_desktop_backend_services(settings_, &stop_.flag());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "base/result.h"
 #include "config/environment_settings.h"
@@ -18,12 +19,17 @@ namespace brovanthe {
 // starts the gateway, reopens the last run's windows beside it, checks the
 // gateway's health, then shows the desktop window or, without a display,
 // serves until SIGINT or SIGTERM. A SIGINT or SIGTERM at any moment requests the
-// program's stop at once, which ends calls to outside services under way, and wakes the window's
-// loop or the windowless wait; a second one ends the sessions and the process.
+// program's stop at once, which ends calls to outside services under way, wakes the window's
+// loop or the windowless wait, and ends the sessions; a second one ends the process once they
+// have ended.
 class DesktopProgram {
  public:
   // `settings`: the environment as the program found it at start.
   explicit DesktopProgram(EnvironmentSettings settings);
+  // Requests the stop and waits for the sessions' end that it starts.
+  ~DesktopProgram();
+  DesktopProgram(const DesktopProgram&) = delete;
+  DesktopProgram& operator=(const DesktopProgram&) = delete;
 
   // The exit status, or the fatal start failure (another instance on the data
   // folder, an online service's address refused, a port that cannot be taken). The gateway is released before
@@ -45,6 +51,8 @@ class DesktopProgram {
   // Outlives run(): a repeated signal while the sessions end still ends the process. Declared
   // after the registry its repeat handler uses.
   std::unique_ptr<platform::TerminationStop> signals_;
+  // Ends the sessions once the stop is requested (end_sessions), beside the gateway's release.
+  std::thread sessions_ending_;
 };
 
 }  // namespace brovanthe

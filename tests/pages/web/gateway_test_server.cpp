@@ -1,6 +1,6 @@
 // The real gateway for the browser tests: a terminal registry of `sh` sessions and an empty workspace,
 // listening on 127.0.0.1. Prints the bound port alone on a line, then serves until standard input
-// closes or SIGTERM/SIGINT arrives; the sessions are closed on the way out.
+// closes or SIGTERM/SIGINT arrives; on the way out the sessions are closed, then the gateway.
 //   gateway_test_server [--port N] [--fake-desktop] [--velmora-account ID PASSWORD NAME [--signed-in]]
 // --port lets a test restart the gateway where a page is already trying to reconnect.
 // --velmora-account gives the fake desktop a game platform account to sign in with (--signed-in: at
@@ -164,8 +164,10 @@ int serve(const ServerOptions& options) {
   wait_for_stop(*signals, [&fake](const std::string& line) {
     if (fake) apply_desktop_line(*fake, line);
   });
+  // As the program stops: the sessions first, so that their output stops and the gateway ends its
+  // connections on a quiet machine.
+  (void)registry.close_all_sessions();
   gateway.reset();
-  for (const auto& session : registry.list_sessions()) (void)registry.close_session(session.id);
   return 0;
 }
 
