@@ -23,6 +23,47 @@ constexpr int kLines = 200;
 
 class WsViewPushesTest : public test_support::WsGatewayTest {};
 
+// The code points of a UTF-8 text, each as its own text.
+std::vector<std::string> code_points(const std::string& text) {
+  std::vector<std::string> points;
+  for (const char byte : text) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !points.empty()) {
+      points.back() += byte;
+    } else {
+      points.emplace_back(1, byte);
+    }
+  }
+  return points;
+}
+
+// A pushed view with its lines read as the README says and written as a
+// reply writes them: one cell per code point of a run's text (the whole text
+// for a run of one cell), after each wide character but a line's last its
+// right half, a blank in the default colours.
+json with_cells(json view) {
+  const json right_half = {{"text", " "},   {"fg", {225, 232, 240}}, {"bg", {12, 18, 24}},
+                           {"bold", false}, {"italic", false},       {"underlined", false}};
+  for (json& line : view["lines"]) {
+    json cells = json::array();
+    for (const json& run : line["runs"]) {
+      const bool wide = run.value("wide", false);
+      const std::vector<std::string> texts =
+          run.value("one_cell", false) ? std::vector<std::string>{run["text"]} : code_points(run["text"]);
+      for (const std::string& text : texts) {
+        json cell = run;
+        cell.erase("one_cell");
+        cell["text"] = text;
+        cells.push_back(cell);
+        if (wide) cells.push_back(right_half);
+      }
+    }
+    if (!line["runs"].empty() && line["runs"].back().value("wide", false)) cells.erase(cells.size() - 1);
+    line.erase("runs");
+    line["cells"] = cells;
+  }
+  return view;
+}
+
 // A watching client's view of one session, made as the pages make it.
 struct WatchedView {
   json view;
@@ -134,14 +175,15 @@ TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly)
   EXPECT_EQ(watched.whole, 1) << "after the first view, only changes";
   EXPECT_GT(watched.changes, 0);
 
-  // Once the shell is still, what the changes made is what a snapshot of the same lines shows: the
-  // newest state is always pushed, so a snapshot that shows more is soon caught up with.
+  // Once the shell is still, what the changes made is what a snapshot of the same lines shows, its
+  // lines written as cells: the newest state is always pushed, so a snapshot that shows more is soon
+  // caught up with.
   bool same = false;
   for (const auto limit = Clock::now() + std::chrono::seconds(10); !same && Clock::now() < limit;) {
     client.send_text(json{{"type", "snapshot"}, {"session_id", id}, {"line_count", kLines}}.dump());
     const auto others = read_until(client, watched, [](const auto& read) { return !read.empty(); });
     ASSERT_EQ(others.front()["type"], "terminal");
-    same = watched.view == others.front()["terminal"];
+    same = with_cells(watched.view) == others.front()["terminal"];
   }
   EXPECT_TRUE(same) << watched.view.dump();
 
