@@ -64,9 +64,9 @@ void read_output(platform::PtyReader& reader, OutputHandoff& handoff) {
       }
       count = *read;
     }
-    // A whole read says the child writes faster than it is read: from then on this side weighs as
-    // background work too.
-    if (count == buffer.size() && !in_background) {
+    // A read of half a chunk or more says the child writes faster than it is read: from then on
+    // this side weighs as background work too.
+    if (count >= kStreamingBatch && !in_background) {
       platform::run_this_thread_in_background();
       in_background = true;
     }
