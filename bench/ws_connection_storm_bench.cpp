@@ -52,17 +52,26 @@ void measure(const bench::Build& build, int seconds) {
   std::atomic<bool> asking = true;
   double longest_during = 0;
   double longest_after = 0;
+  std::atomic<int> asker_closed = 0;
   std::thread snapshots([&] {
-    test_support::WsTestClient asker(gateway.port());
-    asker.read_json();
     while (asking) {
-      const bool during = storming;
-      const auto asked = Clock::now();
-      asker.ask({{"type", "snapshot"}, {"session_id", flood}, {"start_line", 0}, {"line_count", 2000}});
-      const double took = std::chrono::duration<double>(Clock::now() - asked).count();
-      double& longest = during ? longest_during : longest_after;
-      longest = std::max(longest, took);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // At its connection cap the gateway closes the connection that waited longest for a request:
+      // the asker connects again and asks on.
+      try {
+        test_support::WsTestClient asker(gateway.port());
+        asker.read_json();
+        while (asking) {
+          const bool during = storming;
+          const auto asked = Clock::now();
+          asker.ask({{"type", "snapshot"}, {"session_id", flood}, {"start_line", 0}, {"line_count", 2000}});
+          const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+          double& longest = during ? longest_during : longest_after;
+          longest = std::max(longest, took);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      } catch (const std::exception&) {
+        ++asker_closed;
+      }
     }
   });
 
@@ -101,11 +110,12 @@ void measure(const bench::Build& build, int seconds) {
       "{:>5}: {} connections in {} s ({} failed){}; resident before {:.0f} MB, highest {:.0f} MB during the "
       "storm, "
       "{:.0f} MB in all (goal < 256 MB), {:.0f} MB 2 s after, {:.0f} MB 10 s after; snapshot answered within "
-      "{:.2f} s during the storm, {:.2f} s after (goal <= 1 s)\n",
+      "{:.2f} s during the storm, {:.2f} s after (goal <= 1 s; its connection closed {} times)\n",
       build.name, connections.load(), seconds, failures.load(),
       stopped ? fmt::format(", stopped over {:.0f} MB", bench::megabytes(bench::kResidentCeiling)) : "",
       bench::megabytes(before), bench::megabytes(highest_storm), bench::megabytes(highest),
-      bench::megabytes(after_2), bench::megabytes(after_10), longest_during, longest_after);
+      bench::megabytes(after_2), bench::megabytes(after_10), longest_during, longest_after,
+      asker_closed.load());
 }
 
 }  // namespace
