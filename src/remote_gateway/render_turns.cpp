@@ -55,7 +55,7 @@ asio::awaitable<std::optional<RenderTurns::Turn>> RenderTurns::take(std::shared_
       co_return std::move(turn);
     }
     if (place->left_) {
-      std::erase(line_, place);
+      std::erase_if(line_, [&](const auto& waiting) { return waiting.lock() == place; });
       --running_.waiting;
       co_return std::nullopt;
     }
@@ -68,18 +68,23 @@ void RenderTurns::give_back(std::uint64_t lines) {
     std::lock_guard lock(lock_);
     --running_.renders;
     running_.lines -= lines;
-    while (!line_.empty() && fits(line_.front()->lines_)) {
-      auto& next = granted.emplace_back(std::move(line_.front()));
+    while (!line_.empty()) {
+      auto next = line_.front().lock();
+      if (next && !fits(next->lines_)) break;
       line_.pop_front();
       --running_.waiting;
+      // A place gone with its io_context, its wait never to end.
+      if (!next) continue;
       next->granted_ = true;
       ++running_.renders;
       running_.lines += next->lines_;
+      granted.push_back(std::move(next));
     }
   }
-  for (auto& place : granted) {
-    auto executor = place->ready_.get_executor();
-    asio::post(executor, [place = std::move(place)] { place->ready_.cancel(); });
+  for (const auto& place : granted) {
+    asio::post(place->ready_.get_executor(), [place = std::weak_ptr<Place>(place)] {
+      if (const auto waiting = place.lock()) waiting->ready_.cancel();
+    });
   }
 }
 

@@ -79,7 +79,8 @@ class RenderTurns {
   const std::uint64_t lines_;
   mutable std::mutex lock_;
   Running running_;
-  std::deque<std::shared_ptr<Place>> line_;
+  // Weak: a place goes with its connection's io_context, which may end before these turns do.
+  std::deque<std::weak_ptr<Place>> line_;
 };
 
 }  // namespace brovanthe
