@@ -31,7 +31,8 @@ class TerminalSession {
                   std::shared_ptr<ViewCacheBudget> budget);
 
   SessionViews& views() { return *views_; }
-  // Gone with the session, so a closed session's replies free their memory.
+  // What it keeps weighs on the shared budget, which lets go of a closed session's replies as
+  // newer ones are kept.
   SessionReplyCache& replies() { return replies_; }
 
   // Waits for the write; submit_input does not. A paste goes between the
