@@ -12,7 +12,7 @@ release: setup
 	cmake --build build/release -j $(JOBS)
 
 debug: setup
-	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROVANTHE_SANITIZE=ON -DBROVANTHE_BENCHMARKS=OFF
+	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBROVANTHE_SANITIZE=ON
 	cmake --build build/debug -j $(JOBS)
 	ln -sf build/debug/compile_commands.json compile_commands.json
 
