@@ -20,6 +20,8 @@ const ControlStories = (() => {
     moving: false,
     syncingTimer: 0,
     scrollCheckFrame: 0,
+    // Ends `moving` where a browser sends no scrollend.
+    restTimer: 0,
     renderedStoriesKey: null,
   };
 
@@ -190,12 +192,24 @@ const ControlStories = (() => {
     for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
       storiesEl.addEventListener(type, () => { stories.userMovedStories = true; }, { passive: true });
     }
-    storiesEl.addEventListener("touchstart", () => { stories.touching = true; }, { passive: true });
+    const touchEnded = (event) => { stories.touching = event.touches.length > 0; };
+    storiesEl.addEventListener("touchstart", (event) => {
+      stories.touching = true;
+      // A story built anew takes the touched element out of the stories, and the touch's end then goes to
+      // that element alone.
+      for (const type of ["touchend", "touchcancel"]) {
+        event.target.addEventListener(type, touchEnded, { passive: true, once: true });
+      }
+    }, { passive: true });
     for (const type of ["touchend", "touchcancel"]) {
-      storiesEl.addEventListener(type, (event) => { stories.touching = event.touches.length > 0; }, { passive: true });
+      storiesEl.addEventListener(type, touchEnded, { passive: true });
     }
     storiesEl.addEventListener("scroll", () => {
-      if (!stories.syncing) stories.moving = true;
+      if (!stories.syncing) {
+        stories.moving = true;
+        clearTimeout(stories.restTimer);
+        stories.restTimer = setTimeout(() => { stories.moving = false; }, 150);
+      }
       if (!stories.scrollCheckFrame) stories.scrollCheckFrame = requestAnimationFrame(checkActiveStory);
     }, { passive: true });
     storiesEl.addEventListener("scrollend", () => {
