@@ -34,8 +34,10 @@ const DesktopPairingDialog = (() => {
   // Why the captcha sign-in cannot go on, as a text key, or null when it can: no captcha has come, because
   // the relay is off, failed (its status then holds the failure), or has not answered yet.
   function captchaProblem(relay) {
-    if (!relay || relay.auth_required !== true || relay.captcha_image) return null;
+    if (!relay) return null;
+    // A token kept from an earlier sign-in leaves nothing to ask while the relay is off, which is still said.
     if (relayIsOff(relay)) return "relayOff";
+    if (relay.auth_required !== true || relay.captcha_image) return null;
     return relay.enabled === false || DesktopRelayStatusLabel.relayStatusLabel(relay.status) ? "relayUnavailable" : "captchaNotReady";
   }
 
