@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/snapshot_line_cells.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/push_schedule.h"
 #include "terminal_core/session_reply_cache.h"
@@ -24,7 +25,7 @@ std::function<TerminalSnapshot()> window_render(const std::string& name, std::si
     ++renders;
     TerminalSnapshot snapshot;
     snapshot.plain_text = name;
-    snapshot.lines.assign(lines, SnapshotLine{std::vector<SnapshotCell>(80, SnapshotCell{"x"})});
+    snapshot.lines.assign(lines, line_of_cells(std::vector<SnapshotCell>(80, SnapshotCell{"x"})));
     return snapshot;
   };
 }
