@@ -100,7 +100,7 @@ TEST_F(ProgramRunTest, AnAgentTomlThatCannotBeUsedEndsTheStartBeforeAnythingList
   };
   const Case cases[] = {
       {"a misspelt flag", listen + "\n[desktop]\nrestore_last_layout = tru\n",
-       "failed to parse config at agent.toml: parsing boolean: expected 'true', saw 'tru\\n' for key "
+       "failed to parse config at agent.toml: parsing boolean: expected 'true', saw 'tru' for key "
        "`desktop.restore_last_layout` at line 5, column 26"},
       {"a string for a count", listen + "max_active_controllers = \"many\"\n",
        "failed to parse config at agent.toml: invalid type: string, expected a non-negative integer for key "
