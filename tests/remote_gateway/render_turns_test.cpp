@@ -118,7 +118,7 @@ TEST(RenderTurnsTest, RendersAtOnceStayWithinTheirNumberAndLines) {
       auto place = places.emplace_back(std::make_shared<RenderTurns::Place>(strand));
       asio::co_spawn(
           strand,
-          [&, place, lines]() -> asio::awaitable<void> {
+          [&, place, lines, strand]() -> asio::awaitable<void> {
             const auto turn = co_await turns.take(place, lines);
             {
               std::lock_guard guard(lock);
