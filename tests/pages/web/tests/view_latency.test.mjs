@@ -7,6 +7,7 @@ import fs from "node:fs";
 import { after, afterEach, describe, test } from "node:test";
 
 import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { GatewayClient } from "../support/gateway_client.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
 
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -113,6 +114,18 @@ function installEchoWatch(sessionId) {
 // wire carries) and HTTP bodies as encoded, from one of the page's state polls to the one `periods`
 // polls later, so that the polls' answers count as often as they come. A poll is a request to
 // `pollUrl` or a WebSocket message of type `pollMessage`.
+// The whole view of the last `lines` lines that a watch is pushed first: its lines as runs, as the pages get
+// them (a snapshot's reply writes them as cells, as older clients read them).
+async function pushedView(gateway, sessionId, lines) {
+  const watcher = await GatewayClient.open(gateway.url("/ws").replace(/^http/, "ws"));
+  try {
+    await watcher.request({ type: "watch", session_id: sessionId, start_line: null, line_count: lines });
+    return (await watcher.next()).view;
+  } finally {
+    watcher.close();
+  }
+}
+
 async function idleBytesPerSecond(cdpPage, { pollUrl, pollMessage, periods }) {
   const cdp = await cdpPage.context().newCDPSession(cdpPage);
   let bytes = 0;
@@ -275,7 +288,7 @@ describe("pushed views", () => {
     assert.ok(lastScreen < 5000, "the last screen within seconds");
 
     // What a whole view of 160 lines of emoji costs on the wire, and the phone to draw.
-    const whole = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    const whole = await pushedView(gateway, session, 160);
     const viewBytes = Buffer.byteLength(JSON.stringify(whole));
     const textBytes = Buffer.byteLength(whole.plain_text);
     note(t, `a view of ${whole.lines.length} lines of emoji: ${viewBytes} bytes, its text ${textBytes} bytes (goal at most about twice the text and its runs)`);
@@ -301,7 +314,7 @@ describe("pushed views", () => {
       return drawn.length > count && drawn[drawn.length - 1];
     }, { id: session, count: clustersBefore }), "the stamp after the joined emoji, flags and combining marks", 60000);
     note(t, `phone, the last screen after a flood of joined emoji, flags and combining marks: ${lastClusterScreen} ms after it was printed (goal 250)`);
-    const clusters = (await gateway.request({ type: "snapshot", session_id: session, line_count: 160 })).terminal;
+    const clusters = await pushedView(gateway, session, 160);
     note(t, `a view of ${clusters.lines.length} lines of joined emoji, flags and combining marks: ${Buffer.byteLength(JSON.stringify(clusters))} bytes, its text ${Buffer.byteLength(clusters.plain_text)} bytes`);
     const idle = await idleBytesPerSecond(page, { pollMessage: "workspace", periods: 3 });
     note(t, `phone idle: ${(idle / 1024).toFixed(2)} KiB/s (goal 2)`);
