@@ -23,7 +23,6 @@ class GatewayProgram {
   std::uint16_t port() const { return port_; }
   pid_t pid() const { return child_; }
   double cpu_seconds() const;
-  pid_t pid() const { return child_; }
   // Sends `signal` and waits for the program to end, up to `limit`; past it the program is
   // killed, and the answer is false.
   bool end_with(int signal, std::chrono::milliseconds limit);
