@@ -60,6 +60,13 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
         },
         kPatience);
   };
+  const auto prompted = eventually(
+      [&] {
+        auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
+        return snapshot && snapshot->plain_text.find_first_not_of(" \n") != std::string::npos;
+      },
+      kPatience);
+  ASSERT_TRUE(prompted) << "the shell's prompt";
   ASSERT_TRUE(registry.write_input(id, "echo re''ady\n").ok());
   ASSERT_TRUE(shows("ready"));
   std::set<pid_t> session_threads;

@@ -156,9 +156,16 @@ TEST_F(UpgradeWorkerTest, MegabytesOnBothOutputsDoNotStallTheRun) {
 }
 
 TEST_F(UpgradeWorkerTest, AHungNpmIsKilledWithEverythingItStarted) {
-  settings_.npm_time_limit = 300ms;
-  fake_npm("sleep 600 & echo $! > " + record().string() + "\nwait");
-  EXPECT_EQ(install(1), install_failed(1, "failed to install Velmora Game"));
+  // The sleeper's pid is recorded whole or not at all. A busy machine may kill the run before it is
+  // recorded, which shows nothing: the next run has twice the time.
+  const std::string part = record().string() + ".part";
+  fake_npm("sleep 600 & echo $! > " + part + " && mv " + part + " " + record().string() + "\nwait");
+  for (settings_.npm_time_limit = 300ms; !fs::exists(record()) && settings_.npm_time_limit < 20s;
+       settings_.npm_time_limit *= 2) {
+    EXPECT_EQ(install(1), install_failed(1, "failed to install Velmora Game"));
+    stop();
+  }
+  ASSERT_TRUE(fs::exists(record()));
   const pid_t sleeper = std::stoi(read_file(record()));
   EXPECT_TRUE(test_support::eventually([&] { return !running(sleeper); }, 10s));
 }
