@@ -42,7 +42,7 @@ const ControlInput = (() => {
   // The key modes the active session's program set, as its last view tells.
   function activeKeyModes() {
     const active = ControlStories.activeSessionId();
-    return TerminalKeyMap.snapshotModes(active ? ControlTerminalRecords.viewOf(active) : null);
+    return TerminalKeyMap.viewModes(active ? ControlTerminalRecords.viewOf(active) : null);
   }
 
   function holdCtrl(held) {

@@ -27,7 +27,7 @@ const DesktopEndedSessions = (() => {
 
   function sessionEnded(id) {
     const entry = DesktopFrame.workspaceWindows().find((candidate) => candidate.session_id === id);
-    return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.snapshotOf(id));
+    return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.viewOf(id));
   }
 
   // Input went to the session, the message sent last: its reply may be a refusal to show.

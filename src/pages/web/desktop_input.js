@@ -186,7 +186,7 @@ const DesktopInput = (() => {
     const id = DesktopActivePane.activeSessionId();
     if (!id) return;
     const action = DesktopKeys.keyAction(event, {
-      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: terminalSelectionHeld(),
+      view: DesktopTerminalRecords.viewOf(id), inSink, selecting: terminalSelectionHeld(),
       transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
     });
     if (!action) return;

@@ -290,7 +290,7 @@ const DesktopPanes = (() => {
   function watchTerminal(id, { tail = false, expandUp = false, unlessWatched = false } = {}) {
     if (!id) return false;
     if (!expandUp && DesktopScroll.historyLoading(id)) return false;
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     const follow = tail || !stored || DesktopScroll.recordedFollowBottom(id);
     const lines = DesktopWatchLines.watchLines(stored, sessionVisibleLines(id),
       { expandUp, follow, reader: follow ? null : DesktopScroll.linesInView(id) });
@@ -321,20 +321,20 @@ const DesktopPanes = (() => {
     return DesktopScroll.recordedFollowBottom(id);
   }
 
-  function acceptView(snapshot) {
-    if (!snapshot || !snapshot.id) return;
-    const id = snapshot.id;
+  function acceptView(view) {
+    if (!view || !view.id) return;
+    const id = view.id;
     // An answer that arrives after its session left the workspace has no pane to go to.
     if (!DesktopFrame.workspaceWindows().some((entry) => entry.session_id === id)) return;
     const history = DesktopScroll.historyRequestOf(id);
     const verdict = DesktopWatchLines.viewAcceptance({
-      stored: DesktopTerminalRecords.snapshotOf(id), incoming: snapshot, history, followsBottom: followsBottom(id),
+      stored: DesktopTerminalRecords.viewOf(id), incoming: view, history, followsBottom: followsBottom(id),
       reader: DesktopScroll.linesInView(id), now: Date.now(),
     });
     if (verdict.giveUpHistory) DesktopScroll.dropHistoryRequest(id);
     if (!verdict.accept) return;
     const wasEnded = DesktopEndedSessions.sessionEnded(id);
-    DesktopTerminalRecords.keepSnapshot(id, snapshot);
+    DesktopTerminalRecords.keepView(id, view);
     DesktopScroll.historyReplyArrived(id);
     // The pane's status follows the program's end; a pane not laid out yet is laid out with the lines.
     const laidOut = Boolean(DesktopTerminalRecords.terminalElement(id));

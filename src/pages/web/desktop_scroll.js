@@ -108,7 +108,7 @@ const DesktopScroll = (() => {
 
   // Whether the view of the session's terminal has left the lines drawn.
   function viewLeftDrawnLines(id) {
-    return DesktopWatchLines.viewLeftDrawnLines(DesktopTerminalRecords.snapshotOf(id), linesInView(id));
+    return DesktopWatchLines.viewLeftDrawnLines(DesktopTerminalRecords.viewOf(id), linesInView(id));
   }
 
   // Typing brings the reader back to the newest lines.
@@ -141,7 +141,7 @@ const DesktopScroll = (() => {
 
   function restoreTerminalScrollState(id, terminal) {
     const pending = scrolling.pendingPrependState.get(id);
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (pending) {
       if (TerminalView.number(stored && stored.line_offset) >= pending.previousLineOffset) {
         placeScrollTop(terminal, TerminalView.restingScrollTop({ scrollTop: pending.scrollTop }, terminal));
@@ -184,7 +184,7 @@ const DesktopScroll = (() => {
 
   function requestPreviousTerminalScreen(id, { pageUp = false } = {}) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (!terminal || !TerminalView.hasOlderLines(stored) || scrolling.loadingHistory.has(id)) return false;
     const now = Date.now();
     if (now - (scrolling.lastHistoryRequestAt.get(id) || 0) < HISTORY_REQUEST_COOLDOWN_MS) return false;
@@ -220,7 +220,7 @@ const DesktopScroll = (() => {
   }
 
   function loadBoundary(id, terminal, fallback) {
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (!stored) return fallback;
     const aboveShown = TerminalView.number(stored.line_offset) * DesktopTerminalRecords.rowHeightPx();
     return aboveShown + Math.max(48, Math.floor(terminal.clientHeight * 0.75));
@@ -228,7 +228,7 @@ const DesktopScroll = (() => {
 
   // Sent without moving the view, at once: what changes is the program's own.
   function sendTerminalViewportKey(id, key, throttleMs = 0) {
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (!DesktopKeys.programPagesItself(stored)) return;
     if (throttleMs > 0) {
       if (!scrolling.lastProgramScrollInputAt.has(id)) scrolling.lastProgramScrollInputAt.set(id, new Map());
@@ -253,7 +253,7 @@ const DesktopScroll = (() => {
     const notches = Math.trunc(turn);
     scrolling.wheelTurn.set(id, turn - notches);
     if (notches === 0) return;
-    const arrow = DesktopKeys.viewportKeyBytes(notches < 0 ? "ArrowUp" : "ArrowDown", DesktopTerminalRecords.snapshotOf(id));
+    const arrow = DesktopKeys.viewportKeyBytes(notches < 0 ? "ArrowUp" : "ArrowDown", DesktopTerminalRecords.viewOf(id));
     later.sendInput(id, arrow.repeat(Math.abs(notches) * ARROWS_PER_NOTCH), { keepView: true });
   }
 
@@ -283,7 +283,7 @@ const DesktopScroll = (() => {
       // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
       if (placedByPage(terminal)) return;
       keepPlaceForOlderLines(id, terminal);
-      const stored = DesktopTerminalRecords.snapshotOf(id);
+      const stored = DesktopTerminalRecords.viewOf(id);
       if (requestLinesInView(id)) return;
       const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;
       if (movedUp && TerminalView.hasOlderLines(stored) && terminal.scrollTop <= loadBoundary(id, terminal, 8)) {
@@ -307,7 +307,7 @@ const DesktopScroll = (() => {
       }
       return;
     }
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (stored && stored.alternate_screen === true) {
       event.preventDefault();
       sendWheelArrows(id, event);
@@ -332,7 +332,7 @@ const DesktopScroll = (() => {
       storeScrollState(id, terminal);
       return;
     }
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     if (direction === "up") {
       terminal.scrollTop = Math.max(0, terminal.scrollTop - step);
       storeScrollState(id, terminal, false);
@@ -356,7 +356,7 @@ const DesktopScroll = (() => {
     const id = DesktopActivePane.activeSessionId();
     const terminal = id ? DesktopTerminalRecords.terminalElement(id) : null;
     if (!terminal) return false;
-    const stored = DesktopTerminalRecords.snapshotOf(id);
+    const stored = DesktopTerminalRecords.viewOf(id);
     const transcript = transcriptShown(id);
     const canGoUp = terminal.scrollTop > 0 || TerminalView.hasOlderLines(stored);
     const canGoDown = terminal.scrollTop < terminal.scrollHeight - terminal.clientHeight - 1 || TerminalView.hasNewerLines(stored);

@@ -424,7 +424,7 @@ describe("desktop page", () => {
     await terminal.evaluate((element) => { element.scrollTop = 0; });
     await settle(2);
     assert.deepEqual(await historyShown(), []);
-    const snapshot = await page.evaluate((id) => DesktopTerminalRecords.snapshotOf(id), session);
+    const snapshot = await page.evaluate((id) => DesktopTerminalRecords.viewOf(id), session);
     assert.equal(snapshot.line_offset, 0, "nothing older to load");
     assert.equal(snapshot.total_lines, rows, "the screen's rows and nothing above");
 
@@ -473,15 +473,15 @@ describe("desktop page", () => {
       ...DesktopClipboard.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
-    assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
-    await until(async () => (await heldFor(closed)).includes("drawnSnapshots"), "the open session's terminal drawn");
+    assert.ok((await heldFor(closed)).includes("views"), "the open session's view is kept");
+    await until(async () => (await heldFor(closed)).includes("drawnViews"), "the open session's terminal drawn");
 
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
     // Replies and timers still under way when it closed must not bring anything back.
     await settle(2);
     assert.deepEqual(await heldFor(closed), []);
-    assert.ok((await heldFor(kept)).includes("snapshots"));
+    assert.ok((await heldFor(kept)).includes("views"));
 
     await page.evaluate(() => {
       for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
@@ -1086,7 +1086,7 @@ describe("desktop page's panes", () => {
         const terminal = await wheelOver(session);
         await until(() => page.evaluate((id) => {
           const element = DesktopTerminalRecords.terminalElement(id);
-          if (DesktopTerminalRecords.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
+          if (DesktopTerminalRecords.viewOf(id).line_offset === 0 && element.scrollTop === 0) return true;
           element.scrollTop = 0;
           element.dispatchEvent(new Event("scroll"));
           return false;

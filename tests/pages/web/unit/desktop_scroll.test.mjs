@@ -21,7 +21,7 @@ function wheelOnTerminal(fields = AGENT) {
   let transcriptAsked = () => {};
   const globals = {
     DesktopTerminalRecords: {
-      snapshotOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
+      viewOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
       nearBottom: (element, distance) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => 18,
       terminalElement: () => null,
@@ -139,7 +139,7 @@ function terminalFollowingOutput() {
   };
   const globals = {
     DesktopTerminalRecords: {
-      snapshotOf: () => snapshot,
+      viewOf: () => snapshot,
       nearBottom: (element, distance = 24) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => rowHeight,
       terminalElement: () => terminal,
