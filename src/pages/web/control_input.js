@@ -18,7 +18,7 @@ const ControlInput = (() => {
     if (!to || !data) return;
     const message = { type: "input", session_id: to, data };
     if (paste) message.paste = true;
-    if (ControlFrame.send(message)) ControlNotices.inputSent(to);
+    if (TerminalConnection.send(message)) ControlNotices.inputSent(to);
     // What the user typed or pasted is lost: the story says so.
     else if (ControlNotices.inputDropped(to)) ControlStories.render();
   }

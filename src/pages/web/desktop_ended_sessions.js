@@ -22,7 +22,7 @@ const DesktopEndedSessions = (() => {
 
   // What the session's pane says of the gateway's refusal, if any.
   function sessionNotice(id) {
-    return refusals.refused.has(id) ? DesktopFrame.tr("inputRefusedProgramEnded") : undefined;
+    return refusals.refused.has(id) ? TerminalTexts.tr("inputRefusedProgramEnded") : undefined;
   }
 
   function sessionEnded(id) {
@@ -32,7 +32,7 @@ const DesktopEndedSessions = (() => {
 
   // Input went to the session, the message sent last: its reply may be a refusal to show.
   function noteInputToEndedSession(id) {
-    if (sessionEnded(id)) refusals.inputSent(id, DesktopFrame.lastSentPlace());
+    if (sessionEnded(id)) refusals.inputSent(id, TerminalConnection.lastSentPlace());
   }
 
   // An `ack` or an `error` answering the message at `place`: the refusal of an input to an ended program

@@ -85,12 +85,12 @@ const DesktopPanes = (() => {
   function paneStatus(id, windowState) {
     const lost = DesktopFrame.connectionLost();
     const ended = DesktopEndedSessions.sessionEnded(id);
-    let label = (windowState && windowState.label) || DesktopFrame.tr("paneWatching");
-    if (lost) label = DesktopFrame.tr("connectionLost");
-    else if (ended) label = DesktopFrame.tr("programEnded");
+    let label = (windowState && windowState.label) || TerminalTexts.tr("paneWatching");
+    if (lost) label = TerminalTexts.tr("connectionLost");
+    else if (ended) label = TerminalTexts.tr("programEnded");
     const phase = lost || ended ? "disconnected" : windowState && windowState.phase;
     let notice = ended ? DesktopEndedSessions.sessionNotice(id) : undefined;
-    if (DesktopFrame.inputDropped(id)) notice = DesktopFrame.tr("inputNotSent");
+    if (DesktopFrame.inputDropped(id)) notice = TerminalTexts.tr("inputNotSent");
     return { label, phaseClass: Object.hasOwn(PHASE_CLASSES, phase) ? PHASE_CLASSES[phase] : "", notice };
   }
 
@@ -119,7 +119,7 @@ const DesktopPanes = (() => {
     const status = paneStatus(id, windowState);
     line.append(element("span", "phase" + (status.phaseClass ? " " + status.phaseClass : ""), status.label));
     const actions = element("div", "card-actions");
-    const fullscreenText = DesktopFrame.tr(fullscreen ? "paneRestore" : "paneFullscreen");
+    const fullscreenText = TerminalTexts.tr(fullscreen ? "paneRestore" : "paneFullscreen");
     const fullscreenButton = element("button", "card-btn");
     fullscreenButton.type = "button";
     fullscreenButton.dataset.fullscreen = id;

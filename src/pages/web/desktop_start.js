@@ -36,7 +36,7 @@
     DesktopRechargeDialog.render();
     DesktopUpgradeDialog.render();
     DesktopPanes.queueTerminalSizeSync(30);
-    if (watchShown && DesktopFrame.socketOpen()) DesktopPanes.watchShownTerminals(false);
+    if (watchShown && TerminalConnection.isOpen()) DesktopPanes.watchShownTerminals(false);
   }
 
   function handleWorkspaceMessage(workspace) {
@@ -89,7 +89,7 @@
       startPolling();
     });
     socket.addEventListener("message",
-      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, DesktopFrame.replyPlace));
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, TerminalConnection.replyPlace));
     socket.addEventListener("close", () => {
       // Replies to this connection's inputs will never come.
       DesktopEndedSessions.forgetAwaitedEndedReplies();
@@ -108,12 +108,13 @@
   }
 
   function switchLocale(choice, text) {
-    DesktopFrame.setLocale(choice, text);
+    TerminalTexts.setLocale(choice, text);
+    DesktopFrame.applyLocale();
     DesktopVelmoraSignIn.renderVelmoraAuthMode();
   }
 
   function chooseLocale(choice) {
-    const texts = DesktopFrame.bundledTexts(choice);
+    const texts = TerminalTexts.bundledTexts(choice);
     if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("locale:" + choice);
     else if (texts) switchLocale(choice, texts);
   }

@@ -41,7 +41,7 @@ const DesktopTerminalDrawing = (() => {
 
   function terminalHtml(id) {
     const record = DesktopScroll.shownTranscript(id);
-    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
+    if (record) return DesktopSessionTranscript.transcriptHtml(record, TerminalTexts.tr("savedTranscriptShown"));
     return DesktopTerminalHtml.terminalViewHtml(DesktopTerminalRecords.viewOf(id));
   }
 

@@ -484,9 +484,9 @@ describe("desktop page", () => {
     assert.ok((await heldFor(kept)).includes("views"));
 
     await page.evaluate(() => {
-      for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
+      for (const data of ["not json", "null", "42", '{"type":']) TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
     });
-    assert.equal(await page.evaluate(() => DesktopFrame.currentSocket().readyState), 1, "the socket stays open");
+    assert.equal(await page.evaluate(() => TerminalConnection.currentSocket().readyState), 1, "the socket stays open");
     await gateway.type(kept, echoCommand("still drawn"));
     await paneShows(kept, "still drawn");
     assert.equal(await page.evaluate(() => window.brovantheFrames.sockets.length), 1, "no new connection");
@@ -556,12 +556,12 @@ describe("desktop page", () => {
     await page.evaluate((id) => {
       const windows = DesktopFrame.workspaceWindows().map((entry) => (entry.session_id === id ? { ...entry, connected: false } : entry));
       const workspace = { windows, active_session_id: id };
-      DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
+      TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
       DesktopInput.sendInput(id, "x");
     }, session);
     await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent"), "the input's ack");
 
-    await page.evaluate(() => DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", {
+    await page.evaluate(() => TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", {
       data: JSON.stringify({ type: "error", message: "unknown session elsewhere" }) })));
     assert.equal(await page.locator(`.card[data-session-id="${session}"] .terminal-notice`).count(), 0);
     assert.deepEqual(problems, []);
