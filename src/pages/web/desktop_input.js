@@ -79,8 +79,8 @@ const DesktopInput = (() => {
     if (!id || !data) return;
     if (!keepView) {
       letGoOfTerminalSelection();
-      DesktopScroll.closeSessionHistory(id);
-      DesktopScroll.followTerminalBottom(id);
+      DesktopShownTranscript.closeSessionHistory(id);
+      DesktopReaderPlace.followTerminalBottom(id);
     }
     DesktopActivePane.noteTyped();
     const message = { type: "input", session_id: id, data };
@@ -187,11 +187,11 @@ const DesktopInput = (() => {
     if (!id) return;
     const action = DesktopKeys.keyAction(event, {
       view: DesktopTerminalRecords.viewOf(id), inSink, selecting: terminalSelectionHeld(),
-      transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
+      transcriptShown: Boolean(DesktopShownTranscript.shownTranscript(id)),
     });
     if (!action) return;
     if (action.view) {
-      DesktopScroll.handleTerminalScrollKey(event);
+      DesktopScrollKeys.handleTerminalScrollKey(event);
       if (inSink) event.stopPropagation();
     } else if (action.selectAll) {
       if (selectActiveTerminal()) event.preventDefault();

@@ -16,7 +16,7 @@ const DesktopMouseReports = (() => {
 
   // A saved transcript shown in the pane is the page's, whatever the program asked.
   function modesOf(id) {
-    if (!id || DesktopScroll.shownTranscript(id)) return NO_REPORTS;
+    if (!id || DesktopShownTranscript.shownTranscript(id)) return NO_REPORTS;
     return DesktopMouseReportBytes.viewMouseModes(DesktopTerminalRecords.viewOf(id));
   }
 

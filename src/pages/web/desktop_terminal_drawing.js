@@ -40,7 +40,7 @@ const DesktopTerminalDrawing = (() => {
   }
 
   function terminalHtml(id) {
-    const record = DesktopScroll.shownTranscript(id);
+    const record = DesktopShownTranscript.shownTranscript(id);
     if (record) return DesktopSessionTranscript.transcriptHtml(record, TerminalTexts.tr("savedTranscriptShown"));
     return DesktopTerminalHtml.terminalViewHtml(DesktopTerminalRecords.viewOf(id));
   }
@@ -48,7 +48,7 @@ const DesktopTerminalDrawing = (() => {
   // A terminal just made with terminalHtml(id) draws the session's view.
   function noteDrawn(id) {
     const view = DesktopTerminalRecords.viewOf(id);
-    if (DesktopScroll.shownTranscript(id) || !view) drawing.drawn.delete(id);
+    if (DesktopShownTranscript.shownTranscript(id) || !view) drawing.drawn.delete(id);
     else drawing.drawn.set(id, { view, signature: DesktopWatchLines.viewSignature(view) });
   }
 
@@ -89,7 +89,7 @@ const DesktopTerminalDrawing = (() => {
   // Whether the terminal's view has left the lines it draws (a jump in a long history).
   function viewLeftDrawnLines(id, terminal) {
     const drawn = DesktopHeldSelection.drawnWindow(terminal);
-    const reader = DesktopScroll.linesInView(id);
+    const reader = DesktopLinesInView.linesInView(id);
     if (!drawn || !reader) return false;
     const view = DesktopTerminalRecords.viewOf(id);
     const totalLines = TerminalView.number(view && view.total_lines);
@@ -150,7 +150,7 @@ const DesktopTerminalDrawing = (() => {
     if (DesktopHeldSelection.holds(id) && drawHoldingSelection(id, terminal)) return true;
     if (DesktopHeldSelection.touches(terminal)) return drawOverSelection(id, terminal, viewMoved);
     const view = DesktopTerminalRecords.viewOf(id);
-    if (DesktopScroll.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.view, view)) {
+    if (DesktopShownTranscript.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.view, view)) {
       terminal.innerHTML = terminalHtml(id);
     }
     return true;
@@ -165,7 +165,7 @@ const DesktopTerminalDrawing = (() => {
       return;
     }
     const view = DesktopTerminalRecords.viewOf(id);
-    const transcript = Boolean(DesktopScroll.shownTranscript(id));
+    const transcript = Boolean(DesktopShownTranscript.shownTranscript(id));
     const signature = DesktopWatchLines.viewSignature(view);
     const before = drawing.drawn.get(id);
     if (!transcript && before && before.signature === signature) {
@@ -173,7 +173,7 @@ const DesktopTerminalDrawing = (() => {
       drawing.drawn.set(id, { view, signature });
       return;
     }
-    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
+    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopReaderPlace.storeScrollState(id, terminal);
     if (!drawTerminal(id, terminal, before, viewMoved)) {
       drawing.deferred.add(id);
       return;

@@ -1,5 +1,5 @@
 // What the panes, the scrolling and the input read of each other: each session's last view and
-// terminal element, the terminals' measures, and whether a view is near its bottom.
+// terminal element, the terminals' measures, a view's page step and whether it is near its bottom.
 const DesktopTerminalRecords = (() => {
   const { gridEl } = DesktopFrame;
 
@@ -46,6 +46,15 @@ const DesktopTerminalRecords = (() => {
     return element.scrollHeight - element.clientHeight - element.scrollTop <= distance;
   }
 
+  function maxScrollTop(terminal) {
+    return Math.max(0, terminal.scrollHeight - terminal.clientHeight);
+  }
+
+  // How far a paging key moves the terminal's view: most of a page, so a line of it stays in view.
+  function pageStepPx(terminal) {
+    return Math.max(24, Math.floor(terminal.clientHeight * 0.85));
+  }
+
   function terminalElement(sessionId) {
     for (const element of gridEl.querySelectorAll(".terminal")) {
       if (element.dataset.focus === sessionId) return element;
@@ -60,6 +69,6 @@ const DesktopTerminalRecords = (() => {
 
   return {
     sessionRecords, forgetGoneSessions, viewOf, keepView, terminalMetrics, setTerminalMetrics, rowHeightPx,
-    nearBottom, terminalElement, terminalShown,
+    nearBottom, maxScrollTop, pageStepPx, terminalElement, terminalShown,
   };
 })();

@@ -469,7 +469,9 @@ describe("desktop page", () => {
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
     const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
-      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopTerminalSizes.sessionRecords(), ...DesktopPaneWatches.sessionRecords(),
+      ...DesktopReaderPlace.sessionRecords(), ...DesktopOlderLines.sessionRecords(), ...DesktopProgramScroll.sessionRecords(),
+      ...DesktopShownTranscript.sessionRecords(), ...DesktopLinesInView.sessionRecords(), ...DesktopInput.sessionRecords(),
       ...DesktopClipboard.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
@@ -1062,7 +1064,7 @@ describe("desktop page's panes", () => {
           const asked = transcriptAsks.length;
           await page.mouse.wheel(0, -120);
           await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
-            (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
+            (id) => DesktopShownTranscript.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
         }
         await page.mouse.wheel(0, 120);
         await page.keyboard.type("x");
