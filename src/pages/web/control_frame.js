@@ -1,12 +1,8 @@
-// The control page's ground: its elements, the socket with `send` and the order of its replies, and the
-// workspace as last heard. It calls no feature.
+// The control page's ground: its elements, the connection's address, and the workspace as last heard.
+// It calls no feature.
 const ControlFrame = (() => {
   const frame = {
-    socket: null,
     workspace: { active_session_id: null, windows: [] },
-    replies: TerminalReplyOrder.create(),
-    // the place in the order of replies of the message sent last
-    lastSentPlace: 0,
   };
 
   const storiesEl = document.getElementById("stories");
@@ -20,33 +16,14 @@ const ControlFrame = (() => {
     return scheme + "//" + window.location.host + "/ws";
   }
 
+  // A new connection to the gateway (TerminalConnection).
   function openSocket() {
-    frame.socket = new WebSocket(wsUrl());
-    frame.replies.connectionStarted();
-    return frame.socket;
-  }
-
-  // Whether the message went out.
-  function send(message) {
-    if (!frame.socket || frame.socket.readyState !== WebSocket.OPEN) return false;
-    frame.socket.send(JSON.stringify(message));
-    frame.lastSentPlace = frame.replies.messageSent();
-    return true;
-  }
-
-  // The place in the order of replies of the message sent last, which its reply will have.
-  function lastSentPlace() {
-    return frame.lastSentPlace;
-  }
-
-  // The place of the message that a message just received answers, or null (TerminalReplyOrder).
-  function replyPlace(message) {
-    return frame.replies.replyPlace(message);
+    return TerminalConnection.open(wsUrl());
   }
 
   // The pill says whether the page is connected.
   function showConnected(connected) {
-    socketStateEl.textContent = ControlTexts.tr(connected ? "connected" : "connectionLost");
+    socketStateEl.textContent = TerminalTexts.tr(connected ? "connected" : "connectionLost");
     socketStateEl.className = connected ? "status" : "status offline";
   }
 
@@ -76,7 +53,7 @@ const ControlFrame = (() => {
   }
 
   return {
-    storiesEl, sessionIndexEl, sink, keyRowEl, openSocket, send, lastSentPlace, replyPlace, showConnected, setWorkspace, windows,
+    storiesEl, sessionIndexEl, sink, keyRowEl, openSocket, showConnected, setWorkspace, windows,
     workspaceActiveSessionId, focusInput, terminalElement,
   };
 })();

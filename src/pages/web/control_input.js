@@ -18,7 +18,7 @@ const ControlInput = (() => {
     if (!to || !data) return;
     const message = { type: "input", session_id: to, data };
     if (paste) message.paste = true;
-    if (ControlFrame.send(message)) ControlNotices.inputSent(to);
+    if (TerminalConnection.send(message)) ControlNotices.inputSent(to);
     // What the user typed or pasted is lost: the story says so.
     else if (ControlNotices.inputDropped(to)) ControlStories.render();
   }
@@ -42,7 +42,7 @@ const ControlInput = (() => {
   // The key modes the active session's program set, as its last view tells.
   function activeKeyModes() {
     const active = ControlStories.activeSessionId();
-    return TerminalKeyMap.snapshotModes(active ? ControlTerminalRecords.viewOf(active) : null);
+    return TerminalKeyMap.viewModes(active ? ControlTerminalRecords.viewOf(active) : null);
   }
 
   function holdCtrl(held) {

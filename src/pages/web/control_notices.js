@@ -10,13 +10,13 @@ const ControlNotices = (() => {
 
   // The story's notice, as the desktop page says it, or undefined.
   function noticeOf(id) {
-    if (notices.droppedInput.has(id)) return ControlTexts.tr("inputNotSent");
-    return notices.refusals.refused.has(id) ? ControlTexts.tr("inputRefusedProgramEnded") : undefined;
+    if (notices.droppedInput.has(id)) return TerminalTexts.tr("inputNotSent");
+    return notices.refusals.refused.has(id) ? TerminalTexts.tr("inputRefusedProgramEnded") : undefined;
   }
 
   // Input went to the session, the message sent last: the gateway's reply may be a refusal to show.
   function inputSent(id) {
-    if (ControlTerminalRecords.programEnded(id)) notices.refusals.inputSent(id, ControlFrame.lastSentPlace());
+    if (ControlTerminalRecords.programEnded(id)) notices.refusals.inputSent(id, TerminalConnection.lastSentPlace());
   }
 
   // Input for the session could not be sent. Whether its story has a new notice to show.

@@ -26,7 +26,7 @@
     terminal: (message) => ControlStories.acceptView(TerminalLineRuns.withCells(message.terminal)),
     view: (message) => ControlStories.acceptView(ControlWatches.take(message)),
     view_changes: (message) => ControlStories.acceptView(ControlWatches.take(message)),
-    session: () => ControlFrame.send({ type: "workspace" }),
+    session: () => TerminalConnection.send({ type: "workspace" }),
     ack: (message, place) => ControlNotices.replied(place, message),
     error: (message, place) => {
       if (ControlNotices.replied(place, message)) ControlStories.render();
@@ -36,7 +36,7 @@
   function startPolling() {
     clearInterval(pollTimer);
     // New sessions and titles; the terminal's view comes by itself.
-    pollTimer = setInterval(() => ControlFrame.send({ type: "workspace" }), WORKSPACE_POLL_MS);
+    pollTimer = setInterval(() => TerminalConnection.send({ type: "workspace" }), WORKSPACE_POLL_MS);
   }
 
   function connect() {
@@ -46,7 +46,7 @@
       ControlScroll.forgetHistoryRequests();
       if (ControlNotices.connectionOpened()) ControlStories.render();
       ControlWatches.forgetAll();
-      ControlFrame.send({ type: "workspace" });
+      TerminalConnection.send({ type: "workspace" });
       if (ControlStories.activeSessionId()) ControlStories.watchActiveSession();
       startPolling();
     });
@@ -58,7 +58,7 @@
       setTimeout(connect, RECONNECT_DELAY_MS);
     });
     socket.addEventListener("message",
-      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS, ControlFrame.replyPlace));
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, MESSAGE_HANDLERS, TerminalConnection.replyPlace));
   }
 
   // Changes that did not fit the view kept: the whole view is asked for again, for the story that has
@@ -68,7 +68,7 @@
       if (id === ControlStories.activeSessionId()) ControlScroll.watchSession(id);
     },
   });
-  ControlTexts.applyToPage();
+  TerminalTexts.applyToPage();
   ControlFrame.showConnected(false);
   ControlStories.updateIndexPill();
   ControlSelection.attachHandlers();

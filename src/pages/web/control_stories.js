@@ -33,11 +33,11 @@ const ControlStories = (() => {
   function updateIndexPill() {
     const list = ControlFrame.windows();
     if (list.length === 0) {
-      sessionIndexEl.textContent = ControlTexts.tr("controlWindowIndex") + " 0/0";
+      sessionIndexEl.textContent = TerminalTexts.tr("controlWindowIndex") + " 0/0";
       return;
     }
     const position = list.findIndex((entry) => entry.session_id === stories.active) + 1;
-    sessionIndexEl.textContent = ControlTexts.tr("controlWindowIndex") + " " + position + "/" + list.length;
+    sessionIndexEl.textContent = TerminalTexts.tr("controlWindowIndex") + " " + position + "/" + list.length;
   }
 
   function storyFacts(id) {
@@ -59,7 +59,7 @@ const ControlStories = (() => {
     }
     stories.renderedStoriesKey = key;
     if (list.length === 0) {
-      storiesEl.innerHTML = '<div class="empty">' + TerminalEscapeHtml.escapeHtml(ControlTexts.tr("controlNoWindows")) + "</div>";
+      storiesEl.innerHTML = '<div class="empty">' + TerminalEscapeHtml.escapeHtml(TerminalTexts.tr("controlNoWindows")) + "</div>";
       updateIndexPill();
       return true;
     }
@@ -124,7 +124,7 @@ const ControlStories = (() => {
       if (shown) ControlScroll.watchSession(shown.dataset.sessionId);
       return;
     }
-    ControlFrame.send({ type: "focus", session_id: stories.active });
+    TerminalConnection.send({ type: "focus", session_id: stories.active });
     ControlScroll.watchSession(stories.active);
   }
 

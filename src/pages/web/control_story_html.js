@@ -18,7 +18,7 @@ const ControlStoryHtml = (() => {
     const title = escape(pick(shown.title, entry.title));
     const command = escape(pick(shown.command, entry.command));
     const folder = escape(pick(shown.cwd, entry.cwd));
-    const { tr } = ControlTexts;
+    const { tr } = TerminalTexts;
     const endedHtml = ended ? '<div class="story-state">' + escape(tr("programEnded")) + "</div>" : "";
     const noticeHtml = notice !== undefined ? '<div class="notice">' + escape(notice) + "</div>" : "";
     return (

@@ -81,12 +81,12 @@ const ControlTerminalHtml = (() => {
     return html + "</div>";
   }
 
-  // How many of the snapshot's lines to draw: up to the last that holds output or the cursor. The
+  // How many of the view's lines to draw: up to the last that holds output or the cursor. The
   // session's screen may have more rows than the phone shows, and a view kept at the bottom of blank
   // rows would show nothing of the output above them.
-  function drawnLineCount(snapshot) {
-    const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
-    const cursor = snapshot && snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
+  function drawnLineCount(view) {
+    const lines = view && Array.isArray(view.lines) ? view.lines : [];
+    const cursor = view && view.cursor && !view.cursor.hidden ? view.cursor : null;
     let count = cursor !== null ? Math.min(lines.length, TerminalView.number(cursor.row) + 1) : 0;
     for (let row = lines.length - 1; row >= count; row -= 1) {
       const line = lines[row];
@@ -96,14 +96,14 @@ const ControlTerminalHtml = (() => {
   }
 
   // `wideAdvance` as renderLineHtml takes it.
-  function renderTerminalHtml(snapshot, wideAdvance = () => 0) {
-    const count = drawnLineCount(snapshot);
+  function renderTerminalHtml(view, wideAdvance = () => 0) {
+    const count = drawnLineCount(view);
     if (count === 0) return "暂无输出";
-    const lines = snapshot.lines;
-    const cursor = snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
+    const lines = view.lines;
+    const cursor = view.cursor && !view.cursor.hidden ? view.cursor : null;
     let html = "";
     for (let row = 0; row < count; row += 1) {
-      html += renderLineHtml(TerminalView.lineCells(lines, row, snapshot.columns),
+      html += renderLineHtml(TerminalView.lineCells(lines, row, view.columns),
         cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]), wideAdvance);
     }
     return html;

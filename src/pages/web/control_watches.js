@@ -9,7 +9,7 @@ const ControlWatches = (() => {
     later = { ...later, ...callbacks };
   }
 
-  const watches = TerminalWatches.create({ send: ControlFrame.send, watchAgain: (id) => later.watchAgain(id) });
+  const watches = TerminalWatches.create({ send: TerminalConnection.send, watchAgain: (id) => later.watchAgain(id) });
 
   // Watches the lines {start_line, line_count} of the session and unwatches every other. True when sent.
   function watchOnly(id, lines) {

@@ -47,6 +47,13 @@ const DesktopActivePane = (() => {
     return active.fullscreenSessionId;
   }
 
+  // The workspace's windows whose panes are shown: the one shown alone, else all.
+  function shownWindows() {
+    const windows = DesktopFrame.workspaceWindows();
+    if (!active.fullscreenSessionId) return windows;
+    return windows.filter((entry) => entry.session_id === active.fullscreenSessionId);
+  }
+
   function noteUserAct() {
     active.userActs += 1;
     active.userActed = true;
@@ -199,7 +206,7 @@ const DesktopActivePane = (() => {
   }
 
   return {
-    activeSessionId, fullscreenSessionId, choose, noteTyped, showAlone, showAll, askForSession, awaitSession,
+    activeSessionId, fullscreenSessionId, shownWindows, choose, noteTyped, showAlone, showAll, askForSession, awaitSession,
     beginComposition, insertionSessionId, endComposition, loadSavedFullscreen, settle, connected,
   };
 })();

@@ -22,17 +22,17 @@ const DesktopEndedSessions = (() => {
 
   // What the session's pane says of the gateway's refusal, if any.
   function sessionNotice(id) {
-    return refusals.refused.has(id) ? DesktopFrame.tr("inputRefusedProgramEnded") : undefined;
+    return refusals.refused.has(id) ? TerminalTexts.tr("inputRefusedProgramEnded") : undefined;
   }
 
   function sessionEnded(id) {
     const entry = DesktopFrame.workspaceWindows().find((candidate) => candidate.session_id === id);
-    return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.snapshotOf(id));
+    return TerminalEndedPrograms.programEnded(entry, DesktopTerminalRecords.viewOf(id));
   }
 
   // Input went to the session, the message sent last: its reply may be a refusal to show.
   function noteInputToEndedSession(id) {
-    if (sessionEnded(id)) refusals.inputSent(id, DesktopFrame.lastSentPlace());
+    if (sessionEnded(id)) refusals.inputSent(id, TerminalConnection.lastSentPlace());
   }
 
   // An `ack` or an `error` answering the message at `place`: the refusal of an input to an ended program

@@ -1,17 +1,13 @@
-// The desktop page's ground: its elements and their helpers, the locale, the HTTP calls, the socket
-// with `send`, and the workspace and the backend's state as last heard. It calls no feature: what a
-// change must reach, the start script hands it as callbacks.
+// The desktop page's ground: its elements and their helpers, the locale shown, the HTTP calls, the
+// connection's address and `send`, and the workspace and the backend's state as last heard. It calls no
+// feature: what a change must reach, the start script hands it as callbacks.
 const DesktopFrame = (() => {
   const DESKTOP_GATEWAY_BASE = String(window.__DESKTOP_GATEWAY_BASE ?? "").replace(/\/$/, "");
 
   const EMPTY_WORKSPACE = () => ({ windows: [], active_session_id: null });
 
-  // The ground's own state: the connection, the workspace and the backend's state as last heard.
+  // The ground's own state: whether the connection is lost, the workspace and the backend's state as last heard.
   const frame = {
-    socket: null,
-    replies: TerminalReplyOrder.create(),
-    // the place in the order of replies of the message sent last
-    lastSentPlace: 0,
     workspace: EMPTY_WORKSPACE(),
     desktop: null,
     // Known lost after a close, until a connection opens: not while the first one is still opening.
@@ -66,28 +62,10 @@ const DesktopFrame = (() => {
   // The program's window gives the page `window.ipc` before any of its scripts run; a browser tab has none.
   const nativeWindow = Boolean(window.ipc && typeof window.ipc.postMessage === "function");
 
-  // Every locale's texts, so that a browser tab can switch without the window's help.
-  const uiTexts = window.__VELMORA_TEXTS && typeof window.__VELMORA_TEXTS === "object" ? window.__VELMORA_TEXTS : {};
-  let locale = window.__VELMORA_LOCALE === "en" ? "en" : "zh";
-  let i18n = uiTexts[locale] && typeof uiTexts[locale] === "object" ? uiTexts[locale] : {};
-
-  // The page's locale, "zh" or "en".
-  function pageLocale() {
-    return locale;
-  }
-
-  // The texts the page came with for `choice`, or null.
-  function bundledTexts(choice) {
-    return uiTexts[choice] && typeof uiTexts[choice] === "object" ? uiTexts[choice] : null;
-  }
-
-  function tr(key) {
-    const text = i18n[key];
-    return typeof text === "string" && text !== "" ? text : key;
-  }
-
+  // The page in the locale of TerminalTexts: its elements with texts of their own, and those marked.
   function applyLocale() {
-    document.documentElement.lang = locale === "zh" ? "zh-CN" : "en";
+    const { tr } = TerminalTexts;
+    TerminalTexts.applyToPage();
     byId("targetMenuButton").textContent = tr("newMenu");
     const historyButton = byId("historyMenuButton");
     historyButton.textContent = tr("historyMenu") + " ";
@@ -95,23 +73,12 @@ const DesktopFrame = (() => {
     caret.className = "caret";
     caret.textContent = "▾";
     historyButton.append(caret);
-    for (const element of document.querySelectorAll("[data-i18n]")) element.textContent = tr(element.dataset.i18n);
-    for (const element of document.querySelectorAll("[data-i18n-placeholder]")) {
-      element.placeholder = tr(element.dataset.i18nPlaceholder);
-    }
     for (const button of document.querySelectorAll("[data-locale-choice]")) {
-      button.classList.toggle("active", button.dataset.localeChoice === locale);
+      button.classList.toggle("active", button.dataset.localeChoice === TerminalTexts.pageLocale());
     }
     for (const chip of document.querySelectorAll("[data-recharge-method]")) {
       chip.textContent = tr("method_" + chip.dataset.rechargeMethod);
     }
-  }
-
-  // The page in locale `choice` with its `text`.
-  function setLocale(choice, text) {
-    locale = choice;
-    i18n = text;
-    applyLocale();
   }
 
   async function api(path, options = {}) {
@@ -161,30 +128,9 @@ const DesktopFrame = (() => {
     return (window.location.protocol === "https:" ? "wss:" : "ws:") + "//" + window.location.host + "/ws";
   }
 
-  // A new connection's socket, which `send` uses from now on.
+  // A new connection to the gateway (TerminalConnection).
   function openSocket() {
-    frame.socket = new WebSocket(wsUrl());
-    frame.replies.connectionStarted();
-    return frame.socket;
-  }
-
-  // The place in the order of replies of the message sent last, which its reply will have.
-  function lastSentPlace() {
-    return frame.lastSentPlace;
-  }
-
-  // The place of the message that a message just received answers, or null (TerminalReplyOrder).
-  function replyPlace(message) {
-    return frame.replies.replyPlace(message);
-  }
-
-  // The connection's socket, the current one across reconnections. Exported for the tests.
-  function currentSocket() {
-    return frame.socket;
-  }
-
-  function socketOpen() {
-    return Boolean(frame.socket) && frame.socket.readyState === WebSocket.OPEN;
+    return TerminalConnection.open(wsUrl());
   }
 
   function connectionLost() {
@@ -202,12 +148,9 @@ const DesktopFrame = (() => {
     return frame.droppedInputSessions.has(id);
   }
 
+  // TerminalConnection's send, and a notice of what the user typed or pasted while it was closed.
   function send(message) {
-    if (socketOpen()) {
-      frame.socket.send(JSON.stringify(message));
-      frame.lastSentPlace = frame.replies.messageSent();
-      return true;
-    }
+    if (TerminalConnection.send(message)) return true;
     // What the user typed or pasted is lost: the session's pane says so.
     const typed = message.type === "input" || message.type === "upload_image";
     if (typed && message.session_id && !frame.droppedInputSessions.has(message.session_id)) {
@@ -238,9 +181,8 @@ const DesktopFrame = (() => {
 
   return {
     wire, desktopUpgrade, replaceDesktopUpgrade, desktopRelay, desktopWindowStates, byId, element, appEl, gridEl, sink,
-    contextMenuEl, contextCopyEl, contextPasteEl, nativeWindow, pageLocale, bundledTexts, tr, applyLocale, setLocale,
-    api, velmoraApi, refreshDesktopState, openSocket, lastSentPlace, replyPlace, currentSocket, socketOpen,
-    connectionLost, setConnectionLost,
+    contextMenuEl, contextCopyEl, contextPasteEl, nativeWindow, applyLocale, api, velmoraApi, refreshDesktopState,
+    openSocket, connectionLost, setConnectionLost,
     inputDropped, send, postWindowAction, workspaceWindows, workspaceActiveSessionId, setWorkspace,
   };
 })();

@@ -79,8 +79,8 @@ const DesktopInput = (() => {
     if (!id || !data) return;
     if (!keepView) {
       letGoOfTerminalSelection();
-      DesktopScroll.closeSessionHistory(id);
-      DesktopScroll.followTerminalBottom(id);
+      DesktopShownTranscript.closeSessionHistory(id);
+      DesktopReaderPlace.followTerminalBottom(id);
     }
     DesktopActivePane.noteTyped();
     const message = { type: "input", session_id: id, data };
@@ -186,12 +186,12 @@ const DesktopInput = (() => {
     const id = DesktopActivePane.activeSessionId();
     if (!id) return;
     const action = DesktopKeys.keyAction(event, {
-      snapshot: DesktopTerminalRecords.snapshotOf(id), inSink, selecting: terminalSelectionHeld(),
-      transcriptShown: Boolean(DesktopScroll.shownTranscript(id)),
+      view: DesktopTerminalRecords.viewOf(id), inSink, selecting: terminalSelectionHeld(),
+      transcriptShown: Boolean(DesktopShownTranscript.shownTranscript(id)),
     });
     if (!action) return;
     if (action.view) {
-      DesktopScroll.handleTerminalScrollKey(event);
+      DesktopScrollKeys.handleTerminalScrollKey(event);
       if (inSink) event.stopPropagation();
     } else if (action.selectAll) {
       if (selectActiveTerminal()) event.preventDefault();

@@ -6,12 +6,12 @@ const DesktopMouseReportBytes = (() => {
   // UTF-8 text the input is sent as, so cells past column or row 95 go unreported in it.
   const OLD_FORM_LIMIT = 95;
 
-  // The program's mouse modes, from a session's last snapshot: {reports: 0, 1000, 1002 or 1003, sgr}.
-  function snapshotMouseModes(snapshot) {
-    const reports = snapshot ? Number(snapshot.mouse_reports) : 0;
+  // The program's mouse modes, from a session's last view: {reports: 0, 1000, 1002 or 1003, sgr}.
+  function viewMouseModes(view) {
+    const reports = view ? Number(view.mouse_reports) : 0;
     return {
       reports: reports === 1000 || reports === 1002 || reports === 1003 ? reports : 0,
-      sgr: Boolean(snapshot && snapshot.mouse_sgr === true),
+      sgr: Boolean(view && view.mouse_sgr === true),
     };
   }
 
@@ -43,6 +43,6 @@ const DesktopMouseReportBytes = (() => {
   }
 
   return {
-    snapshotMouseModes, wantsReport, reportBytes,
+    viewMouseModes, wantsReport, reportBytes,
   };
 })();

@@ -16,23 +16,23 @@ const DesktopMouseReports = (() => {
 
   // A saved transcript shown in the pane is the page's, whatever the program asked.
   function modesOf(id) {
-    if (!id || DesktopScroll.shownTranscript(id)) return NO_REPORTS;
-    return DesktopMouseReportBytes.snapshotMouseModes(DesktopTerminalRecords.snapshotOf(id));
+    if (!id || DesktopShownTranscript.shownTranscript(id)) return NO_REPORTS;
+    return DesktopMouseReportBytes.viewMouseModes(DesktopTerminalRecords.viewOf(id));
   }
 
   // The screen cell under the pointer ({column, row} from 0), or null off the screen's rows.
   function cellAt(terminal, id, event) {
     const text = terminal.querySelector(".terminal-text");
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    if (!text || !snapshot) return null;
+    const view = DesktopTerminalRecords.viewOf(id);
+    if (!text || !view) return null;
     const { cellWidth } = DesktopTerminalRecords.terminalMetrics();
     const box = text.getBoundingClientRect();
-    const rows = TerminalView.number(snapshot.rows);
+    const rows = TerminalView.number(view.rows);
     const line = Math.floor((event.clientY - box.top) / DesktopTerminalRecords.rowHeightPx());
-    const row = line - (TerminalView.number(snapshot.total_lines) - rows);
+    const row = line - (TerminalView.number(view.total_lines) - rows);
     const column = Math.floor((event.clientX - box.left) / cellWidth);
     if (row < 0 || row >= rows || column < 0) return null;
-    return { column: Math.min(column, Math.max(0, TerminalView.number(snapshot.columns) - 1)), row };
+    return { column: Math.min(column, Math.max(0, TerminalView.number(view.columns) - 1)), row };
   }
 
   function send(id, report, modes) {

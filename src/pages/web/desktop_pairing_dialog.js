@@ -1,7 +1,8 @@
 // The relay dialog: signs the desktop in to the relay with a captcha, then shows the QR code and the
 // link a phone pairs with. It follows every desktop-state load; its status line lasts until the next.
 const DesktopPairingDialog = (() => {
-  const { byId, tr } = DesktopFrame;
+  const { byId } = DesktopFrame;
+  const { tr } = TerminalTexts;
 
   // This dialog's own state; other files go through the functions returned below.
   const dialog = {

@@ -1,7 +1,8 @@
 // The recharge dialog of the account and credit service: balance, recharge codes, payment orders and
 // the token usage by month. One recharge request runs at a time; the figures stay for the page's life.
 const DesktopRechargeDialog = (() => {
-  const { byId, tr, element } = DesktopFrame;
+  const { byId, element } = DesktopFrame;
+  const { tr } = TerminalTexts;
 
   // This dialog's own state; other files go through the functions returned below.
   const dialog = {
@@ -76,7 +77,7 @@ const DesktopRechargeDialog = (() => {
 
   function renderTrafficStats() {
     const stats = dialog.trafficStats;
-    const total = (key) => (stats ? DesktopFormats.formatNumber(stats[key], DesktopFrame.pageLocale()) : "--");
+    const total = (key) => (stats ? DesktopFormats.formatNumber(stats[key], TerminalTexts.pageLocale()) : "--");
     byId("trafficTotalCalls").textContent = total("total_calls");
     byId("trafficTotalTokens").textContent = total("total_tokens");
     byId("trafficInputTokens").textContent = total("total_input_tokens");
@@ -88,7 +89,7 @@ const DesktopRechargeDialog = (() => {
       trafficChartEl.textContent = tr(dialog.trafficBusy ? "readingTraffic" : "trafficNoData");
       return;
     }
-    const columns = DesktopUsageChart.usageChartColumns(months, DesktopFrame.pageLocale());
+    const columns = DesktopUsageChart.usageChartColumns(months, TerminalTexts.pageLocale());
     trafficChartEl.replaceChildren(...columns.map(usageChartColumn));
   }
 

@@ -21,8 +21,13 @@
     const present = new Set(DesktopFrame.workspaceWindows().map((entry) => entry.session_id));
     DesktopTerminalRecords.forgetGoneSessions(present);
     DesktopTerminalDrawing.forgetGoneSessions(present);
-    DesktopPanes.forgetGoneSessions(present);
-    DesktopScroll.forgetGoneSessions(present);
+    DesktopTerminalSizes.forgetGoneSessions(present);
+    DesktopPaneWatches.forgetGoneSessions(present);
+    DesktopReaderPlace.forgetGoneSessions(present);
+    DesktopOlderLines.forgetGoneSessions(present);
+    DesktopProgramScroll.forgetGoneSessions(present);
+    DesktopShownTranscript.forgetGoneSessions(present);
+    DesktopLinesInView.forgetGoneSessions(present);
     DesktopInput.forgetGoneSessions(present);
     DesktopClipboard.forgetGoneSessions(present);
     DesktopEndedSessions.forgetGoneSessions(present);
@@ -35,8 +40,8 @@
     DesktopPairingDialog.render();
     DesktopRechargeDialog.render();
     DesktopUpgradeDialog.render();
-    DesktopPanes.queueTerminalSizeSync(30);
-    if (watchShown && DesktopFrame.socketOpen()) DesktopPanes.watchShownTerminals(false);
+    DesktopTerminalSizes.queueTerminalSizeSync(30);
+    if (watchShown && TerminalConnection.isOpen()) DesktopPaneWatches.watchShownTerminals(false);
   }
 
   function handleWorkspaceMessage(workspace) {
@@ -44,14 +49,14 @@
     DesktopFrame.setWorkspace(workspace);
     forgetGoneSessions();
     DesktopPanes.renderWorkspaceSafely(false);
-    DesktopPanes.queueTerminalSizeSync(30);
+    DesktopTerminalSizes.queueTerminalSizeSync(30);
   }
 
   const SOCKET_MESSAGE_HANDLERS = {
     workspace: (message) => handleWorkspaceMessage(message.workspace),
-    terminal: (message) => DesktopPanes.acceptView(TerminalLineRuns.withCells(message.terminal)),
-    view: DesktopPanes.takePushedView,
-    view_changes: DesktopPanes.takePushedView,
+    terminal: (message) => DesktopPaneViews.acceptView(TerminalLineRuns.withCells(message.terminal)),
+    view: DesktopPaneViews.takePushedView,
+    view_changes: DesktopPaneViews.takePushedView,
     image_stored: (message) => DesktopClipboard.typeStoredImagePath(message.session_id, message.path),
     session: () => DesktopFrame.send({ type: "workspace" }),
     ack: (message, place) => DesktopEndedSessions.replied(place, message),
@@ -82,14 +87,14 @@
     socket.addEventListener("open", () => {
       showConnectionLost(false);
       DesktopActivePane.connected();
-      DesktopPanes.forgetWatches();
+      DesktopPaneWatches.forgetWatches();
       DesktopFrame.send({ type: "workspace" });
       DesktopFrame.refreshDesktopState({ watchShown: false }).catch(() => {});
-      DesktopPanes.watchShownTerminals(true);
+      DesktopPaneWatches.watchShownTerminals(true);
       startPolling();
     });
     socket.addEventListener("message",
-      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, DesktopFrame.replyPlace));
+      (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, TerminalConnection.replyPlace));
     socket.addEventListener("close", () => {
       // Replies to this connection's inputs will never come.
       DesktopEndedSessions.forgetAwaitedEndedReplies();
@@ -108,12 +113,13 @@
   }
 
   function switchLocale(choice, text) {
-    DesktopFrame.setLocale(choice, text);
+    TerminalTexts.setLocale(choice, text);
+    DesktopFrame.applyLocale();
     DesktopVelmoraSignIn.renderVelmoraAuthMode();
   }
 
   function chooseLocale(choice) {
-    const texts = DesktopFrame.bundledTexts(choice);
+    const texts = TerminalTexts.bundledTexts(choice);
     if (DesktopFrame.nativeWindow) DesktopFrame.postWindowAction("locale:" + choice);
     else if (texts) switchLocale(choice, texts);
   }
@@ -184,22 +190,22 @@
     }
     window.addEventListener("resize", () => {
       DesktopPanes.renderWorkspaceSafely(false);
-      DesktopPanes.queueTerminalSizeSync(40);
-      DesktopPanes.watchShownTerminals(true);
+      DesktopTerminalSizes.queueTerminalSizeSync(40);
+      DesktopPaneWatches.watchShownTerminals(true);
       DesktopGamesMenu.fitHistoryMenuPanel();
     });
     window.addEventListener("focus", () => {
       // Keys meant for a dialog field (a password on the sign-in screen) must not go to a session.
       const typingElsewhere = DesktopInput.isEditableField(document.activeElement) || DesktopDialogFocus.keysHeld();
       if (DesktopActivePane.activeSessionId() && !typingElsewhere) DesktopInput.focusSink();
-      DesktopPanes.watchShownTerminals(true);
+      DesktopPaneWatches.watchShownTerminals(true);
     });
     if (typeof ResizeObserver === "function") {
       new ResizeObserver(() => {
         DesktopPanes.renderWorkspaceSafely(false);
         // A frame shown again lost its terminals' scroll offsets while it was hidden.
         DesktopScroll.restoreShownTerminalsScrollState();
-        DesktopPanes.queueTerminalSizeSync(20);
+        DesktopTerminalSizes.queueTerminalSizeSync(20);
       }).observe(gridEl);
     }
   }
@@ -216,19 +222,24 @@
       },
     });
     // The upgraded sessions' panes need whole new views.
-    DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPanes.watchShownTerminals(true) });
-    DesktopScroll.wire({
-      watchTerminal: DesktopPanes.watchTerminal,
-      redrawTerminal: (id) => DesktopTerminalDrawing.draw(id, { viewMoved: true }),
-      drawingBlocked: DesktopTerminalDrawing.blocked, sendInput: DesktopInput.sendInput,
+    DesktopUpgradeDialog.wire({ sessionsRestarted: () => DesktopPaneWatches.watchShownTerminals(true) });
+    const { watchTerminal } = DesktopPaneWatches;
+    DesktopOlderLines.wire({ watchTerminal });
+    DesktopProgramScroll.wire({ sendInput: DesktopInput.sendInput });
+    DesktopShownTranscript.wire({
+      redrawTerminal: (id) => DesktopTerminalDrawing.draw(id, { viewMoved: true }), drawingBlocked: DesktopTerminalDrawing.blocked,
     });
+    DesktopLinesInView.wire({ watchTerminal });
+    DesktopScroll.wire({ watchTerminal });
+    DesktopScrollKeys.wire({ watchTerminal });
     DesktopInput.wire({
-      watchTerminal: DesktopPanes.watchTerminal, focusSession: DesktopPanes.focusSession,
+      watchTerminal, focusSession: DesktopPanes.focusSession,
       drawDeferredTerminals: DesktopPanes.drawHeldBack, copyText: DesktopClipboard.copyTerminalText,
       pasteClipboard: DesktopClipboard.pasteClipboard, closeContextMenu: DesktopClipboard.closeContextMenu,
       closeContextMenuOnEscape: DesktopClipboard.closeContextMenuOnEscape,
     });
     DesktopClipboard.wire({ focusSession: DesktopPanes.focusSession });
+    DesktopTerminalSizes.wire({ layOutPanes: () => DesktopPanes.renderWorkspaceSafely(false) });
   }
 
   // Hooks and handlers first, then the connection and the first loads side by side.

@@ -1,12 +1,12 @@
-// A pane's terminal drawn from its session's snapshot: one call, draw(), whatever asks for it (a view
+// A pane's terminal drawn from its session's view: one call, draw(), whatever asks for it (a view
 // pushed, the reader moving the view, a selection let go). Draws wait for the next frame, within a
 // budget, and for a press or a drag in the terminal to end; a held selection moves with its lines.
-// Lines that the snapshot keeps from the one drawn keep their elements: a
+// Lines that the view keeps from the one drawn keep their elements: a
 // cursor that moves alone replaces the rows it left and entered, and output that scrolls only the
 // rows new to the view.
 const DesktopTerminalDrawing = (() => {
   const drawing = {
-    // session id -> the snapshot its terminal draws, with its signature
+    // session id -> the view its terminal draws, with its signature
     drawn: new Map(),
     // sessions to draw in the next frame
     pending: new Set(),
@@ -21,7 +21,7 @@ const DesktopTerminalDrawing = (() => {
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { drawnSnapshots: drawing.drawn, pendingDraws: drawing.pending, deferredDraws: drawing.deferred };
+    return { drawnViews: drawing.drawn, pendingDraws: drawing.pending, deferredDraws: drawing.deferred };
   }
 
   function forgetGoneSessions(present) {
@@ -40,16 +40,16 @@ const DesktopTerminalDrawing = (() => {
   }
 
   function terminalHtml(id) {
-    const record = DesktopScroll.shownTranscript(id);
-    if (record) return DesktopSessionTranscript.transcriptHtml(record, DesktopFrame.tr("savedTranscriptShown"));
-    return DesktopTerminalHtml.terminalSnapshotHtml(DesktopTerminalRecords.snapshotOf(id));
+    const record = DesktopShownTranscript.shownTranscript(id);
+    if (record) return DesktopSessionTranscript.transcriptHtml(record, TerminalTexts.tr("savedTranscriptShown"));
+    return DesktopTerminalHtml.terminalViewHtml(DesktopTerminalRecords.viewOf(id));
   }
 
-  // A terminal just made with terminalHtml(id) draws the session's snapshot.
+  // A terminal just made with terminalHtml(id) draws the session's view.
   function noteDrawn(id) {
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    if (DesktopScroll.shownTranscript(id) || !snapshot) drawing.drawn.delete(id);
-    else drawing.drawn.set(id, { snapshot, signature: DesktopWatchLines.viewSignature(snapshot) });
+    const view = DesktopTerminalRecords.viewOf(id);
+    if (DesktopShownTranscript.shownTranscript(id) || !view) drawing.drawn.delete(id);
+    else drawing.drawn.set(id, { view, signature: DesktopWatchLines.viewSignature(view) });
   }
 
   // Draws the session's terminal: at the next frame for a change, at once when the reader moved the
@@ -89,10 +89,10 @@ const DesktopTerminalDrawing = (() => {
   // Whether the terminal's view has left the lines it draws (a jump in a long history).
   function viewLeftDrawnLines(id, terminal) {
     const drawn = DesktopHeldSelection.drawnWindow(terminal);
-    const reader = DesktopScroll.linesInView(id);
+    const reader = DesktopLinesInView.linesInView(id);
     if (!drawn || !reader) return false;
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    const totalLines = TerminalView.number(snapshot && snapshot.total_lines);
+    const view = DesktopTerminalRecords.viewOf(id);
+    const totalLines = TerminalView.number(view && view.total_lines);
     return !TerminalView.readerInWindow({ ...drawn, totalLines }, reader);
   }
 
@@ -108,24 +108,24 @@ const DesktopTerminalDrawing = (() => {
   // Draws the terminal of the held selection, which moves with its lines; false when its lines are
   // gone, and the selection with them.
   function drawHoldingSelection(id, terminal) {
-    const totalLines = TerminalView.number(DesktopTerminalRecords.snapshotOf(id)?.total_lines);
+    const totalLines = TerminalView.number(DesktopTerminalRecords.viewOf(id)?.total_lines);
     return DesktopHeldSelection.drawKeeping(terminal, terminalHtml(id), totalLines);
   }
 
-  // Puts the snapshot's lines into the terminal drawn from `drawnSnapshot`, keeping the rows of the
+  // Puts the view's lines into the terminal drawn from `drawnView`, keeping the rows of the
   // lines it keeps (DesktopTerminalHtml.keptRows): false, with nothing changed, when it keeps none.
-  function redrawChangedRows(terminal, drawnSnapshot, snapshot) {
+  function redrawChangedRows(terminal, drawnView, view) {
     const text = terminal.querySelector(":scope > .terminal-text[data-line-offset]");
-    if (!text || TerminalView.lineCount(snapshot) === 0) return false;
+    if (!text || TerminalView.lineCount(view) === 0) return false;
     const oldRows = [...text.children].filter((element) => element.classList.contains("terminal-row"));
-    if (oldRows.length !== TerminalView.lineCount(drawnSnapshot)) return false;
-    const kept = DesktopTerminalHtml.keptRows(drawnSnapshot, snapshot);
+    if (oldRows.length !== TerminalView.lineCount(drawnView)) return false;
+    const kept = DesktopTerminalHtml.keptRows(drawnView, view);
     if (kept.every((at) => at < 0)) return false;
-    const made = elementsOf(kept.map((at, index) => (at < 0 ? DesktopTerminalHtml.lineRowHtml(snapshot, index) : "")).join(""));
+    const made = elementsOf(kept.map((at, index) => (at < 0 ? DesktopTerminalHtml.lineRowHtml(view, index) : "")).join(""));
     let next = 0;
     const rows = kept.map((at) => (at < 0 ? made[next++] : oldRows[at]));
-    const spacers = DesktopTerminalHtml.spacerRows(snapshot);
-    const drawnSpacers = DesktopTerminalHtml.spacerRows(drawnSnapshot);
+    const spacers = DesktopTerminalHtml.spacerRows(view);
+    const drawnSpacers = DesktopTerminalHtml.spacerRows(drawnView);
     if (rows.length === oldRows.length && spacers.above === drawnSpacers.above && spacers.below === drawnSpacers.below) {
       rows.forEach((row, index) => {
         if (row !== oldRows[index]) oldRows[index].replaceWith(row);
@@ -149,8 +149,8 @@ const DesktopTerminalDrawing = (() => {
   function drawTerminal(id, terminal, before, viewMoved) {
     if (DesktopHeldSelection.holds(id) && drawHoldingSelection(id, terminal)) return true;
     if (DesktopHeldSelection.touches(terminal)) return drawOverSelection(id, terminal, viewMoved);
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    if (DesktopScroll.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.snapshot, snapshot)) {
+    const view = DesktopTerminalRecords.viewOf(id);
+    if (DesktopShownTranscript.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.view, view)) {
       terminal.innerHTML = terminalHtml(id);
     }
     return true;
@@ -158,28 +158,28 @@ const DesktopTerminalDrawing = (() => {
 
   function drawNow(id, viewMoved) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
-    // The pane is laid out with the snapshot drawn.
+    // The pane is laid out with the view drawn.
     if (!terminal) return;
     if (blocked(id)) {
       drawing.deferred.add(id);
       return;
     }
-    const snapshot = DesktopTerminalRecords.snapshotOf(id);
-    const transcript = Boolean(DesktopScroll.shownTranscript(id));
-    const signature = DesktopWatchLines.viewSignature(snapshot);
+    const view = DesktopTerminalRecords.viewOf(id);
+    const transcript = Boolean(DesktopShownTranscript.shownTranscript(id));
+    const signature = DesktopWatchLines.viewSignature(view);
     const before = drawing.drawn.get(id);
     if (!transcript && before && before.signature === signature) {
-      // Alike: the rows drawn stand for this snapshot's lines from now on.
-      drawing.drawn.set(id, { snapshot, signature });
+      // Alike: the rows drawn stand for this view's lines from now on.
+      drawing.drawn.set(id, { view, signature });
       return;
     }
-    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.storeScrollState(id, terminal);
+    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopReaderPlace.storeScrollState(id, terminal);
     if (!drawTerminal(id, terminal, before, viewMoved)) {
       drawing.deferred.add(id);
       return;
     }
-    if (transcript || !snapshot) drawing.drawn.delete(id);
-    else drawing.drawn.set(id, { snapshot, signature });
+    if (transcript || !view) drawing.drawn.delete(id);
+    else drawing.drawn.set(id, { view, signature });
     DesktopScroll.restoreTerminalScrollState(id, terminal);
   }
 

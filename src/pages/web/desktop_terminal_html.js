@@ -1,4 +1,4 @@
-// A desktop terminal drawn from a snapshot: the requested window of lines between two spacers that
+// A desktop terminal drawn from a view: the requested window of lines between two spacers that
 // stand for the rest of the history, so the scroll bar matches the whole of it. Alike printable cells
 // share one element (one per cell is too slow for busy panes); each still spans exactly its columns.
 const DesktopTerminalHtml = (() => {
@@ -64,15 +64,15 @@ const DesktopTerminalHtml = (() => {
       a.cells.every((cell, index) => sameCell(cell, b.cells[index]));
   }
 
-  // Where each line of `snapshot` is drawn already among the rows of `drawn`, the snapshot drawn
+  // Where each line of `view` is drawn already among the rows of `drawn`, the view drawn
   // before: the index of its row there, or -1 to draw it anew. A row is kept for a line that draws
   // alike at the same place in the history, filled out alike to the line below it; a change of width
   // draws every row anew.
-  function keptRows(drawn, snapshot) {
-    const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
+  function keptRows(drawn, view) {
+    const lines = view && Array.isArray(view.lines) ? view.lines : [];
     const old = drawn && Array.isArray(drawn.lines) ? drawn.lines : [];
-    const sameWidth = Boolean(drawn) && drawn.columns === snapshot.columns;
-    const shift = firstLine(snapshot) - firstLine(drawn);
+    const sameWidth = Boolean(drawn) && drawn.columns === view.columns;
+    const shift = firstLine(view) - firstLine(drawn);
     return lines.map((line, index) => {
       const at = index + shift;
       const kept = sameWidth && at >= 0 && at < old.length && sameLine(old[at], line) &&
@@ -81,36 +81,36 @@ const DesktopTerminalHtml = (() => {
     });
   }
 
-  function firstLine(snapshot) {
-    return Math.max(0, Math.floor(TerminalView.number(snapshot && snapshot.line_offset)));
+  function firstLine(view) {
+    return Math.max(0, Math.floor(TerminalView.number(view && view.line_offset)));
   }
 
-  // The rows drawn of line `index` of `snapshot`.
-  function lineRowHtml(snapshot, index) {
-    const lines = snapshot.lines;
-    return terminalRowHtml(TerminalView.lineCells(lines, index, snapshot.columns), TerminalView.continuesAbove(lines[index]));
+  // The rows drawn of line `index` of `view`.
+  function lineRowHtml(view, index) {
+    const lines = view.lines;
+    return terminalRowHtml(TerminalView.lineCells(lines, index, view.columns), TerminalView.continuesAbove(lines[index]));
   }
 
   // The rows above and below the lines drawn, for which spacers stand.
-  function spacerRows(snapshot) {
-    const offset = firstLine(snapshot);
-    const total = Math.max(offset + snapshot.lines.length, Math.floor(TerminalView.number(snapshot.total_lines)));
-    return { above: offset, below: Math.max(0, total - offset - snapshot.lines.length) };
+  function spacerRows(view) {
+    const offset = firstLine(view);
+    const total = Math.max(offset + view.lines.length, Math.floor(TerminalView.number(view.total_lines)));
+    return { above: offset, below: Math.max(0, total - offset - view.lines.length) };
   }
 
-  function terminalSnapshotHtml(snapshot) {
-    const lines = snapshot && Array.isArray(snapshot.lines) ? snapshot.lines : [];
+  function terminalViewHtml(view) {
+    const lines = view && Array.isArray(view.lines) ? view.lines : [];
     if (lines.length === 0) return '<pre class="terminal-plain">等待输出...</pre>';
-    const { above, below } = spacerRows(snapshot);
+    const { above, below } = spacerRows(view);
     // The history line of the first row, for a selection kept across a redraw (DesktopHeldSelection).
     let html = '<div class="terminal-text" data-line-offset="' + above + '">' + terminalSpacerHtml(above);
     lines.forEach((line, index) => {
-      html += lineRowHtml(snapshot, index);
+      html += lineRowHtml(view, index);
     });
     return html + terminalSpacerHtml(below) + "</div>";
   }
 
   return {
-    rgbCss, terminalRowHtml, terminalSpacerHtml, keptRows, lineRowHtml, spacerRows, terminalSnapshotHtml,
+    rgbCss, terminalRowHtml, terminalSpacerHtml, keptRows, lineRowHtml, spacerRows, terminalViewHtml,
   };
 })();

@@ -1,11 +1,11 @@
-// What the panes, the scrolling and the input read of each other: each session's last snapshot and
-// terminal element, the terminals' measures, and whether a view is near its bottom.
+// What the panes, the scrolling and the input read of each other: each session's last view and
+// terminal element, the terminals' measures, a view's page step and whether it is near its bottom.
 const DesktopTerminalRecords = (() => {
   const { gridEl } = DesktopFrame;
 
   const records = {
-    // session id -> the snapshot last taken for its pane
-    snapshots: new Map(),
+    // session id -> the view last taken for its pane
+    views: new Map(),
     terminalMetrics: { cellWidth: 9, rowHeight: 18 },
   };
 
@@ -13,20 +13,20 @@ const DesktopTerminalRecords = (() => {
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { snapshots: records.snapshots };
+    return { views: records.views };
   }
 
   function forgetGoneSessions(present) {
     TerminalGoneSessions.dropGoneSessionEntries(sessionRecords(), present);
   }
 
-  // The snapshot last taken for the session's pane, if any.
-  function snapshotOf(id) {
-    return records.snapshots.get(id);
+  // The view last taken for the session's pane, if any.
+  function viewOf(id) {
+    return records.views.get(id);
   }
 
-  function keepSnapshot(id, snapshot) {
-    records.snapshots.set(id, snapshot);
+  function keepView(id, view) {
+    records.views.set(id, view);
   }
 
   // The cell width and row height last measured.
@@ -46,6 +46,15 @@ const DesktopTerminalRecords = (() => {
     return element.scrollHeight - element.clientHeight - element.scrollTop <= distance;
   }
 
+  function maxScrollTop(terminal) {
+    return Math.max(0, terminal.scrollHeight - terminal.clientHeight);
+  }
+
+  // How far a paging key moves the terminal's view: most of a page, so a line of it stays in view.
+  function pageStepPx(terminal) {
+    return Math.max(24, Math.floor(terminal.clientHeight * 0.85));
+  }
+
   function terminalElement(sessionId) {
     for (const element of gridEl.querySelectorAll(".terminal")) {
       if (element.dataset.focus === sessionId) return element;
@@ -59,7 +68,7 @@ const DesktopTerminalRecords = (() => {
   }
 
   return {
-    sessionRecords, forgetGoneSessions, snapshotOf, keepSnapshot, terminalMetrics, setTerminalMetrics, rowHeightPx,
-    nearBottom, terminalElement, terminalShown,
+    sessionRecords, forgetGoneSessions, viewOf, keepView, terminalMetrics, setTerminalMetrics, rowHeightPx,
+    nearBottom, maxScrollTop, pageStepPx, terminalElement, terminalShown,
   };
 })();

@@ -1,7 +1,8 @@
 // The game platform's sign-in gate: the application frame shows only while a user is signed in;
 // otherwise the full-window sign-in screen covers it. The page holds no credentials of its own.
 const DesktopVelmoraSignIn = (() => {
-  const { byId, tr } = DesktopFrame;
+  const { byId } = DesktopFrame;
+  const { tr } = TerminalTexts;
 
   // The signed-in user and their games; other files go through the functions returned below.
   const account = {

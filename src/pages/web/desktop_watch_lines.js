@@ -22,7 +22,7 @@ const DesktopWatchLines = (() => {
     };
   }
 
-  // Whether the reader's view (`reader`, from linesInView) has left the lines of the stored snapshot.
+  // Whether the reader's view (`reader`, from linesInView) has left the lines of the stored view.
   function viewLeftDrawnLines(stored, reader) {
     return Boolean(stored && reader) && !TerminalView.readerInWindow(TerminalView.shownWindow(stored), reader);
   }
@@ -61,7 +61,7 @@ const DesktopWatchLines = (() => {
       }
       return { accept: true, giveUpHistory: false };
     }
-    const holdsView = (snapshot) => reader !== null && TerminalView.readerInWindow(TerminalView.shownWindow(snapshot), reader);
+    const holdsView = (view) => reader !== null && TerminalView.readerInWindow(TerminalView.shownWindow(view), reader);
     if (!history && stored && incomingOffset > TerminalView.number(stored.line_offset) && !followsBottom &&
         (reader === null || (holdsView(stored) && !holdsView(incoming)))) {
       return { accept: false, giveUpHistory: false };
@@ -72,8 +72,8 @@ const DesktopWatchLines = (() => {
   // The cursor is drawn as its cell comes, in swapped colours: the cells' looks hold it already.
   const DESKTOP_DRAWING = { cursor: false };
 
-  function viewSignature(snapshot) {
-    return TerminalView.signature(snapshot, DESKTOP_DRAWING);
+  function viewSignature(view) {
+    return TerminalView.signature(view, DESKTOP_DRAWING);
   }
 
   // After older lines arrive the lines read stay in place; a page-up moves a page above them

@@ -6,9 +6,9 @@
 const TerminalEndedPrograms = (() => {
   const AWAITED_LIMIT = 64;
 
-  // Whether the session's program has ended, by its workspace window or its last snapshot.
-  function programEnded(windowEntry, snapshot) {
-    return Boolean((windowEntry && windowEntry.connected === false) || (snapshot && snapshot.connected === false));
+  // Whether the session's program has ended, by its workspace window or its last view.
+  function programEnded(windowEntry, view) {
+    return Boolean((windowEntry && windowEntry.connected === false) || (view && view.connected === false));
   }
 
   // The sessions whose ended programs' inputs the gateway refused (`refused`), and the inputs to ended

@@ -1,6 +1,6 @@
 // Key presses as xterm sends them (sessions run as xterm-256color): the bytes of the keys a text area
 // does not type, by the modes the program set. `modes` is {applicationCursorKeys, applicationKeypad}
-// (snapshotModes).
+// (viewModes).
 const TerminalKeyMap = (() => {
   const ESC = "\x1b";
   const CSI = "\x1b[";
@@ -31,11 +31,11 @@ const TerminalKeyMap = (() => {
     " ": "\x00", 2: "\x00", 3: "\x1b", 4: "\x1c", 5: "\x1d", 6: "\x1e", 7: "\x1f", "/": "\x1f", 8: "\x7f", "?": "\x7f",
   };
 
-  // The modes of a session's last snapshot.
-  function snapshotModes(snapshot) {
+  // The modes of a session's last view.
+  function viewModes(view) {
     return {
-      applicationCursorKeys: Boolean(snapshot && snapshot.application_cursor_keys === true),
-      applicationKeypad: Boolean(snapshot && snapshot.application_keypad === true),
+      applicationCursorKeys: Boolean(view && view.application_cursor_keys === true),
+      applicationKeypad: Boolean(view && view.application_keypad === true),
     };
   }
 
@@ -89,7 +89,7 @@ const TerminalKeyMap = (() => {
   // The bytes a key press sends to the terminal, or undefined when the key is left to the text area
   // (text typed there arrives as input events) or to the page (Meta, AltGr), or means nothing to a
   // terminal.
-  function keyBytes(event, modes = snapshotModes(null)) {
+  function keyBytes(event, modes = viewModes(null)) {
     // Keys that confirm an input method's composition belong to it.
     if (event.isComposing || event.metaKey || typeof event.key !== "string") return undefined;
     const keypad = keypadBytes(event, modes);
@@ -106,6 +106,6 @@ const TerminalKeyMap = (() => {
   }
 
   return {
-    snapshotModes, controlCharacter, keyBytes,
+    viewModes, controlCharacter, keyBytes,
   };
 })();

@@ -1,4 +1,4 @@
-// The terminal view both pages share: which window of lines to ask for, when a snapshot must be
+// The terminal view both pages share: which window of lines to ask for, when a view must be
 // redrawn, how a line's cells fall into runs, and where the reader lands when older lines arrive.
 // Each page brings its own settings (line counts, how far back a step goes, its markup).
 const TerminalView = (() => {
@@ -7,23 +7,23 @@ const TerminalView = (() => {
     return Number.isFinite(parsed) ? parsed : 0;
   }
 
-  function lineCount(snapshot) {
-    return snapshot && Array.isArray(snapshot.lines) ? snapshot.lines.length : 0;
+  function lineCount(view) {
+    return view && Array.isArray(view.lines) ? view.lines.length : 0;
   }
 
-  function hasOlderLines(snapshot) {
-    return Boolean(snapshot) && number(snapshot.line_offset) > 0;
+  function hasOlderLines(view) {
+    return Boolean(view) && number(view.line_offset) > 0;
   }
 
-  function hasNewerLines(snapshot) {
-    if (!snapshot) return false;
-    return number(snapshot.line_offset) + lineCount(snapshot) < number(snapshot.total_lines);
+  function hasNewerLines(view) {
+    if (!view) return false;
+    return number(view.line_offset) + lineCount(view) < number(view.total_lines);
   }
 
-  // The window a snapshot shows, as windowToAsk reads it.
-  function shownWindow(snapshot) {
-    if (!snapshot) return null;
-    return { lineOffset: number(snapshot.line_offset), lineCount: lineCount(snapshot), totalLines: number(snapshot.total_lines) };
+  // The window a view shows, as windowToAsk reads it.
+  function shownWindow(view) {
+    if (!view) return null;
+    return { lineOffset: number(view.line_offset), lineCount: lineCount(view), totalLines: number(view.total_lines) };
   }
 
   // Whether the lines in the reader's view ({firstLine, lineCount}) that the history holds are all among
@@ -105,13 +105,13 @@ const TerminalView = (() => {
   // What decides a redraw: the window, the size, the text and the cells' looks, so that a highlight
   // that moves without a change of text (a menu's selection, a search hit) is drawn; the cursor too
   // where the page draws it.
-  function signature(snapshot, { cursor = false } = {}) {
-    if (!snapshot) return "";
-    const text = String(snapshot.plain_text ?? "");
-    const parts = [snapshot.line_offset, snapshot.total_lines, snapshot.columns, snapshot.rows, lineCount(snapshot),
-      text.length, textHash(text), cellsHash(snapshot.lines)];
+  function signature(view, { cursor = false } = {}) {
+    if (!view) return "";
+    const text = String(view.plain_text ?? "");
+    const parts = [view.line_offset, view.total_lines, view.columns, view.rows, lineCount(view),
+      text.length, textHash(text), cellsHash(view.lines)];
     if (cursor) {
-      const shown = snapshot.cursor && !snapshot.cursor.hidden ? snapshot.cursor : null;
+      const shown = view.cursor && !view.cursor.hidden ? view.cursor : null;
       parts.push(shown ? shown.row + "," + shown.column : "");
     }
     return parts.join(":");

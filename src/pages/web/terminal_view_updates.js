@@ -1,5 +1,5 @@
 // The views a watching page is pushed: a whole view, or the lines changed since the view before, made
-// whole here against the last view of that session, so both pages draw full snapshots as before, each
+// whole here against the last view of that session, so both pages draw full views as before, each
 // line with its cells (TerminalLineRuns).
 const TerminalViewUpdates = (() => {
   // session id -> the last view made whole
@@ -10,9 +10,9 @@ const TerminalViewUpdates = (() => {
     return changed.some(([first, end]) => place >= first && place < end);
   }
 
-  function textLines(snapshot) {
-    const lines = String(snapshot.plain_text ?? "").split("\n");
-    return lines.length === snapshot.lines.length ? lines : null;
+  function textLines(view) {
+    const lines = String(view.plain_text ?? "").split("\n");
+    return lines.length === view.lines.length ? lines : null;
   }
 
   // The whole view a `view_changes` message makes of `base`, or null when the base lacks a line it

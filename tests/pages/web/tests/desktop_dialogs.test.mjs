@@ -228,8 +228,8 @@ describe("desktop dialogs", () => {
     // The end: the page asks the panes for whole snapshots and stops polling.
     await page.evaluate(() => {
       window.fullSnapshotAsks = 0;
-      const original = DesktopPanes.watchShownTerminals;
-      DesktopPanes.watchShownTerminals = (full) => {
+      const original = DesktopPaneWatches.watchShownTerminals;
+      DesktopPaneWatches.watchShownTerminals = (full) => {
         if (full) window.fullSnapshotAsks += 1;
         return original(full);
       };

@@ -424,7 +424,7 @@ describe("desktop page", () => {
     await terminal.evaluate((element) => { element.scrollTop = 0; });
     await settle(2);
     assert.deepEqual(await historyShown(), []);
-    const snapshot = await page.evaluate((id) => DesktopTerminalRecords.snapshotOf(id), session);
+    const snapshot = await page.evaluate((id) => DesktopTerminalRecords.viewOf(id), session);
     assert.equal(snapshot.line_offset, 0, "nothing older to load");
     assert.equal(snapshot.total_lines, rows, "the screen's rows and nothing above");
 
@@ -469,24 +469,26 @@ describe("desktop page", () => {
     await page.keyboard.type("x");
     // The names of the page's per-session records that still hold the session, whichever feature keeps them.
     const heldFor = (id) => page.evaluate((wanted) => Object.entries({ ...DesktopTerminalRecords.sessionRecords(),
-      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopPanes.sessionRecords(), ...DesktopScroll.sessionRecords(), ...DesktopInput.sessionRecords(),
+      ...DesktopTerminalDrawing.sessionRecords(), ...DesktopTerminalSizes.sessionRecords(), ...DesktopPaneWatches.sessionRecords(),
+      ...DesktopReaderPlace.sessionRecords(), ...DesktopOlderLines.sessionRecords(), ...DesktopProgramScroll.sessionRecords(),
+      ...DesktopShownTranscript.sessionRecords(), ...DesktopLinesInView.sessionRecords(), ...DesktopInput.sessionRecords(),
       ...DesktopClipboard.sessionRecords(),
       ...DesktopEndedSessions.sessionRecords() }).filter(
       ([, value]) => (value instanceof Map || value instanceof Set) && value.has(wanted)).map(([name]) => name), id);
-    assert.ok((await heldFor(closed)).includes("snapshots"), "the open session's snapshot is kept");
-    await until(async () => (await heldFor(closed)).includes("drawnSnapshots"), "the open session's terminal drawn");
+    assert.ok((await heldFor(closed)).includes("views"), "the open session's view is kept");
+    await until(async () => (await heldFor(closed)).includes("drawnViews"), "the open session's terminal drawn");
 
     await page.locator(`.card[data-session-id="${closed}"] [data-close]`).click();
     await until(async () => (await page.locator(`.card[data-session-id="${closed}"]`).count()) === 0, "the pane gone");
     // Replies and timers still under way when it closed must not bring anything back.
     await settle(2);
     assert.deepEqual(await heldFor(closed), []);
-    assert.ok((await heldFor(kept)).includes("snapshots"));
+    assert.ok((await heldFor(kept)).includes("views"));
 
     await page.evaluate(() => {
-      for (const data of ["not json", "null", "42", '{"type":']) DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
+      for (const data of ["not json", "null", "42", '{"type":']) TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", { data }));
     });
-    assert.equal(await page.evaluate(() => DesktopFrame.currentSocket().readyState), 1, "the socket stays open");
+    assert.equal(await page.evaluate(() => TerminalConnection.currentSocket().readyState), 1, "the socket stays open");
     await gateway.type(kept, echoCommand("still drawn"));
     await paneShows(kept, "still drawn");
     assert.equal(await page.evaluate(() => window.brovantheFrames.sockets.length), 1, "no new connection");
@@ -556,12 +558,12 @@ describe("desktop page", () => {
     await page.evaluate((id) => {
       const windows = DesktopFrame.workspaceWindows().map((entry) => (entry.session_id === id ? { ...entry, connected: false } : entry));
       const workspace = { windows, active_session_id: id };
-      DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
+      TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", { data: JSON.stringify({ type: "workspace", workspace }) }));
       DesktopInput.sendInput(id, "x");
     }, session);
     await until(async () => (await frames.received("ack")).some((ack) => ack.message === "input sent"), "the input's ack");
 
-    await page.evaluate(() => DesktopFrame.currentSocket().dispatchEvent(new MessageEvent("message", {
+    await page.evaluate(() => TerminalConnection.currentSocket().dispatchEvent(new MessageEvent("message", {
       data: JSON.stringify({ type: "error", message: "unknown session elsewhere" }) })));
     assert.equal(await page.locator(`.card[data-session-id="${session}"] .terminal-notice`).count(), 0);
     assert.deepEqual(problems, []);
@@ -1062,7 +1064,7 @@ describe("desktop page's panes", () => {
           const asked = transcriptAsks.length;
           await page.mouse.wheel(0, -120);
           await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
-            (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
+            (id) => DesktopShownTranscript.sessionRecords().loadingSessionHistory.has(id), session)), "the transcript asked for and answered");
         }
         await page.mouse.wheel(0, 120);
         await page.keyboard.type("x");
@@ -1086,7 +1088,7 @@ describe("desktop page's panes", () => {
         const terminal = await wheelOver(session);
         await until(() => page.evaluate((id) => {
           const element = DesktopTerminalRecords.terminalElement(id);
-          if (DesktopTerminalRecords.snapshotOf(id).line_offset === 0 && element.scrollTop === 0) return true;
+          if (DesktopTerminalRecords.viewOf(id).line_offset === 0 && element.scrollTop === 0) return true;
           element.scrollTop = 0;
           element.dispatchEvent(new Event("scroll"));
           return false;

@@ -456,7 +456,7 @@ describe("desktop page: paging keys and insertions", () => {
       await page.keyboard.press(key);
       if (key === "PageUp" || key === "Shift+Home") {
         await until(async () => transcriptAsks.length > asked && !(await page.evaluate(
-          (id) => DesktopScroll.sessionRecords().loadingSessionHistory.has(id), session)), `${key}: the transcript answered`);
+          (id) => DesktopShownTranscript.sessionRecords().loadingSessionHistory.has(id), session)), `${key}: the transcript answered`);
       }
     }
     await page.keyboard.type("z");

@@ -65,7 +65,7 @@ async function run(id, command, ready) {
 // Waits until the page holds a snapshot of the session whose fields pass `test`: the page encodes
 // the next key or click by it.
 const pageKnows = (id, test, what) => until(() => page.evaluate(
-  ([session, source]) => new Function("snapshot", `return ${source}`)(DesktopTerminalRecords.snapshotOf(session)),
+  ([session, source]) => new Function("snapshot", `return ${source}`)(DesktopTerminalRecords.viewOf(session)),
   [id, test]), what);
 
 // Presses a key and waits until its input frame has gone; gives the frame's bytes.
@@ -322,7 +322,7 @@ describe("desktop page: the mouse and the cursor", () => {
   // The page's point over the middle of a screen cell of the session's pane.
   const cellPoint = (id, column, row) => page.evaluate(([session, x, y]) => {
     const terminal = DesktopTerminalRecords.terminalElement(session);
-    const snapshot = DesktopTerminalRecords.snapshotOf(session);
+    const snapshot = DesktopTerminalRecords.viewOf(session);
     const box = terminal.querySelector(".terminal-text").getBoundingClientRect();
     const { cellWidth } = DesktopTerminalRecords.terminalMetrics();
     const rowHeight = DesktopTerminalRecords.rowHeightPx();

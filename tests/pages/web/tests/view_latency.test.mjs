@@ -214,7 +214,7 @@ describe("pushed views", () => {
     await until(async () => (await page.locator(".card").count()) === 2 + FLOODS, "every pane");
     await page.locator(`.card[data-session-id="${active}"] .card-head .label`).click();
     await until(async () => (await page.locator(".card.active").getAttribute("data-session-id")) === active, "the active pane");
-    await until(() => page.evaluate((ids) => ids.every((id) => DesktopTerminalRecords.snapshotOf(id)), floods), "the floods drawn");
+    await until(() => page.evaluate((ids) => ids.every((id) => DesktopTerminalRecords.viewOf(id)), floods), "the floods drawn");
 
     // Nobody moves a view from here on: output alone asks for no lines.
     const watchesBefore = watches.length;

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import { loadPageScripts } from "./page_scripts.mjs";
 
 const { storyHtml, storyKey } = loadPageScripts(
-  ["control_texts.js", "terminal_escape_html.js", "control_story_html.js"], ["ControlStoryHtml"],
+  ["terminal_texts.js", "terminal_escape_html.js", "control_story_html.js"], ["ControlStoryHtml"],
   { window: { __VELMORA_LOCALE: "zh", __VELMORA_TEXTS: { zh: { programEnded: "断开", storyActive: "当前窗口", storySwipeIn: "滑动进入" } } } },
 ).ControlStoryHtml;
 

@@ -4,7 +4,7 @@ import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { reportBytes, snapshotMouseModes } = loadPageScripts(["desktop_mouse_report_bytes.js"], ["DesktopMouseReportBytes"])
+const { reportBytes, viewMouseModes } = loadPageScripts(["desktop_mouse_report_bytes.js"], ["DesktopMouseReportBytes"])
   .DesktopMouseReportBytes;
 
 const old = (code, x, y) => "\x1b[M" + String.fromCharCode(32 + code, 32 + x, 32 + y);
@@ -48,7 +48,7 @@ for (const [report, modes, bytes] of cases) {
 }
 
 test("the modes are read from a snapshot's fields, others off", () => {
-  const modes = (snapshot) => ({ ...snapshotMouseModes(snapshot) });
+  const modes = (snapshot) => ({ ...viewMouseModes(snapshot) });
   assert.deepEqual(modes(null), { reports: 0, sgr: false });
   assert.deepEqual(modes({ mouse_reports: 1002, mouse_sgr: true }), { reports: 1002, sgr: true });
   assert.deepEqual(modes({ mouse_reports: 9 }), { reports: 0, sgr: false });

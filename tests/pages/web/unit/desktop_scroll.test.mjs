@@ -1,7 +1,8 @@
-// The wheel over a terminal (src/pages/web/desktop_scroll.js): a full-screen program gets the arrows,
-// three a notch; at the bottom of the history PageDown reaches another program that pages its own view,
-// at most once per 120 ms, without moving the reader's view; a shell on its normal screen gets none, and
-// the top of the history asks for the saved transcript only.
+// The wheel over a terminal (src/pages/web/desktop_scroll.js and the scripts before it): a full-screen
+// program gets the arrows, three a notch; at the bottom of the history PageDown reaches another program
+// that pages its own view, at most once per 120 ms, without moving the reader's view; a shell on its
+// normal screen gets none, and the top of the history asks for the saved transcript only. Lines are
+// asked for when the reader moves the view, never when output is drawn under it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -12,16 +13,27 @@ const PAGE_DOWN = "\x1b[6~";
 const FULL_SCREEN_PROGRAM = { target: "shell", alternate_screen: true };
 const AGENT = { target: "codex", alternate_screen: false };
 
+// The scripts of the scrolling, in the page's order, and their features.
+const SCROLL_SCRIPTS = ["desktop_reader_place.js", "desktop_older_lines.js", "desktop_program_scroll.js",
+  "desktop_shown_transcript.js", "desktop_lines_in_view.js", "desktop_scroll.js"];
+const SCROLL_FEATURES = ["DesktopReaderPlace", "DesktopOlderLines", "DesktopProgramScroll", "DesktopShownTranscript",
+  "DesktopLinesInView", "DesktopScroll"];
+
+// The sweep of a workspace message: each feature drops its records of the sessions not `present`.
+function forgetGoneSessions(scripts, present) {
+  for (const feature of Object.values(scripts)) feature.forgetGoneSessions?.(present);
+}
+
 // The scrolling with the terminal records and the gateway stood in for, and the later features wired
 // as the start script wires them: a terminal holding every line of the session, its top and bottom both
-// in view, the snapshot's session fields `fields`, no saved transcript, and a record of the inputs sent
+// in view, the view's session fields `fields`, no saved transcript, and a record of the inputs sent
 // with their options.
 function wheelOnTerminal(fields = AGENT) {
   const sent = [];
   let transcriptAsked = () => {};
   const globals = {
     DesktopTerminalRecords: {
-      snapshotOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
+      viewOf: () => ({ line_offset: 0, total_lines: 24, lines: new Array(24).fill({ cells: [] }), ...fields }),
       nearBottom: (element, distance) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => 18,
       terminalElement: () => null,
@@ -34,10 +46,12 @@ function wheelOnTerminal(fields = AGENT) {
     },
     console,
   };
-  const { DesktopScroll } = loadPageScripts(
-    ["terminal_key_map.js", "desktop_mouse_report_bytes.js", "desktop_keys.js", "terminal_view.js", "terminal_gone_sessions.js", "desktop_scroll.js"],
-    ["DesktopScroll"], globals);
-  DesktopScroll.wire({ sendInput: (id, data, options) => sent.push({ id, data, options }) });
+  const scripts = loadPageScripts(
+    ["terminal_key_map.js", "desktop_mouse_report_bytes.js", "desktop_keys.js", "terminal_view.js", "terminal_gone_sessions.js",
+      ...SCROLL_SCRIPTS],
+    SCROLL_FEATURES, globals);
+  const { DesktopScroll, DesktopProgramScroll } = scripts;
+  DesktopProgramScroll.wire({ sendInput: (id, data, options) => sent.push({ id, data, options }) });
   const handlers = {};
   const terminal = {
     scrollTop: 0, scrollHeight: 432, clientHeight: 432, isConnected: true,
@@ -55,7 +69,7 @@ function wheelOnTerminal(fields = AGENT) {
     return asked;
   };
   return {
-    DesktopScroll, wheel, wheelDown, wheelUp, sent, pageDowns: () => sent.filter(({ data }) => data === PAGE_DOWN).length,
+    scripts, wheel, wheelDown, wheelUp, sent, pageDowns: () => sent.filter(({ data }) => data === PAGE_DOWN).length,
   };
 }
 
@@ -105,22 +119,22 @@ test("wheel turns in quick succession send PageDown once, across what the page d
   const cases = [
     { name: "nothing in between", between: () => {} },
     { name: "the gone-session sweep of a workspace message, the session still present",
-      between: (scroll) => scroll.forgetGoneSessions(new Set([SESSION, "s2"])) },
+      between: (scripts) => forgetGoneSessions(scripts, new Set([SESSION, "s2"])) },
   ];
   for (const c of cases) {
-    const { DesktopScroll, wheelDown, pageDowns } = wheelOnTerminal();
+    const { scripts, wheelDown, pageDowns } = wheelOnTerminal();
     wheelDown();
-    c.between(DesktopScroll);
+    c.between(scripts);
     wheelDown();
     assert.equal(pageDowns(), 1, c.name);
   }
 });
 
 test("a session that leaves the workspace takes its wheel throttle with it", () => {
-  const { DesktopScroll, wheelDown } = wheelOnTerminal();
+  const { scripts, wheelDown } = wheelOnTerminal();
   wheelDown();
-  DesktopScroll.forgetGoneSessions(new Set(["s2"]));
-  assert.equal(DesktopScroll.sessionRecords().lastProgramScrollInputAt.size, 0);
+  forgetGoneSessions(scripts, new Set(["s2"]));
+  assert.equal(scripts.DesktopProgramScroll.sessionRecords().lastProgramScrollInputAt.size, 0);
 });
 
 // A terminal following a flooding session: 200 older lines above the 28 drawn (one row of 18 px each),
@@ -128,7 +142,7 @@ test("a session that leaves the workspace takes its wheel throttle with it", () 
 function terminalFollowingOutput() {
   const asked = [];
   const rowHeight = 18;
-  const snapshot = { target: "shell", line_offset: 200, total_lines: 228, lines: new Array(28).fill({ cells: [] }) };
+  const view = { target: "shell", line_offset: 200, total_lines: 228, lines: new Array(28).fill({ cells: [] }) };
   // Its scrollTop kept within the scrollable range, as an element's is.
   let top = 0;
   const terminal = {
@@ -139,7 +153,7 @@ function terminalFollowingOutput() {
   };
   const globals = {
     DesktopTerminalRecords: {
-      snapshotOf: () => snapshot,
+      viewOf: () => view,
       nearBottom: (element, distance = 24) => element.scrollHeight - element.clientHeight - element.scrollTop <= distance,
       rowHeightPx: () => rowHeight,
       terminalElement: () => terminal,
@@ -150,12 +164,14 @@ function terminalFollowingOutput() {
     setTimeout: () => 0,
     console,
   };
-  const { DesktopScroll } = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
-    "terminal_older_lines.js", "desktop_watch_lines.js", "terminal_gone_sessions.js", "desktop_scroll.js"],
-  ["DesktopScroll"], globals);
-  DesktopScroll.wire({ watchTerminal: (id, options = {}) => asked.push({ ...options }) > 0 });
+  const scripts = loadPageScripts(["terminal_key_map.js", "desktop_keys.js", "terminal_view.js",
+    "terminal_older_lines.js", "desktop_watch_lines.js", "terminal_gone_sessions.js", ...SCROLL_SCRIPTS],
+  SCROLL_FEATURES, globals);
+  const { DesktopScroll, DesktopReaderPlace } = scripts;
+  const watchTerminal = (id, options = {}) => asked.push({ ...options }) > 0;
+  for (const feature of [scripts.DesktopOlderLines, scripts.DesktopLinesInView, DesktopScroll]) feature.wire({ watchTerminal });
   DesktopScroll.attachTerminalScrollHandlers(terminal, SESSION);
-  DesktopScroll.followTerminalBottom(SESSION);
+  DesktopReaderPlace.followTerminalBottom(SESSION);
   const bottom = terminal.scrollHeight - terminal.clientHeight;
   // The scroll event of whatever moved the view last.
   const scrolled = () => terminal.handlers.scroll();

@@ -7,7 +7,7 @@ import { loadPageScripts } from "./page_scripts.mjs";
 const { DesktopTerminalHtml } = loadPageScripts(
   ["terminal_escape_html.js", "terminal_view.js", "desktop_watch_lines.js", "desktop_terminal_html.js"],
   ["DesktopTerminalHtml"]);
-const { terminalRowHtml, terminalSnapshotHtml, rgbCss, keptRows } = DesktopTerminalHtml;
+const { terminalRowHtml, terminalViewHtml, rgbCss, keptRows } = DesktopTerminalHtml;
 
 const LOOK = { fg: [1, 2, 3], bg: [4, 5, 6] };
 const cell = (text, look = {}) => ({ text, ...LOOK, ...look });
@@ -69,26 +69,26 @@ describe("rgbCss", () => {
   for (const c of cases) test(JSON.stringify(c.value) ?? "undefined", () => assert.equal(rgbCss(c.value, fallback), c.css));
 });
 
-describe("terminalSnapshotHtml", () => {
+describe("terminalViewHtml", () => {
   const spacers = (html) => [...html.matchAll(/class="terminal-spacer" style="height:calc\(var\(--measured-term-row-height\) \* (\d+)\)"/g)]
     .map((match) => Number(match[1]));
 
   test("a snapshot without lines waits for output", () => {
     for (const snapshot of [undefined, {}, { lines: [] }]) {
-      assert.equal(terminalSnapshotHtml(snapshot), '<pre class="terminal-plain">等待输出...</pre>');
+      assert.equal(terminalViewHtml(snapshot), '<pre class="terminal-plain">等待输出...</pre>');
     }
   });
 
   test("spacers stand for the lines above and below the window", () => {
     const lines = Array.from({ length: 50 }, () => ({ cells: [cell("x")] }));
-    const html = terminalSnapshotHtml({ line_offset: 100, total_lines: 200, lines });
+    const html = terminalViewHtml({ line_offset: 100, total_lines: 200, lines });
     assert.deepEqual(spacers(html), [100, 50]);
     assert.equal(html.match(/class="terminal-row"/g).length, 50);
   });
 
   test("a row the screen wrapped is marked, and the row it goes on from is filled to the width", () => {
     const lines = [{ cells: [cell("a"), cell("b")] }, { cells: [cell("c")], continues_above: true }, { cells: [cell("d")] }];
-    const rows = [...terminalSnapshotHtml({ line_offset: 0, total_lines: 3, columns: 5, lines })
+    const rows = [...terminalViewHtml({ line_offset: 0, total_lines: 3, columns: 5, lines })
       .matchAll(/<div class="(terminal-row[^"]*)">(.*?)<\/div>/g)]
       .map(([, classes, html]) => [classes, html.replace(/<[^>]*>/g, "")]);
     assert.deepEqual(rows, [["terminal-row", "ab   "], ["terminal-row continues", "c"], ["terminal-row", "d"]]);
@@ -96,8 +96,8 @@ describe("terminalSnapshotHtml", () => {
 
   test("the tail of a history has no spacer below; a short total counts the drawn lines", () => {
     const lines = [{ cells: [cell("x")] }, { cells: [cell("y")] }];
-    assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 8, total_lines: 10, lines })), [8]);
-    assert.deepEqual(spacers(terminalSnapshotHtml({ line_offset: 0, total_lines: 1, lines })), []);
+    assert.deepEqual(spacers(terminalViewHtml({ line_offset: 8, total_lines: 10, lines })), [8]);
+    assert.deepEqual(spacers(terminalViewHtml({ line_offset: 0, total_lines: 1, lines })), []);
   });
 });
 

@@ -4,7 +4,7 @@ import { test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { keyBytes, snapshotModes } = loadPageScripts(["terminal_key_map.js"], ["TerminalKeyMap"]).TerminalKeyMap;
+const { keyBytes, viewModes } = loadPageScripts(["terminal_key_map.js"], ["TerminalKeyMap"]).TerminalKeyMap;
 
 const NORMAL = { applicationCursorKeys: false, applicationKeypad: false };
 const APPLICATION = { applicationCursorKeys: true, applicationKeypad: true };
@@ -195,7 +195,7 @@ test("a key press without the browser's modifier lookup is read as NumLock on", 
 });
 
 test("the modes are read from a snapshot's fields, absent ones off", () => {
-  const modes = (snapshot) => ({ ...snapshotModes(snapshot) });
+  const modes = (snapshot) => ({ ...viewModes(snapshot) });
   assert.deepEqual(modes(null), NORMAL);
   assert.deepEqual(modes({}), NORMAL);
   assert.deepEqual(modes({ application_cursor_keys: true }), { ...NORMAL, applicationCursorKeys: true });
