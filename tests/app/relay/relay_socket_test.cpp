@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/fake_relay_service.h"
 #include "fakes/test_certificates.h"
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -103,6 +105,31 @@ TEST(RelaySocketTest, TlsTrustsOnlyACertificateOfATrustedAuthorityForTheHostName
           << socket.error().message();
     }
   }
+}
+
+// Frames are read off the socket whenever the thread works it, a send included, and stamped then: a
+// thread busy sending when a phone spoke must not take the phone as heard only once it comes to the
+// frame.
+TEST(RelaySocketTest, FramesAreStampedWhenTheyArriveNotWhenTheThreadTakesThem) {
+  test_support::FakeRelayService relay;
+  auto socket = RelaySocket::open(relay.ws_url(), 10s);
+  ASSERT_TRUE(socket.ok()) << socket.error().chain();
+  ASSERT_TRUE(relay.wait_for_sockets(1));
+  auto [commands_in, commands] = make_unbounded_channel<RelayCommand>();
+  auto [replies_in, replies] = make_unbounded_channel<RelayOutbound>();
+  // A frame pushed before a send is read during the send when it is on this side by then, and
+  // taken after it.
+  const bool stamped_on_arrival = test_support::eventually(
+      [&] {
+        relay.push_text("from the relay");
+        EXPECT_TRUE((*socket)->send_text("from the thread").ok());
+        const auto sent_by = std::chrono::steady_clock::now();
+        const auto event = (*socket)->wait(commands, replies, std::nullopt);
+        EXPECT_TRUE(event && event->kind == RelaySocketEvent::Kind::text && event->text == "from the relay");
+        return event && event->arrived <= sent_by;
+      },
+      std::chrono::seconds(20));
+  EXPECT_TRUE(stamped_on_arrival);
 }
 
 }  // namespace

@@ -136,7 +136,32 @@ class RelayWorkerTest : public ::testing::Test {
     const std::size_t added = count() - before;
     return {added, std::chrono::steady_clock::now() - started};
   }
+  // A shell session whose program reads nothing: in raw mode the terminal keeps what is not read,
+  // so a large write to it stalls until the session closes.
+  std::string stalled_session() {
+    const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+    EXPECT_EQ(created["type"], "workspace") << created.dump();
+    const std::string id = created["workspace"]["active_session_id"];
+    ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+          const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+          return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
+        },
+        kWait));
+    return id;
+  }
+  // The replies received from frame `from` on, each as its addressee and its message.
+  std::vector<json> replies_since(std::size_t from) const {
+    std::vector<json> replies;
+    for (const std::string& frame : relay_.received_frames(from)) {
+      const json parsed = json::parse(frame);
+      replies.push_back({{"to", parsed["to"]}, {"message", parsed["payload"]["message"]}});
+    }
+    return replies;
+  }
   std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
+
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 
   TempDir home_;
@@ -212,7 +237,9 @@ TEST_F(RelayWorkerTest, LoginConnectAndAnswerThePhoneInSortedKeyOrder) {
   }
 }
 
-TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
+// A frame that is no phone's request gets no reply; a request that cannot be read is answered with
+// an error, as /ws answers a message it cannot read.
+TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReplyAndUnreadableRequestsAnError) {
   start();
   connect();
   relay_.push_text("not json");
@@ -223,48 +250,80 @@ TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
   const auto status = next_event<RelayEvent::Status>();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->text, "relay message Relay");
-  relay_.push_text(R"({"type":"relay","from":"p","payload":null})");
   relay_.push_text(R"({"type":"relay","payload":{"type":"ping"}})");
-  relay_.push_text(R"({"type":"relay","from":"p","payload":{"type":"nope"}})");
   relay_.push_binary(R"({"type":"relay","from":"p","payload":{"type":"ping"}})");
   relay_.push_ping();
   // Had any of these been answered, that reply would be the first frame.
   EXPECT_EQ(ask({{"type", "ping"}}),
             R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
   EXPECT_EQ(relay_.received_frames().size(), 1u);
+
+  const struct {
+    std::string name;
+    json payload;
+    std::string error;
+  } unreadable[] = {
+      {"an unknown type", {{"type", "nope"}}, "UNKNOWN"},
+      {"no payload", nullptr, "UNKNOWN"},
+      {"a payload sent as a JSON string", json{{"type", "ping"}}.dump(), "UNKNOWN"},
+      {"an input without its data", {{"type", "input"}, {"session_id", "s"}}, "UNKNOWN"},
+  };
+  for (const auto& c : unreadable) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(json::parse(ask(c.payload, "p"))["payload"], (json{{"type", "error"}, {"message", c.error}}));
+  }
   EXPECT_NE(log().find("] invalid relay payload kind=data payload=object\n"), std::string::npos);
+  EXPECT_NE(log().find("] outbound relay to=p error unreadable request\n"), std::string::npos);
   EXPECT_EQ(log().find("nope"), std::string::npos);
 }
 
-// The relay thread serves every phone: input waits on its session's own queue, and its reply follows
-// whenever the write ends.
-TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
+// The relay thread serves every phone: input waits on its session's own queue and holds up only its
+// own phone's later requests, which are answered after it, in the order sent.
+TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpOnlyItsPhonesLaterRequests) {
   start();
   connect();
-  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
-  ASSERT_EQ(created["type"], "workspace") << created.dump();
-  const std::string id = created["workspace"]["active_session_id"];
-  // In raw mode the terminal keeps what is not read, so a large write stalls.
-  ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
-  ASSERT_TRUE(test_support::eventually(
-      [&] {
-        const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
-        return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
-      },
-      kWait));
-
+  const std::string id = stalled_session();
   const std::size_t before = relay_.received_frames().size();
   relay_.push_text(
       phone_request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
   relay_.push_text(phone_request({{"type", "ping"}}));
+  relay_.push_text(phone_request({{"type", "ping"}}, "phone-2"));
   // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
   ASSERT_TRUE(relay_.wait_for_frames(before + 1, 5s));
-  EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
+  const json first = json::parse(relay_.received_frames().at(before));
+  EXPECT_EQ(first["to"], "phone-2");
+  EXPECT_EQ(first["payload"]["message"], "pong");
 
   ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
-  ASSERT_TRUE(relay_.wait_for_frames(before + 2));
-  EXPECT_EQ(json::parse(relay_.received_frames().at(before + 1))["payload"],
-            (json{{"type", "error"}, {"message", "failed to write to pty"}}));
+  ASSERT_TRUE(relay_.wait_for_frames(before + 3));
+  EXPECT_EQ(replies_since(before),
+            (std::vector<json>{{{"to", "phone-2"}, {"message", "pong"}},
+                               {{"to", "phone-1"}, {"message", "failed to write to pty"}},
+                               {{"to", "phone-1"}, {"message", "pong"}}}));
+}
+
+// An input under way when the link drops is answered on the link opened again, and the requests its
+// phone sent after it follow.
+TEST_F(RelayWorkerTest, AnInputUnderWayWhenTheLinkDropsIsAnsweredOnTheNextLink) {
+  start();
+  connect();
+  const std::string id = stalled_session();
+  relay_.push_text(
+      phone_request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
+  relay_.push_text(phone_request({{"type", "ping"}}));
+  // Requests are taken in the order they came: once phone-2 is answered, the input is under way.
+  EXPECT_NE(ask({{"type", "ping"}}, "phone-2").find("pong"), std::string::npos);
+
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  const std::size_t reopened = relay_.received_frames().size();
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
+  ASSERT_TRUE(relay_.wait_for_frames(reopened + 2));
+  EXPECT_EQ(replies_since(reopened),
+            (std::vector<json>{{{"to", "phone-1"}, {"message", "failed to write to pty"}},
+                               {{"to", "phone-1"}, {"message", "pong"}}}));
 }
 
 TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
