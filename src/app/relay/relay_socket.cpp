@@ -148,6 +148,7 @@ class BeastRelaySocket final : public RelaySocket {
       }
     } waker_reset{commands, replies};
     std::optional<RelaySocketEvent> event;
+    read_what_came();
     while (true) {
       start_read();
       const bool command_ready = commands.ready() || replies.ready();
@@ -185,6 +186,7 @@ class BeastRelaySocket final : public RelaySocket {
       return Error("relay socket write timed out");
     }
     if (error) return Error(error_text(error));
+    read_what_came();
     return Ok{};
   }
 
@@ -206,6 +208,13 @@ class BeastRelaySocket final : public RelaySocket {
     } else {
       return websocket::stream<Stream>(io, *tls);
     }
+  }
+
+  // Reads, without waiting, every frame already on this side, so that each is stamped now.
+  void read_what_came() {
+    start_read();
+    if (io_->stopped()) io_->restart();
+    io_->poll();
   }
 
   // Keeps one read pending while the frames read and not yet given are fewer than kReadAheadBytes

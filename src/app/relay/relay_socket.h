@@ -27,9 +27,9 @@ struct RelaySocketEvent {
 
 // The relay WebSocket of one connection, driven from the relay thread alone. Opening it is bounded
 // as a whole (resolve, TCP, TLS, handshake); after that nothing is sent unasked: no greeting, no
-// keep-alive. Frames are read as they come whenever the thread works the socket (a send included),
-// up to kReadAheadBytes ahead of the thread, so that each is stamped with its arrival however busy
-// the thread is. TLS verifies the peer and its host name against the system's certificate store, or
+// keep-alive. Every wait and every send also reads the frames that have come meanwhile, up to
+// kReadAheadBytes ahead of the thread, so that each is stamped near its arrival however busy the
+// thread is. TLS verifies the peer and its host name against the system's certificate store, or
 // against the certificates of one file when given one (tests trust their own authority alone).
 class RelaySocket {
  public:

@@ -107,9 +107,9 @@ TEST(RelaySocketTest, TlsTrustsOnlyACertificateOfATrustedAuthorityForTheHostName
   }
 }
 
-// Frames are read off the socket whenever the thread works it, a send included, and stamped then: a
-// thread busy sending when a phone spoke must not take the phone as heard only once it comes to the
-// frame.
+// A frame is read and stamped whenever the thread works the socket, a send included, and not only
+// once the thread takes it: a thread busy sending when a phone spoke must not take the phone as heard
+// only once it comes to the frame.
 TEST(RelaySocketTest, FramesAreStampedWhenTheyArriveNotWhenTheThreadTakesThem) {
   test_support::FakeRelayService relay;
   auto socket = RelaySocket::open(relay.ws_url(), 10s);
@@ -117,19 +117,21 @@ TEST(RelaySocketTest, FramesAreStampedWhenTheyArriveNotWhenTheThreadTakesThem) {
   ASSERT_TRUE(relay.wait_for_sockets(1));
   auto [commands_in, commands] = make_unbounded_channel<RelayCommand>();
   auto [replies_in, replies] = make_unbounded_channel<RelayOutbound>();
-  // A frame pushed before a send is read during the send when it is on this side by then, and
-  // taken after it.
-  const bool stamped_on_arrival = test_support::eventually(
-      [&] {
+  // On loopback a frame written is on this side at once, or nearly: a round where it was late
+  // proves nothing and is tried again.
+  const bool stamped_by_the_send = test_support::eventually(
+      [&, pushed = std::size_t{0}]() mutable {
         relay.push_text("from the relay");
+        EXPECT_TRUE(relay.wait_for_pushed(++pushed));
         EXPECT_TRUE((*socket)->send_text("from the thread").ok());
         const auto sent_by = std::chrono::steady_clock::now();
         const auto event = (*socket)->wait(commands, replies, std::nullopt);
         EXPECT_TRUE(event && event->kind == RelaySocketEvent::Kind::text && event->text == "from the relay");
         return event && event->arrived <= sent_by;
       },
-      std::chrono::seconds(20));
-  EXPECT_TRUE(stamped_on_arrival);
+      20s);
+  EXPECT_TRUE(stamped_by_the_send);
+  EXPECT_TRUE(relay.wait_for_frames(1));
 }
 
 }  // namespace

@@ -237,9 +237,7 @@ TEST_F(RelayWorkerTest, LoginConnectAndAnswerThePhoneInSortedKeyOrder) {
   }
 }
 
-// A frame that is no phone's request gets no reply; a request that cannot be read is answered with
-// an error, as /ws answers a message it cannot read.
-TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReplyAndUnreadableRequestsAnError) {
+TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
   start();
   connect();
   relay_.push_text("not json");
@@ -257,21 +255,49 @@ TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReplyAndUnreadableRequestsAn
   EXPECT_EQ(ask({{"type", "ping"}}),
             R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
   EXPECT_EQ(relay_.received_frames().size(), 1u);
+}
 
+// A phone's request that cannot be read is answered with an error, as /ws answers the same message:
+// the same reader's text, only without the place in the text where it stopped, as the relay's
+// payload comes parsed. The log leaves the text out: it may quote what the user typed.
+TEST_F(RelayWorkerTest, UnreadableRequestsAreAnsweredAsWsAnswersThem) {
+  test_support::StartedGateway gateway;
+  workspace_ = gateway.workspace_handle();
+  start();
+  connect();
+  test_support::WsTestClient page(gateway.port());
+  ASSERT_EQ(page.read_json()["type"], "workspace");
+  const std::string some_id = "0b8a3f38-7c55-4b07-9a46-2a3f0d1e5c21";
   const struct {
     std::string name;
     json payload;
     std::string error;
   } unreadable[] = {
-      {"an unknown type", {{"type", "nope"}}, "UNKNOWN"},
-      {"no payload", nullptr, "UNKNOWN"},
-      {"a payload sent as a JSON string", json{{"type", "ping"}}.dump(), "UNKNOWN"},
-      {"an input without its data", {{"type", "input"}, {"session_id", "s"}}, "UNKNOWN"},
+      {"an unknown type",
+       {{"type", "nope"}},
+       "unknown variant `nope`, expected one of `list_sessions`, `workspace`, `create_session`, `focus`, "
+       "`close_session`, `rename`, `resize`, `input`, `upload_image`, `snapshot`, `ping`, `watch`, "
+       "`unwatch`"},
+      {"no payload", nullptr, "invalid type: null, expected internally tagged enum WsClientMessage"},
+      {"a payload sent as a JSON string", json{{"type", "ping"}}.dump(),
+       R"(invalid type: string "{\"type\":\"ping\"}", expected internally tagged enum WsClientMessage)"},
+      {"an input without its data", {{"type", "input"}, {"session_id", some_id}}, "missing field `data`"},
+      {"a session id that is none",
+       {{"type", "snapshot"}, {"session_id", "s"}},
+       "UUID parsing failed: invalid character: found `s` at 1"},
   };
   for (const auto& c : unreadable) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(json::parse(ask(c.payload, "p"))["payload"], (json{{"type", "error"}, {"message", c.error}}));
+    const json relayed = json::parse(ask(c.payload, "p"))["payload"];
+    EXPECT_EQ(relayed, (json{{"type", "error"}, {"message", c.error}}));
+    json direct = page.ask(c.payload);
+    ASSERT_EQ(direct["type"], "error");
+    const std::string text = direct["message"];
+    EXPECT_EQ(text.substr(0, text.rfind(" at line ")), c.error);
   }
+  // Each was answered in its turn, and a readable request after them is too.
+  EXPECT_NE(ask({{"type", "ping"}}, "p").find("pong"), std::string::npos);
+  EXPECT_EQ(relay_.received_frames().size(), std::size(unreadable) + 1);
   EXPECT_NE(log().find("] invalid relay payload kind=data payload=object\n"), std::string::npos);
   EXPECT_NE(log().find("] outbound relay to=p error unreadable request\n"), std::string::npos);
   EXPECT_EQ(log().find("nope"), std::string::npos);
