@@ -50,7 +50,7 @@ class RelayWorker {
         client_(std::move(client)),
         replies_(std::make_shared<RelayReplySender>(std::move(replies.first))),
         replies_in_(std::move(replies.second)),
-        pusher_(std::in_place, in_.workspace->registry(), replies_) {}
+        pusher_(std::in_place, in_.workspace->registry(), replies_, in_.timing.phone_silence) {}
 
   void run() {
     while (true) {
@@ -165,7 +165,7 @@ class RelayWorker {
   }
 
   void forget_phones() {
-    pusher_.emplace(in_.workspace->registry(), replies_);
+    pusher_.emplace(in_.workspace->registry(), replies_, in_.timing.phone_silence);
     requests_.forget();
     unsent_.reset();
   }

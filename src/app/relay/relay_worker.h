@@ -20,6 +20,9 @@ struct RelayWorkerTiming {
   std::chrono::milliseconds first_retry = std::chrono::seconds(2);
   std::chrono::milliseconds longest_retry = std::chrono::minutes(2);
   std::chrono::milliseconds steady_connection = std::chrono::seconds(30);
+  // The relay never says that a phone has gone: one not heard from for this long is pushed nothing
+  // until it speaks again. A shown phone page asks for its workspace every 3 s.
+  std::chrono::milliseconds phone_silence = std::chrono::seconds(10);
 };
 
 // What the relay thread owns.

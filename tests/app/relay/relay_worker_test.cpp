@@ -160,6 +160,18 @@ class RelayWorkerTest : public ::testing::Test {
     }
     return replies;
   }
+  // The payloads sent to `phone` from frame `from` on.
+  std::vector<json> payloads_to(const std::string& phone, std::size_t from) const {
+    std::vector<json> payloads;
+    for (const std::string& frame : relay_.received_frames(from)) {
+      const json parsed = json::parse(frame);
+      if (parsed["to"] == phone) payloads.push_back(parsed["payload"]);
+    }
+    return payloads;
+  }
+  static bool is_push(const json& payload) {
+    return payload["type"] == "view" || payload["type"] == "view_changes";
+  }
   std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
 
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
@@ -350,6 +362,59 @@ TEST_F(RelayWorkerTest, AnInputUnderWayWhenTheLinkDropsIsAnsweredOnTheNextLink) 
   EXPECT_EQ(replies_since(reopened),
             (std::vector<json>{{{"to", "phone-1"}, {"message", "failed to write to pty"}},
                                {{"to", "phone-1"}, {"message", "pong"}}}));
+}
+
+// A phone is heard when its message comes, not when its turn to be answered comes: one whose ping
+// waited behind its own input for longer than the silence is pushed nothing after the ping's answer.
+TEST_F(RelayWorkerTest, APhoneIsHeardWhenItsMessageCameNotWhenItWasAnswered) {
+  RelayWorkerTiming timing{kConnectLimit, 50ms, 200ms};
+  timing.phone_silence = 2s;
+  start(timing);
+  connect();
+  const std::string stalled = stalled_session();
+  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+  ASSERT_EQ(created["type"], "workspace") << created.dump();
+  const std::string printing = created["workspace"]["active_session_id"];
+  ask({{"type", "input"}, {"session_id", printing}, {"data", "while :; do date +%N; sleep 0.05; done\r"}});
+  for (const std::string phone : {"p", "q"}) {
+    EXPECT_NE(ask({{"type", "watch"}, {"session_id", printing}, {"line_count", 10}}, phone).find("watching"),
+              std::string::npos);
+  }
+  const auto answered = [&](const std::string& phone, std::size_t from) {
+    const auto payloads = payloads_to(phone, from);
+    return std::find(payloads.begin(), payloads.end(), json{{"type", "ack"}, {"message", "pong"}}) -
+           payloads.begin();
+  };
+
+  // p's ping waits behind its input to a program that reads nothing; frames are read in the order
+  // they came, so once q's ping is answered, p's has come.
+  const std::size_t asked = relay_.received_frames().size();
+  relay_.push_text(
+      phone_request({{"type", "input"}, {"session_id", stalled}, {"data", std::string(1 << 20, 'x')}}, "p"));
+  relay_.push_text(phone_request({{"type", "ping"}}, "p"));
+  relay_.push_text(phone_request({{"type", "ping"}}, "q"));
+  ASSERT_TRUE(test_support::eventually(
+      [&] { return answered("q", asked) < static_cast<std::ptrdiff_t>(payloads_to("q", asked).size()); },
+      kWait));
+  // Past the silence since p's ping came: p counts as gone.
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + timing.phone_silence + 100ms);
+
+  const std::size_t closed = relay_.received_frames().size();
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(stalled)));
+  ASSERT_TRUE(test_support::eventually(
+      [&] { return answered("p", closed) < static_cast<std::ptrdiff_t>(payloads_to("p", closed).size()); },
+      kWait));
+  // q, heard again, is pushed the session's changes; p is not.
+  const std::size_t pinged = relay_.received_frames().size();
+  relay_.push_text(phone_request({{"type", "ping"}}, "q"));
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        const auto to_q = payloads_to("q", pinged);
+        return std::count_if(to_q.begin(), to_q.end(), is_push) >= 2;
+      },
+      kWait));
+  const auto to_p = payloads_to("p", closed);
+  EXPECT_EQ(std::count_if(to_p.begin() + answered("p", closed), to_p.end(), is_push), 0);
 }
 
 TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {
