@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/relay/relay_test_support.h"
-#include "app/relay/relay_view_pusher.h"
+#include "app/relay/relay_worker.h"
 #include "platform/free_memory.h"
 #include "relay_stage.h"
 #include "resident_memory.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
       relay.push_text(bench::phone_frame(bench::phone_name(phone), {{"type", "ping"}}));
   });
   const std::size_t frames_heard = relay.frames_received_count();
-  const auto silent_until = Clock::now() + RelayViewPusher::kPhoneSilence + std::chrono::seconds(seconds);
+  const auto silent_until = Clock::now() + RelayWorkerTiming{}.phone_silence + std::chrono::seconds(seconds);
   std::optional<std::size_t> frames_at_silence;
   const std::size_t highest_silent = highest_until(silent_until, [&] {
     if (!frames_at_silence && Clock::now() + std::chrono::seconds(seconds) >= silent_until)

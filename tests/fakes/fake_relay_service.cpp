@@ -93,6 +93,11 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
                          self->writing = false;
                          return;
                        }
+                       {
+                         std::lock_guard lock(self->owner.mutex);
+                         ++self->owner.pushed_total;
+                         self->owner.changed.notify_all();
+                       }
                        self->write_next();
                      });
     }
@@ -163,6 +168,7 @@ struct FakeRelayService::Impl : std::enable_shared_from_this<FakeRelayService::I
   std::vector<Request> handshakes;
   std::vector<std::string> frames;
   std::size_t frame_total = 0;
+  std::size_t pushed_total = 0;
   bool keeping_frames = true;
   std::size_t close_frames = 0;
   std::size_t socket_total = 0;
@@ -368,6 +374,10 @@ bool FakeRelayService::wait_for_sockets(std::size_t count, std::chrono::millisec
 
 bool FakeRelayService::wait_for_frames(std::size_t count, std::chrono::milliseconds limit) const {
   return impl_->wait(limit, [&] { return impl_->frame_total >= count; });
+}
+
+bool FakeRelayService::wait_for_pushed(std::size_t count, std::chrono::milliseconds limit) const {
+  return impl_->wait(limit, [&] { return impl_->pushed_total >= count; });
 }
 
 bool FakeRelayService::wait_for_requests(const std::string& path, std::size_t count,

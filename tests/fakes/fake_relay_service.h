@@ -66,6 +66,8 @@ class FakeRelayService {
 
   bool wait_for_sockets(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   bool wait_for_frames(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Until `count` text and binary frames pushed are written to their sockets.
+  bool wait_for_pushed(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   bool wait_for_requests(const std::string& path, std::size_t count,
                          std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -16,6 +17,11 @@ namespace brovanthe {
 struct RelayReply {
   std::string to;
   WsServerMessage message;
+  // The number of the request it answers (RelayPhoneRequests::Request).
+  std::uint64_t request = 0;
+  // The refusal of a request that could not be read, whose text may quote what the user typed: the
+  // log leaves the text out.
+  bool refuses_unreadable = false;
 };
 
 // A session that phones watch has changed: its view is due to them. Sent by

@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <deque>
 #include <optional>
 #include <random>
 
@@ -147,13 +148,15 @@ class BeastRelaySocket final : public RelaySocket {
       }
     } waker_reset{commands, replies};
     std::optional<RelaySocketEvent> event;
+    read_what_came();
     while (true) {
       start_read();
       const bool command_ready = commands.ready() || replies.ready();
       // Neither source is preferred when both are ready.
-      if (stashed_ && !(command_ready && coin_(random_))) {
-        event = std::move(*stashed_);
-        stashed_.reset();
+      if (!arrived_.empty() && !(command_ready && coin_(random_))) {
+        event = std::move(arrived_.front());
+        arrived_.pop_front();
+        if (event->kind == RelaySocketEvent::Kind::text) arrived_bytes_ -= event->text.size();
         break;
       }
       if (command_ready) break;
@@ -183,6 +186,7 @@ class BeastRelaySocket final : public RelaySocket {
       return Error("relay socket write timed out");
     }
     if (error) return Error(error_text(error));
+    read_what_came();
     return Ok{};
   }
 
@@ -206,24 +210,37 @@ class BeastRelaySocket final : public RelaySocket {
     }
   }
 
-  // Keeps one read pending while no event is stashed; binary frames are dropped here.
+  // Reads, without waiting, every frame already on this side, so that each is stamped now.
+  void read_what_came() {
+    start_read();
+    if (io_->stopped()) io_->restart();
+    io_->poll();
+  }
+
+  // Keeps one read pending while the frames read and not yet given are fewer than kReadAheadBytes
+  // and the socket has not ended; binary frames are dropped here.
   void start_read() {
-    if (reading_ || stashed_) return;
+    if (reading_ || arrived_bytes_ >= kReadAheadBytes) return;
+    if (!arrived_.empty() && arrived_.back().kind != RelaySocketEvent::Kind::text) return;
     reading_ = true;
     ws_.async_read(buffer_, [this](const error_code& error, std::size_t) {
       reading_ = false;
+      const auto now = Clock::now();
       if (!error) {
-        if (ws_.got_text())
-          stashed_ = RelaySocketEvent{RelaySocketEvent::Kind::text, beast::buffers_to_string(buffer_.data())};
+        if (ws_.got_text()) {
+          arrived_.push_back({RelaySocketEvent::Kind::text, beast::buffers_to_string(buffer_.data()), now});
+          arrived_bytes_ += arrived_.back().text.size();
+        }
         buffer_.consume(buffer_.size());
+        start_read();
         return;
       }
       if (error == websocket::error::closed) {
-        stashed_ = RelaySocketEvent{RelaySocketEvent::Kind::closed, {}};
+        arrived_.push_back({RelaySocketEvent::Kind::closed, {}, now});
       } else if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) {
-        stashed_ = RelaySocketEvent{RelaySocketEvent::Kind::ended, {}};
+        arrived_.push_back({RelaySocketEvent::Kind::ended, {}, now});
       } else {
-        stashed_ = RelaySocketEvent{RelaySocketEvent::Kind::failed, error_text(error)};
+        arrived_.push_back({RelaySocketEvent::Kind::failed, error_text(error), now});
       }
     });
   }
@@ -233,7 +250,9 @@ class BeastRelaySocket final : public RelaySocket {
   websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
   bool reading_ = false;
-  std::optional<RelaySocketEvent> stashed_;
+  // Read and not yet given, oldest first; an end is the last.
+  std::deque<RelaySocketEvent> arrived_;
+  std::size_t arrived_bytes_ = 0;
   std::minstd_rand random_{std::random_device{}()};
   std::bernoulli_distribution coin_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,14 +21,20 @@ struct RelaySocketEvent {
   Kind kind = Kind::text;
   // The frame's text, or the WebSocket client's error text for `failed`.
   std::string text;
+  // When it was read off the socket, which may be well before it is handed on.
+  std::chrono::steady_clock::time_point arrived{};
 };
 
 // The relay WebSocket of one connection, driven from the relay thread alone. Opening it is bounded
 // as a whole (resolve, TCP, TLS, handshake); after that nothing is sent unasked: no greeting, no
-// keep-alive. TLS verifies the peer and its host name against the system's certificate store, or
+// keep-alive. Every wait and every send also reads the frames that have come meanwhile, up to
+// kReadAheadBytes ahead of the thread, so that each is stamped near its arrival however busy the
+// thread is. TLS verifies the peer and its host name against the system's certificate store, or
 // against the certificates of one file when given one (tests trust their own authority alone).
 class RelaySocket {
  public:
+  static constexpr std::size_t kReadAheadBytes = 8 * 1024 * 1024;
+
   virtual ~RelaySocket() = default;
 
   // Opens the socket at `ws_url` (ws or wss; ws only on loopback). The error's text is shown to the
@@ -38,8 +45,8 @@ class RelaySocket {
                                                    const std::filesystem::path& trusted_certificates = {});
 
   // Waits for whichever comes first: a command on `commands` (or its closing), a reply on `replies`,
-  // the next socket event, or `until` when given. When both kinds are ready, either may be chosen.
-  // Gives the socket event, or none for a command, a reply or the time.
+  // the oldest socket event not yet given, or `until` when given. When both kinds are ready, either
+  // may be chosen. Gives the socket event, or none for a command, a reply or the time.
   virtual std::optional<RelaySocketEvent> wait(
       RelayCommandReceiver& commands, RelayReplyReceiver& replies,
       std::optional<std::chrono::steady_clock::time_point> until) = 0;

@@ -40,8 +40,9 @@ std::string relay_no_view_changes_text(const TerminalSnapshot& view) {
 
 }  // namespace
 
-RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due)
-    : registry_(std::move(registry)), due_sender_(std::move(due)) {}
+RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due,
+                                 Clock::duration silence)
+    : registry_(std::move(registry)), due_sender_(std::move(due)), schedule_(silence) {}
 
 bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow& window) {
   const PushKey key{phone_, id};

@@ -21,18 +21,16 @@ namespace brovanthe {
 // sessions' reader threads tell it of changes through `due`, which wakes that
 // thread.
 //
-// The relay never says that a phone has gone, so a phone not heard from for kPhoneSilence gets no
+// The relay never says that a phone has gone, so a phone not heard from for `silence` gets no
 // pushes until it speaks again: its changes wait, and its next message brings the newest view.
 class RelayViewPusher {
  public:
-  // A shown phone page asks for its workspace every 3 s.
-  static constexpr std::chrono::seconds kPhoneSilence{10};
   using Clock = std::chrono::steady_clock;
   // Sends one payload (a `view` or `view_changes` message) to a phone; false
   // when the caller has more urgent things to send first, such as answers.
   using Push = std::function<bool(const std::string& phone, const std::string& payload)>;
 
-  RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due);
+  RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due, Clock::duration silence);
 
   // One phone's watches, as its messages' handler sees them.
   class PhoneWatches final : public ViewWatches {
@@ -67,7 +65,7 @@ class RelayViewPusher {
 
   TerminalRegistry registry_;
   std::shared_ptr<RelayReplySender> due_sender_;
-  PushSchedule schedule_{kPhoneSilence};
+  PushSchedule schedule_;
   // Held by the listeners: an entry goes once no phone watches its session.
   std::map<SessionId, std::weak_ptr<std::atomic<bool>>> unread_;
 };

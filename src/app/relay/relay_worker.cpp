@@ -13,6 +13,7 @@
 #include "app/relay/relay_files.h"
 #include "app/relay/relay_log_descriptions.h"
 #include "app/relay/relay_message_handler.h"
+#include "app/relay/relay_phone_requests.h"
 #include "app/relay/relay_reply.h"
 #include "app/relay/relay_socket.h"
 #include "app/relay/relay_view_pusher.h"
@@ -49,7 +50,7 @@ class RelayWorker {
         client_(std::move(client)),
         replies_(std::make_shared<RelayReplySender>(std::move(replies.first))),
         replies_in_(std::move(replies.second)),
-        pusher_(std::in_place, in_.workspace->registry(), replies_) {}
+        pusher_(std::in_place, in_.workspace->registry(), replies_, in_.timing.phone_silence) {}
 
   void run() {
     while (true) {
@@ -76,7 +77,7 @@ class RelayWorker {
         }
       } else if (ends_login(std::move(*command))) {
         retry_.reset();
-        forget_watches();
+        forget_phones();
       }
     }
   }
@@ -153,7 +154,7 @@ class RelayWorker {
       case ConnectionEnd::refused:
       case ConnectionEnd::logged_out:
         retry_.reset();
-        forget_watches();
+        forget_phones();
         break;
       case ConnectionEnd::replaced:
       case ConnectionEnd::finished:
@@ -163,7 +164,11 @@ class RelayWorker {
     return end;
   }
 
-  void forget_watches() { pusher_.emplace(in_.workspace->registry(), replies_); }
+  void forget_phones() {
+    pusher_.emplace(in_.workspace->registry(), replies_, in_.timing.phone_silence);
+    requests_.forget();
+    unsent_.reset();
+  }
 
   std::chrono::milliseconds longer_retry_delay() const {
     return std::clamp(retry_delay_ * 2, in_.timing.first_retry, in_.timing.longest_retry);
@@ -195,35 +200,39 @@ class RelayWorker {
   }
 
   ConnectionEnd serve(RelaySocket& socket) {
-    // Replies to the connection before are dropped with it: only this one's are sent.
-    const auto open = std::make_shared<bool>(true);
-    connection_ = open;
-    while (auto outbound = replies_in_.try_receive()) {
-      if (auto* due = std::get_if<RelayViewDue>(&*outbound)) pusher_->mark_due(*due);
-    }
     // The phones' watches go on through a new connection; what was in flight may be lost.
     pusher_->resend_whole();
-    const auto send_replies = [&] {
+    // The replies made while no connection was open go on this one, the one a failed send kept first.
+    if (unsent_) {
+      RelayReply reply = std::move(*unsent_);
+      unsent_.reset();
+      if (!deliver(socket, std::move(reply))) return ConnectionEnd::dropped;
+    }
+    // False when a send failed: the link is lost.
+    const auto take_outbound = [&] {
       while (auto outbound = replies_in_.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
           pusher_->mark_due(*due);
-        } else {
-          send_reply(socket, std::get<RelayReply>(std::move(*outbound)));
+        } else if (!deliver(socket, std::get<RelayReply>(std::move(*outbound)))) {
+          return false;
         }
       }
+      return true;
     };
     std::optional<Clock::time_point> push_at;
     while (true) {
       // Answers go first: a watch's before the view it asked for, and a ping's or a request's
       // before the next push, which goes only once the frames that came meanwhile are read.
-      send_replies();
+      if (!take_outbound()) return ConnectionEnd::dropped;
+      bool sent = true;
       push_at = pusher_->push_due([&](const std::string& phone, const std::string& payload) {
-        send_view(socket, phone, payload);
+        sent = send_view(socket, phone, payload);
         return false;
       });
+      if (!sent) return ConnectionEnd::dropped;
       auto event = socket.wait(in_.commands, replies_in_, push_at);
       if (!event) {
-        send_replies();
+        if (!take_outbound()) return ConnectionEnd::dropped;
         auto state = CommandState::empty;
         auto command = in_.commands.try_receive(state);
         if (state == CommandState::closed) return ConnectionEnd::finished;
@@ -242,7 +251,7 @@ class RelayWorker {
       }
       switch (event->kind) {
         case RelaySocketEvent::Kind::text:
-          handle_frame(event->text);
+          handle_frame(event->text, event->arrived);
           break;
         case RelaySocketEvent::Kind::closed:
           send({RelayEvent::Disconnected{"relay socket closed"}});
@@ -257,7 +266,7 @@ class RelayWorker {
     }
   }
 
-  void handle_frame(const std::string& text) {
+  void handle_frame(const std::string& text, Clock::time_point arrived) {
     auto envelope = RelayEnvelope::deserialize(text);
     if (!envelope) return send({RelayEvent::Error{envelope.error().text()}});
     if (envelope->type == "registered") {
@@ -265,55 +274,87 @@ class RelayWorker {
       return send({RelayEvent::Status{"relay registered"}});
     }
     if (envelope->type != "relay") return send({RelayEvent::Status{"relay message " + envelope->type}});
-    if (!envelope->from || !envelope->payload) return;
-    answer(*envelope->from, *envelope->payload);
+    // Without a sender there is nobody to answer.
+    if (!envelope->from) return;
+    const std::string& from = *envelope->from;
+    // Heard when it came, not when the thread came to it: a busy thread would otherwise keep pushing
+    // to phones long silent.
+    pusher_->heard_from(from, arrived);
+    requests_.add(from, std::move(envelope->payload).value_or(nlohmann::json()));
+    take_next(from);
+  }
+
+  // The phone's next request is answered, unless one of its requests still awaits its reply.
+  void take_next(const std::string& phone) {
+    if (auto request = requests_.take(phone)) answer(phone, std::move(*request));
   }
 
   // The reply comes back through `replies_` once made: an input's from its session's input queue.
-  void answer(const std::string& from, const nlohmann::json& payload) {
-    auto request = WsClientMessage::deserialize_value(payload);
+  void answer(const std::string& from, RelayPhoneRequests::Request request) {
+    auto message = WsClientMessage::deserialize_value(request.payload);
     // The error's text may quote the payload, and a payload may be what the phone's user typed.
-    if (!request) {
-      return append_relay_log(
+    if (!message) {
+      append_relay_log(
           in_.data_folder,
           fmt::format("invalid relay payload kind={} payload={}",
-                      request.error().category() == JsonErrorCategory::syntax ? "syntax" : "data",
-                      payload.type_name()));
+                      message.error().category() == JsonErrorCategory::syntax ? "syntax" : "data",
+                      request.payload.type_name()));
+      // As /ws answers a message it cannot read.
+      replies_->send(
+          RelayReply{from, {WsServerMessage::Error{message.error().text()}}, request.number, true});
+      return;
     }
+    const auto reply = [to = from, number = request.number, replies = replies_](WsServerMessage made) {
+      replies->send(RelayReply{to, std::move(made), number});
+    };
     append_relay_log(in_.data_folder,
                      fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
-                                 describe_client_message(request.value())));
-    pusher_->heard_from(from);
+                                 describe_client_message(message.value())));
     RelayViewPusher::PhoneWatches watches(*pusher_, from);
-    handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(request).value(),
-                                [to = from, replies = replies_, open = connection_](WsServerMessage reply) {
-                                  if (open.lock()) replies->send(RelayReply{to, std::move(reply)});
-                                });
+    handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(message).value(), reply);
+  }
+
+  // A reply that its phone still awaits goes, then the phone's next request is answered. False when
+  // the send failed: the reply waits for the next connection.
+  bool deliver(RelaySocket& socket, RelayReply reply) {
+    // Otherwise it answers a request of a login that is gone.
+    if (!requests_.awaits(reply.to, reply.request)) return true;
+    if (!send_reply(socket, reply)) {
+      unsent_ = std::move(reply);
+      return false;
+    }
+    requests_.answered(reply.to, reply.request);
+    take_next(reply.to);
+    return true;
   }
 
   // A pushed view. Only a failure is logged: a busy session pushes many a second.
-  void send_view(RelaySocket& socket, const std::string& to, const std::string& payload) {
+  bool send_view(RelaySocket& socket, const std::string& to, const std::string& payload) {
     const std::string frame = RelayEnvelope::serialize_with_payload("relay", std::nullopt, to, payload);
-    if (auto sent = socket.send_text(frame); !sent) {
-      append_relay_log(in_.data_folder, "relay send failed " + sent.error().message());
-      send({RelayEvent::Disconnected{sent.error().message()}});
-    }
+    return sent(socket.send_text(frame));
   }
 
-  void send_reply(RelaySocket& socket, RelayReply reply) {
+  bool send_reply(RelaySocket& socket, const RelayReply& reply) {
     append_relay_log(in_.data_folder,
                      fmt::format("outbound relay to={} {}", truncate_for_log(reply.to, kLoggedSenderLimit),
-                                 describe_server_message(reply.message)));
+                                 reply.refuses_unreadable ? "error unreadable request"
+                                                          : describe_server_message(reply.message)));
     std::string reply_text;
     SortedJsonWriter sorted(reply_text);
     write_json(sorted, reply.message);
     const std::string frame =
         RelayEnvelope::serialize_with_payload("relay", std::nullopt, reply.to, reply_text);
-    if (auto sent = socket.send_text(frame); !sent) {
-      append_relay_log(in_.data_folder, "relay send failed " + sent.error().message());
-      return send({RelayEvent::Disconnected{sent.error().message()}});
-    }
+    if (!sent(socket.send_text(frame))) return false;
     append_relay_log(in_.data_folder, fmt::format("sent relay bytes={}", frame.size()));
+    return true;
+  }
+
+  // A failed send ends the connection: the link is lost.
+  bool sent(const Result<void>& sending) {
+    if (sending) return true;
+    append_relay_log(in_.data_folder, "relay send failed " + sending.error().message());
+    send({RelayEvent::Disconnected{sending.error().message()}});
+    return false;
   }
 
   RelayWorkerInputs& in_;
@@ -322,10 +363,11 @@ class RelayWorker {
   // The way back for phone replies and the phones' watches, kept across connections.
   std::shared_ptr<RelayReplySender> replies_;
   RelayReplyReceiver replies_in_;
-  // Emptied with the login: the watches are of its phones.
+  // Emptied with the login: the watches and requests are of its phones.
   std::optional<RelayViewPusher> pusher_;
-  // Alive while a connection is open.
-  std::weak_ptr<const bool> connection_;
+  RelayPhoneRequests requests_;
+  // A reply whose send failed, for the next connection.
+  std::optional<RelayReply> unsent_;
   // The Connect of a lost connection, opened again at `retry_at_`.
   std::optional<Connect> retry_;
   std::chrono::milliseconds retry_delay_{0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/relay/relay_view_pusher.h"
+#include "app/relay/relay_worker.h"
 #include "base/base64.h"
 #include "test_support/eventually.h"
 #include "test_support/scoped_env.h"
@@ -56,7 +57,8 @@ class RelayMessageHandlerTest : public ::testing::Test {
   TerminalRegistry registry_{"/bin/sh"};
   SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
   std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
-  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first))};
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first)),
+                          RelayWorkerTiming{}.phone_silence};
 };
 
 TEST_F(RelayMessageHandlerTest, SnapshotsArePlainTextWithTheRelaysLineRules) {

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/fake_relay_service.h"
 #include "fakes/test_certificates.h"
+#include "test_support/eventually.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -103,6 +105,33 @@ TEST(RelaySocketTest, TlsTrustsOnlyACertificateOfATrustedAuthorityForTheHostName
           << socket.error().message();
     }
   }
+}
+
+// A frame is read and stamped whenever the thread works the socket, a send included, and not only
+// once the thread takes it: a thread busy sending when a phone spoke must not take the phone as heard
+// only once it comes to the frame.
+TEST(RelaySocketTest, FramesAreStampedWhenTheyArriveNotWhenTheThreadTakesThem) {
+  test_support::FakeRelayService relay;
+  auto socket = RelaySocket::open(relay.ws_url(), 10s);
+  ASSERT_TRUE(socket.ok()) << socket.error().chain();
+  ASSERT_TRUE(relay.wait_for_sockets(1));
+  auto [commands_in, commands] = make_unbounded_channel<RelayCommand>();
+  auto [replies_in, replies] = make_unbounded_channel<RelayOutbound>();
+  // On loopback a frame written is on this side at once, or nearly: a round where it was late
+  // proves nothing and is tried again.
+  const bool stamped_by_the_send = test_support::eventually(
+      [&, pushed = std::size_t{0}]() mutable {
+        relay.push_text("from the relay");
+        EXPECT_TRUE(relay.wait_for_pushed(++pushed));
+        EXPECT_TRUE((*socket)->send_text("from the thread").ok());
+        const auto sent_by = std::chrono::steady_clock::now();
+        const auto event = (*socket)->wait(commands, replies, std::nullopt);
+        EXPECT_TRUE(event && event->kind == RelaySocketEvent::Kind::text && event->text == "from the relay");
+        return event && event->arrived <= sent_by;
+      },
+      20s);
+  EXPECT_TRUE(stamped_by_the_send);
+  EXPECT_TRUE(relay.wait_for_frames(1));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ class RelayViewPusherTest : public ::testing::Test {
   test_support::TempDir folder_;
   TerminalRegistry registry_{"/bin/sh"};
   std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
-  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first))};
+  static constexpr auto kSilence = std::chrono::seconds(10);
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first)), kSilence};
   std::vector<std::pair<std::string, json>> pushed_;
   // Phones heard from while pushes are awaited, as a shown page asks for its workspace every few
   // seconds: on a slow machine a wait may outlast a phone's silence.
@@ -132,7 +133,7 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
   ASSERT_TRUE(push_until([&] { return !kinds("phone-1").empty() && !kinds("phone-2").empty(); }));
   const auto first_push = Clock::now();
   const std::size_t before = kinds("phone-1").size();
-  pusher_.heard_from("phone-1", first_push - RelayViewPusher::kPhoneSilence - std::chrono::seconds(1));
+  pusher_.heard_from("phone-1", first_push - kSilence - std::chrono::seconds(1));
 
   ASSERT_TRUE(registry_.write_input(id, "echo quiet$((1+1))\n"));
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "quiet2"); }));

@@ -136,7 +136,44 @@ class RelayWorkerTest : public ::testing::Test {
     const std::size_t added = count() - before;
     return {added, std::chrono::steady_clock::now() - started};
   }
+  // A shell session whose program reads nothing: in raw mode the terminal keeps what is not read,
+  // so a large write to it stalls until the session closes.
+  std::string stalled_session() {
+    const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+    EXPECT_EQ(created["type"], "workspace") << created.dump();
+    const std::string id = created["workspace"]["active_session_id"];
+    ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
+    EXPECT_TRUE(test_support::eventually(
+        [&] {
+          const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
+          return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
+        },
+        kWait));
+    return id;
+  }
+  // The replies received from frame `from` on, each as its addressee and its message.
+  std::vector<json> replies_since(std::size_t from) const {
+    std::vector<json> replies;
+    for (const std::string& frame : relay_.received_frames(from)) {
+      const json parsed = json::parse(frame);
+      replies.push_back({{"to", parsed["to"]}, {"message", parsed["payload"]["message"]}});
+    }
+    return replies;
+  }
+  // The payloads sent to `phone` from frame `from` on.
+  std::vector<json> payloads_to(const std::string& phone, std::size_t from) const {
+    std::vector<json> payloads;
+    for (const std::string& frame : relay_.received_frames(from)) {
+      const json parsed = json::parse(frame);
+      if (parsed["to"] == phone) payloads.push_back(parsed["payload"]);
+    }
+    return payloads;
+  }
+  static bool is_push(const json& payload) {
+    return payload["type"] == "view" || payload["type"] == "view_changes";
+  }
   std::string log() const { return test_support::read_file(relay_log_path(data_folder())); }
+
   std::filesystem::path data_folder() const { return home_.path() / "brovanthe"; }
 
   TempDir home_;
@@ -223,48 +260,161 @@ TEST_F(RelayWorkerTest, FramesThatAreNoRequestsGetNoReply) {
   const auto status = next_event<RelayEvent::Status>();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->text, "relay message Relay");
-  relay_.push_text(R"({"type":"relay","from":"p","payload":null})");
   relay_.push_text(R"({"type":"relay","payload":{"type":"ping"}})");
-  relay_.push_text(R"({"type":"relay","from":"p","payload":{"type":"nope"}})");
   relay_.push_binary(R"({"type":"relay","from":"p","payload":{"type":"ping"}})");
   relay_.push_ping();
   // Had any of these been answered, that reply would be the first frame.
   EXPECT_EQ(ask({{"type", "ping"}}),
             R"({"type":"relay","from":null,"to":"phone-1","payload":{"message":"pong","type":"ack"}})");
   EXPECT_EQ(relay_.received_frames().size(), 1u);
+}
+
+// A phone's request that cannot be read is answered with an error, as /ws answers the same message:
+// the same reader's text, only without the place in the text where it stopped, as the relay's
+// payload comes parsed. The log leaves the text out: it may quote what the user typed.
+TEST_F(RelayWorkerTest, UnreadableRequestsAreAnsweredAsWsAnswersThem) {
+  test_support::StartedGateway gateway;
+  workspace_ = gateway.workspace_handle();
+  start();
+  connect();
+  test_support::WsTestClient page(gateway.port());
+  ASSERT_EQ(page.read_json()["type"], "workspace");
+  const std::string some_id = "0b8a3f38-7c55-4b07-9a46-2a3f0d1e5c21";
+  const struct {
+    std::string name;
+    json payload;
+    std::string error;
+  } unreadable[] = {
+      {"an unknown type",
+       {{"type", "nope"}},
+       "unknown variant `nope`, expected one of `list_sessions`, `workspace`, `create_session`, `focus`, "
+       "`close_session`, `rename`, `resize`, `input`, `upload_image`, `snapshot`, `ping`, `watch`, "
+       "`unwatch`"},
+      {"no payload", nullptr, "invalid type: null, expected internally tagged enum WsClientMessage"},
+      {"a payload sent as a JSON string", json{{"type", "ping"}}.dump(),
+       R"(invalid type: string "{\"type\":\"ping\"}", expected internally tagged enum WsClientMessage)"},
+      {"an input without its data", {{"type", "input"}, {"session_id", some_id}}, "missing field `data`"},
+      {"a session id that is none",
+       {{"type", "snapshot"}, {"session_id", "s"}},
+       "UUID parsing failed: invalid character: found `s` at 1"},
+  };
+  for (const auto& c : unreadable) {
+    SCOPED_TRACE(c.name);
+    const json relayed = json::parse(ask(c.payload, "p"))["payload"];
+    EXPECT_EQ(relayed, (json{{"type", "error"}, {"message", c.error}}));
+    json direct = page.ask(c.payload);
+    ASSERT_EQ(direct["type"], "error");
+    const std::string text = direct["message"];
+    EXPECT_EQ(text.substr(0, text.rfind(" at line ")), c.error);
+  }
+  // Each was answered in its turn, and a readable request after them is too.
+  EXPECT_NE(ask({{"type", "ping"}}, "p").find("pong"), std::string::npos);
+  EXPECT_EQ(relay_.received_frames().size(), std::size(unreadable) + 1);
   EXPECT_NE(log().find("] invalid relay payload kind=data payload=object\n"), std::string::npos);
+  EXPECT_NE(log().find("] outbound relay to=p error unreadable request\n"), std::string::npos);
   EXPECT_EQ(log().find("nope"), std::string::npos);
 }
 
-// The relay thread serves every phone: input waits on its session's own queue, and its reply follows
-// whenever the write ends.
-TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpNoOtherRequest) {
+// The relay thread serves every phone: input waits on its session's own queue and holds up only its
+// own phone's later requests, which are answered after it, in the order sent.
+TEST_F(RelayWorkerTest, InputToAProgramThatReadsNothingHoldsUpOnlyItsPhonesLaterRequests) {
   start();
   connect();
-  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
-  ASSERT_EQ(created["type"], "workspace") << created.dump();
-  const std::string id = created["workspace"]["active_session_id"];
-  // In raw mode the terminal keeps what is not read, so a large write stalls.
-  ask({{"type", "input"}, {"session_id", id}, {"data", "stty raw -echo; echo re''ady; sleep 100\r"}});
-  ASSERT_TRUE(test_support::eventually(
-      [&] {
-        const json shown = json::parse(ask({{"type", "snapshot"}, {"session_id", id}}))["payload"];
-        return shown["terminal"]["plain_text"].get<std::string>().find("ready") != std::string::npos;
-      },
-      kWait));
-
+  const std::string id = stalled_session();
   const std::size_t before = relay_.received_frames().size();
   relay_.push_text(
       phone_request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
   relay_.push_text(phone_request({{"type", "ping"}}));
+  relay_.push_text(phone_request({{"type", "ping"}}, "phone-2"));
   // Well short of the ten seconds a stalled write may take, yet room for a loaded machine.
   ASSERT_TRUE(relay_.wait_for_frames(before + 1, 5s));
-  EXPECT_EQ(json::parse(relay_.received_frames().at(before))["payload"]["message"], "pong");
+  const json first = json::parse(relay_.received_frames().at(before));
+  EXPECT_EQ(first["to"], "phone-2");
+  EXPECT_EQ(first["payload"]["message"], "pong");
 
   ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
-  ASSERT_TRUE(relay_.wait_for_frames(before + 2));
-  EXPECT_EQ(json::parse(relay_.received_frames().at(before + 1))["payload"],
-            (json{{"type", "error"}, {"message", "failed to write to pty"}}));
+  ASSERT_TRUE(relay_.wait_for_frames(before + 3));
+  EXPECT_EQ(replies_since(before),
+            (std::vector<json>{{{"to", "phone-2"}, {"message", "pong"}},
+                               {{"to", "phone-1"}, {"message", "failed to write to pty"}},
+                               {{"to", "phone-1"}, {"message", "pong"}}}));
+}
+
+// An input under way when the link drops is answered on the link opened again, and the requests its
+// phone sent after it follow.
+TEST_F(RelayWorkerTest, AnInputUnderWayWhenTheLinkDropsIsAnsweredOnTheNextLink) {
+  start();
+  connect();
+  const std::string id = stalled_session();
+  relay_.push_text(
+      phone_request({{"type", "input"}, {"session_id", id}, {"data", std::string(1 << 20, 'x')}}));
+  relay_.push_text(phone_request({{"type", "ping"}}));
+  // Requests are taken in the order they came: once phone-2 is answered, the input is under way.
+  EXPECT_NE(ask({{"type", "ping"}}, "phone-2").find("pong"), std::string::npos);
+
+  relay_.drop_socket();
+  ASSERT_TRUE(next_event<RelayEvent::Disconnected>());
+  ASSERT_TRUE(next_event<RelayEvent::Ready>());
+  ASSERT_TRUE(relay_.wait_for_sockets(2));
+  const std::size_t reopened = relay_.received_frames().size();
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(id)));
+  ASSERT_TRUE(relay_.wait_for_frames(reopened + 2));
+  EXPECT_EQ(replies_since(reopened),
+            (std::vector<json>{{{"to", "phone-1"}, {"message", "failed to write to pty"}},
+                               {{"to", "phone-1"}, {"message", "pong"}}}));
+}
+
+// A phone is heard when its message comes, not when its turn to be answered comes: one whose ping
+// waited behind its own input for longer than the silence is pushed nothing after the ping's answer.
+TEST_F(RelayWorkerTest, APhoneIsHeardWhenItsMessageCameNotWhenItWasAnswered) {
+  RelayWorkerTiming timing{kConnectLimit, 50ms, 200ms};
+  timing.phone_silence = 2s;
+  start(timing);
+  connect();
+  const std::string stalled = stalled_session();
+  const json created = json::parse(ask({{"type", "create_session"}, {"target", "shell"}}))["payload"];
+  ASSERT_EQ(created["type"], "workspace") << created.dump();
+  const std::string printing = created["workspace"]["active_session_id"];
+  ask({{"type", "input"}, {"session_id", printing}, {"data", "while :; do date +%N; sleep 0.05; done\r"}});
+  for (const std::string phone : {"p", "q"}) {
+    EXPECT_NE(ask({{"type", "watch"}, {"session_id", printing}, {"line_count", 10}}, phone).find("watching"),
+              std::string::npos);
+  }
+  const auto answered = [&](const std::string& phone, std::size_t from) {
+    const auto payloads = payloads_to(phone, from);
+    return std::find(payloads.begin(), payloads.end(), json{{"type", "ack"}, {"message", "pong"}}) -
+           payloads.begin();
+  };
+
+  // p's ping waits behind its input to a program that reads nothing; frames are read in the order
+  // they came, so once q's ping is answered, p's has come.
+  const std::size_t asked = relay_.received_frames().size();
+  relay_.push_text(
+      phone_request({{"type", "input"}, {"session_id", stalled}, {"data", std::string(1 << 20, 'x')}}, "p"));
+  relay_.push_text(phone_request({{"type", "ping"}}, "p"));
+  relay_.push_text(phone_request({{"type", "ping"}}, "q"));
+  ASSERT_TRUE(test_support::eventually(
+      [&] { return answered("q", asked) < static_cast<std::ptrdiff_t>(payloads_to("q", asked).size()); },
+      kWait));
+  // Past the silence since p's ping came: p counts as gone.
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + timing.phone_silence + 100ms);
+
+  const std::size_t closed = relay_.received_frames().size();
+  ASSERT_TRUE(registry_.close_session(*SessionId::parse(stalled)));
+  ASSERT_TRUE(test_support::eventually(
+      [&] { return answered("p", closed) < static_cast<std::ptrdiff_t>(payloads_to("p", closed).size()); },
+      kWait));
+  // q, heard again, is pushed the session's changes; p is not.
+  const std::size_t pinged = relay_.received_frames().size();
+  relay_.push_text(phone_request({{"type", "ping"}}, "q"));
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        const auto to_q = payloads_to("q", pinged);
+        return std::count_if(to_q.begin(), to_q.end(), is_push) >= 2;
+      },
+      kWait));
+  const auto to_p = payloads_to("p", closed);
+  EXPECT_EQ(std::count_if(to_p.begin() + answered("p", closed), to_p.end(), is_push), 0);
 }
 
 TEST_F(RelayWorkerTest, ALostConnectionIsOpenedAgainByItself) {

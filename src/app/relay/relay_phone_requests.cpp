@@ -1,0 +1,34 @@
+#include "app/relay/relay_phone_requests.h"
+
+#include <utility>
+
+namespace brovanthe {
+
+void RelayPhoneRequests::add(const std::string& phone, nlohmann::json payload) {
+  phones_[phone].waiting.push_back(std::move(payload));
+}
+
+std::optional<RelayPhoneRequests::Request> RelayPhoneRequests::take(const std::string& phone) {
+  const auto found = phones_.find(phone);
+  if (found == phones_.end() || found->second.awaiting || found->second.waiting.empty()) return std::nullopt;
+  Phone& requests = found->second;
+  Request request{++taken_, std::move(requests.waiting.front())};
+  requests.waiting.pop_front();
+  requests.awaiting = request.number;
+  return request;
+}
+
+bool RelayPhoneRequests::awaits(const std::string& phone, std::uint64_t number) const {
+  const auto found = phones_.find(phone);
+  return found != phones_.end() && found->second.awaiting == number;
+}
+
+void RelayPhoneRequests::answered(const std::string& phone, std::uint64_t number) {
+  const auto found = phones_.find(phone);
+  if (found == phones_.end() || found->second.awaiting != number) return;
+  found->second.awaiting.reset();
+  // A phone heard from once must not cost memory for ever: the relay never says it has gone.
+  if (found->second.waiting.empty()) phones_.erase(found);
+}
+
+}  // namespace brovanthe
