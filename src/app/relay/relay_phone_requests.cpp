@@ -4,16 +4,32 @@
 
 namespace brovanthe {
 
-void RelayPhoneRequests::add(const std::string& phone, nlohmann::json payload) {
-  phones_[phone].waiting.push_back(std::move(payload));
+void RelayPhoneRequests::add(const std::string& phone, nlohmann::json payload, std::size_t bytes) {
+  Phone& requests = phones_[phone];
+  const bool full = !requests.waiting.empty() && (requests.waiting.size() >= kMaxWaiting ||
+                                                  requests.waiting_bytes + bytes > kMaxWaitingBytes);
+  if (!full) {
+    requests.waiting_bytes += bytes;
+    requests.waiting.push_back({std::move(payload), bytes});
+  } else if (requests.waiting.back().refused > 0) {
+    ++requests.waiting.back().refused;
+  } else {
+    requests.waiting.push_back({.refused = 1});
+  }
 }
 
 std::optional<RelayPhoneRequests::Request> RelayPhoneRequests::take(const std::string& phone) {
   const auto found = phones_.find(phone);
   if (found == phones_.end() || found->second.awaiting || found->second.waiting.empty()) return std::nullopt;
   Phone& requests = found->second;
-  Request request{++taken_, std::move(requests.waiting.front())};
-  requests.waiting.pop_front();
+  Waiting& next = requests.waiting.front();
+  Request request{++taken_, std::move(next.payload), next.refused > 0};
+  if (next.refused > 1) {
+    --next.refused;
+  } else {
+    requests.waiting_bytes -= next.bytes;
+    requests.waiting.pop_front();
+  }
   requests.awaiting = request.number;
   return request;
 }

@@ -280,7 +280,7 @@ class RelayWorker {
     // Heard when it came, not when the thread came to it: a busy thread would otherwise keep pushing
     // to phones long silent.
     pusher_->heard_from(from, arrived);
-    requests_.add(from, std::move(envelope->payload).value_or(nlohmann::json()));
+    requests_.add(from, std::move(envelope->payload).value_or(nlohmann::json()), text.size());
     take_next(from);
   }
 
@@ -291,6 +291,13 @@ class RelayWorker {
 
   // The reply comes back through `replies_` once made: an input's from its session's input queue.
   void answer(const std::string& from, RelayPhoneRequests::Request request) {
+    if (request.refused) {
+      replies_->send(RelayReply{from,
+                                {WsServerMessage::Error{fmt::format("too many requests waiting ({})",
+                                                                    RelayPhoneRequests::kMaxWaiting)}},
+                                request.number});
+      return;
+    }
     auto message = WsClientMessage::deserialize_value(request.payload);
     // The error's text may quote the payload, and a payload may be what the phone's user typed.
     if (!message) {
