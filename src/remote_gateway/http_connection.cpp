@@ -12,9 +12,9 @@
 #include <tuple>
 #include <utility>
 
-#include "remote_gateway/body_refusal.h"
-#include "remote_gateway/ws_session.h"
-#include "remote_gateway/ws_upgrade.h"
+#include "remote_gateway/http/body_refusal.h"
+#include "remote_gateway/http/ws_upgrade.h"
+#include "remote_gateway/ws/ws_session.h"
 
 namespace brovanthe {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "json/sorted_json_writer.h"
 #include "protocol/terminal_view_changes.h"
-#include "terminal_core/watched_push.h"
+#include "terminal_core/sessions/watched_push.h"
 
 namespace brovanthe {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/relay/relay_reply.h"
-#include "terminal_core/client_message_handler.h"
-#include "terminal_core/push_schedule.h"
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/client_message_handler.h"
+#include "terminal_core/sessions/terminal_registry.h"
+#include "terminal_core/views/push_schedule.h"
 
 namespace brovanthe {
 
