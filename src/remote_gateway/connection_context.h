@@ -16,7 +16,8 @@
 
 namespace brovanthe {
 
-// What every connection of one gateway shares, HTTP and WebSocket alike.
+// What every connection of one gateway shares: an upgraded one keeps only its WebSocket part
+// (WsSessionContext).
 struct ConnectionContext {
   const RequestPipeline& pipeline;
   ConnectionTracker& tracker;

@@ -317,10 +317,12 @@ asio::awaitable<void> serve_connection(std::shared_ptr<ConnectionState> connecti
     std::vector<HttpHeader> upgrade_headers;
     const auto next = co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
     if (next == NextStep::websocket) {
-      co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          context.pipeline.state(), context, [&membership](std::function<void()> stop) {
-                            membership.replace_stop(std::move(stop));
-                          });
+      const WsSessionContext session_context{context.limits, context.blocking_pool, context.render_turns,
+                                             context.stopping};
+      co_await ws_session(
+          std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
+          context.pipeline.state(), session_context,
+          [&membership](std::function<void()> stop) { membership.replace_stop(std::move(stop)); });
       if (!context.stopping.raised()) context.freed_memory.after_websocket_end(context.blocking_pool);
       co_return;
     }

@@ -163,7 +163,7 @@ void log_read_end(const boost::system::error_code& error, bool stopping) {
 asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                                  beast::http::request<beast::http::empty_body> upgrade,
                                  std::vector<HttpHeader> headers, GatewayState state,
-                                 const ConnectionContext& context,
+                                 const WsSessionContext& context,
                                  const std::function<void(std::function<void()>)>& stop_with) {
   const auto connection = std::make_shared<WsConnection>(std::move(tcp_socket));
   WebSocket& socket = connection->socket;

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "remote_gateway/connection_context.h"
 #include "remote_gateway/core/gateway_request.h"
 #include "remote_gateway/core/gateway_state.h"
+#include "remote_gateway/ws/ws_session_context.h"
 
 namespace brovanthe {
 
@@ -32,7 +32,7 @@ inline constexpr std::size_t kMaxWsMessageBytes = 64 * 1024 * 1024;
 boost::asio::awaitable<void> ws_session(boost::asio::ip::tcp::socket socket,
                                         boost::beast::http::request<boost::beast::http::empty_body> upgrade,
                                         std::vector<HttpHeader> headers, GatewayState state,
-                                        const ConnectionContext& context,
+                                        const WsSessionContext& context,
                                         const std::function<void(std::function<void()>)>& stop_with);
 
 }  // namespace brovanthe
