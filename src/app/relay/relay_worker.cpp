@@ -13,7 +13,7 @@
 #include "app/relay/relay_files.h"
 #include "app/relay/relay_log_descriptions.h"
 #include "app/relay/relay_message_handler.h"
-#include "app/relay/relay_reply.h"
+#include "app/relay/relay_outbound.h"
 #include "app/relay/relay_socket.h"
 #include "app/relay/relay_view_pusher.h"
 #include "json/sorted_json_writer.h"
@@ -42,14 +42,14 @@ constexpr std::size_t kLoggedSenderLimit = 64;
 
 class RelayWorker {
  public:
-  RelayWorker(
-      RelayWorkerInputs& inputs, RelayApiClient client,
-      std::pair<RelayReplySender, RelayReplyReceiver> replies = make_unbounded_channel<RelayOutbound>())
+  RelayWorker(RelayWorkerInputs& inputs, RelayApiClient client,
+              std::pair<RelayOutboundSender, RelayOutboundReceiver> outbound =
+                  make_unbounded_channel<RelayOutbound>())
       : in_(inputs),
         client_(std::move(client)),
-        replies_(std::make_shared<RelayReplySender>(std::move(replies.first))),
-        replies_in_(std::move(replies.second)),
-        pusher_(std::in_place, in_.workspace->registry(), replies_) {}
+        outbound_(std::make_shared<RelayOutboundSender>(std::move(outbound.first))),
+        outbound_in_(std::move(outbound.second)),
+        pusher_(std::in_place, in_.workspace->registry(), outbound_) {}
 
   void run() {
     while (true) {
@@ -163,7 +163,7 @@ class RelayWorker {
     return end;
   }
 
-  void forget_watches() { pusher_.emplace(in_.workspace->registry(), replies_); }
+  void forget_watches() { pusher_.emplace(in_.workspace->registry(), outbound_); }
 
   std::chrono::milliseconds longer_retry_delay() const {
     return std::clamp(retry_delay_ * 2, in_.timing.first_retry, in_.timing.longest_retry);
@@ -198,13 +198,13 @@ class RelayWorker {
     // Replies to the connection before are dropped with it: only this one's are sent.
     const auto open = std::make_shared<bool>(true);
     connection_ = open;
-    while (auto outbound = replies_in_.try_receive()) {
+    while (auto outbound = outbound_in_.try_receive()) {
       if (auto* due = std::get_if<RelayViewDue>(&*outbound)) pusher_->mark_due(*due);
     }
     // The phones' watches go on through a new connection; what was in flight may be lost.
     pusher_->resend_whole();
     const auto send_replies = [&] {
-      while (auto outbound = replies_in_.try_receive()) {
+      while (auto outbound = outbound_in_.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
           pusher_->mark_due(*due);
         } else {
@@ -217,11 +217,9 @@ class RelayWorker {
       // Answers go first: a watch's before the view it asked for, and a ping's or a request's
       // before the next push, which goes only once the frames that came meanwhile are read.
       send_replies();
-      push_at = pusher_->push_due([&](const std::string& phone, const std::string& payload) {
-        send_view(socket, phone, payload);
-        return false;
-      });
-      auto event = socket.wait(in_.commands, replies_in_, push_at);
+      push_at = pusher_->push_due(
+          [&](const std::string& phone, const std::string& payload) { send_view(socket, phone, payload); });
+      auto event = socket.wait(in_.commands, outbound_in_, push_at);
       if (!event) {
         send_replies();
         auto state = CommandState::empty;
@@ -269,7 +267,7 @@ class RelayWorker {
     answer(*envelope->from, *envelope->payload);
   }
 
-  // The reply comes back through `replies_` once made: an input's from its session's input queue.
+  // The reply comes back through `outbound_` once made: an input's from its session's input queue.
   void answer(const std::string& from, const nlohmann::json& payload) {
     auto request = WsClientMessage::deserialize_value(payload);
     // The error's text may quote the payload, and a payload may be what the phone's user typed.
@@ -286,8 +284,8 @@ class RelayWorker {
     pusher_->heard_from(from);
     RelayViewPusher::PhoneWatches watches(*pusher_, from);
     handle_relay_client_message(*in_.workspace, in_.data_folder, watches, std::move(request).value(),
-                                [to = from, replies = replies_, open = connection_](WsServerMessage reply) {
-                                  if (open.lock()) replies->send(RelayReply{to, std::move(reply)});
+                                [to = from, outbound = outbound_, open = connection_](WsServerMessage reply) {
+                                  if (open.lock()) outbound->send(RelayReply{to, std::move(reply)});
                                 });
   }
 
@@ -319,9 +317,9 @@ class RelayWorker {
   RelayWorkerInputs& in_;
   RelayApiClient client_;
   std::optional<Connect> held_;
-  // The way back for phone replies and the phones' watches, kept across connections.
-  std::shared_ptr<RelayReplySender> replies_;
-  RelayReplyReceiver replies_in_;
+  // The way back for phone replies and the watched views due, kept across connections.
+  std::shared_ptr<RelayOutboundSender> outbound_;
+  RelayOutboundReceiver outbound_in_;
   // Emptied with the login: the watches are of its phones.
   std::optional<RelayViewPusher> pusher_;
   // Alive while a connection is open.

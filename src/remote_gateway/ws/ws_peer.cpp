@@ -9,6 +9,7 @@
 
 #include "remote_gateway/core/terminal_reply_text.h"
 #include "remote_gateway/ws/queued_input.h"
+#include "remote_gateway/ws/ws_work_place.h"
 
 namespace brovanthe {
 namespace {
@@ -41,11 +42,11 @@ WsPeer::WsPeer(GatewayState& state, WsPeerCompression compression, asio::thread_
       stopping_(stopping),
       handler_(*state.workspace, ws_rules(state, compression, watches)) {}
 
-WsReply WsPeer::greeting() const { return reply(workspace_message(state_)); }
+WsReply WsPeer::greeting() const { return reply({Server::Workspace{state_.workspace->view()}}); }
 
 asio::awaitable<WsReply> WsPeer::answer(std::string_view text) const {
   auto read = WsClientMessage::deserialize(text);
-  if (!read) co_return reply(unreadable_message_reply(read.error()));
+  if (!read) co_return reply({Server::Error{read.error().text()}});
   WsClientMessage& message = read.value();
   switch (work_place_of(message)) {
     case WsWorkPlace::io_thread:

@@ -9,7 +9,6 @@
 #include "platform/stop_flag.h"
 #include "remote_gateway/core/gateway_state.h"
 #include "remote_gateway/core/ws_reply.h"
-#include "remote_gateway/ws/ws_message_handlers.h"
 #include "terminal_core/sessions/client_message_handler.h"
 
 namespace brovanthe {

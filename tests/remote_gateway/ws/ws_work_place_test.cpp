@@ -1,8 +1,8 @@
+#include "remote_gateway/ws/ws_work_place.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "remote_gateway/ws/ws_message_handlers.h"
 
 namespace brovanthe {
 namespace {

@@ -1,4 +1,4 @@
-#include "remote_gateway/ws/ws_message_handlers.h"
+#include "remote_gateway/ws/ws_work_place.h"
 
 #include <type_traits>
 
@@ -8,7 +8,6 @@ namespace brovanthe {
 namespace {
 
 using Client = WsClientMessage;
-using Server = WsServerMessage;
 
 // The longest tail answered on the I/O thread: the control page polls 160 lines.
 constexpr std::uint64_t kLargestTailOnIoThread = 200;
@@ -40,12 +39,6 @@ WsWorkPlace work_place_of(const WsClientMessage& message) {
         }
       },
       message.value);
-}
-
-WsServerMessage unreadable_message_reply(const JsonError& error) { return {Server::Error{error.text()}}; }
-
-WsServerMessage workspace_message(const GatewayState& state) {
-  return {Server::Workspace{state.workspace->view()}};
 }
 
 }  // namespace brovanthe
