@@ -20,7 +20,7 @@ namespace {
 namespace asio = boost::asio;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 
-// The lines a render of the window holds at most.
+// The lines a view of the window holds at most.
 std::uint64_t window_lines(const ReplyWindow& window) {
   return std::min(window.line_count.value_or(SessionViews::kMaxWindowLines), SessionViews::kMaxWindowLines);
 }

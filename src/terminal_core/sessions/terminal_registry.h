@@ -58,10 +58,10 @@ class TerminalRegistry {
   // rendered and written once for every asker until the session changes.
   std::optional<ReplyBytes> snapshot_reply(const SessionId& id, const ReplyWindow& window,
                                            ReplyWriter form) const;
-  // The same with the render the bytes were written from.
+  // The same with the view the bytes were written from.
   std::optional<RenderedReply> rendered_reply(const SessionId& id, const ReplyWindow& window,
                                               ReplyWriter form) const;
-  // The changes from `base` to `now`, renders rendered_reply gave, written by
+  // The changes from `base` to `now`, views rendered_reply gave, written by
   // `form` once for every client that holds the same base: what a watcher
   // pushes after its first view. Null when nothing changed, or for an unknown
   // session.
@@ -72,7 +72,7 @@ class TerminalRegistry {
   // only note the change. Nothing for an unknown session.
   std::optional<ChangeBell::Listening> listen_for_changes(const SessionId& id,
                                                           ChangeBell::Listener listener) const;
-  // The render behind such replies, for a reply made from part of it; null
+  // The view behind such replies, for a reply made from part of it; null
   // for an unknown session.
   std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
                                                           const ReplyWindow& window) const;

@@ -13,19 +13,18 @@ ReplyBytes watched_push(PushSchedule& schedule, const TerminalRegistry& registry
   sizes.whole_bytes = rendered.bytes->size();
   ReplyBytes part;
   if (sent) {
-    part = registry.changes_reply(key.session, sent, rendered.render, writers.changes);
+    part = registry.changes_reply(key.session, sent, rendered.view, writers.changes);
     if (!part) {
       sizes.unchanged = true;
       // Only an answer tells of no changes: rare, so written for its asker alone.
-      if (schedule.asked(key))
-        part = std::make_shared<const std::string>(writers.unchanged(*rendered.render));
+      if (schedule.asked(key)) part = std::make_shared<const std::string>(writers.unchanged(*rendered.view));
     } else if (part->empty()) {
       // Every line changed: the whole view says the same.
       part.reset();
     }
     if (part) sizes.changes_bytes = part->size();
   }
-  switch (schedule.choose(key, rendered.render, sizes, at)) {
+  switch (schedule.choose(key, rendered.view, sizes, at)) {
     case PushForm::nothing:
       return nullptr;
     case PushForm::whole:

@@ -102,7 +102,7 @@ void PushSchedule::resend_whole() {
   }
 }
 
-PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const TerminalSnapshot> render,
+PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const TerminalSnapshot> view,
                               const RenderedPush& sizes, TimePoint at) {
   const auto found = watches_.find(key);
   if (found == watches_.end()) return PushForm::nothing;
@@ -126,7 +126,7 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   watch.held_until = {};
   watch.asked = false;
   watch.typed = false;
-  watch.sent = std::move(render);
+  watch.sent = std::move(view);
   watch.client->last_push = at;
   pushed_last_ = key;
   return as_changes ? PushForm::changes : PushForm::whole;

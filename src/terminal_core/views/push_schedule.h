@@ -96,12 +96,12 @@ class PushSchedule {
   // Whether the key's client asked for its view and was not yet answered.
   bool asked(const PushKey& key) const { return watches_.at(key).asked; }
 
-  // What goes of `render`, taken at `at` for a key take_ready gave: the
+  // What goes of `view`, taken at `at` for a key take_ready gave: the
   // smaller of the whole and the changes, or nothing when the client has it
   // or the budget holds it (it is then due again when the budget allows or
   // the session goes quiet). What goes becomes the base of the next changes.
-  PushForm choose(const PushKey& key, std::shared_ptr<const TerminalSnapshot> render,
-                  const RenderedPush& sizes, TimePoint at);
+  PushForm choose(const PushKey& key, std::shared_ptr<const TerminalSnapshot> view, const RenderedPush& sizes,
+                  TimePoint at);
 
  private:
   struct Client {
@@ -114,7 +114,7 @@ class PushSchedule {
     Client* client = nullptr;
     ReplyWindow window;
     ChangeBell::Listening listening;
-    // Held by the caches' budget (ViewCacheBudget) with the session's renders, so that the bases
+    // Held by the caches' budget (ViewCacheBudget) with the session's views, so that the bases
     // of every watch count against one limit, however many clients watch lines of their own.
     std::weak_ptr<const TerminalSnapshot> sent;
     PushBudget budget;

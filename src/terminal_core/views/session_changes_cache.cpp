@@ -6,10 +6,10 @@
 namespace brovanthe {
 namespace {
 
-// Whether two pointers share one render, even one gone since: a weak
-// pointer keeps its render's ownership apart from any later render's.
-bool same_render(const std::weak_ptr<const TerminalSnapshot>& kept,
-                 const std::shared_ptr<const TerminalSnapshot>& asked) {
+// Whether two pointers share one view, even one gone since: a weak
+// pointer keeps its view's ownership apart from any later view's.
+bool same_view(const std::weak_ptr<const TerminalSnapshot>& kept,
+               const std::shared_ptr<const TerminalSnapshot>& asked) {
   return !kept.owner_before(asked) && !asked.owner_before(kept);
 }
 
@@ -20,7 +20,7 @@ struct SessionChangesCache::Written {
           const std::shared_ptr<const TerminalSnapshot>& to, ChangesWriter writer)
       : base(from), now(to), form(writer) {}
 
-  // Weak: a kept write never keeps a render alive.
+  // Weak: a kept write never keeps a view alive.
   const std::weak_ptr<const TerminalSnapshot> base;
   const std::weak_ptr<const TerminalSnapshot> now;
   const ChangesWriter form;
@@ -56,7 +56,7 @@ std::shared_ptr<SessionChangesCache::Written> SessionChangesCache::written_for(
     ChangesWriter form) {
   std::lock_guard lock(lock_);
   const auto found = std::find_if(written_.begin(), written_.end(), [&](const auto& written) {
-    return written->form == form && same_render(written->base, base) && same_render(written->now, now);
+    return written->form == form && same_view(written->base, base) && same_view(written->now, now);
   });
   if (found != written_.end()) {
     std::rotate(found, found + 1, written_.end());

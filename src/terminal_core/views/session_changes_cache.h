@@ -18,11 +18,11 @@ namespace brovanthe {
 using ChangesWriter = std::optional<std::string> (*)(const TerminalSnapshot& base,
                                                      const TerminalSnapshot& now);
 
-// The changes between a session's renders, written once for every client
+// The changes between a session's views, written once for every client
 // that holds the same base: under a flood each watcher would otherwise diff,
 // write and compress the same change for itself. Renders are known by their
 // shared pointers (the reply cache hands every asker the same one), so a
-// base is the same base only when it is the same render. Keeps the newest
+// base is the same base only when it is the same view. Keeps the newest
 // kMaxForms writes, whose bytes the budget shared by every session's caches
 // holds (a write it let go of is written again); safe on any thread, and
 // askers of one change wait for the one write rather than each make their own.

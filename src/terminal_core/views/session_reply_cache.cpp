@@ -13,7 +13,7 @@ struct SessionReplyCache::Entry {
   // Held while rendering and writing, so that askers of one window share them.
   std::mutex lock;
   // Held by the budget: gone once it let go of them.
-  std::weak_ptr<const TerminalSnapshot> render;
+  std::weak_ptr<const TerminalSnapshot> view;
   std::vector<std::pair<ReplyWriter, std::weak_ptr<const std::string>>> forms;
 };
 
@@ -30,7 +30,7 @@ RenderedReply SessionReplyCache::rendered_reply(std::uint64_t generation, const 
                                                 const std::function<TerminalSnapshot()>& render) {
   const auto entry = entry_for(generation, window);
   std::lock_guard entry_lock(entry->lock);
-  const auto made = ensure_render(*entry, render);
+  const auto made = ensure_view(*entry, render);
   auto found = std::find_if(entry->forms.begin(), entry->forms.end(),
                             [&](const auto& written) { return written.first == form; });
   if (found != entry->forms.end()) {
@@ -52,18 +52,18 @@ std::shared_ptr<const TerminalSnapshot> SessionReplyCache::snapshot(
     std::uint64_t generation, const ReplyWindow& window, const std::function<TerminalSnapshot()>& render) {
   const auto entry = entry_for(generation, window);
   std::lock_guard entry_lock(entry->lock);
-  return ensure_render(*entry, render);
+  return ensure_view(*entry, render);
 }
 
-std::shared_ptr<const TerminalSnapshot> SessionReplyCache::ensure_render(
+std::shared_ptr<const TerminalSnapshot> SessionReplyCache::ensure_view(
     Entry& entry, const std::function<TerminalSnapshot()>& render) {
-  if (auto kept = entry.render.lock()) {
+  if (auto kept = entry.view.lock()) {
     budget_->used(kept.get());
     return kept;
   }
   auto made = std::make_shared<const TerminalSnapshot>(render());
-  entry.render = made;
-  // Bytes written from a render let go of were written from that render: write them anew.
+  entry.view = made;
+  // Bytes written from a view let go of were written from that view: write them anew.
   entry.forms.clear();
   budget_->keep(made, snapshot_bytes(*made));
   count(true, false);

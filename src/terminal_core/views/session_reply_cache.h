@@ -29,21 +29,21 @@ struct ReplyWindow {
 using ReplyWriter = std::string (*)(const TerminalSnapshot&);
 using ReplyBytes = std::shared_ptr<const std::string>;
 
-// A reply's bytes with the render they were written from.
+// A reply's bytes with the view they were written from.
 struct RenderedReply {
   ReplyBytes bytes;
-  std::shared_ptr<const TerminalSnapshot> render;
+  std::shared_ptr<const TerminalSnapshot> view;
 };
 
-// The finished snapshot replies of one session: one render per (view
+// The finished snapshot replies of one session: one view per (view
 // generation, window), written once per form, the same bytes for every client
 // that asks before the session changes. Each window keeps only the newest
 // generation asked for it (windows may count changes differently: a tail cut
 // from the cached render changes only with that render), at most kMaxWindows
-// windows; the renders and bytes are held by the budget that every session's
+// windows; the views and bytes are held by the budget that every session's
 // caches share (a reply larger than it is made for its asker alone), and
 // rendered or written again once it has let go of them. Safe on any thread;
-// askers of one window wait for the one render rather than each make their own.
+// askers of one window wait for the one view rather than each render their own.
 class SessionReplyCache {
  public:
   static constexpr std::size_t kMaxWindows = 8;
@@ -62,10 +62,10 @@ class SessionReplyCache {
                    const std::function<TerminalSnapshot()>& render);
   RenderedReply rendered_reply(std::uint64_t generation, const ReplyWindow& window, ReplyWriter form,
                                const std::function<TerminalSnapshot()>& render);
-  // The render itself, for a reply built from part of it.
+  // The view itself, for a reply built from part of it.
   std::shared_ptr<const TerminalSnapshot> snapshot(std::uint64_t generation, const ReplyWindow& window,
                                                    const std::function<TerminalSnapshot()>& render);
-  // The changes from `base` to `now`, renders this cache gave, written by
+  // The changes from `base` to `now`, views this cache gave, written by
   // `form` once for every client that holds the same base (SessionChangesCache).
   ReplyBytes changes_reply(const std::shared_ptr<const TerminalSnapshot>& base,
                            const std::shared_ptr<const TerminalSnapshot>& now, ChangesWriter form) {
@@ -77,9 +77,9 @@ class SessionReplyCache {
   struct Entry;
 
   std::shared_ptr<Entry> entry_for(std::uint64_t generation, const ReplyWindow& window);
-  // Under the entry's lock: its render, made unless the budget still keeps it.
-  std::shared_ptr<const TerminalSnapshot> ensure_render(Entry& entry,
-                                                        const std::function<TerminalSnapshot()>& render);
+  // Under the entry's lock: its view, rendered unless the budget still keeps it.
+  std::shared_ptr<const TerminalSnapshot> ensure_view(Entry& entry,
+                                                      const std::function<TerminalSnapshot()>& render);
   void count(bool rendered, bool written);
 
   // Never held while rendering or writing; an entry's own lock is taken outside it.

@@ -102,7 +102,7 @@ class SessionViews {
   }
 
  private:
-  // The render with the session's fields as they are now.
+  // The rendered lines as a view, with the session's fields as they are now.
   TerminalSnapshot served(RenderedTerminal rendered) const;
   RenderedTail cached_render() const;
   SessionInfo with_output(SessionInfo info) const;

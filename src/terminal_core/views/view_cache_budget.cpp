@@ -7,7 +7,7 @@ namespace brovanthe {
 
 void ViewCacheBudget::keep(std::shared_ptr<const void> held, std::size_t bytes) {
   if (!held) return;
-  // Freed once the lock is released: a kept render may be large.
+  // Freed once the lock is released: a kept view may be large.
   std::vector<std::shared_ptr<const void>> let_go;
   std::lock_guard lock(lock_);
   if (const auto found = places_.find(held.get()); found != places_.end()) {

@@ -8,7 +8,7 @@
 
 namespace brovanthe {
 
-// The memory that every session's caches keep of their views (renders, the replies written from
+// The memory that every session's caches keep of their views (as rendered, the replies written from
 // them, the changes written between them), and with it the views that watches keep as the bases
 // of their changes: one limit for all, the oldest use going first whichever session it is of, so
 // that what clients asked for once is let go of however many sessions they asked it of. The

@@ -95,7 +95,7 @@ class Player {
  private:
   struct Session {
     int state = 0;
-    std::shared_ptr<const TerminalSnapshot> render = std::make_shared<TerminalSnapshot>();
+    std::shared_ptr<const TerminalSnapshot> view = std::make_shared<TerminalSnapshot>();
     // The changes' bytes from each state to the next.
     std::vector<std::size_t> steps;
   };
@@ -112,7 +112,7 @@ class Player {
       case Event::line:
         session.steps.push_back(event.kind == Event::flood ? kFloodBytes : kLineBytes);
         ++session.state;
-        session.render = std::make_shared<TerminalSnapshot>();
+        session.view = std::make_shared<TerminalSnapshot>();
         schedule_.changed(event.session, when);
         return;
       case Event::type:
@@ -130,15 +130,15 @@ class Player {
   bool push(const PushKey& key, Ms now) {
     const Session& session = sessions_[key.session];
     auto& sent_state = sent_states_[key];
-    RenderedPush sizes{kWholeBytes, std::nullopt, schedule_.sent(key) == session.render};
+    RenderedPush sizes{kWholeBytes, std::nullopt, schedule_.sent(key) == session.view};
     if (schedule_.sent(key)) {
       std::size_t changes = 0;
       for (int step = sent_state; step < session.state; ++step) changes += session.steps[step];
       sizes.changes_bytes = std::min(changes, kWholeBytes);
     }
-    const PushForm form = schedule_.choose(key, session.render, sizes, at(now));
+    const PushForm form = schedule_.choose(key, session.view, sizes, at(now));
     if (form == PushForm::nothing) return false;
-    kept_.push_back(session.render);
+    kept_.push_back(session.view);
     sent_state = session.state;
     const std::size_t bytes = form == PushForm::whole ? kWholeBytes : *sizes.changes_bytes;
     pushes_.push_back({now, key.client, key.session, form, session.state, bytes});

@@ -11,9 +11,9 @@
 namespace brovanthe {
 namespace {
 
-using Render = std::shared_ptr<const TerminalSnapshot>;
+using View = std::shared_ptr<const TerminalSnapshot>;
 
-Render render(const std::string& text) {
+View view_of(const std::string& text) {
   TerminalSnapshot snapshot;
   snapshot.plain_text = text;
   return std::make_shared<const TerminalSnapshot>(std::move(snapshot));
@@ -29,8 +29,8 @@ std::optional<std::string> plus_form(const TerminalSnapshot& base, const Termina
 
 TEST(SessionChangesCacheTest, WatchersOfOneBaseShareOneWrite) {
   SessionChangesCache cache;
-  const Render base = render("a");
-  const Render now = render("b");
+  const View base = view_of("a");
+  const View now = view_of("b");
   const auto first = cache.changes(base, now, &arrow_form);
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, "a->b");
@@ -38,17 +38,17 @@ TEST(SessionChangesCacheTest, WatchersOfOneBaseShareOneWrite) {
 
   struct Case {
     const char* name;
-    Render base;
-    Render now;
+    View base;
+    View now;
     ChangesWriter form;
     std::optional<std::string> expected;
   };
-  const Render equal_text = render("a");
+  const View equal_text = view_of("a");
   const Case cases[] = {
-      {"another base of equal text is another render", equal_text, now, &arrow_form, "a->b"},
+      {"another base of equal text is another view", equal_text, now, &arrow_form, "a->b"},
       {"another form", base, now, &plus_form, "a+b"},
-      {"another target", base, render("c"), &arrow_form, "a->c"},
-      {"nothing changed", base, render("a"), &arrow_form, std::nullopt},
+      {"another target", base, view_of("c"), &arrow_form, "a->c"},
+      {"nothing changed", base, view_of("a"), &arrow_form, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto bytes = cache.changes(c.base, c.now, c.form);
@@ -62,14 +62,14 @@ TEST(SessionChangesCacheTest, WatchersOfOneBaseShareOneWrite) {
   }
 }
 
-// Renders are known by their pointers: a render gone and another made at the same address must not
+// Views are known by their pointers: a view gone and another made at the same address must not
 // be taken for it.
-TEST(SessionChangesCacheTest, ARenderGoneIsNeverTakenForANewOne) {
+TEST(SessionChangesCacheTest, AViewGoneIsNeverTakenForANewOne) {
   SessionChangesCache cache;
-  const Render now = render("now");
+  const View now = view_of("now");
   for (int i = 0; i < 100; ++i) {
     const std::string text = "base " + std::to_string(i);
-    const auto bytes = cache.changes(render(text), now, &arrow_form);
+    const auto bytes = cache.changes(view_of(text), now, &arrow_form);
     ASSERT_TRUE(bytes);
     ASSERT_EQ(*bytes, text + "->now");
   }
@@ -77,8 +77,8 @@ TEST(SessionChangesCacheTest, ARenderGoneIsNeverTakenForANewOne) {
 
 TEST(SessionChangesCacheTest, AskersAtOnceWaitForTheOneWrite) {
   SessionChangesCache cache;
-  const Render base = render("a");
-  const Render now = render("b");
+  const View base = view_of("a");
+  const View now = view_of("b");
   std::vector<std::thread> askers;
   std::vector<std::shared_ptr<const std::string>> written(8);
   for (std::size_t i = 0; i < written.size(); ++i)

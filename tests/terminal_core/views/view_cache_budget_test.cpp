@@ -64,7 +64,7 @@ TEST(ViewCacheBudgetTest, EverySessionsRepliesShareOneLimit) {
     const std::string name = "session " + std::to_string(session);
     const auto rendered = sessions.back()->rendered_reply(1, ReplyWindow{0, 200}, &text_form,
                                                           window_render(name, 200, renders));
-    asked.push_back(rendered.render);
+    asked.push_back(rendered.view);
     EXPECT_EQ(*rendered.bytes, name);
   }
   EXPECT_LE(budget->kept_bytes(), 3 * window_bytes + window_bytes / 2);
@@ -99,10 +99,10 @@ TEST(ViewCacheBudgetTest, ChangesAndBasesAreLetGoOfWithTheRest) {
         session.rendered_reply(2, ReplyWindow{0, 100}, &text_form, window_render("b", 100, renders));
     schedule.watch(key, ReplyWindow{0, 100}, {}, PushSchedule::Clock::now());
     schedule.take_ready(PushSchedule::Clock::now());
-    ASSERT_EQ(schedule.choose(key, base.render, RenderedPush{base.bytes->size()}, PushSchedule::Clock::now()),
+    ASSERT_EQ(schedule.choose(key, base.view, RenderedPush{base.bytes->size()}, PushSchedule::Clock::now()),
               PushForm::whole);
-    base_kept = base.render;
-    changes = session.changes_reply(base.render, now.render, &arrow_form);
+    base_kept = base.view;
+    changes = session.changes_reply(base.view, now.view, &arrow_form);
     ASSERT_FALSE(changes.expired());
     EXPECT_EQ(*changes.lock(), "a->b");
   }
