@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "remote_gateway/remote_gateway.h"
-#include "terminal_core/shared_workspace.h"
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/shared_workspace.h"
+#include "terminal_core/sessions/terminal_registry.h"
 #include "test_support/temp_dir.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "remote_gateway/gateway_routes.h"
 #include "remote_gateway/gateway_server.h"
+#include "remote_gateway/http/gateway_routes.h"
 
 namespace brovanthe::bench {
 

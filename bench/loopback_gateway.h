@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "remote_gateway/core/gateway_state.h"
 #include "remote_gateway/gateway_handle.h"
-#include "remote_gateway/gateway_state.h"
 
 namespace brovanthe::bench {
 

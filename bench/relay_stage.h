@@ -8,7 +8,7 @@
 
 #include "app/relay/relay_link.h"
 #include "fakes/fake_relay_service.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe::bench {
 

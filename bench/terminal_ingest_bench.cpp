@@ -22,7 +22,7 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tmux_server.h"

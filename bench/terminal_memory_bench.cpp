@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "resident_memory.h"
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/terminal_registry.h"
 #include "terminal_output_samples.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tmux_server.h"

@@ -16,7 +16,7 @@
 
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_render/terminal_render.h"
-#include "terminal_core/session_views.h"
+#include "terminal_core/views/session_views.h"
 #include "terminal_output_samples.h"
 
 namespace {

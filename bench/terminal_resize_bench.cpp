@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/terminal_registry.h"
 #include "test_support/temp_dir.h"
 #include "test_support/tmux_server.h"
 

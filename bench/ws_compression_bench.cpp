@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "loopback_gateway.h"
-#include "remote_gateway/message_deflate.h"
+#include "remote_gateway/core/message_deflate.h"
 #include "remote_gateway/ws_test_client.h"
 #include "test_support/eventually.h"
 

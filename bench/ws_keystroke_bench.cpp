@@ -27,7 +27,7 @@
 #include "platform/child_process.h"
 #include "platform/pty.h"
 #include "remote_gateway/ws_test_client.h"
-#include "terminal_core/session_views.h"
+#include "terminal_core/views/session_views.h"
 
 namespace {
 

@@ -7,9 +7,14 @@ function(brovanthe_add_library name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One GoogleTest executable per test folder, each test registered with CTest.
-function(brovanthe_add_tests name dir)
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+# One GoogleTest executable per test folder (or per room: a list of its folders), each test
+# registered with CTest.
+function(brovanthe_add_tests name dirs)
+  set(sources)
+  foreach(dir IN LISTS dirs)
+    file(GLOB dir_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+    list(APPEND sources ${dir_sources})
+  endforeach()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)

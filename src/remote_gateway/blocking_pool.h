@@ -5,8 +5,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <cstddef>
 
-#include "remote_gateway/joined_requests.h"
-#include "remote_gateway/render_turns.h"
+#include "remote_gateway/http/joined_requests.h"
+#include "remote_gateway/pushers/render_turns.h"
 
 namespace brovanthe {
 

@@ -8,15 +8,16 @@
 
 #include "platform/stop_flag.h"
 #include "remote_gateway/connection_tracker.h"
+#include "remote_gateway/core/gateway_limits.h"
 #include "remote_gateway/freed_memory_return.h"
-#include "remote_gateway/gateway_limits.h"
-#include "remote_gateway/joined_requests.h"
-#include "remote_gateway/render_turns.h"
-#include "remote_gateway/request_pipeline.h"
+#include "remote_gateway/http/joined_requests.h"
+#include "remote_gateway/http/request_pipeline.h"
+#include "remote_gateway/pushers/render_turns.h"
 
 namespace brovanthe {
 
-// What every connection of one gateway shares, HTTP and WebSocket alike.
+// What every connection of one gateway shares: an upgraded one keeps only its WebSocket part
+// (WsSessionContext).
 struct ConnectionContext {
   const RequestPipeline& pipeline;
   ConnectionTracker& tracker;

@@ -20,12 +20,12 @@
 #include "platform/descriptor_limit.h"
 #include "remote_gateway/blocking_pool.h"
 #include "remote_gateway/connection_tracker.h"
-#include "remote_gateway/failure_log.h"
+#include "remote_gateway/core/failure_log.h"
 #include "remote_gateway/gateway_listener.h"
 #include "remote_gateway/gateway_running.h"
+#include "remote_gateway/http/request_pipeline.h"
 #include "remote_gateway/http_connection.h"
 #include "remote_gateway/io_context_pool.h"
-#include "remote_gateway/request_pipeline.h"
 
 namespace brovanthe {
 

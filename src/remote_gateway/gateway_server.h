@@ -4,10 +4,10 @@
 #include "config/environment_settings.h"
 #include "config/gateway_config.h"
 #include "protocol/pairing_replies.h"
+#include "remote_gateway/core/gateway_limits.h"
 #include "remote_gateway/gateway_handle.h"
-#include "remote_gateway/gateway_limits.h"
 #include "remote_gateway/gateway_listener.h"
-#include "remote_gateway/router.h"
+#include "remote_gateway/http/router.h"
 
 namespace brovanthe {
 

@@ -12,9 +12,9 @@
 #include <tuple>
 #include <utility>
 
-#include "remote_gateway/body_refusal.h"
-#include "remote_gateway/ws_session.h"
-#include "remote_gateway/ws_upgrade.h"
+#include "remote_gateway/http/body_refusal.h"
+#include "remote_gateway/http/ws_upgrade.h"
+#include "remote_gateway/ws/ws_session.h"
 
 namespace brovanthe {
 namespace {
@@ -317,10 +317,12 @@ asio::awaitable<void> serve_connection(std::shared_ptr<ConnectionState> connecti
     std::vector<HttpHeader> upgrade_headers;
     const auto next = co_await answer_request(*connection, buffer, head_parser, context, upgrade_headers);
     if (next == NextStep::websocket) {
-      co_await ws_session(std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
-                          context.pipeline.state(), context, [&membership](std::function<void()> stop) {
-                            membership.replace_stop(std::move(stop));
-                          });
+      const WsSessionContext session_context{context.limits, context.blocking_pool, context.render_turns,
+                                             context.stopping};
+      co_await ws_session(
+          std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
+          context.pipeline.state(), session_context,
+          [&membership](std::function<void()> stop) { membership.replace_stop(std::move(stop)); });
       if (!context.stopping.raised()) context.freed_memory.after_websocket_end(context.blocking_pool);
       co_return;
     }

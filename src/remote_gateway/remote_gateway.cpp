@@ -6,10 +6,10 @@
 #include "config/listen_address.h"
 #include "platform/random_id.h"
 #include "protocol/session_id.h"
-#include "remote_gateway/gateway_info.h"
-#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/core/gateway_info.h"
+#include "remote_gateway/core/pairing_manager.h"
 #include "remote_gateway/gateway_server.h"
-#include "remote_gateway/pairing_manager.h"
+#include "remote_gateway/http/gateway_routes.h"
 
 namespace brovanthe {
 

@@ -7,7 +7,7 @@
 #include "remote_gateway/desktop_integration/desktop_integration.h"
 #include "remote_gateway/gateway_handle.h"
 #include "remote_gateway/gateway_listener.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe {
 

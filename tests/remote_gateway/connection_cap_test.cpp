@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "remote_gateway/gateway_fixture.h"
-#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/http/gateway_routes.h"
 #include "remote_gateway/ws_test_client.h"
 #include "test_support/eventually.h"
 

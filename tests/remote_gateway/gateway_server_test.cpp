@@ -7,7 +7,7 @@
 
 #include "base/log_targets.h"
 #include "remote_gateway/gateway_fixture.h"
-#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/http/gateway_routes.h"
 #include "remote_gateway/remote_gateway.h"
 #include "test_support/log_capture.h"
 

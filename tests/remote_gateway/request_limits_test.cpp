@@ -4,9 +4,9 @@
 #include <boost/asio/write.hpp>
 #include <string>
 
-#include "remote_gateway/body_refusal.h"
 #include "remote_gateway/gateway_fixture.h"
-#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/http/body_refusal.h"
+#include "remote_gateway/http/gateway_routes.h"
 
 namespace brovanthe {
 namespace {

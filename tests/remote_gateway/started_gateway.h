@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "remote_gateway/remote_gateway.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe::test_support {
 

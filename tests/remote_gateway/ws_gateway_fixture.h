@@ -7,7 +7,7 @@
 #include <string>
 
 #include "remote_gateway/gateway_fixture.h"
-#include "remote_gateway/gateway_routes.h"
+#include "remote_gateway/http/gateway_routes.h"
 #include "remote_gateway/ws_test_client.h"
 
 namespace brovanthe::test_support {

@@ -16,7 +16,7 @@
 #include "config/agent_config.h"
 #include "platform/stop_flag.h"
 #include "remote_gateway/desktop_integration/desktop_integration.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe {
 

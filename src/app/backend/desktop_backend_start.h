@@ -8,7 +8,7 @@
 #include "app/backend/desktop_backend_state.h"
 #include "app/upgrade/upgrade_messages.h"
 #include "config/agent_config.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe {
 

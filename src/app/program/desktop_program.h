@@ -10,7 +10,7 @@
 #include "platform/file_lock.h"
 #include "platform/program_stop.h"
 #include "platform/termination_stop.h"
-#include "terminal_core/terminal_registry.h"
+#include "terminal_core/sessions/terminal_registry.h"
 
 namespace brovanthe {
 

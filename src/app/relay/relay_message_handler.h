@@ -6,8 +6,8 @@
 
 #include "protocol/ws_client_message.h"
 #include "protocol/ws_server_message.h"
-#include "terminal_core/client_message_handler.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/client_message_handler.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe {
 

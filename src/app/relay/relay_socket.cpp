@@ -134,24 +134,24 @@ class BeastRelaySocket final : public RelaySocket {
     return Ok{};
   }
 
-  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands, RelayReplyReceiver& replies,
+  std::optional<RelaySocketEvent> wait(RelayCommandReceiver& commands, RelayOutboundReceiver& outbound,
                                        std::optional<Clock::time_point> until) override {
     commands.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
-    replies.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
+    outbound.set_waker([io = io_.get()] { asio::post(*io, [] {}); });
     // The wakers post into this socket's context: they must not outlive the wait, whatever happens.
     struct WakerReset {
       RelayCommandReceiver& commands;
-      RelayReplyReceiver& replies;
+      RelayOutboundReceiver& outbound;
       ~WakerReset() {
         commands.set_waker(nullptr);
-        replies.set_waker(nullptr);
+        outbound.set_waker(nullptr);
       }
-    } waker_reset{commands, replies};
+    } waker_reset{commands, outbound};
     std::optional<RelaySocketEvent> event;
     read_what_came();
     while (true) {
       start_read();
-      const bool command_ready = commands.ready() || replies.ready();
+      const bool command_ready = commands.ready() || outbound.ready();
       // Neither source is preferred when both are ready.
       if (!arrived_.empty() && !(command_ready && coin_(random_))) {
         event = std::move(arrived_.front());

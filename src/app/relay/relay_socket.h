@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "app/relay/relay_messages.h"
-#include "app/relay/relay_reply.h"
+#include "app/relay/relay_outbound.h"
 #include "base/result.h"
 
 namespace brovanthe {
@@ -44,11 +44,12 @@ class RelaySocket {
                                                    std::chrono::milliseconds time_limit,
                                                    const std::filesystem::path& trusted_certificates = {});
 
-  // Waits for whichever comes first: a command on `commands` (or its closing), a reply on `replies`,
-  // the oldest socket event not yet given, or `until` when given. When both kinds are ready, either
-  // may be chosen. Gives the socket event, or none for a command, a reply or the time.
+  // Waits for whichever comes first: a command on `commands` (or its closing), a reply or a view due
+  // on `outbound`, the oldest socket event not yet given, or `until` when given. When both kinds are
+  // ready, either may be chosen. Gives the socket event, or none for a command, an outbound item or
+  // the time.
   virtual std::optional<RelaySocketEvent> wait(
-      RelayCommandReceiver& commands, RelayReplyReceiver& replies,
+      RelayCommandReceiver& commands, RelayOutboundReceiver& outbound,
       std::optional<std::chrono::steady_clock::time_point> until) = 0;
   // Sends one text frame and waits until it is written; the error is the WebSocket client's text.
   virtual Result<void> send_text(std::string_view text) = 0;

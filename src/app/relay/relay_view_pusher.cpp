@@ -6,7 +6,7 @@
 
 #include "json/sorted_json_writer.h"
 #include "protocol/terminal_view_changes.h"
-#include "terminal_core/watched_push.h"
+#include "terminal_core/sessions/watched_push.h"
 
 namespace brovanthe {
 namespace {
@@ -40,7 +40,7 @@ std::string relay_no_view_changes_text(const TerminalSnapshot& view) {
 
 }  // namespace
 
-RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due,
+RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayOutboundSender> due,
                                  Clock::duration silence)
     : registry_(std::move(registry)), due_sender_(std::move(due)), schedule_(silence) {}
 
@@ -49,8 +49,8 @@ bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow
   ChangeBell::Listening listening;
   if (!pusher_.schedule_.watching(key)) {
     auto listens = pusher_.registry_.listen_for_changes(
-        id,
-        [due = std::weak_ptr<RelayReplySender>(pusher_.due_sender_), id, unread = pusher_.unread_flag(id)] {
+        id, [due = std::weak_ptr<RelayOutboundSender>(pusher_.due_sender_), id,
+             unread = pusher_.unread_flag(id)] {
           if (unread->exchange(true)) return;
           if (auto sender = due.lock()) sender->send(RelayViewDue{id, unread});
         });
@@ -89,7 +89,8 @@ std::optional<RelayViewPusher::Clock::time_point> RelayViewPusher::push_due(cons
   const auto ready = schedule_.take_ready(now);
   for (auto key = ready.begin(); key != ready.end(); ++key) {
     const auto payload = next_payload(*key, now);
-    if (!payload || push(key->client, *payload)) continue;
+    if (!payload) continue;
+    push(key->client, *payload);
     // The rest goes on the next call.
     for (auto rest = std::next(key); rest != ready.end(); ++rest) schedule_.due_again(*rest);
     break;

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "app/relay/relay_reply.h"
-#include "terminal_core/client_message_handler.h"
-#include "terminal_core/push_schedule.h"
-#include "terminal_core/terminal_registry.h"
+#include "app/relay/relay_outbound.h"
+#include "terminal_core/sessions/client_message_handler.h"
+#include "terminal_core/sessions/terminal_registry.h"
+#include "terminal_core/views/push_schedule.h"
 
 namespace brovanthe {
 
@@ -26,11 +26,11 @@ namespace brovanthe {
 class RelayViewPusher {
  public:
   using Clock = std::chrono::steady_clock;
-  // Sends one payload (a `view` or `view_changes` message) to a phone; false
-  // when the caller has more urgent things to send first, such as answers.
-  using Push = std::function<bool(const std::string& phone, const std::string& payload)>;
+  // Sends one payload (a `view` or `view_changes` message) to a phone.
+  using Push = std::function<void(const std::string& phone, const std::string& payload)>;
 
-  RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayReplySender> due, Clock::duration silence);
+  RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayOutboundSender> due,
+                  Clock::duration silence);
 
   // One phone's watches, as its messages' handler sees them.
   class PhoneWatches final : public ViewWatches {
@@ -48,9 +48,10 @@ class RelayViewPusher {
   // Any message from `phone` (a watch too) says it is there, as of `at`.
   void heard_from(const std::string& phone, Clock::time_point at = Clock::now());
   void mark_due(const RelayViewDue& due, Clock::time_point at = Clock::now());
-  // Pushes what is due and may go now, until `push` says to stop; gives when
-  // the rest may go, or none. The next call begins after the phone pushed
-  // last, so every phone gets its turn however many watch.
+  // Pushes one payload that is due and may go now, leaving the rest due, so
+  // that the caller sends its answers between pushes; gives when the rest may
+  // go, or none. The next call begins after the phone pushed last, so every
+  // phone gets its turn however many watch.
   std::optional<Clock::time_point> push_due(const Push& push, Clock::time_point now = Clock::now());
   // After the relay connection was opened again: what was in flight may be
   // lost, so each watch gets its view whole again, its phones' watches going on.
@@ -64,7 +65,7 @@ class RelayViewPusher {
   std::shared_ptr<std::atomic<bool>> unread_flag(const SessionId& id);
 
   TerminalRegistry registry_;
-  std::shared_ptr<RelayReplySender> due_sender_;
+  std::shared_ptr<RelayOutboundSender> due_sender_;
   PushSchedule schedule_;
   // Held by the listeners: an entry goes once no phone watches its session.
   std::map<SessionId, std::weak_ptr<std::atomic<bool>>> unread_;

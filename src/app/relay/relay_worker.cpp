@@ -13,8 +13,8 @@
 #include "app/relay/relay_files.h"
 #include "app/relay/relay_log_descriptions.h"
 #include "app/relay/relay_message_handler.h"
+#include "app/relay/relay_outbound.h"
 #include "app/relay/relay_phone_requests.h"
-#include "app/relay/relay_reply.h"
 #include "app/relay/relay_socket.h"
 #include "app/relay/relay_view_pusher.h"
 #include "json/sorted_json_writer.h"
@@ -43,14 +43,14 @@ constexpr std::size_t kLoggedSenderLimit = 64;
 
 class RelayWorker {
  public:
-  RelayWorker(
-      RelayWorkerInputs& inputs, RelayApiClient client,
-      std::pair<RelayReplySender, RelayReplyReceiver> replies = make_unbounded_channel<RelayOutbound>())
+  RelayWorker(RelayWorkerInputs& inputs, RelayApiClient client,
+              std::pair<RelayOutboundSender, RelayOutboundReceiver> outbound =
+                  make_unbounded_channel<RelayOutbound>())
       : in_(inputs),
         client_(std::move(client)),
-        replies_(std::make_shared<RelayReplySender>(std::move(replies.first))),
-        replies_in_(std::move(replies.second)),
-        pusher_(std::in_place, in_.workspace->registry(), replies_, in_.timing.phone_silence) {}
+        outbound_(std::make_shared<RelayOutboundSender>(std::move(outbound.first))),
+        outbound_in_(std::move(outbound.second)),
+        pusher_(std::in_place, in_.workspace->registry(), outbound_, in_.timing.phone_silence) {}
 
   void run() {
     while (true) {
@@ -165,7 +165,7 @@ class RelayWorker {
   }
 
   void forget_phones() {
-    pusher_.emplace(in_.workspace->registry(), replies_, in_.timing.phone_silence);
+    pusher_.emplace(in_.workspace->registry(), outbound_, in_.timing.phone_silence);
     requests_.forget();
     unsent_.reset();
   }
@@ -210,7 +210,7 @@ class RelayWorker {
     }
     // False when a send failed: the link is lost.
     const auto take_outbound = [&] {
-      while (auto outbound = replies_in_.try_receive()) {
+      while (auto outbound = outbound_in_.try_receive()) {
         if (auto* due = std::get_if<RelayViewDue>(&*outbound)) {
           pusher_->mark_due(*due);
         } else if (!deliver(socket, std::get<RelayReply>(std::move(*outbound)))) {
@@ -225,12 +225,12 @@ class RelayWorker {
       // before the next push, which goes only once the frames that came meanwhile are read.
       if (!take_outbound()) return ConnectionEnd::dropped;
       bool sent = true;
+      // After a failed send the link is lost: the views left are not tried on it.
       push_at = pusher_->push_due([&](const std::string& phone, const std::string& payload) {
-        sent = send_view(socket, phone, payload);
-        return false;
+        if (sent) sent = send_view(socket, phone, payload);
       });
       if (!sent) return ConnectionEnd::dropped;
-      auto event = socket.wait(in_.commands, replies_in_, push_at);
+      auto event = socket.wait(in_.commands, outbound_in_, push_at);
       if (!event) {
         if (!take_outbound()) return ConnectionEnd::dropped;
         auto state = CommandState::empty;
@@ -289,13 +289,13 @@ class RelayWorker {
     if (auto request = requests_.take(phone)) answer(phone, std::move(*request));
   }
 
-  // The reply comes back through `replies_` once made: an input's from its session's input queue.
+  // The reply comes back through `outbound_` once made: an input's from its session's input queue.
   void answer(const std::string& from, RelayPhoneRequests::Request request) {
     if (request.refused) {
-      replies_->send(RelayReply{from,
-                                {WsServerMessage::Error{fmt::format("too many requests waiting ({})",
-                                                                    RelayPhoneRequests::kMaxWaiting)}},
-                                request.number});
+      outbound_->send(RelayReply{from,
+                                 {WsServerMessage::Error{fmt::format("too many requests waiting ({})",
+                                                                     RelayPhoneRequests::kMaxWaiting)}},
+                                 request.number});
       return;
     }
     auto message = WsClientMessage::deserialize_value(request.payload);
@@ -307,12 +307,12 @@ class RelayWorker {
                       message.error().category() == JsonErrorCategory::syntax ? "syntax" : "data",
                       request.payload.type_name()));
       // As /ws answers a message it cannot read.
-      replies_->send(
+      outbound_->send(
           RelayReply{from, {WsServerMessage::Error{message.error().text()}}, request.number, true});
       return;
     }
-    const auto reply = [to = from, number = request.number, replies = replies_](WsServerMessage made) {
-      replies->send(RelayReply{to, std::move(made), number});
+    const auto reply = [to = from, number = request.number, outbound = outbound_](WsServerMessage made) {
+      outbound->send(RelayReply{to, std::move(made), number});
     };
     append_relay_log(in_.data_folder,
                      fmt::format("inbound relay from={} {}", truncate_for_log(from, kLoggedSenderLimit),
@@ -367,9 +367,9 @@ class RelayWorker {
   RelayWorkerInputs& in_;
   RelayApiClient client_;
   std::optional<Connect> held_;
-  // The way back for phone replies and the phones' watches, kept across connections.
-  std::shared_ptr<RelayReplySender> replies_;
-  RelayReplyReceiver replies_in_;
+  // The way back for phone replies and the watched views due, kept across connections.
+  std::shared_ptr<RelayOutboundSender> outbound_;
+  RelayOutboundReceiver outbound_in_;
   // Emptied with the login: the watches and requests are of its phones.
   std::optional<RelayViewPusher> pusher_;
   RelayPhoneRequests requests_;

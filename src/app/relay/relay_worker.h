@@ -7,7 +7,7 @@
 
 #include "app/relay/relay_messages.h"
 #include "platform/stop_flag.h"
-#include "terminal_core/shared_workspace.h"
+#include "terminal_core/sessions/shared_workspace.h"
 
 namespace brovanthe {
 

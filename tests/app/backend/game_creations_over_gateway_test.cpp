@@ -14,7 +14,7 @@
 #include "desktop_backend_fixture.h"
 #include "fakes/fake_game_platform.h"
 #include "platform/https_client.h"
-#include "remote_gateway/gateway_limits.h"
+#include "remote_gateway/core/gateway_limits.h"
 #include "remote_gateway/remote_gateway.h"
 
 namespace brovanthe {

@@ -56,8 +56,8 @@ class RelayMessageHandlerTest : public ::testing::Test {
   TempDir folder_;
   TerminalRegistry registry_{"/bin/sh"};
   SharedWorkspaceHandle workspace_ = std::make_shared<SharedWorkspace>(registry_);
-  std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
-  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first)),
+  std::pair<RelayOutboundSender, RelayOutboundReceiver> due_ = make_unbounded_channel<RelayOutbound>();
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayOutboundSender>(std::move(due_.first)),
                           RelayWorkerTiming{}.phone_silence};
 };
 

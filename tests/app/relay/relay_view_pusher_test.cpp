@@ -51,11 +51,10 @@ class RelayViewPusherTest : public ::testing::Test {
       for (const auto& phone : speaking_) pusher_.heard_from(phone);
       const auto next = pusher_.push_due([&](const std::string& phone, const std::string& payload) {
         pushed_.push_back({phone, json::parse(payload)});
-        return true;
       });
       if (done()) return true;
       if (Clock::now() >= end) return false;
-      RelayReplyReceiver::State state;
+      RelayOutboundReceiver::State state;
       auto wake = due_.second.receive_until(next ? std::min(*next, end) : end, state);
       if (wake) {
         if (auto* due = std::get_if<RelayViewDue>(&*wake)) pusher_.mark_due(*due);
@@ -88,9 +87,9 @@ class RelayViewPusherTest : public ::testing::Test {
 
   test_support::TempDir folder_;
   TerminalRegistry registry_{"/bin/sh"};
-  std::pair<RelayReplySender, RelayReplyReceiver> due_ = make_unbounded_channel<RelayOutbound>();
+  std::pair<RelayOutboundSender, RelayOutboundReceiver> due_ = make_unbounded_channel<RelayOutbound>();
   static constexpr auto kSilence = std::chrono::seconds(10);
-  RelayViewPusher pusher_{registry_, std::make_shared<RelayReplySender>(std::move(due_.first)), kSilence};
+  RelayViewPusher pusher_{registry_, std::make_shared<RelayOutboundSender>(std::move(due_.first)), kSilence};
   std::vector<std::pair<std::string, json>> pushed_;
   // Phones heard from while pushes are awaited, as a shown page asks for its workspace every few
   // seconds: on a slow machine a wait may outlast a phone's silence.
@@ -139,10 +138,14 @@ TEST_F(RelayViewPusherTest, APhoneLongSilentGetsNoPushesUntilItIsHeardAgain) {
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-2", "quiet2"); }));
   // Past the pace that could have held it back, the change is due to both phones.
   std::this_thread::sleep_until(first_push + PushSchedule::kPushInterval);
-  (void)pusher_.push_due([&](const std::string& phone, const std::string& payload) {
-    pushed_.push_back({phone, json::parse(payload)});
-    return true;
-  });
+  // Everything due now goes, one push a call.
+  for (bool pushed = true; pushed;) {
+    pushed = false;
+    (void)pusher_.push_due([&](const std::string& phone, const std::string& payload) {
+      pushed_.push_back({phone, json::parse(payload)});
+      pushed = true;
+    });
+  }
   EXPECT_EQ(kinds("phone-1").size(), before);
 
   pusher_.heard_from("phone-1");
@@ -179,9 +182,9 @@ TEST_F(RelayViewPusherTest, ChangesWhileTheRelayThreadIsBusyLeaveOneWakePerSessi
   ASSERT_TRUE(push_until([&] { return phone_shows("phone-1", "afterwards"); }));
 }
 
-// The worker sends answers between pushes: a push_due told to stop after each push leaves the rest
-// due, and the next call begins with the next phone, so that each phone gets its turn.
-TEST_F(RelayViewPusherTest, AStoppedRoundGoesOnWithTheNextPhone) {
+// The worker sends answers between pushes: a push_due pushes one and leaves the rest due, and the
+// next call begins with the next phone, so that each phone gets its turn.
+TEST_F(RelayViewPusherTest, EachCallPushesOneAndTheNextGoesOnWithTheNextPhone) {
   const SessionId id = start_shell();
   const std::vector<std::string> phones{"phone-a", "phone-b", "phone-c"};
   std::deque<RelayViewPusher::PhoneWatches> watches;
@@ -190,10 +193,8 @@ TEST_F(RelayViewPusherTest, AStoppedRoundGoesOnWithTheNextPhone) {
   std::vector<std::string> order;
   for (std::size_t round = 0; round < phones.size(); ++round) {
     std::vector<std::string> this_round;
-    const auto next = pusher_.push_due([&](const std::string& phone, const std::string&) {
-      this_round.push_back(phone);
-      return false;
-    });
+    const auto next =
+        pusher_.push_due([&](const std::string& phone, const std::string&) { this_round.push_back(phone); });
     ASSERT_EQ(this_round.size(), 1u) << "round " << round;
     if (round + 1 < phones.size()) {
       EXPECT_TRUE(next) << "the rest is still due";

@@ -1,0 +1,99 @@
+#include "terminal_core/sessions/terminal_session.h"
+
+#include "base/log_targets.h"
+#include "base/logging.h"
+#include "terminal_core/emulator_model/terminal_size.h"
+
+namespace brovanthe {
+
+TerminalSession::TerminalSession(std::shared_ptr<SessionViews> views, platform::Pty master,
+                                 SessionInputQueue input, platform::ChildProcess child,
+                                 platform::PtyReadStop reader_stop, std::shared_ptr<ViewCacheBudget> budget)
+    : views_(std::move(views)),
+      master_(std::move(master)),
+      input_(std::move(input)),
+      child_(std::move(child)),
+      reader_stop_(std::move(reader_stop)),
+      replies_(std::move(budget)) {}
+
+Result<void> TerminalSession::write_input(std::string_view bytes) { return input_.write(std::string(bytes)); }
+
+void TerminalSession::submit_input(std::string bytes, InputKind kind, SessionInputQueue::Done done) {
+  if (kind == InputKind::pasted && views_->bracketed_paste()) bytes = bracketed_paste(bytes);
+  input_.submit(std::move(bytes), std::move(done));
+}
+
+Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) {
+  std::lock_guard resize_lock(resize_lock_);
+  const TerminalSize size = clamp_terminal_size(columns, rows);
+  {
+    std::lock_guard lock(master_lock_);
+    const platform::PtySize pty_size{static_cast<std::uint16_t>(size.columns),
+                                     static_cast<std::uint16_t>(size.rows)};
+    if (auto resized = master_.resize(pty_size); !resized) {
+      return std::move(resized).error().context("failed to resize pty");
+    }
+  }
+  views_->resize_emulator(size.columns, size.rows);
+  views_->refresh();
+  return Ok{};
+}
+
+void TerminalSession::hang_up() {
+  auto terminal = [this] {
+    std::lock_guard lock(master_lock_);
+    return master_.job_control();
+  }();
+  // Unread, the terminal's foreground group goes without; end() still kills
+  // the child's process group.
+  if (!terminal) {
+    logger_for(log_targets::kTerminalCore)
+        ->warn("cannot read the terminal's foreground group: {}", terminal.error().chain());
+  }
+  std::lock_guard lock(child_lock_);
+  if (auto hung_up = child_.hang_up(terminal ? *terminal : platform::PtyJobControl{}); !hung_up) {
+    logger_for(log_targets::kTerminalCore)->warn("cannot hang up the session: {}", hung_up.error().chain());
+  }
+}
+
+Result<void> TerminalSession::end(std::chrono::steady_clock::time_point deadline) {
+  {
+    std::lock_guard lock(child_lock_);
+    if (auto waited = child_.wait_for_end(deadline); !waited) {
+      logger_for(log_targets::kTerminalCore)
+          ->warn("cannot wait for the child to end: {}", waited.error().chain());
+    }
+    if (auto killed = child_.kill_and_reap(); !killed) {
+      return std::move(killed).error().context("failed to terminate child process");
+    }
+  }
+  reader_stop_.raise();
+  input_.stop();
+  views_->mark_disconnected();
+  return Ok{};
+}
+
+Result<void> TerminalSession::terminate() {
+  hang_up();
+  return end(std::chrono::steady_clock::now() + kHangUpGrace);
+}
+
+void TerminalSession::end_after_output() {
+  input_.stop();
+  // The output ends as the child closes its files, a moment before it becomes
+  // a zombie. A child that closed its terminal but lives on is reaped when the
+  // session is closed.
+  constexpr std::chrono::seconds kExitAfterOutputEnd{1};
+  std::lock_guard lock(child_lock_);
+  auto ended = child_.wait_for_end(std::chrono::steady_clock::now() + kExitAfterOutputEnd);
+  if (!ended) {
+    logger_for(log_targets::kTerminalCore)
+        ->warn("cannot wait for the child to end: {}", ended.error().chain());
+  } else if (*ended) {
+    if (auto reaped = child_.try_wait(); !reaped) {
+      logger_for(log_targets::kTerminalCore)->warn("cannot reap the child: {}", reaped.error().chain());
+    }
+  }
+}
+
+}  // namespace brovanthe
