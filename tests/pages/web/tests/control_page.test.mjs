@@ -690,6 +690,25 @@ describe("control page", () => {
     assert.equal(await page.locator(`.story[data-session-id="${live}"] .notice`).count(), 0);
   });
 
+  test("a tap on a terminal gives the input the focus, though the stories are built anew between the press and the release", async () => {
+    const tapped = await gateway.createShell("tapped");
+    await openPage();
+    await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === tapped, "the story active");
+    const box = await until(() => page.locator(".story.active .terminal").boundingBox(), "the terminal's place");
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      document.addEventListener("mousedown", (event) => { window.pressed = event.target; }, { capture: true, once: true });
+    });
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    // A new session's story: the stories are built anew under the pressed button.
+    await gateway.createShell("added");
+    await until(() => page.evaluate(() => window.pressed && !window.pressed.isConnected), "the pressed terminal replaced");
+    await page.mouse.up();
+    await typeIntoPage([]);
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), tapped);
+  });
+
   test("a closed session leaves nothing behind: its view, its terminal's place, its story's notice", async () => {
     const kept = await gateway.createShell("kept");
     const closed = await gateway.createShell("closed");
@@ -824,8 +843,7 @@ describe("control page", () => {
       return Math.max(24, Math.ceil(element.clientHeight / lineHeight) + 6);
     });
     await page.locator(".terminal").evaluate((element) => { element.scrollTop = 0; });
-    const historyRequest = await until(async () => (await frames.sent("watch")).find(
-      (message) => message.start_line !== null), "a request for earlier lines");
+    const historyRequest = await until(async () => (await frames.held("watch"))[0], "a request for earlier lines");
     const firstShown = Math.max(0, offset - pageLines);
     assert.equal(historyRequest.start_line, firstShown);
     assert.equal(historyRequest.line_count, 160 + (offset - firstShown));
@@ -834,6 +852,7 @@ describe("control page", () => {
     const watchesBefore = await frames.count("watch");
     await waitForPolls(1);
     assert.equal(await frames.count("watch"), watchesBefore);
+    assert.equal((await frames.held("watch")).length, 1);
 
     // The reply is lost with the connection; the new connection watches the screen again.
     await frames.holdHistory(false);
