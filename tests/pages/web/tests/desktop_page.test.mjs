@@ -369,6 +369,39 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("an image whose upload is refused, or whose reply is lost with the connection, leaves nothing before the next image's path", async () => {
+    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh", scratch);
+    await newDesktopPage({ ipc: true });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    await focusPane(session);
+    // The window's paste of text and an image, which goes after a space; the gateway cannot read it.
+    const pasteTextAndUnreadableImage = (text) => page.evaluate(({ id, pasted }) => window.__desktopPasteFromNative(
+      { session_id: id, text: pasted, jpg_base64: btoa("not a jpeg") }), { id: session, pasted: text });
+    const pasteImageAlone = async (what) => {
+      await frames.forget();
+      await pasteIntoFocus({ image: true });
+      const stored = await until(async () => (await frames.received("image_stored"))[0], `${what}: the stored image`);
+      await until(async () => (await frames.inputs()).length > 0, `${what}: the image's path typed`);
+      assert.equal(await frames.inputs(), `"${stored.path}"`, what);
+    };
+
+    await frames.forget();
+    await pasteTextAndUnreadableImage("refused");
+    await until(async () => (await frames.received("error")).length > 0, "the upload refused");
+    await pasteImageAlone("after a refused upload");
+
+    await frames.forget();
+    await frames.holdReplies(true);
+    await pasteTextAndUnreadableImage("lost");
+    await until(async () => (await frames.received("error")).length > 0, "the upload's reply, held");
+    await frames.dropConnection();
+    await frames.loseHeldReplies();
+    await until(() => page.evaluate(() => window.brovantheFrames.sockets.at(-1).readyState === WebSocket.OPEN), "the page connected again");
+    await pasteImageAlone("after an upload whose reply was lost");
+    assert.deepEqual(problems, []);
+  });
+
   test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
     gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);
