@@ -193,6 +193,38 @@ describe("control page", () => {
     await page.screenshot({ path: artifactPath("control_page_after_swipe.png") });
   });
 
+  test("a finger lifted from stories built anew under it leaves the page free to keep the story shown in view", async () => {
+    const gone = await gateway.createShell("gone");
+    const shown = await gateway.createShell("shown");
+    await gateway.createShell("after");
+    await gateway.request({ type: "focus", session_id: shown });
+    await openPage();
+    await until(() => page.locator(".story").count().then((count) => count === 3), "three stories");
+    const storyAtTop = () => page.locator("#stories").evaluate((stories) => {
+      const top = stories.getBoundingClientRect().top + stories.clientTop;
+      const story = [...stories.querySelectorAll(".story")].find((candidate) => Math.abs(candidate.getBoundingClientRect().top - top) < 2);
+      return story ? story.dataset.sessionId : null;
+    });
+    await until(async () => (await storyAtTop()) === shown, "the second story in view");
+
+    // A finger on the shown story while a new session's story has them built anew, then lifted.
+    const box = await page.locator(".story.active .terminal").boundingBox();
+    await page.evaluate(() => document.addEventListener("touchstart", (event) => { window.touched = event.target; },
+      { capture: true, once: true }));
+    const cdp = await page.context().newCDPSession(page);
+    const point = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await gateway.createShell("added");
+    await until(() => page.evaluate(() => window.touched && !window.touched.isConnected), "the touched element replaced");
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
+
+    // The story before it goes: the stories built anew keep the shown story in view.
+    await gateway.request({ type: "close_session", session_id: gone });
+    await until(() => page.locator(".story").count().then((count) => count === 3), "the story gone");
+    assert.equal(await storyAtTop(), shown);
+  });
+
   test("typed text, Enter and the special keys reach the shell as the terminal's bytes", async () => {
     await gateway.createShell("sh");
     await openPage();

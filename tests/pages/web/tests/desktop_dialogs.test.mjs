@@ -481,6 +481,7 @@ describe("desktop dialogs", () => {
 
   // The relay turned off in agent.toml: no captcha will come, and the dialog says so, with no address
   // to fill in, and how a phone on the same network reaches the control page instead; Escape closes it.
+  // So it is whether a sign-in is still to be made or a token kept from an earlier one leaves none.
   for (const { locale, off, noQr, localNetwork } of [
     {
       locale: "zh", off: "中继已关闭：agent.toml 的 [relay] 中 enabled = false", noQr: "中继已关闭：没有可供手机配对的二维码",
@@ -492,24 +493,27 @@ describe("desktop dialogs", () => {
       localNetwork: "A phone on the same network opens /control on port {port} of this computer instead.",
     },
   ]) {
-    test(`pairing with the relay off says so plainly, where a phone opens the control page, and Escape closes it (${locale})`, async () => {
+    test(`pairing with the relay off says so plainly, where a phone opens the control page, and Escape closes it, a token kept or not (${locale})`, async () => {
       gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
-      await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: true, captcha_key: "" } });
       await newDesktopPage();
       const logins = recordRequestsTo("/api/desktop/relay-login");
       await page.locator(".app").waitFor({ state: "visible" });
-      await page.click("#relayBtn");
       const status = `${off} ${localNetwork.replace("{port}", new URL(gateway.url("/")).port)}`;
-      await textBecomes("#relayStatus", status);
-      assert.equal(await page.locator("#captchaRow.open").count(), 0, "no captcha to answer");
-      assert.equal(await text("#relayQrPlaceholder"), noQr);
-      assert.ok(await page.locator("#relayQrPlaceholder").isVisible());
-      await page.evaluate(() => DesktopFrame.refreshDesktopState());
-      assert.equal(await text("#relayStatus"), status, "a poll keeps it");
+      for (const authRequired of [true, false]) {
+        const what = authRequired ? "a sign-in to make" : "a token kept";
+        await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: authRequired, captcha_key: "" } });
+        await page.click("#relayBtn");
+        await textBecomes("#relayStatus", status);
+        assert.equal(await page.locator("#captchaRow.open").count(), 0, `${what}: no captcha to answer`);
+        assert.equal(await text("#relayQrPlaceholder"), noQr, what);
+        assert.ok(await page.locator("#relayQrPlaceholder").isVisible(), what);
+        await page.evaluate(() => DesktopFrame.refreshDesktopState());
+        assert.equal(await text("#relayStatus"), status, `${what}: a poll keeps it`);
+        if (authRequired) await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
+        await page.keyboard.press("Escape");
+        await until(async () => !(await isOpen("relayModal")), `${what}: the dialog closed by Escape`);
+      }
       assert.equal(logins.length, 0);
-      await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
-      await page.keyboard.press("Escape");
-      await until(async () => !(await isOpen("relayModal")), "the dialog closed by Escape");
       assert.deepEqual(problems, []);
     });
   }
