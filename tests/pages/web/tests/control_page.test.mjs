@@ -3,46 +3,26 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 
 import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 // What a story says when the gateway refused what was typed into its ended program.
 const ENDED_REFUSAL = "未发送：程序已结束";
-let browser;
+const setup = pageTests(PHONE);
 let gateway;
 let page;
 let frames;
-let dialogs;
-
-before(async () => {
-  browser = await launchBrowser(PHONE);
-});
-
-after(async () => {
-  await browser.close();
-});
+let problems;
 
 beforeEach(async () => {
-  gateway = await GatewayServer.start();
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  dialogs = [];
-  page.on("dialog", async (dialog) => {
-    dialogs.push(dialog.message());
-    await dialog.dismiss();
-  });
-});
-
-afterEach(async () => {
-  await page.close();
-  await gateway.stop();
+  gateway = await setup.startGateway();
+  ({ page, frames, problems } = await setup.newPage());
 });
 
 async function openPage() {
@@ -434,7 +414,7 @@ describe("control page", () => {
     assert.equal(await text(".story.active .notice"), "未发送：与网关的连接已断开，正在重连");
     assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), session);
 
-    gateway = await GatewayServer.start({ port });
+    gateway = await setup.startGateway({ port });
     await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
     await until(async () => (await page.locator(".notice").count()) === 0, "the notice gone");
     assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
@@ -461,7 +441,7 @@ describe("control page", () => {
     assert.deepEqual(values, [command, HOSTILE, folder]);
     await showsLine(HOSTILE, "the literal terminal text");
     assert.equal(await page.locator("#stories img").count(), 0);
-    assert.deepEqual(dialogs, []);
+    assert.deepEqual(problems, []);
   });
 
   test("runs of alike cells keep each cell's text, colours, style, column and the cursor mark", async () => {
@@ -612,7 +592,7 @@ describe("control page", () => {
     await gateway.stop();
     await until(async () => (await text("#socketState")) === "未连接", "the closed pill");
     assert.equal(await page.locator("#socketState").getAttribute("class"), "status offline");
-    gateway = await GatewayServer.start({ port });
+    gateway = await setup.startGateway({ port });
     const restarted = await gateway.createShell("after");
     await gateway.type(restarted, echoCommand("after the restart"));
 
@@ -911,5 +891,5 @@ describe("control page", () => {
 // Whether the active story's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile) {
   const box = await page.locator(".story.active .terminal").boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [12, 18, 24] });
+  return screenshotHasInk(setup.browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [12, 18, 24] });
 }
