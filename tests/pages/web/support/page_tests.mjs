@@ -3,7 +3,7 @@
 // ended after the test, whatever it left behind.
 import { after, afterEach, before } from "node:test";
 
-import { collectProblems, launchBrowser } from "./browser.mjs";
+import { collectProblems, launchBrowser, WAIT_LIMIT_MS } from "./browser.mjs";
 import { FrameRecorder } from "./frame_recorder.mjs";
 import { GatewayServer } from "./gateway_server.mjs";
 
@@ -26,7 +26,7 @@ class PageTests {
   async newPage({ url = null, prepare = null } = {}) {
     const page = await this.browser.context.newPage();
     this.pages.push(page);
-    page.setDefaultTimeout(5000);
+    page.setDefaultTimeout(WAIT_LIMIT_MS);
     const frames = await FrameRecorder.install(page);
     if (prepare) await prepare(page);
     const problems = collectProblems(page);

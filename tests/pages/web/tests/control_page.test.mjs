@@ -5,7 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { beforeEach, describe, test } from "node:test";
 
-import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { artifactPath, DESKTOP, launchBrowser, PHONE, until, WAIT_LIMIT_MS } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
 import { pageTests } from "../support/page_tests.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
@@ -810,7 +810,7 @@ describe("control page", () => {
       const session = await gateway.createShell("copy");
       await gateway.type(session, echoCommand("words to copy"));
       const tab = await desktop.context.newPage();
-      tab.setDefaultTimeout(5000);
+      tab.setDefaultTimeout(WAIT_LIMIT_MS);
       const tabFrames = await FrameRecorder.install(tab);
       await desktop.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
       await tab.goto(gateway.url("/"));
