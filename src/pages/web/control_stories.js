@@ -68,13 +68,6 @@ const ControlStories = (() => {
     for (const element of storiesEl.querySelectorAll("[data-terminal]")) {
       const sessionId = element.dataset.terminal;
       ControlTerminalDrawing.noteDrawn(element, ControlTerminalRecords.viewOf(sessionId));
-      // A tap on a story's terminal chooses that story.
-      element.addEventListener("click", () => {
-        stories.userMovedStories = true;
-        if (stories.active !== sessionId) selectSession(sessionId);
-        // The sink taking the focus would end a selection made with the mouse.
-        if (!ControlSelection.selectedText()) ControlFrame.focusInput();
-      });
       element.addEventListener("touchstart", ControlFrame.focusInput, { passive: true });
       ControlScroll.attachTerminal(sessionId, element);
     }
@@ -135,6 +128,18 @@ const ControlStories = (() => {
     render();
   }
 
+  // A tap on a story's terminal chooses that story, taken at the release from the terminal under it: the
+  // stories built anew between the press and the release (the tapped story scrolled into view, a new
+  // session) take the pressed element away, and the browser then fires no click.
+  function tapTerminal(event) {
+    const terminal = event.button === 0 && event.target.closest ? event.target.closest("[data-terminal]") : null;
+    if (!terminal) return;
+    stories.userMovedStories = true;
+    if (stories.active !== terminal.dataset.terminal) selectSession(terminal.dataset.terminal);
+    // The sink taking the focus would end a selection made with the mouse.
+    if (!ControlSelection.selectedText()) ControlFrame.focusInput();
+  }
+
   function checkActiveStory() {
     stories.scrollCheckFrame = 0;
     if (stories.syncing || !stories.userMovedStories) return;
@@ -192,6 +197,8 @@ const ControlStories = (() => {
     for (const type of ["touchstart", "wheel", "pointerdown", "keydown"]) {
       storiesEl.addEventListener(type, () => { stories.userMovedStories = true; }, { passive: true });
     }
+    // A tap's mouseup comes after its mousedown, which takes the focus from the sink.
+    storiesEl.addEventListener("mouseup", tapTerminal);
     const touchEnded = (event) => { stories.touching = event.touches.length > 0; };
     storiesEl.addEventListener("touchstart", (event) => {
       stories.touching = true;

@@ -4,7 +4,8 @@
 const DesktopClipboard = (() => {
   const { sink, contextMenuEl, contextCopyEl, contextPasteEl } = DesktopFrame;
 
-  // The clipboard's own state: the text put before each image path awaited, by session.
+  // The clipboard's own state: the text put before each image path awaited, by session, in the order of
+  // the uploads, each with its upload's place in the order of replies.
   const clipboard = {
     pendingImagePrefixes: new Map(),
   };
@@ -131,15 +132,31 @@ const DesktopClipboard = (() => {
     if (text || images.length > 0) submitClipboardPayload(id, text, images);
   }
 
-  function queueImagePrefix(id, prefix) {
+  // Sends an image to be stored in the session's folder; its path is typed after `prefix` once stored.
+  function uploadImage(id, prefix, fileName, jpgBase64) {
+    if (!DesktopFrame.send({ type: "upload_image", session_id: id, file_name: fileName, jpg_base64: jpgBase64 })) return;
     if (!clipboard.pendingImagePrefixes.has(id)) clipboard.pendingImagePrefixes.set(id, []);
-    clipboard.pendingImagePrefixes.get(id).push(prefix);
+    clipboard.pendingImagePrefixes.get(id).push({ place: DesktopFrame.lastSentPlace(), prefix });
   }
 
+  // Replies come in order: every upload before this one has been answered, and its prefix taken.
   function typeStoredImagePath(id, path) {
     const queue = clipboard.pendingImagePrefixes.get(id);
-    const prefix = queue && queue.length > 0 ? queue.shift() : "";
+    const prefix = queue && queue.length > 0 ? queue.shift().prefix : "";
     DesktopInput.sendInput(id, prefix + '"' + path + '"', { paste: true });
+  }
+
+  // An error answers the message at `place`: an upload refused there will never have its path typed.
+  function forgetRefusedUpload(place) {
+    for (const queue of clipboard.pendingImagePrefixes.values()) {
+      const index = queue.findIndex((upload) => upload.place === place);
+      if (index >= 0) queue.splice(index, 1);
+    }
+  }
+
+  // Replies to a closed connection's uploads will never come.
+  function forgetAwaitedUploads() {
+    clipboard.pendingImagePrefixes.clear();
   }
 
   function loadImage(url) {
@@ -191,11 +208,8 @@ const DesktopClipboard = (() => {
     for (const file of images) {
       try {
         const jpgBase64 = await imageFileToJpgBase64(file);
-        queueImagePrefix(id, before ? " " : "");
+        uploadImage(id, before ? " " : "", file.name || "image-" + Date.now() + ".jpg", jpgBase64);
         before = true;
-        DesktopFrame.send({
-          type: "upload_image", session_id: id, file_name: file.name || "image-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
-        });
       } catch (error) {
         console.warn(error.message || "图片粘贴失败");
       }
@@ -223,10 +237,7 @@ const DesktopClipboard = (() => {
     const hasText = typeof text === "string" && text !== "";
     if (hasText) DesktopInput.sendInput(id, text, { paste: true });
     if (typeof jpgBase64 === "string" && jpgBase64 !== "") {
-      queueImagePrefix(id, hasText ? " " : "");
-      DesktopFrame.send({
-        type: "upload_image", session_id: id, file_name: "clipboard-" + Date.now() + ".jpg", jpg_base64: jpgBase64,
-      });
+      uploadImage(id, hasText ? " " : "", "clipboard-" + Date.now() + ".jpg", jpgBase64);
     }
   }
 
@@ -240,6 +251,6 @@ const DesktopClipboard = (() => {
 
   return {
     wire, sessionRecords, forgetGoneSessions, closeContextMenu, closeContextMenuOnEscape, copyTerminalText,
-    pasteClipboard, typeStoredImagePath, pasteFromNative, attachClipboardHandlers,
+    pasteClipboard, typeStoredImagePath, forgetRefusedUpload, forgetAwaitedUploads, pasteFromNative, attachClipboardHandlers,
   };
 })();

@@ -61,6 +61,7 @@
     session: () => DesktopFrame.send({ type: "workspace" }),
     ack: (message, place) => DesktopEndedSessions.replied(place, message),
     error: (message, place) => {
+      DesktopClipboard.forgetRefusedUpload(place);
       if (DesktopEndedSessions.replied(place, message)) DesktopPanes.renderWorkspaceSafely(false);
       else console.warn(message.message || "远程错误");
     },
@@ -96,8 +97,9 @@
     socket.addEventListener("message",
       (event) => TerminalSocketMessage.dispatchSocketMessage(event.data, SOCKET_MESSAGE_HANDLERS, TerminalConnection.replyPlace));
     socket.addEventListener("close", () => {
-      // Replies to this connection's inputs will never come.
+      // Replies to this connection's inputs and uploads will never come.
       DesktopEndedSessions.forgetAwaitedEndedReplies();
+      DesktopClipboard.forgetAwaitedUploads();
       clearInterval(start.pollTimer);
       start.pollTimer = null;
       showConnectionLost(true);

@@ -39,9 +39,13 @@ export function artifactPath(name) {
   return path.join(folder, name);
 }
 
-// Waits for a condition that the page or a server reaches by itself; the limit only keeps a broken
-// page from hanging the run.
-export async function until(condition, what, limitMs = 15000) {
+// How long a test waits for what the page or a server reaches by itself, a page's load or a click's
+// effect included: the limit only keeps a broken page from hanging the run, and a loaded machine (an
+// ASan build, builds beside the tests) takes seconds where an idle one takes milliseconds.
+export const WAIT_LIMIT_MS = 15000;
+
+// Waits for a condition that the page or a server reaches by itself.
+export async function until(condition, what, limitMs = WAIT_LIMIT_MS) {
   const deadline = Date.now() + limitMs;
   for (;;) {
     const value = await condition();

@@ -1,12 +1,15 @@
 // Records, inside the page, every frame it sends over its WebSockets and every reply it receives:
 // the real gateway keeps no record of what a page asked for. Installed before the page's own script.
 // `window.brovantheFrames.holdHistory` set to true keeps requests for earlier lines (snapshots and
-// watches with a first line) from leaving the page, as if the connection had gone before their replies.
+// watches with a first line) from leaving the page, as if the connection had gone before their replies:
+// they are recorded as held, not as sent.
 // `holdReplies` set to true keeps what the gateway sends from the page's own listeners (it is recorded
 // all the same) until it is set to false again, when the page gets it all in order: replies that a slow
 // network would bring together.
 function installRecorder() {
-  const frames = { sent: [], received: [], sockets: [], holdHistory: false, holdReplies: false, heldReplies: [] };
+  const frames = {
+    sent: [], held: [], received: [], sockets: [], holdHistory: false, holdReplies: false, heldReplies: [],
+  };
   window.brovantheFrames = frames;
   const PageWebSocket = window.WebSocket;
   window.WebSocket = class extends PageWebSocket {
@@ -33,9 +36,12 @@ function installRecorder() {
 
     send(data) {
       const message = JSON.parse(data);
-      frames.sent.push(message);
       const asksLines = message.type === "snapshot" || message.type === "watch";
-      if (frames.holdHistory && asksLines && message.start_line !== null) return;
+      if (frames.holdHistory && asksLines && message.start_line !== null) {
+        frames.held.push(message);
+        return;
+      }
+      frames.sent.push(message);
       super.send(data);
     }
   };
@@ -61,6 +67,12 @@ export class FrameRecorder {
     return (await this.sent(type)).length;
   }
 
+  // The messages of `type` that `holdHistory` kept from the gateway, in order.
+  held(type) {
+    return this.page.evaluate((wanted) => window.brovantheFrames.held.filter(
+      (message) => message.type === wanted), type);
+  }
+
   // The text of every `input` message, joined.
   async inputs() {
     return (await this.sent("input")).map((message) => message.data).join("");
@@ -81,6 +93,7 @@ export class FrameRecorder {
   forget() {
     return this.page.evaluate(() => {
       window.brovantheFrames.sent.length = 0;
+      window.brovantheFrames.held.length = 0;
       window.brovantheFrames.received.length = 0;
     });
   }
@@ -97,6 +110,15 @@ export class FrameRecorder {
       frames.holdReplies = value;
       if (!value) for (const deliver of frames.heldReplies.splice(0)) deliver();
     }, hold);
+  }
+
+  // Forgets what was held and holds no more: replies that a lost connection never brought.
+  loseHeldReplies() {
+    return this.page.evaluate(() => {
+      const frames = window.brovantheFrames;
+      frames.holdReplies = false;
+      frames.heldReplies.length = 0;
+    });
   }
 
   holdHistory(hold) {

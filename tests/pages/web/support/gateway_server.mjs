@@ -52,6 +52,7 @@ export class GatewayServer {
     this.port = port;
     this.scripted = scripted;
     this.control = null;
+    this.stopped = null;
   }
 
   url(path = "/") {
@@ -104,8 +105,14 @@ export class GatewayServer {
     return this.script({ window_states: windowStates });
   }
 
-  // Ends the gateway as the tests' harness would (closing its standard input) and waits for it.
-  async stop() {
+  // Ends the gateway as the tests' harness would (closing its standard input) and waits for it; once,
+  // however often it is called.
+  stop() {
+    this.stopped ??= this.#end();
+    return this.stopped;
+  }
+
+  async #end() {
     this.control?.close();
     this.control = null;
     this.child.stdin.end();

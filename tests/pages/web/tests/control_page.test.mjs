@@ -3,46 +3,26 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, beforeEach, describe, test } from "node:test";
+import { beforeEach, describe, test } from "node:test";
 
-import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
+import { artifactPath, DESKTOP, launchBrowser, PHONE, until, WAIT_LIMIT_MS } from "../support/browser.mjs";
 import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 // What a story says when the gateway refused what was typed into its ended program.
 const ENDED_REFUSAL = "未发送：程序已结束";
-let browser;
+const setup = pageTests(PHONE);
 let gateway;
 let page;
 let frames;
-let dialogs;
-
-before(async () => {
-  browser = await launchBrowser(PHONE);
-});
-
-after(async () => {
-  await browser.close();
-});
+let problems;
 
 beforeEach(async () => {
-  gateway = await GatewayServer.start();
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  dialogs = [];
-  page.on("dialog", async (dialog) => {
-    dialogs.push(dialog.message());
-    await dialog.dismiss();
-  });
-});
-
-afterEach(async () => {
-  await page.close();
-  await gateway.stop();
+  gateway = await setup.startGateway();
+  ({ page, frames, problems } = await setup.newPage());
 });
 
 async function openPage() {
@@ -191,6 +171,38 @@ describe("control page", () => {
     assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), sessions[1]);
     assert.equal((await gateway.request({ type: "workspace" })).workspace.active_session_id, sessions[1]);
     await page.screenshot({ path: artifactPath("control_page_after_swipe.png") });
+  });
+
+  test("a finger lifted from stories built anew under it leaves the page free to keep the story shown in view", async () => {
+    const gone = await gateway.createShell("gone");
+    const shown = await gateway.createShell("shown");
+    await gateway.createShell("after");
+    await gateway.request({ type: "focus", session_id: shown });
+    await openPage();
+    await until(() => page.locator(".story").count().then((count) => count === 3), "three stories");
+    const storyAtTop = () => page.locator("#stories").evaluate((stories) => {
+      const top = stories.getBoundingClientRect().top + stories.clientTop;
+      const story = [...stories.querySelectorAll(".story")].find((candidate) => Math.abs(candidate.getBoundingClientRect().top - top) < 2);
+      return story ? story.dataset.sessionId : null;
+    });
+    await until(async () => (await storyAtTop()) === shown, "the second story in view");
+
+    // A finger on the shown story while a new session's story has them built anew, then lifted.
+    const box = await page.locator(".story.active .terminal").boundingBox();
+    await page.evaluate(() => document.addEventListener("touchstart", (event) => { window.touched = event.target; },
+      { capture: true, once: true }));
+    const cdp = await page.context().newCDPSession(page);
+    const point = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await gateway.createShell("added");
+    await until(() => page.evaluate(() => window.touched && !window.touched.isConnected), "the touched element replaced");
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
+
+    // The story before it goes: the stories built anew keep the shown story in view.
+    await gateway.request({ type: "close_session", session_id: gone });
+    await until(() => page.locator(".story").count().then((count) => count === 3), "the story gone");
+    assert.equal(await storyAtTop(), shown);
   });
 
   test("typed text, Enter and the special keys reach the shell as the terminal's bytes", async () => {
@@ -402,7 +414,7 @@ describe("control page", () => {
     assert.equal(await text(".story.active .notice"), "未发送：与网关的连接已断开，正在重连");
     assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), session);
 
-    gateway = await GatewayServer.start({ port });
+    gateway = await setup.startGateway({ port });
     await until(async () => (await text("#socketState")) === "已连接", "the reconnection");
     await until(async () => (await page.locator(".notice").count()) === 0, "the notice gone");
     assert.deepEqual(await frames.sent("input"), [], "nothing was sent while the connection was down");
@@ -429,7 +441,7 @@ describe("control page", () => {
     assert.deepEqual(values, [command, HOSTILE, folder]);
     await showsLine(HOSTILE, "the literal terminal text");
     assert.equal(await page.locator("#stories img").count(), 0);
-    assert.deepEqual(dialogs, []);
+    assert.deepEqual(problems, []);
   });
 
   test("runs of alike cells keep each cell's text, colours, style, column and the cursor mark", async () => {
@@ -580,7 +592,7 @@ describe("control page", () => {
     await gateway.stop();
     await until(async () => (await text("#socketState")) === "未连接", "the closed pill");
     assert.equal(await page.locator("#socketState").getAttribute("class"), "status offline");
-    gateway = await GatewayServer.start({ port });
+    gateway = await setup.startGateway({ port });
     const restarted = await gateway.createShell("after");
     await gateway.type(restarted, echoCommand("after the restart"));
 
@@ -690,6 +702,25 @@ describe("control page", () => {
     assert.equal(await page.locator(`.story[data-session-id="${live}"] .notice`).count(), 0);
   });
 
+  test("a tap on a terminal gives the input the focus, though the stories are built anew between the press and the release", async () => {
+    const tapped = await gateway.createShell("tapped");
+    await openPage();
+    await until(async () => (await page.locator(".story.active").getAttribute("data-session-id")) === tapped, "the story active");
+    const box = await until(() => page.locator(".story.active .terminal").boundingBox(), "the terminal's place");
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      document.addEventListener("mousedown", (event) => { window.pressed = event.target; }, { capture: true, once: true });
+    });
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    // A new session's story: the stories are built anew under the pressed button.
+    await gateway.createShell("added");
+    await until(() => page.evaluate(() => window.pressed && !window.pressed.isConnected), "the pressed terminal replaced");
+    await page.mouse.up();
+    await typeIntoPage([]);
+    assert.equal(await page.locator(".story.active").getAttribute("data-session-id"), tapped);
+  });
+
   test("a closed session leaves nothing behind: its view, its terminal's place, its story's notice", async () => {
     const kept = await gateway.createShell("kept");
     const closed = await gateway.createShell("closed");
@@ -779,7 +810,7 @@ describe("control page", () => {
       const session = await gateway.createShell("copy");
       await gateway.type(session, echoCommand("words to copy"));
       const tab = await desktop.context.newPage();
-      tab.setDefaultTimeout(5000);
+      tab.setDefaultTimeout(WAIT_LIMIT_MS);
       const tabFrames = await FrameRecorder.install(tab);
       await desktop.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
       await tab.goto(gateway.url("/"));
@@ -824,8 +855,7 @@ describe("control page", () => {
       return Math.max(24, Math.ceil(element.clientHeight / lineHeight) + 6);
     });
     await page.locator(".terminal").evaluate((element) => { element.scrollTop = 0; });
-    const historyRequest = await until(async () => (await frames.sent("watch")).find(
-      (message) => message.start_line !== null), "a request for earlier lines");
+    const historyRequest = await until(async () => (await frames.held("watch"))[0], "a request for earlier lines");
     const firstShown = Math.max(0, offset - pageLines);
     assert.equal(historyRequest.start_line, firstShown);
     assert.equal(historyRequest.line_count, 160 + (offset - firstShown));
@@ -834,6 +864,7 @@ describe("control page", () => {
     const watchesBefore = await frames.count("watch");
     await waitForPolls(1);
     assert.equal(await frames.count("watch"), watchesBefore);
+    assert.equal((await frames.held("watch")).length, 1);
 
     // The reply is lost with the connection; the new connection watches the screen again.
     await frames.holdHistory(false);
@@ -860,5 +891,5 @@ describe("control page", () => {
 // Whether the active story's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile) {
   const box = await page.locator(".story.active .terminal").boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [12, 18, 24] });
+  return screenshotHasInk(setup.browser.context, pngFile, box, { scale: PHONE.deviceScaleFactor, background: [12, 18, 24] });
 }

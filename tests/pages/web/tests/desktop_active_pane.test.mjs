@@ -6,34 +6,19 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { afterEach, describe, test } from "node:test";
 
-import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { DESKTOP, until } from "../support/browser.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
-let browser;
+const setup = pageTests(DESKTOP);
 let gateway;
 let page;
 let frames;
 let problems;
 
-before(async () => {
-  browser = await launchBrowser(DESKTOP);
-});
-
-after(async () => {
-  await browser.close();
-});
-
-afterEach(async () => {
-  // A full-screen choice left in the page's storage would show in a later test's page of the same port.
-  await page?.evaluate(() => window.localStorage.clear());
-  await page?.close();
-  await gateway?.stop();
-  page = null;
-  gateway = null;
+afterEach(() => {
   for (const folder of folders.splice(0)) fs.rmSync(folder, { recursive: true, force: true });
 });
 
@@ -59,15 +44,9 @@ async function allInputsTo(sessionId, what) {
 // A signed-in page with the frames recorder; `storedFullscreenEntry` is the full-screen pane that
 // the page's storage holds from an earlier visit.
 async function openPage({ storedFullscreenEntry = null } = {}) {
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  if (storedFullscreenEntry) {
-    await page.addInitScript((entry) => window.localStorage.setItem("desktop-ui-state",
-      JSON.stringify({ fullscreen_history_entry_id: entry })), storedFullscreenEntry);
-  }
-  problems = collectProblems(page);
-  await page.goto(gateway.url("/desktop"));
+  const prepare = storedFullscreenEntry ? (opened) => opened.addInitScript((entry) => window.localStorage.setItem(
+    "desktop-ui-state", JSON.stringify({ fullscreen_history_entry_id: entry })), storedFullscreenEntry) : null;
+  ({ page, frames, problems } = await setup.newPage({ url: gateway.url("/desktop"), prepare }));
 }
 
 const card = (sessionId) => page.locator(`.card[data-session-id="${sessionId}"]`);
@@ -119,7 +98,7 @@ async function pasteThroughMenu(sessionId, text) {
 
 // Two shells, the first and the second, with their path-history entries.
 async function twoShells() {
-  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
   const first = await gateway.createShell("first");
   const second = await gateway.createShell("second");
   await gateway.setWindowStates([
@@ -193,7 +172,7 @@ describe("the context menu's Paste goes to the pane right-clicked", () => {
     test(c.name, async () => {
       const { first, second } = await twoShells();
       await gateway.type(first, "echo words-of-the''-first\r");
-      await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+      await setup.allowClipboard(gateway);
       await openPage();
       await cardCount(2);
       const target = await c.run({ first, second });
@@ -283,7 +262,7 @@ test("after Escape closes the games menu, the keys reach the active pane again",
 
 // Two shells in folders of their own, the page open on both, the first chosen.
 async function twoShellsInFolders() {
-  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
   const first = await shellInFolder("first");
   const second = await shellInFolder("second");
   await openPage();
@@ -414,7 +393,7 @@ async function reload() {
 
 describe("a saved full screen comes back only at the start, for the window it was saved for", () => {
   test("a window of the saved folder that arrives after the user chose a pane shows beside the others", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const first = await shellInFolder("first");
     const second = await shellInFolder("second");
     await gateway.setWindowStates([
@@ -452,7 +431,7 @@ describe("a saved full screen comes back only at the start, for the window it wa
   ];
   for (const c of reloads) {
     test(c.name, async () => {
-      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+      gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
       const first = await shellInFolder("first");
       const second = await shellInFolder("second");
       const states = c.states(first, second);
@@ -474,7 +453,7 @@ describe("a saved full screen comes back only at the start, for the window it wa
   }
 
   test("a full-screen window closed by another client is forgotten: a later window of its folder shows beside the others", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const first = await shellInFolder("first");
     const second = await shellInFolder("second");
     const states = [{ session_id: first.id, history_entry_id: "entry-first" }, { session_id: second.id, history_entry_id: "entry-second" }];

@@ -2,11 +2,10 @@
 // desktop side scripted per test: the game platform's menu and create-game dialog, the pairing and
 // upgrade dialogs, and the recharge dialog.
 import assert from "node:assert/strict";
-import { after, afterEach, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { artifactPath, DESKTOP, until } from "../support/browser.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 
 const HOSTILE = "<img src=x onerror=alert(1)>";
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -14,42 +13,23 @@ const CAPTCHA_PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAA
 const QR_SVG = "data:image/svg+xml;base64," + Buffer.from(
   '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3 3"><rect width="1" height="1"/><rect x="2" y="2" width="1" height="1"/></svg>')
   .toString("base64");
-let browser;
+const setup = pageTests(DESKTOP);
 let gateway;
 let page;
 let frames;
 let problems;
 
-before(async () => {
-  browser = await launchBrowser(DESKTOP);
-});
-
-after(async () => {
-  await browser.close();
-});
-
-afterEach(async () => {
-  await page?.close();
-  await gateway?.stop();
-  page = null;
-  gateway = null;
-});
-
 // A page of its own; `window.open` records the addresses the page hands to the browser. Page errors
 // and alert() calls are collected in `problems`.
 async function newDesktopPage() {
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  await page.addInitScript(() => {
+  const prepare = (opened) => opened.addInitScript(() => {
     window.openedWindows = [];
     window.open = (...args) => {
       window.openedWindows.push(args);
       return null;
     };
   });
-  problems = collectProblems(page);
-  await page.goto(gateway.url("/desktop"));
+  ({ page, frames, problems } = await setup.newPage({ url: gateway.url("/desktop"), prepare }));
 }
 
 const text = (selector) => page.locator(selector).textContent();
@@ -68,7 +48,7 @@ const isOpen = (id) => page.locator(`#${id}`).evaluate((element) => element.clas
 
 describe("desktop dialogs", () => {
   test("sign-up, the games menu and its actions, create game, sign-out", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT });
     await gateway.script({
       velmora_games: [
         { id: "g1", slug: "star-hop", name: HOSTILE, status: "live" },
@@ -173,7 +153,7 @@ describe("desktop dialogs", () => {
   });
 
   test("upgrade dialog: closable or not, a refused confirmation, busy progress, the end; then pairing", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     await gateway.createShell("sh");
     const items = [{ name: "codex", current_version: "1.0", latest_version: "1.1" }, { name: HOSTILE }];
     await gateway.script({
@@ -277,7 +257,7 @@ describe("desktop dialogs", () => {
     assert.equal(await text("#relayStatus"), "Relay rejected <b>one</b> phone");
     await page.screenshot({ path: artifactPath("desktop_dialogs_pairing.png") });
 
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await page.click("#copyPairing");
     await textBecomes("#relayStatus", "复制成功");
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
@@ -292,7 +272,7 @@ describe("desktop dialogs", () => {
   });
 
   test("keys on a focused dialog button press it there and never reach the session behind", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh");
     const link = "https://relay.example/pair?code=9";
     await gateway.script({
@@ -326,7 +306,7 @@ describe("desktop dialogs", () => {
     await page.keyboard.press("Escape");
 
     // Enter on "复制" copies the pairing link.
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await page.click("#relayBtn");
     await page.locator("#copyPairing").waitFor({ state: "visible" });
     await page.focus("#copyPairing");
@@ -339,7 +319,7 @@ describe("desktop dialogs", () => {
   });
 
   test("create game: a second Enter or click while the create runs sends nothing more", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     await newDesktopPage();
     await page.locator(".app").waitFor({ state: "visible" });
     const creates = recordRequestsTo("/api/velmora/create-game");
@@ -372,7 +352,7 @@ describe("desktop dialogs", () => {
   });
 
   test("no key reaches the session behind an open dialog or menu, wherever a click left the focus", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh");
     await gateway.script({
       velmora_games: [{ id: "g1", slug: "star-hop", name: "Star Hop", status: "live" }],
@@ -451,7 +431,7 @@ describe("desktop dialogs", () => {
     { locale: "en", unavailable: "The relay service cannot be reached: no captcha came" },
   ]) {
     test(`pairing without a relay service reports the failure as one, in the page's language (${locale})`, async () => {
-      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
+      gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true, locale });
       const failure = "relay connect failed: Connection refused";
       await gateway.script({
         relay: { enabled: true, status: failure, auth_required: true, captcha_key: "" },
@@ -481,6 +461,7 @@ describe("desktop dialogs", () => {
 
   // The relay turned off in agent.toml: no captcha will come, and the dialog says so, with no address
   // to fill in, and how a phone on the same network reaches the control page instead; Escape closes it.
+  // So it is whether a sign-in is still to be made or a token kept from an earlier one leaves none.
   for (const { locale, off, noQr, localNetwork } of [
     {
       locale: "zh", off: "中继已关闭：agent.toml 的 [relay] 中 enabled = false", noQr: "中继已关闭：没有可供手机配对的二维码",
@@ -492,30 +473,33 @@ describe("desktop dialogs", () => {
       localNetwork: "A phone on the same network opens /control on port {port} of this computer instead.",
     },
   ]) {
-    test(`pairing with the relay off says so plainly, where a phone opens the control page, and Escape closes it (${locale})`, async () => {
-      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale });
-      await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: true, captcha_key: "" } });
+    test(`pairing with the relay off says so plainly, where a phone opens the control page, and Escape closes it, a token kept or not (${locale})`, async () => {
+      gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true, locale });
       await newDesktopPage();
       const logins = recordRequestsTo("/api/desktop/relay-login");
       await page.locator(".app").waitFor({ state: "visible" });
-      await page.click("#relayBtn");
       const status = `${off} ${localNetwork.replace("{port}", new URL(gateway.url("/")).port)}`;
-      await textBecomes("#relayStatus", status);
-      assert.equal(await page.locator("#captchaRow.open").count(), 0, "no captcha to answer");
-      assert.equal(await text("#relayQrPlaceholder"), noQr);
-      assert.ok(await page.locator("#relayQrPlaceholder").isVisible());
-      await page.evaluate(() => DesktopFrame.refreshDesktopState());
-      assert.equal(await text("#relayStatus"), status, "a poll keeps it");
+      for (const authRequired of [true, false]) {
+        const what = authRequired ? "a sign-in to make" : "a token kept";
+        await gateway.script({ relay: { enabled: true, status: "relay disabled", auth_required: authRequired, captcha_key: "" } });
+        await page.click("#relayBtn");
+        await textBecomes("#relayStatus", status);
+        assert.equal(await page.locator("#captchaRow.open").count(), 0, `${what}: no captcha to answer`);
+        assert.equal(await text("#relayQrPlaceholder"), noQr, what);
+        assert.ok(await page.locator("#relayQrPlaceholder").isVisible(), what);
+        await page.evaluate(() => DesktopFrame.refreshDesktopState());
+        assert.equal(await text("#relayStatus"), status, `${what}: a poll keeps it`);
+        if (authRequired) await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
+        await page.keyboard.press("Escape");
+        await until(async () => !(await isOpen("relayModal")), `${what}: the dialog closed by Escape`);
+      }
       assert.equal(logins.length, 0);
-      await page.screenshot({ path: artifactPath(`desktop_dialogs_relay_off_${locale}.png`) });
-      await page.keyboard.press("Escape");
-      await until(async () => !(await isOpen("relayModal")), "the dialog closed by Escape");
       assert.deepEqual(problems, []);
     });
   }
 
   test("recharge: balance, code refusals, payment bounds and address, usage chart by month", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     await gateway.script({
       balance: { balance: 12345, total_recharge: 50000, total_consume: 37655 },
       payment: { message: "订单已创建", payment_url: "https://pay.example/order/1" },

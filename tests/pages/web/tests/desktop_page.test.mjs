@@ -5,12 +5,11 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 
-import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { artifactPath, DESKTOP, until } from "../support/browser.mjs";
 import { dragScrollBar, numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 import { screenshotHasInk } from "../support/screenshot_ink.mjs";
 import { copyWrappedLine, GOES_ON } from "../support/wrapped_line.mjs";
 
@@ -20,43 +19,25 @@ const ENDED_REFUSAL = { zh: "未发送：程序已结束", en: "Not sent: the pr
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
 // An account name long enough to crowd the toolbar at the window's smallest width.
 const LONG_ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Augusta Ada King-Noel, Countess of Lovelace and Baroness of Ockham" };
-let browser;
+const setup = pageTests(DESKTOP);
 let gateway;
 let page;
 let frames;
 let problems;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-desktop-"));
 
-before(async () => {
-  browser = await launchBrowser(DESKTOP);
-});
-
-after(async () => {
-  await browser.close();
+after(() => {
   fs.rmSync(scratch, { recursive: true, force: true });
-});
-
-afterEach(async () => {
-  await page?.close();
-  await gateway?.stop();
-  page = null;
-  gateway = null;
 });
 
 // A page of its own with the frames recorder; `ipc` records the window messages as the native window
 // would receive them. Page errors and alert() calls are collected in `problems`.
 async function newDesktopPage({ ipc }) {
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  if (ipc) {
-    await page.addInitScript(() => {
-      window.windowMessages = [];
-      window.ipc = { postMessage: (message) => window.windowMessages.push(message) };
-    });
-  }
-  problems = collectProblems(page);
-  await page.goto(gateway.url("/desktop"));
+  const prepare = ipc ? (opened) => opened.addInitScript(() => {
+    window.windowMessages = [];
+    window.ipc = { postMessage: (message) => window.windowMessages.push(message) };
+  }) : null;
+  ({ page, frames, problems } = await setup.newPage({ url: gateway.url("/desktop"), prepare }));
 }
 
 const windowMessages = () => page.evaluate(() => window.windowMessages.filter((message) => !/^mouse(down|move):/.test(message)));
@@ -111,7 +92,7 @@ async function focusPane(sessionId) {
 
 describe("desktop page", () => {
   test("sign-in gate: the frame stays hidden until the platform signs the user in", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT });
     const session = await gateway.createShell("sh");
     await newDesktopPage({ ipc: true });
     await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
@@ -174,7 +155,7 @@ describe("desktop page", () => {
   });
 
   test("two live panes: text, typing, the key table, resize, window messages and server texts", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const keysFile = path.join(scratch, "keys");
     const first = await gateway.createShell("first");
     const second = await gateway.createShell(HOSTILE);
@@ -263,7 +244,7 @@ describe("desktop page", () => {
   });
 
   test("a pane narrowed by a second pane gets its long lines back whole when the second closes", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const first = await gateway.createShell("first");
     await newDesktopPage({ ipc: false });
     const sessionColumns = async (id) => (await gateway.request({ type: "snapshot", session_id: id, line_count: 1 })).terminal.columns;
@@ -288,10 +269,10 @@ describe("desktop page", () => {
   });
 
   test("selection survives redraws; Ctrl+C copies it; a pasted image is stored and its path typed", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);
     await gateway.type(session, echoCommand("select these words"));
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await newDesktopPage({ ipc: false });
     await paneShows(session, "select these words");
     await focusPane(session);
@@ -339,7 +320,7 @@ describe("desktop page", () => {
   });
 
   test("a drag selecting in one pane holds that pane's drawing only", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const held = await gateway.createShell("held", scratch);
     const other = await gateway.createShell("other", scratch);
     await gateway.type(held, echoCommand("select these words"));
@@ -369,8 +350,41 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("an image whose upload is refused, or whose reply is lost with the connection, leaves nothing before the next image's path", async () => {
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("sh", scratch);
+    await newDesktopPage({ ipc: true });
+    await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
+    await focusPane(session);
+    // The window's paste of text and an image, which goes after a space; the gateway cannot read it.
+    const pasteTextAndUnreadableImage = (text) => page.evaluate(({ id, pasted }) => window.__desktopPasteFromNative(
+      { session_id: id, text: pasted, jpg_base64: btoa("not a jpeg") }), { id: session, pasted: text });
+    const pasteImageAlone = async (what) => {
+      await frames.forget();
+      await pasteIntoFocus({ image: true });
+      const stored = await until(async () => (await frames.received("image_stored"))[0], `${what}: the stored image`);
+      await until(async () => (await frames.inputs()).length > 0, `${what}: the image's path typed`);
+      assert.equal(await frames.inputs(), `"${stored.path}"`, what);
+    };
+
+    await frames.forget();
+    await pasteTextAndUnreadableImage("refused");
+    await until(async () => (await frames.received("error")).length > 0, "the upload refused");
+    await pasteImageAlone("after a refused upload");
+
+    await frames.forget();
+    await frames.holdReplies(true);
+    await pasteTextAndUnreadableImage("lost");
+    await until(async () => (await frames.received("error")).length > 0, "the upload's reply, held");
+    await frames.dropConnection();
+    await frames.loseHeldReplies();
+    await until(() => page.evaluate(() => window.brovantheFrames.sockets.at(-1).readyState === WebSocket.OPEN), "the page connected again");
+    await pasteImageAlone("after an upload whose reply was lost");
+    assert.deepEqual(problems, []);
+  });
+
   test("pastes reach a program that turned bracketed paste on between the paste's marks; typed keys never", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("sh", scratch);
     await newDesktopPage({ ipc: true });
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
@@ -404,7 +418,7 @@ describe("desktop page", () => {
   });
 
   test("`clear` erases the history: neither scrolling up nor a taller pane brings any of it back", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await shellWithLines("sh", 200);
     await newDesktopPage({ ipc: false });
     await paneShows(session, "line 199");
@@ -443,7 +457,7 @@ describe("desktop page", () => {
   });
 
   test("a reader scrolled up when the program clears the screen and its history sees what the session holds now", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await shellWithLines("sh", 300);
     await newDesktopPage({ ipc: false });
     await paneShows(session, "line 299");
@@ -459,7 +473,7 @@ describe("desktop page", () => {
   });
 
   test("a closed session leaves nothing behind; a message that is not JSON is ignored", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const kept = await gateway.createShell("kept");
     const closed = await gateway.createShell("closed");
     await gateway.type(closed, echoCommand("about to close"));
@@ -497,7 +511,7 @@ describe("desktop page", () => {
 
   for (const pills of [{ locale: "zh", watching: "观察中", ended: "断开" }, { locale: "en", watching: "Watching", ended: "Ended" }]) {
     test(`a program that has ended: its pane says so (${pills.locale}), and typing there shows the gateway's refusal`, async () => {
-      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true, locale: pills.locale });
+      gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true, locale: pills.locale });
       const session = await gateway.createShell("ends");
       await newDesktopPage({ ipc: false });
       await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
@@ -520,7 +534,7 @@ describe("desktop page", () => {
   }
 
   test("a refusal goes to the ended pane's own input, though a live pane's input was answered just before", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const live = await gateway.createShell("live");
     const ended = await gateway.createShell("ends");
     await newDesktopPage({ ipc: false });
@@ -550,7 +564,7 @@ describe("desktop page", () => {
   });
 
   test("an input the gateway still took as its program ended leaves no refusal waiting for a later error", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("ending");
     await newDesktopPage({ ipc: false });
     await until(() => page.locator(`.card[data-session-id="${session}"]`).count(), "the pane");
@@ -570,7 +584,7 @@ describe("desktop page", () => {
   });
 
   test("scroll-back loads earlier windows at the reading position; the bottom follows output again", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("long");
     await gateway.type(session, 'i=0; while [ $i -lt 2000 ]; do echo "line $i"; i=$((i+1)); done\r');
     await newDesktopPage({ ipc: false });
@@ -640,7 +654,7 @@ describe("desktop page", () => {
 
   test("Shift+Home, PageDown, a drag of the scroll bar and Shift+End each show the lines at the view of a long history",
     async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("seq");
     // Line n of the history reads n: the command's own line is line 0.
     await gateway.type(session, "seq 1 2000\r");
@@ -676,7 +690,7 @@ describe("desktop page", () => {
   });
 
   test("characters the server lays out over two columns take two columns of the pane", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wide");
     // ✅, 🚀, 𠀀 and 中, each before a bar, and two narrow characters before one.
     await gateway.type(session, "printf '\\342\\234\\205|\\n\\360\\237\\232\\200|\\n\\360\\240\\200\\200|\\n\\344\\270\\255|\\nab|\\n'\r");
@@ -714,7 +728,7 @@ describe("desktop page", () => {
   });
 
   test("struck text is drawn with a line through it, with an underline too where it has one", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("struck");
     await gateway.type(session, "printf 'plain \\033[9mstruck\\033[0m \\033[4;9mboth\\033[0m \\033[4munder\\033[0m \\033[9m\\344\\270\\255\\033[0m end\\n'\r");
     await newDesktopPage({ ipc: false });
@@ -745,9 +759,9 @@ describe("desktop page", () => {
   });
 
   test("copying a line the screen wrapped gives the line back whole, a wrap before a wide character too", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wrap");
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await newDesktopPage({ ipc: false });
     const { columns } = await until(() => lastResize(session), "the pane's size");
     await until(async () => (await gateway.request({ type: "snapshot", session_id: session, line_count: 1 })).terminal.columns ===
@@ -812,9 +826,9 @@ const lastResize = async (sessionId) => (await frames.sent("resize")).filter((me
 
 describe("desktop page in a browser tab", () => {
   test("the window's controls are hidden, EN switches the page itself, Paste reads the browser's clipboard", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT });
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT });
     const session = await gateway.createShell("sh");
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await newDesktopPage({ ipc: false });
     await until(() => page.locator("#velmoraLoginModal.open").count(), "the sign-in screen");
 
@@ -867,7 +881,7 @@ describe("desktop page in a browser tab", () => {
 
 describe("desktop page's toolbar", () => {
   test("one line at the window's widths, in both languages, the account name giving way first", async () => {
-    gateway = await GatewayServer.start({ velmoraAccount: LONG_ACCOUNT, signedIn: true });
+    gateway = await setup.startGateway({ velmoraAccount: LONG_ACCOUNT, signedIn: true });
     await newDesktopPage({ ipc: true });
     await page.locator(".app").waitFor({ state: "visible" });
     const cases = [];
@@ -1022,7 +1036,6 @@ describe("desktop page's panes", () => {
 
         const port = gateway.port;
         await gateway.stop();
-        gateway = null;
         await lost.waitFor({ state: "visible" });
         assert.equal(await lost.textContent(), "未连接");
         await until(async () => (await pill.textContent()) === "未连接", "the pane's pill");
@@ -1034,7 +1047,7 @@ describe("desktop page's panes", () => {
         await page.screenshot({ path: artifactPath("desktop_disconnected.png") });
 
         // A gateway on the same port again: the page finds it by itself.
-        gateway = await GatewayServer.start({ port, velmoraAccount: ACCOUNT, signedIn: true });
+        gateway = await setup.startGateway({ port, velmoraAccount: ACCOUNT, signedIn: true });
         const again = await gateway.createShell("again");
         const pillAgain = page.locator(`.card[data-session-id="${again}"] .phase`);
         await until(() => pillAgain.count(), "the pane of the gateway started again");
@@ -1186,7 +1199,7 @@ describe("desktop page's panes", () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+      gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
       await c.run();
       assert.deepEqual(problems, [], c.name);
     });
@@ -1196,5 +1209,5 @@ describe("desktop page's panes", () => {
 // Whether the session's terminal shows text on the screenshot.
 async function terminalHasInk(pngFile, sessionId) {
   const box = await page.locator(`.terminal[data-focus="${sessionId}"]`).boundingBox();
-  return screenshotHasInk(browser.context, pngFile, box, { background: [12, 18, 24] });
+  return screenshotHasInk(setup.browser.context, pngFile, box, { background: [12, 18, 24] });
 }

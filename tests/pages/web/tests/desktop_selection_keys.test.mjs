@@ -6,47 +6,30 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 
-import { collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { DESKTOP, until } from "../support/browser.mjs";
 import { dragScrollBar, numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
-let browser;
+const setup = pageTests(DESKTOP);
 let gateway;
 let page;
 let frames;
 let problems;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-selection-"));
 
-before(async () => {
-  browser = await launchBrowser(DESKTOP);
-});
-
-after(async () => {
-  await browser.close();
+after(() => {
   fs.rmSync(scratch, { recursive: true, force: true });
-});
-
-afterEach(async () => {
-  await page?.close();
-  await gateway?.stop();
-  page = null;
-  gateway = null;
 });
 
 // The gateway with a signed-in user, and the desktop page once its panes show `sessions` (made by
 // `makeSessions`, given the gateway).
 async function desktopWith(makeSessions) {
-  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
   const sessions = await makeSessions(gateway);
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  problems = collectProblems(page);
-  await page.goto(gateway.url("/desktop"));
+  ({ page, frames, problems } = await setup.newPage({ url: gateway.url("/desktop") }));
   for (const id of sessions) await until(() => page.locator(`.card[data-session-id="${id}"]`).count(), "the pane");
   return sessions;
 }
@@ -201,7 +184,6 @@ describe("desktop page: keys over a selection", () => {
     assert.equal(await selectedText(), selected, "the selection kept across the panes laid out anew");
 
     await gateway.stop();
-    gateway = null;
     const pills = () => page.locator(".card .phase").allTextContents();
     await until(async () => (await pills()).every((pill) => pill === "未连接"), "the panes' pills");
     assert.equal(await page.locator("#connectionState").isVisible(), true);
@@ -219,7 +201,7 @@ async function shellShowing(lines) {
     await server.type(id, `printf '%s\\n' ${lines.map((line) => `'${line.slice(0, 2)}''${line.slice(2)}'`).join(" ")}\r`);
     return [id];
   });
-  await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+  await setup.allowClipboard(gateway);
   await until(async () => {
     const rows = await rowsOf(session);
     const last = rows.lastIndexOf(lines.at(-1));
@@ -325,7 +307,7 @@ describe("desktop page: a selection held until it is let go", () => {
     "with none held the program reads ^C; Ctrl+Shift+C copies and Ctrl+Shift+V pastes", async () => {
     // ^C reaches the program as a byte rather than a signal.
     const session = await paneReadingBytes("stty -isig; ");
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await page.keyboard.type("m:");
     await shows(session, "m:", "the mark typed");
     const selected = await selectInView(session, "READY");
@@ -363,7 +345,7 @@ describe("desktop page: a selection held until it is let go", () => {
   test("under a flood each copy, by Ctrl+C or the menu, gives the text drawn selected, and the menu keeps the selection",
     async () => {
     const [session] = await desktopWith(async (server) => [await server.createShell("sh")]);
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
+    await setup.allowClipboard(gateway);
     await focusPane(session);
     // About two hundred numbered lines a second, far from filling the history in the test's time.
     await gateway.type(session, "i=1; while :; do seq -f 'flo''od %g' $i $((i+9)); i=$((i+10)); sleep 0.05; done\r");

@@ -6,45 +6,29 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, afterEach, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 
-import { artifactPath, collectProblems, DESKTOP, launchBrowser, until } from "../support/browser.mjs";
-import { FrameRecorder } from "../support/frame_recorder.mjs";
-import { GatewayServer } from "../support/gateway_server.mjs";
+import { artifactPath, DESKTOP, until } from "../support/browser.mjs";
 import { numberedLinesDrawnInView } from "../support/numbered_lines.mjs";
+import { pageTests } from "../support/page_tests.mjs";
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brovanthe-keys-"));
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
-let browser;
+const setup = pageTests(DESKTOP);
 let gateway;
 let page;
 let frames;
 let problems;
 
-before(async () => {
-  browser = await launchBrowser(DESKTOP);
-});
-
-after(async () => {
-  await browser.close();
-});
-
-afterEach(async () => {
-  await page?.close();
-  await gateway?.stop();
-  page = null;
-  gateway = null;
+after(() => {
+  fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 // The desktop page with one shell's pane, which takes the keys; gives the session.
 async function focusedShell() {
-  gateway = await GatewayServer.start({ velmoraAccount: ACCOUNT, signedIn: true });
+  gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
   const session = await gateway.createShell("sh");
-  page = await browser.context.newPage();
-  page.setDefaultTimeout(5000);
-  frames = await FrameRecorder.install(page);
-  problems = collectProblems(page);
-  await page.goto(gateway.url("/desktop"));
+  ({ page, frames, problems } = await setup.newPage({ url: gateway.url("/desktop") }));
   await page.locator(`.card[data-session-id="${session}"] .card-head .label`).click();
   await until(() => page.evaluate(() => document.activeElement && document.activeElement.id === "sink"), "the sink focused");
   return session;
