@@ -2,31 +2,44 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace brovanthe {
 
 // Tells listeners that something changed, without saying what: they look for
 // themselves. Rung on the changing thread; each listener is called there,
-// under the bell's lock, so that no call is under way once its Listening is
-// dropped: it must only note the change and return (post it to its own
-// thread), and never listen or stop listening itself. Safe on any thread.
+// outside the bell's lock, so that the ringing thread never holds a lock that
+// a thread which listens or stops listening waits for. No call is under way
+// once its Listening is dropped (the drop waits for it), so a listener must
+// only note the change and return (post it to its own thread), and never
+// listen or stop listening itself. Safe on any thread.
 class ChangeBell {
  public:
   using Listener = std::function<void()>;
 
+ private:
+  struct Entry {
+    explicit Entry(Listener listener) : listener(std::move(listener)) {}
+    Listener listener;
+    std::mutex calling;    // held while the listener is called
+    bool stopped = false;  // under `calling`
+  };
+  using Entries = std::vector<std::shared_ptr<Entry>>;
+
+ public:
   // Stops the listening when dropped, waiting for a call under way.
   class Listening {
    public:
     Listening() = default;
-    Listening(std::weak_ptr<ChangeBell> bell, std::uint64_t token) : bell_(std::move(bell)), token_(token) {}
-    Listening(Listening&& other) noexcept : bell_(std::move(other.bell_)), token_(other.token_) {}
+    Listening(std::weak_ptr<ChangeBell> bell, std::shared_ptr<Entry> entry)
+        : bell_(std::move(bell)), entry_(std::move(entry)) {}
+    Listening(Listening&& other) noexcept = default;
     Listening& operator=(Listening&& other) noexcept {
       stop();
       bell_ = std::move(other.bell_);
-      token_ = other.token_;
+      entry_ = std::move(other.entry_);
       return *this;
     }
     ~Listening() { stop(); }
@@ -35,7 +48,7 @@ class ChangeBell {
     void stop();
 
     std::weak_ptr<ChangeBell> bell_;
-    std::uint64_t token_ = 0;
+    std::shared_ptr<Entry> entry_;
   };
 
   // `bell` must be held by a shared_ptr: a listening may outlive it.
@@ -43,9 +56,16 @@ class ChangeBell {
   void ring() const;
 
  private:
-  mutable std::mutex lock_;
-  std::uint64_t next_token_ = 1;
-  std::map<std::uint64_t, Listener> listeners_;
+  // The listeners are replaced whole, never changed in place: a ring reads
+  // the list it took under the lock after letting go of it.
+  std::shared_ptr<const Entries> entries() const;
+  void add(std::shared_ptr<Entry> entry);
+  void remove(const std::shared_ptr<Entry>& entry);
+  // Puts `next` in place of `current` unless another change came first.
+  bool replace(const std::shared_ptr<const Entries>& current, std::shared_ptr<const Entries> next);
+
+  mutable std::mutex lock_;  // guards entries_, the pointer only
+  std::shared_ptr<const Entries> entries_ = std::make_shared<const Entries>();
 };
 
 }  // namespace brovanthe

@@ -186,13 +186,33 @@ Result<void> ChildProcess::hang_up(const PtyJobControl& terminal) {
 }
 
 Result<void> ChildProcess::kill_and_reap() {
-  if (reaped()) return Ok{};
-  // The group holds whatever the child started without leaving it. ESRCH only
-  // means nothing is left to kill; the child still waits to be reaped.
-  if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) return system_error(errno);
-  // Unreaped, the child keeps its pid, and so its session's id, its own.
-  hang_up_session(pid_);
-  return reap(0);
+  ChildProcess* const self = this;
+  return kill_and_reap_all(std::span(&self, 1));
+}
+
+Result<void> ChildProcess::kill_and_reap_all(std::span<ChildProcess* const> children) {
+  Result<void> outcome = Ok{};
+  // Sessions are hung up only for children killed here and not yet reaped:
+  // unreaped, a child keeps its pid, and so its session's id, its own.
+  std::vector<pid_t> sessions;
+  sessions.reserve(children.size());
+  for (ChildProcess* child : children) {
+    if (child->reaped()) continue;
+    // The group holds whatever the child started without leaving it. ESRCH only
+    // means nothing is left to kill; the child still waits to be reaped.
+    if (::kill(-child->pid_, SIGKILL) != 0 && errno != ESRCH) {
+      if (outcome) outcome = system_error(errno);
+      continue;
+    }
+    sessions.push_back(child->pid_);
+  }
+  hang_up_sessions(sessions);
+  for (ChildProcess* child : children) {
+    if (child->reaped() || std::find(sessions.begin(), sessions.end(), child->pid_) == sessions.end())
+      continue;
+    if (auto reaped = child->reap(0); !reaped && outcome) outcome = std::move(reaped);
+  }
+  return outcome;
 }
 
 Result<void> ChildProcess::reap(int wait_options) {

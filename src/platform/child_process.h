@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "base/result.h"
 #include "platform/launch.h"
@@ -64,6 +65,9 @@ class ChildProcess {
   // away), and reaps the child. A child that has already been reaped is not
   // signalled again, and that is a success.
   Result<void> kill_and_reap();
+  // kill_and_reap() for many children, their sessions hung up in one pass
+  // over the system's processes. Each child is tried; the first failure is returned.
+  static Result<void> kill_and_reap_all(std::span<ChildProcess* const> children);
 
  private:
   explicit ChildProcess(pid_t pid) : pid_(pid) {}

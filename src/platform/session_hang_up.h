@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <span>
+
 namespace brovanthe::platform {
 
 // Sends SIGHUP to every process still in the session `session_id` (the pid of
@@ -10,5 +12,7 @@ namespace brovanthe::platform {
 // ignore the signal (nohup) live on. Safe after the leader was reaped: the
 // system gives no new process that number while the session has members.
 void hang_up_session(pid_t session_id);
+// The same for many sessions in one pass over the system's processes.
+void hang_up_sessions(std::span<const pid_t> session_ids);
 
 }  // namespace brovanthe::platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -45,6 +47,29 @@ TEST(ChangeBellTest, DroppingAListeningWaitsForARingUnderWay) {
   }
   stop = true;
   ringer.join();
+}
+
+// A listener posts while a gateway's thread listens or stops listening to
+// the same bell: neither may wait for the other's call.
+TEST(ChangeBellTest, ListeningWaitsForNoRingUnderWay) {
+  const auto bell = std::make_shared<ChangeBell>();
+  std::promise<void> listened;
+  auto listened_future = listened.get_future();
+  std::promise<void> called;
+  bool saw_listen = false;
+  auto slow = ChangeBell::listen(bell, [&] {
+    called.set_value();
+    // Far beyond a listen's own time: a listen waiting for this call fails the test.
+    saw_listen = listened_future.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  });
+  std::thread ringer([&] { bell->ring(); });
+  called.get_future().wait();
+  {
+    auto other = ChangeBell::listen(bell, [] {});
+  }
+  listened.set_value();
+  ringer.join();
+  EXPECT_TRUE(saw_listen);
 }
 
 }  // namespace

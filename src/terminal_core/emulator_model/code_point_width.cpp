@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <span>
 
@@ -46,22 +48,96 @@ constexpr bool in_order(std::span<const Range> ranges) {
 }
 static_assert(in_order(kZeroWidth) && in_order(kWide), "a binary search needs the ranges in order");
 
-// A binary search: this runs for every character printed past Latin.
-bool contains(std::span<const Range> ranges, char32_t c) {
+constexpr bool contains(std::span<const Range> ranges, char32_t c) {
   const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
                                       [](char32_t value, const Range& range) { return value < range.first; });
   return after != ranges.begin() && c <= std::prev(after)->last;
 }
 
-}  // namespace
-
-int code_point_width(char32_t c) {
+// Past the table: the ranges searched, marks before wide characters.
+constexpr int width_in_ranges(char32_t c) {
   if (c < 0x300) return 1;
-  // The unified ideographs, most of Chinese text, hold no mark.
-  if (c >= 0x4E00 && c <= 0x9FFF) return 2;
   if (contains(kZeroWidth, c)) return 0;
   if (c >= 0x1100 && contains(kWide, c)) return 2;
   return 1;
+}
+
+// The planes of most text, looked up in a table built from the ranges when
+// the program is compiled: this runs for every character printed past
+// ASCII. Blocks of 128 code points of one width take a byte; the others a
+// byte a code point.
+constexpr char32_t kTabled = 0x20000;
+constexpr std::size_t kBlockSize = 128;
+constexpr std::size_t kBlocks = kTabled / kBlockSize;
+constexpr std::uint8_t kUniform = 0xFC;  // + the width: a block of one width
+
+// Every tabled code point's width, painted from the ranges as width_in_ranges
+// reads them: marks over wide characters over the rest.
+struct PlainWidths {
+  std::array<std::uint8_t, kTabled> of{};
+};
+
+constexpr PlainWidths plain_widths() {
+  PlainWidths widths;
+  for (auto& width : widths.of) width = 1;
+  for (const Range& range : kWide) {
+    for (char32_t c = range.first; c <= range.last && c < kTabled; ++c) widths.of[c] = 2;
+  }
+  for (const Range& range : kZeroWidth) {
+    for (char32_t c = range.first; c <= range.last && c < kTabled; ++c) widths.of[c] = 0;
+  }
+  return widths;
+}
+
+constexpr bool is_uniform(const PlainWidths& widths, std::size_t block) {
+  const std::size_t first = block * kBlockSize;
+  for (std::size_t c = first + 1; c < first + kBlockSize; ++c) {
+    if (widths.of[c] != widths.of[first]) return false;
+  }
+  return true;
+}
+
+constexpr std::size_t mixed_block_count() {
+  const PlainWidths widths = plain_widths();
+  std::size_t count = 0;
+  for (std::size_t block = 0; block < kBlocks; ++block) count += is_uniform(widths, block) ? 0 : 1;
+  return count;
+}
+
+constexpr std::size_t kMixedBlocks = mixed_block_count();
+static_assert(kMixedBlocks < kUniform, "a block's byte holds its index among the mixed ones");
+
+struct WidthTable {
+  std::array<std::uint8_t, kBlocks> blocks{};
+  std::array<std::array<std::uint8_t, kBlockSize>, kMixedBlocks> mixed{};
+};
+
+constexpr WidthTable build_width_table() {
+  const PlainWidths widths = plain_widths();
+  WidthTable table;
+  std::size_t next_mixed = 0;
+  for (std::size_t block = 0; block < kBlocks; ++block) {
+    const std::size_t first = block * kBlockSize;
+    if (is_uniform(widths, block)) {
+      table.blocks[block] = static_cast<std::uint8_t>(kUniform + widths.of[first]);
+      continue;
+    }
+    table.blocks[block] = static_cast<std::uint8_t>(next_mixed);
+    for (std::size_t i = 0; i < kBlockSize; ++i) table.mixed[next_mixed][i] = widths.of[first + i];
+    ++next_mixed;
+  }
+  return table;
+}
+
+constexpr WidthTable kWidthTable = build_width_table();
+
+}  // namespace
+
+int code_point_width(char32_t c) {
+  if (c >= kTabled) return width_in_ranges(c);
+  const std::uint8_t block = kWidthTable.blocks[c / kBlockSize];
+  if (block >= kUniform) return block - kUniform;
+  return kWidthTable.mixed[block][c % kBlockSize];
 }
 
 }  // namespace brovanthe

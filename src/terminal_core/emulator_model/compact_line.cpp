@@ -80,6 +80,18 @@ std::size_t code_points_bytes(std::string_view text, std::size_t position, std::
   return std::min(end, text.size()) - position;
 }
 
+// Writes `code_point` as UTF-8 and returns the end; the characters of most
+// wide text take three bytes, written here without a call.
+inline std::uint8_t* put_utf8(char32_t code_point, std::uint8_t* out) {
+  if (code_point >= 0x800 && code_point < 0xD800) {
+    out[0] = static_cast<std::uint8_t>(0xE0 | (code_point >> 12));
+    out[1] = static_cast<std::uint8_t>(0x80 | ((code_point >> 6) & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | (code_point & 0x3F));
+    return out + 3;
+  }
+  return out + encode_utf8(code_point, reinterpret_cast<char*>(out));
+}
+
 }  // namespace
 
 void CompactLineWriter::open_run(const GridCell& cell, std::size_t column) {
@@ -105,11 +117,17 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
   const std::size_t count = std::min<std::size_t>(cells.size(), UINT16_MAX - cell_count_);
   if (text_.size() < text_bytes_ + count * kMostBytesPerCell)
     text_.resize(text_bytes_ + count * kMostBytesPerCell);
+  if (cell_map_.size() < cell_count_ + count) cell_map_.resize(cell_count_ + count);
   // The loop works on locals: a store through a byte pointer may alias any
   // member, which would otherwise be reloaded and stored again for every cell.
   std::uint8_t* const text = text_.data();
   std::uint8_t* out = text + text_bytes_;
+  // Every cell's byte is written, a 1 for a plain one, whether the line
+  // needs the map or not: the map is whole from the first cell that does.
+  std::uint8_t* const map = cell_map_.data();
   std::size_t cell_count = cell_count_;
+  bool has_cell_map = has_cell_map_;
+  bool has_wide = has_wide_;
   Sizes kept = kept_;
   bool blank_style = false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -120,34 +138,28 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     }
     const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
     const char32_t first = cell.chars[0];
-    // The cell map is kept only from the first cell that needs it on; the
-    // cells before that one each take a 1 (one code point, normal width).
-    if (char_count == 1 && cell.width == CellWidth::normal && first < 0x80) {
-      if (has_cell_map_) cell_map_.push_back(1);
+    const bool single = char_count == 1 && cell.width == CellWidth::normal;
+    if (single && first < 0x80) {
+      map[cell_count] = 1;
       *out++ = static_cast<std::uint8_t>(first);
     } else {
-      if (!has_cell_map_ && (char_count != 1 || cell.width != CellWidth::normal)) {
-        cell_map_.assign(cell_count, 1);
-        has_cell_map_ = true;
-      }
-      has_wide_ = has_wide_ || cell.width == CellWidth::wide;
+      has_cell_map = has_cell_map || !single;
+      has_wide = has_wide || cell.width == CellWidth::wide;
       // A wide character's spacer holds a space (or nothing, drawn the same):
       // counted as no code point, it takes no text.
       const bool bare_spacer =
           cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
       const std::size_t stored_count = bare_spacer ? 0 : char_count;
-      if (has_cell_map_) {
-        cell_map_.push_back(static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4));
-      }
-      for (std::size_t c = 0; c < stored_count; ++c) {
-        out += encode_utf8(cell.chars[c], reinterpret_cast<char*>(out));
-      }
+      map[cell_count] = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
+      for (std::size_t c = 0; c < stored_count; ++c) out = put_utf8(cell.chars[c], out);
     }
     ++cell_count;
-    const bool blank = blank_style && char_count == 1 && first == U' ' && cell.width == CellWidth::normal;
+    const bool blank = blank_style && single && first == U' ';
     if (!blank) kept = {cell_count, runs_.size(), static_cast<std::size_t>(out - text)};
   }
   cell_count_ = cell_count;
+  has_cell_map_ = has_cell_map;
+  has_wide_ = has_wide;
   kept_ = kept;
   text_bytes_ = static_cast<std::size_t>(out - text);
 }
@@ -176,7 +188,6 @@ CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* ou
 
 void CompactLineWriter::clear() {
   runs_.clear();
-  cell_map_.clear();
   text_bytes_ = 0;
   cell_count_ = 0;
   has_cell_map_ = false;

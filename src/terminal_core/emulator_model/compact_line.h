@@ -135,8 +135,8 @@ class CompactLineWriter {
   };
 
   std::vector<std::uint8_t> runs_;
-  std::vector<std::uint8_t> cell_map_;
-  std::vector<std::uint8_t> text_;  // grown, never shrunk: its first text_bytes_ are the line's
+  std::vector<std::uint8_t> cell_map_;  // grown, never shrunk: a byte for each of the line's cells
+  std::vector<std::uint8_t> text_;      // grown, never shrunk: its first text_bytes_ are the line's
   std::size_t text_bytes_ = 0;
   std::size_t cell_count_ = 0;
   std::uint16_t run_style_ = 0;  // the open run's packed style and colours

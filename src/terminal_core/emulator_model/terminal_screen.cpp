@@ -162,7 +162,10 @@ void TerminalScreen::put_cell(char32_t code_point, int width) {
   ScreenRow& row = cursor_row();
   const auto cell_count = static_cast<std::size_t>(width);
   if (insert_mode_) insert_characters(cell_count);
-  split_wide_edges(row, cursor_column_, cursor_column_ + cell_count);
+  // Most cells written over hold no wide character to cut.
+  if (is_spacer(row.cells[cursor_column_]) ||
+      row.cells[cursor_column_ + cell_count - 1].width == CellWidth::wide)
+    split_wide_edges(row, cursor_column_, cursor_column_ + cell_count);
   GridCell& cell = row.cells[cursor_column_];
   cell = pen_cell_;
   cell.chars[0] = code_point;

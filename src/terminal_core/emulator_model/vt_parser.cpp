@@ -33,10 +33,56 @@ void VtParser::feed(std::string_view bytes, Actions& actions) {
         i = end;
         continue;
       }
+      end = print_whole_characters(bytes, i, actions);
+      if (end > i) {
+        i = end;
+        continue;
+      }
     }
     ++bytes_consumed_;
     step(static_cast<unsigned char>(bytes[i++]), actions);
   }
+}
+
+std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t i, Actions& actions) {
+  // Decoded as step_utf8 would, byte by byte, to the same characters; a
+  // character cut short or split between feeds is left to it.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  while (i < bytes.size()) {
+    const unsigned char lead = data[i];
+    std::size_t length;
+    char32_t code_point;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code_point = lead & 0x1F;
+      minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code_point = lead & 0x0F;
+      minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code_point = lead & 0x07;
+      minimum = 0x10000;
+    } else {
+      break;
+    }
+    if (bytes.size() - i < length) break;
+    bool whole = true;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char byte = data[i + k];
+      whole = whole && (byte & 0xC0) == 0x80;
+      code_point = code_point << 6 | (byte & 0x3F);
+    }
+    if (!whole) break;
+    const bool valid =
+        code_point >= minimum && code_point <= 0x10FFFF && !(code_point >= 0xD800 && code_point <= 0xDFFF);
+    bytes_consumed_ += length;
+    i += length;
+    actions.print(valid ? code_point : kReplacementCharacter);
+  }
+  return i;
 }
 
 void VtParser::step(unsigned char byte, Actions& actions) {

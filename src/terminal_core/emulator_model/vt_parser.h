@@ -84,6 +84,9 @@ class VtParser {
 
   void step(unsigned char byte, Actions& actions);
   void step_utf8(unsigned char byte, Actions& actions);
+  // Prints the well-formed UTF-8 characters from bytes[i] on, each whole in
+  // `bytes`; returns where they end.
+  std::size_t print_whole_characters(std::string_view bytes, std::size_t i, Actions& actions);
   void begin_escape();
   // ESC restarts a sequence and C0 controls act at once, also in the middle of one.
   bool interrupts(unsigned char byte, Actions& actions);

@@ -10,7 +10,8 @@ void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layou
     layout = RowLayout::of_narrow(end, layout.columns());
     return;
   }
-  for (std::size_t cell = layout.cells(); cell < end; ++cell) layout.add(line.width(cell));
+  const std::size_t first = layout.cells();
+  if (end > first) layout.add_cells(end - first, [&](std::size_t i) { return line.width(first + i); });
 }
 
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns) {

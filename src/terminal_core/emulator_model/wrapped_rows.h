@@ -36,7 +36,7 @@ class RowLayout {
   // Lays the next cell out; true when it starts a new row, the row before it
   // ending at column() as it was.
   bool add(CellWidth width) {
-    const std::size_t span = width == CellWidth::wide ? 2 : width == CellWidth::wide_spacer ? 0 : 1;
+    const std::size_t span = span_of(width);
     ++cells_;
     if (column_ + span <= columns_) {
       column_ += span;
@@ -45,6 +45,22 @@ class RowLayout {
     ++rows_;
     column_ = span;
     return true;
+  }
+  // Lays `count` cells out as add does, `width_of(i)` the i-th one's width.
+  template <typename WidthOf>
+  void add_cells(std::size_t count, WidthOf width_of) {
+    // On locals: the widths are read through byte pointers, which may alias the members.
+    std::size_t rows = rows_;
+    std::size_t column = column_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t span = span_of(width_of(i));
+      const bool fits = column + span <= columns_;
+      rows += fits ? 0 : 1;
+      column = fits ? column + span : span;
+    }
+    rows_ = rows;
+    column_ = column;
+    cells_ += count;
   }
 
   std::size_t rows() const { return rows_; }
@@ -55,6 +71,10 @@ class RowLayout {
   std::size_t columns() const { return columns_; }
 
  private:
+  static std::size_t span_of(CellWidth width) {
+    return width == CellWidth::wide ? 2 : width == CellWidth::wide_spacer ? 0 : 1;
+  }
+
   std::size_t columns_;
   std::size_t rows_ = 1;
   std::size_t column_ = 0;

@@ -353,12 +353,14 @@ Result<void> TerminalRegistry::close_all_sessions() {
     closing.swap(shared_->sessions);
     ++shared_->membership;
   }
-  for (auto& [id, session] : closing) session->hang_up();
-  const auto deadline = std::chrono::steady_clock::now() + TerminalSession::kHangUpGrace;
-  Result<void> outcome = Ok{};
+  std::vector<std::shared_ptr<TerminalSession>> ending;
+  ending.reserve(closing.size());
   for (auto& [id, session] : closing) {
-    if (auto ended = session->end(deadline); !ended && outcome) outcome = std::move(ended);
+    session->hang_up();
+    ending.push_back(session);
   }
+  Result<void> outcome =
+      TerminalSession::end_all(ending, std::chrono::steady_clock::now() + TerminalSession::kHangUpGrace);
   std::unique_lock map_lock(shared_->map_lock);
   shared_->started.wait(map_lock, [this] { return shared_->starting == 0; });
   --shared_->closing_all_runs;

@@ -1,5 +1,7 @@
 #include "terminal_core/sessions/terminal_session.h"
 
+#include <vector>
+
 #include "base/log_targets.h"
 #include "base/logging.h"
 #include "terminal_core/emulator_model/terminal_size.h"
@@ -57,20 +59,46 @@ void TerminalSession::hang_up() {
 }
 
 Result<void> TerminalSession::end(std::chrono::steady_clock::time_point deadline) {
+  TerminalSession* const self = this;
+  return end_sessions(std::span(&self, 1), deadline);
+}
+
+Result<void> TerminalSession::end_all(std::span<const std::shared_ptr<TerminalSession>> sessions,
+                                      std::chrono::steady_clock::time_point deadline) {
+  std::vector<TerminalSession*> ending;
+  ending.reserve(sessions.size());
+  for (const auto& session : sessions) ending.push_back(session.get());
+  return end_sessions(ending, deadline);
+}
+
+Result<void> TerminalSession::end_sessions(std::span<TerminalSession* const> sessions,
+                                           std::chrono::steady_clock::time_point deadline) {
+  Result<void> outcome = Ok{};
   {
-    std::lock_guard lock(child_lock_);
-    if (auto waited = child_.wait_for_end(deadline); !waited) {
-      logger_for(log_targets::kTerminalCore)
-          ->warn("cannot wait for the child to end: {}", waited.error().chain());
+    // Each child's lock is held until it is reaped, so none is reaped
+    // elsewhere (end_after_output) while its session is hung up.
+    std::vector<std::unique_lock<std::mutex>> locks;
+    std::vector<platform::ChildProcess*> children;
+    locks.reserve(sessions.size());
+    children.reserve(sessions.size());
+    for (TerminalSession* session : sessions) {
+      locks.emplace_back(session->child_lock_);
+      if (auto waited = session->child_.wait_for_end(deadline); !waited) {
+        logger_for(log_targets::kTerminalCore)
+            ->warn("cannot wait for the child to end: {}", waited.error().chain());
+      }
+      children.push_back(&session->child_);
     }
-    if (auto killed = child_.kill_and_reap(); !killed) {
-      return std::move(killed).error().context("failed to terminate child process");
+    if (auto killed = platform::ChildProcess::kill_and_reap_all(children); !killed) {
+      outcome = std::move(killed).error().context("failed to terminate child process");
     }
   }
-  reader_stop_.raise();
-  input_.stop();
-  views_->mark_disconnected();
-  return Ok{};
+  for (TerminalSession* session : sessions) {
+    session->reader_stop_.raise();
+    session->input_.stop();
+    session->views_->mark_disconnected();
+  }
+  return outcome;
 }
 
 Result<void> TerminalSession::terminate() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 
 #include "base/result.h"
@@ -52,6 +53,10 @@ class TerminalSession {
   // a hang-up (nohup, a session of their own) are left running.
   void hang_up();
   Result<void> end(std::chrono::steady_clock::time_point deadline);
+  // end() for many sessions, whose programs are killed together: what is left
+  // of their sessions is hung up in one pass over the system's processes.
+  static Result<void> end_all(std::span<const std::shared_ptr<TerminalSession>> sessions,
+                              std::chrono::steady_clock::time_point deadline);
   // Both, end() given kHangUpGrace. Blocks the calling thread for up to that long.
   Result<void> terminate();
   // Time for a hung-up shell to pass the hang-up on to its jobs and end; a
@@ -66,6 +71,9 @@ class TerminalSession {
   void end_after_output();
 
  private:
+  static Result<void> end_sessions(std::span<TerminalSession* const> sessions,
+                                   std::chrono::steady_clock::time_point deadline);
+
   std::shared_ptr<SessionViews> views_;
   std::mutex resize_lock_;
   std::mutex master_lock_;

@@ -114,5 +114,32 @@ TEST(ProgramShutdownTest, InputThatAProgramNeverReadsDoesNotHoldUpTheEnd) {
   EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
+// The stop ends every session at once, beside the gateway's release: what each session's shell left
+// running past its hang-up (a disowned job, in a process group of its own) ends with the program.
+TEST(ProgramShutdownTest, TheStopEndsWhatEverySessionRan) {
+  test_support::TempDir dir;
+  const std::uint16_t port = test_support::free_loopback_port();
+  test_support::write_agent_toml(dir.path(), "127.0.0.1:" + std::to_string(port));
+  ProgramProcess program(
+      BROVANTHE_PROGRAM, {}, dir.path(),
+      test_support::program_environment(dir.path(), "http://127.0.0.1:9", "http://127.0.0.1:9"));
+  ASSERT_TRUE(test_support::serves_without_window(program)) << program.standard_error();
+  for (int i = 0; i < 3; ++i) {
+    const auto id = test_support::open_shell_running(port, "sleep 301 & disown; echo job=star''ted");
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(test_support::eventually(
+        [&] {
+          return TestClient(port).send(http::verb::get, "/api/terminal/" + *id).body().find("job=started") !=
+                 std::string::npos;
+        },
+        10s));
+  }
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_for_exit(7s), 0) << program.standard_error();
+  // The hang-up reaches the jobs before the program ends; they may take a moment to go.
+  EXPECT_EQ(stray_children({}, 5s), std::vector<pid_t>{});
+}
+
 }  // namespace
 }  // namespace brovanthe

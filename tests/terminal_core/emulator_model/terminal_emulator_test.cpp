@@ -145,6 +145,34 @@ TEST(TerminalEmulatorTest, CellsReflectTheOutput) {
   }
 }
 
+// Whole characters are decoded apart from those split between reads: both
+// must read alike, malformed ones as U+FFFD each as the byte stream shows it.
+TEST(TerminalEmulatorTest, Utf8ReadsAlikeWholeOrAByteAtATime) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;  // line 0 as read
+  } cases[] = {
+      {"two, three and four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80x", "\u00e9\u4e2d\U0001F600x"},
+      {"overlong", "\xe0\x80\xafx", "\uFFFDx"},
+      {"a surrogate", "\xed\xa0\x80x", "\uFFFDx"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80x", "\uFFFDx"},
+      {"cut short by ASCII", "\xe4\xb8x", "\uFFFDx"},
+      {"cut short by another lead", "\xe4\xc3\xa9", "\uFFFD\u00e9"},
+      {"a lone continuation and an invalid lead", "\x80\xc0\xf5x", "\uFFFD\uFFFD\uFFFDx"},
+      {"cut short by CAN", "\xe4\xb8\x18x", "\uFFFDx"},
+      {"cut short by an escape sequence", "\xe4\x1b[31mx", "\uFFFDx"},
+  };
+  for (const auto& c : cases) {
+    TerminalEmulator whole(20, 2);
+    whole.feed(c.bytes);
+    TerminalEmulator bytewise(20, 2);
+    for (const char byte : c.bytes) bytewise.feed(std::string_view(&byte, 1));
+    EXPECT_EQ(line_text(whole, 0), c.text) << c.name;
+    EXPECT_EQ(all_line_texts(bytewise), all_line_texts(whole)) << c.name;
+  }
+}
+
 TEST(TerminalEmulatorTest, EveryLineHasTheColumnCount) {
   TerminalEmulator emulator(7, 3, 10);
   emulator.feed("1\r\n2\r\n3\r\n4\r\n5");

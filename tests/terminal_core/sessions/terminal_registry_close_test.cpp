@@ -126,6 +126,40 @@ TEST(TerminalRegistryClose, HangsUpBackgroundJobsAndSparesThoseThatIgnoreIt) {
   }
 }
 
+// The program's stop ends every session at once: what each session's shell left running beyond
+// its hang-up (a disowned job, in a process group of its own) is hung up too, in each session.
+TEST(TerminalRegistryClose, ClosingAllEndsWhatEverySessionLeftRunning) {
+  test_support::ScratchHome home;
+  TerminalRegistry registry("bash");
+  test_support::TempDir folder;
+  CreateSessionOptions options;
+  options.cwd = folder.path();
+  const std::string tag = "." + std::to_string(::getpid());
+  std::vector<std::string> jobs;
+  for (int i = 0; i < 3; ++i) jobs.push_back("4250" + std::to_string(i) + tag);
+  const SleepsKilledAtEnd cleanup{jobs};
+  for (const std::string& job : jobs) {
+    auto created = registry.create_session(options);
+    ASSERT_TRUE(created.ok()) << created.error().chain();
+    ASSERT_TRUE(registry.write_input(created->id, "sleep " + job + " & disown; echo star''ted\n").ok());
+    ASSERT_TRUE(eventually(
+        [&] {
+          return registry.shared_snapshot(created->id, ReplyWindow{})->plain_text.find("started") !=
+                 std::string::npos;
+        },
+        kPatience));
+  }
+  for (const std::string& job : jobs) {
+    ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty(); }, kPatience)) << job;
+  }
+
+  ASSERT_TRUE(registry.close_all_sessions().ok());
+  for (const std::string& job : jobs) {
+    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kPatience))
+        << job << " outlived the close";
+  }
+}
+
 // Shells that ignore the hang-up are killed once the grace has passed. Each notes, as its hang-up
 // comes, whether every shell is still there: one grace period after another would kill the first
 // before the second is hung up.
