@@ -18,6 +18,12 @@ GatewayInChild::GatewayInChild()
         LoopbackGateway gateway;
         ready(std::to_string(gateway.port()));
       }) {
+  read_port();
+}
+
+GatewayInChild::GatewayInChild(const std::string& program) : child_(program) { read_port(); }
+
+void GatewayInChild::read_port() {
   const int port = std::atoi(child_.started().c_str());
   if (port > 0 && port < 65536) port_ = static_cast<std::uint16_t>(port);
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_render/terminal_render.h"
 #include "terminal_output_samples.h"
+#include "test_support/snapshot_cells.h"
 
 namespace {
 
@@ -57,12 +57,14 @@ void measure(const char* what, const std::string& output) {
   std::size_t text_bytes = 0;
   for (const SnapshotLine& line : rendered.lines) text_bytes += line.text.size();
 
+  // A render leaves the text joined nowhere: its lines hold it.
   const std::size_t runs = held_by([&] {
     TerminalSnapshot kept;
     kept.lines = rendered.lines;
-    kept.plain_text = rendered.plain_text;
     return kept;
   });
+  // The form before kept the text joined beside the cells.
+  const std::string text = joined_plain_text(rendered.lines);
   const std::size_t cells = held_by([&] {
     CellView kept;
     kept.lines.reserve(rendered.lines.size());
@@ -70,12 +72,11 @@ void measure(const char* what, const std::string& output) {
       kept.lines.push_back(CellLine{line_cells(line), line.continues_above, line.wraps_early});
       kept.lines.back().cells.shrink_to_fit();
     }
-    kept.plain_text = rendered.plain_text;
+    kept.plain_text = text;
     return kept;
   });
   TerminalSnapshot counted;
   counted.lines = rendered.lines;
-  counted.plain_text = rendered.plain_text;
   fmt::print("{}: {} lines, {:.0f} characters a line\n", what, rendered.lines.size(),
              static_cast<double>(text_bytes) / static_cast<double>(rendered.lines.size()));
   fmt::print("  kept as runs   {:>7.2f} MiB (snapshot_bytes says {:.2f} MiB; goal under 1 MB)\n", runs / kMiB,

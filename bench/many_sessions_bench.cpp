@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "gateway_program.h"
+#include "gateway_in_child.h"
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
 #include "watch_clients.h"
@@ -210,7 +210,7 @@ class QuietSession {
 Row measure(const std::string& build, const std::string& program, int keys) {
   Row row;
   row.build = build;
-  bench::GatewayProgram gateway(program);
+  bench::GatewayInChild gateway(program);
   if (gateway.port() == 0) {
     fmt::print(stderr, "{}: {} did not start\n", build, program);
     return row;

@@ -45,6 +45,9 @@ ResidentSampler::~ResidentSampler() {
   sampling_.join();
 }
 
+namespace {
+
+// A new `sh` session, 100 columns wide, that runs `command`; returns its id.
 std::string start_shell(test_support::WsTestClient& control, const std::string& command) {
   const std::string id =
       control.ask({{"type", "create_session"}, {"target", "shell"}})["workspace"]["active_session_id"];
@@ -55,6 +58,7 @@ std::string start_shell(test_support::WsTestClient& control, const std::string& 
   return id;
 }
 
+// Waits (up to a minute) until the session keeps at least `lines` lines; false if it never does.
 bool wait_for_history(test_support::WsTestClient& control, const std::string& id, std::uint64_t lines) {
   for (const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
        std::chrono::steady_clock::now() < limit;) {
@@ -67,8 +71,36 @@ bool wait_for_history(test_support::WsTestClient& control, const std::string& id
   return false;
 }
 
-void interrupt(test_support::WsTestClient& control, const std::string& id) {
-  control.ask({{"type", "input"}, {"session_id", id}, {"data", "\x03"}});
+}  // namespace
+
+OwnWindowsStage::OwnWindowsStage(const Build& build, const std::vector<std::string>& commands,
+                                 std::uint64_t history_lines)
+    : gateway_(build.server) {
+  if (gateway_.port() == 0) {
+    fmt::print(stderr, "{}: {} did not start\n", build.name, build.server);
+    return;
+  }
+  control_ = std::make_unique<test_support::WsTestClient>(gateway_.port());
+  control_->read_json();
+  for (const std::string& command : commands) sessions_.push_back(start_shell(*control_, command));
+  for (const std::string& id : sessions_) {
+    if (!wait_for_history(*control_, id, history_lines)) {
+      fmt::print(stderr, "{}: a session never kept {} lines\n", build.name, history_lines);
+      return;
+    }
+  }
+  resident_ = std::make_unique<ResidentSampler>(gateway_.pid());
+}
+
+OwnWindowsStage::~OwnWindowsStage() {
+  if (!control_) return;
+  for (const std::string& id : sessions_) {
+    try {
+      control_->ask({{"type", "input"}, {"session_id", id}, {"data", "\x03"}});
+    } catch (const std::exception&) {
+      // a gateway gone already ends its sessions
+    }
+  }
 }
 
 nlohmann::json watch_lines(const std::string& id, std::uint64_t start, std::uint64_t count) {

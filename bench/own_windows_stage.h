@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gateway_in_child.h"
 #include "remote_gateway/ws_test_client.h"
 
 namespace brovanthe::bench {
@@ -52,12 +54,32 @@ class ResidentSampler {
   std::thread sampling_;
 };
 
-// A new `sh` session, 100 columns wide, that runs `command`; returns its id.
-std::string start_shell(test_support::WsTestClient& control, const std::string& command);
-// Waits (up to a minute) until the session keeps at least `lines` lines; false if it never does.
-bool wait_for_history(test_support::WsTestClient& control, const std::string& id, std::uint64_t lines);
-// Ends the session's program with Ctrl+C.
-void interrupt(test_support::WsTestClient& control, const std::string& id);
+// A build's gateway server program with a control client and sessions that have printed a history
+// to watch windows of: the stage each of these benches starts from. Its sessions' programs are
+// ended with Ctrl+C when it ends.
+class OwnWindowsStage {
+ public:
+  // Starts the server and a `sh` session, 100 columns wide, for each command typed into it, and
+  // waits (up to a minute each) until every session keeps at least `history_lines` lines. When the
+  // server does not start or a session never gets there, says so on stderr and is not ready().
+  OwnWindowsStage(const Build& build, const std::vector<std::string>& commands, std::uint64_t history_lines);
+  ~OwnWindowsStage();
+  OwnWindowsStage(const OwnWindowsStage&) = delete;
+  OwnWindowsStage& operator=(const OwnWindowsStage&) = delete;
+
+  bool ready() const { return resident_ != nullptr; }
+  std::uint16_t port() const { return gateway_.port(); }
+  // The sessions' ids, in the order of their commands.
+  const std::vector<std::string>& sessions() const { return sessions_; }
+  // The server's resident set, sampled from when the stage was ready.
+  ResidentSampler& resident() { return *resident_; }
+
+ private:
+  GatewayInChild gateway_;
+  std::unique_ptr<test_support::WsTestClient> control_;
+  std::vector<std::string> sessions_;
+  std::unique_ptr<ResidentSampler> resident_;
+};
 
 nlohmann::json watch_lines(const std::string& id, std::uint64_t start, std::uint64_t count);
 

@@ -16,9 +16,9 @@
 #include "json/document_json_writer.h"
 #include "json/sorted_json_writer.h"
 #include "protocol/session_id.h"
-#include "protocol/snapshot_line_cells.h"
 #include "protocol/terminal_views_json.h"
 #include "protocol/ws_client_message.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {
@@ -43,9 +43,7 @@ TerminalSnapshot make_snapshot(int style_run = 1) {
       const auto shade = static_cast<std::uint8_t>((row * 7 + run * 13) % 256);
       cells.push_back({column % 9 == 0 ? "中" : std::string(1, static_cast<char>('a' + column % 26)),
                        Rgb{225, shade, 240}, Rgb{12, 18, shade}, run % 5 == 0, false, run % 7 == 0});
-      snapshot.plain_text += cells.back().text;
     }
-    snapshot.plain_text += '\n';
     snapshot.lines.push_back(line_of_cells(cells));
   }
   return snapshot;

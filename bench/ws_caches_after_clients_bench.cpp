@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "gateway_program.h"
 #include "own_windows_stage.h"
 
 namespace {
@@ -26,30 +25,17 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kWindowLines = 5000;
 
 void measure(const bench::Build& build, int sessions, int seconds) {
-  const bench::GatewayProgram gateway(build.server);
-  if (gateway.port() == 0) {
-    fmt::print(stderr, "{}: {} did not start\n", build.name, build.server);
-    return;
-  }
-  test_support::WsTestClient control(gateway.port());
-  control.read_json();
-  std::vector<std::string> ids;
-  for (int session = 0; session < sessions; ++session) {
-    ids.push_back(bench::start_shell(
-        control,
-        "seq -f '%g: a line of the history, about as long as ordinary output is, in the session' 6000; "
-        "while :; do date; sleep 0.2; done\r"));
-  }
-  for (const auto& id : ids) {
-    if (!bench::wait_for_history(control, id, 6000)) {
-      fmt::print(stderr, "{}: a session never printed its history\n", build.name);
-      return;
-    }
-  }
-  bench::ResidentSampler resident(gateway.pid());
+  const std::vector<std::string> commands(
+      static_cast<std::size_t>(sessions),
+      "seq -f '%g: a line of the history, about as long as ordinary output is, in the session' 6000; "
+      "while :; do date; sleep 0.2; done\r");
+  bench::OwnWindowsStage stage(build, commands, 6000);
+  if (!stage.ready()) return;
+  const std::vector<std::string>& ids = stage.sessions();
+  bench::ResidentSampler& resident = stage.resident();
   const std::size_t before = resident.now();
   {
-    test_support::WsTestClient client(gateway.port());
+    test_support::WsTestClient client(stage.port());
     client.read_json();
     for (const auto& id : ids) client.send_text(bench::watch_lines(id, 0, kWindowLines).dump());
     std::atomic<bool> reading = true;
@@ -72,7 +58,6 @@ void measure(const bench::Build& build, int sessions, int seconds) {
   const std::size_t after_3 = resident.now();
   std::this_thread::sleep_for(std::chrono::seconds(7));
   const std::size_t after_10 = resident.now();
-  for (const auto& id : ids) bench::interrupt(control, id);
 
   fmt::print(
       "{:>5}: resident before the client {:.0f} MB, highest while it watched {:.0f} MB, {:.0f} MB 3 s after "

@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "gateway_program.h"
 #include "own_windows_stage.h"
 #include "watch_clients.h"
 
@@ -32,19 +31,10 @@ using nlohmann::json;
 constexpr int kStormThreads = 4;
 
 void measure(const bench::Build& build, int seconds) {
-  const bench::GatewayProgram gateway(build.server);
-  if (gateway.port() == 0) {
-    fmt::print(stderr, "{}: {} did not start\n", build.name, build.server);
-    return;
-  }
-  test_support::WsTestClient control(gateway.port());
-  control.read_json();
-  const std::string flood = bench::start_shell(control, bench::flood_command());
-  if (!bench::wait_for_history(control, flood, 10000)) {
-    fmt::print(stderr, "{}: the flood never filled the history\n", build.name);
-    return;
-  }
-  bench::ResidentSampler resident(gateway.pid());
+  bench::OwnWindowsStage stage(build, {bench::flood_command()}, 10000);
+  if (!stage.ready()) return;
+  const std::string& flood = stage.sessions().front();
+  bench::ResidentSampler& resident = stage.resident();
   const std::size_t before = resident.now();
 
   // The snapshot asker: the longest answer during the storm, and after it.
@@ -58,7 +48,7 @@ void measure(const bench::Build& build, int seconds) {
       // At its connection cap the gateway closes the connection that waited longest for a request:
       // the asker connects again and asks on.
       try {
-        test_support::WsTestClient asker(gateway.port());
+        test_support::WsTestClient asker(stage.port());
         asker.read_json();
         while (asking) {
           const bool during = storming;
@@ -84,7 +74,7 @@ void measure(const bench::Build& build, int seconds) {
       std::mt19937 random(static_cast<unsigned>(thread));
       while (Clock::now() < end && !resident.over_ceiling()) {
         try {
-          test_support::WsTestClient client(gateway.port());
+          test_support::WsTestClient client(stage.port());
           client.send_text(bench::watch_lines(flood, random() % 6000, 2000 + random() % 2001).dump());
           ++connections;
         } catch (const std::exception&) {
@@ -104,7 +94,6 @@ void measure(const bench::Build& build, int seconds) {
   const std::size_t highest = resident.highest();
   asking = false;
   snapshots.join();
-  bench::interrupt(control, flood);
 
   fmt::print(
       "{:>5}: {} connections in {} s ({} failed){}; resident before {:.0f} MB, highest {:.0f} MB during the "

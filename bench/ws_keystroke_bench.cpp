@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     // Longer than the cached render holds, so drawn from the emulator now.
     const auto tail = gateway.registry().shared_snapshot(
         session_id, ReplyWindow{std::nullopt, SessionViews::kCachedLines + 1});
-    return tail && bench::last_written_line(tail->plain_text) == typed;
+    return tail && bench::last_written_line(plain_text_of(*tail)) == typed;
   };
   for (int i = 0; i < std::min(keystrokes, kLineLength - 1); ++i) {
     typed += keystroke(i);
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     echoed.push_back(milliseconds_since(ack));
     const auto echo = Clock::now();
     while (bench::last_written_line(
-               gateway.registry().shared_snapshot(session_id, ReplyWindow{})->plain_text) != typed) {
+               plain_text_of(*gateway.registry().shared_snapshot(session_id, ReplyWindow{}))) != typed) {
     }
     refreshed.push_back(milliseconds_since(echo));
     const auto refresh = Clock::now();

@@ -4,7 +4,7 @@
 // watches the session's 40-line tail and reads everything. Today's build beside this one, each
 // gateway server program in a child process. Prints per build the gateway's resident set before,
 // at its highest while the clients are there, and 3 s after they have gone, and the reading
-// client's pushes and its longest gap between two.
+// client's pushes and its longest time without one while they were there.
 // Usage: ws_silent_windows_bench [clients (200)] [seconds (15)] [reference gateway_test_server]
 // [this build's]
 
@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "gateway_program.h"
 #include "own_windows_stage.h"
 #include "watch_clients.h"
 
@@ -33,23 +32,14 @@ constexpr std::uint64_t kWindowLines = 4000;
 constexpr std::uint64_t kWindowStep = 20;
 
 void measure(const bench::Build& build, int clients, int seconds) {
-  const bench::GatewayProgram gateway(build.server);
-  if (gateway.port() == 0) {
-    fmt::print(stderr, "{}: {} did not start\n", build.name, build.server);
-    return;
-  }
-  test_support::WsTestClient control(gateway.port());
-  control.read_json();
-  const std::string flood = bench::start_shell(control, bench::flood_command());
-  if (!bench::wait_for_history(control, flood, 10000)) {
-    fmt::print(stderr, "{}: the flood never filled the history\n", build.name);
-    return;
-  }
-  bench::ResidentSampler resident(gateway.pid());
+  bench::OwnWindowsStage stage(build, {bench::flood_command()}, 10000);
+  if (!stage.ready()) return;
+  const std::string& flood = stage.sessions().front();
+  bench::ResidentSampler& resident = stage.resident();
   const std::size_t before = resident.now();
 
   // The reading client, on a thread of its own until its connection is cut.
-  test_support::WsTestClient reader(gateway.port());
+  test_support::WsTestClient reader(stage.port());
   reader.read_json();
   reader.send_text(
       json{{"type", "watch"}, {"session_id", flood}, {"start_line", nullptr}, {"line_count", 40}}.dump());
@@ -72,7 +62,7 @@ void measure(const bench::Build& build, int clients, int seconds) {
   const auto start = Clock::now();
   for (int index = 0; index < clients && !resident.over_ceiling(); ++index) {
     try {
-      silent.push_back(std::make_unique<test_support::WsTestClient>(gateway.port()));
+      silent.push_back(std::make_unique<test_support::WsTestClient>(stage.port()));
       silent.back()->send_text(bench::watch_lines(flood, index * kWindowStep, kWindowLines).dump());
     } catch (const std::exception& failure) {
       fmt::print(stderr, "silent client {}: {}\n", index, failure.what());
@@ -82,7 +72,8 @@ void measure(const bench::Build& build, int clients, int seconds) {
   while (Clock::now() < end && !resident.over_ceiling())
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const bool stopped = resident.over_ceiling();
-  const double stayed = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto left = Clock::now();
+  const double stayed = std::chrono::duration<double>(left - start).count();
   const std::size_t highest = resident.highest();
   std::vector<Clock::time_point> seen;
   {
@@ -92,18 +83,21 @@ void measure(const bench::Build& build, int clients, int seconds) {
   silent.clear();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::size_t after = resident.now();
-  bench::interrupt(control, flood);
   reader.stream().next_layer().shutdown(boost::asio::ip::tcp::socket::shutdown_both);
   reading.join();
 
+  // Between the clients' coming and their leaving: from the start to the first push, between
+  // pushes, and from the last push to the end, when a gateway that stopped pushing shows its gap.
   double longest_gap = 0;
   int pushes = 0;
-  for (std::size_t at = 0; at < seen.size(); ++at) {
-    if (seen[at] < start) continue;
+  auto previous = start;
+  for (const auto arrival : seen) {
+    if (arrival < start || arrival > left) continue;
     ++pushes;
-    const auto previous = at > 0 && seen[at - 1] >= start ? seen[at - 1] : start;
-    longest_gap = std::max(longest_gap, std::chrono::duration<double>(seen[at] - previous).count());
+    longest_gap = std::max(longest_gap, std::chrono::duration<double>(arrival - previous).count());
+    previous = arrival;
   }
+  longest_gap = std::max(longest_gap, std::chrono::duration<double>(left - previous).count());
   fmt::print(
       "{:>5}: resident before {:.0f} MB, highest {:.0f} MB (goal < 256 MB){}, {:.0f} MB 3 s after they left; "
       "reading client: {} pushes in {:.1f} s, longest gap {:.2f} s (goal <= 1 s)\n",

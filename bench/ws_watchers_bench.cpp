@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "gateway_program.h"
+#include "gateway_in_child.h"
 #include "loopback_gateway.h"
 #include "remote_gateway/ws_test_client.h"
 #include "watch_clients.h"
@@ -34,7 +34,7 @@ struct Row {
 // Every client count against one build; nothing when its program does not start.
 std::vector<Row> measure(const std::string& build, const std::string& program, const std::vector<int>& counts,
                          int seconds) {
-  const bench::GatewayProgram gateway(program);
+  const bench::GatewayInChild gateway(program);
   if (gateway.port() == 0) {
     fmt::print(stderr, "{}: {} did not start\n", build, program);
     return {};

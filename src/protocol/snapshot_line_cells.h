@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "base/utf8_text.h"
 #include "protocol/terminal_views.h"
@@ -44,13 +42,5 @@ void for_each_cell(const SnapshotLine& line, Cell&& cell) {
     start = run.end;
   }
 }
-
-// The line as older clients read it, one cell per column: after each wide
-// character but the line's last its right half.
-std::vector<SnapshotCell> line_cells(const SnapshotLine& line);
-
-// The line those cells make, its marks unset; the cell after a wide one is
-// taken for its right half.
-SnapshotLine line_of_cells(std::span<const SnapshotCell> cells);
 
 }  // namespace brovanthe

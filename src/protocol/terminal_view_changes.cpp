@@ -53,7 +53,8 @@ void write_view(Writer& out, const TerminalSnapshot& view) {
 
 std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot& base,
                                                          const TerminalSnapshot& next) {
-  TerminalViewChanges changes{.view = plain_text_copy(next),
+  // The view's text is written as its lines', the changed ones.
+  TerminalViewChanges changes{.view = without_lines(next),
                               .changed = {},
                               .line_count = next.lines.size(),
                               .lines_dropped = next.lines_dropped - base.lines_dropped};
@@ -63,7 +64,7 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
   const bool numbered_alike = next.lines_dropped >= base.lines_dropped && last >= next.line_offset &&
                               changes.lines_dropped <= std::numeric_limits<std::uint64_t>::max() - last;
   if (!numbered_alike) changes.lines_dropped = 0;
-  std::string changed_text;
+  changes.view.plain_text.clear();
   for (std::uint64_t place = 0; place < next.lines.size(); ++place) {
     const SnapshotLine& line = next.lines[place];
     if (numbered_alike && base_holds(base, next.line_offset + place + changes.lines_dropped, line)) {
@@ -74,20 +75,17 @@ std::optional<TerminalViewChanges> terminal_view_changes(const TerminalSnapshot&
     } else {
       changes.changed.emplace_back(place, place + 1);
     }
-    if (!changes.view.lines.empty()) changed_text += '\n';
-    append_plain_text(line, changed_text);
     changes.view.lines.push_back(line);
   }
-  if (changes.changed.empty() && changes.view == plain_text_copy(base) &&
-      next.lines.size() == base.lines.size()) {
+  if (changes.changed.empty() && next.lines.size() == base.lines.size() &&
+      without_lines(next) == without_lines(base)) {
     return std::nullopt;
   }
-  changes.view.plain_text = std::move(changed_text);
   return changes;
 }
 
 TerminalViewChanges no_view_changes(const TerminalSnapshot& view) {
-  TerminalViewChanges changes{.view = plain_text_copy(view), .changed = {}, .line_count = view.lines.size()};
+  TerminalViewChanges changes{.view = without_lines(view), .changed = {}, .line_count = view.lines.size()};
   changes.view.plain_text.clear();
   return changes;
 }

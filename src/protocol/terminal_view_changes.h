@@ -16,9 +16,9 @@ namespace brovanthe {
 // oldest kept line, as `line_offset` counts, so line n of the base is line
 // n − `lines_dropped` of the next), wherever the two windows start.
 struct TerminalViewChanges {
-  // Every field of the next view; `lines` only the changed ones, in order,
-  // and `plain_text` their texts joined by line feeds (the whole text when
-  // every line changed).
+  // Every field of the next view; `lines` only the changed ones, in order.
+  // Its `plain_text` is left empty: the text written is theirs joined by line
+  // feeds (the whole text when every line changed).
   TerminalSnapshot view;
   // The places in the next window, as [first, end) ranges, of the lines that
   // `view.lines` holds; every other place takes the base's line of that number.

@@ -10,7 +10,23 @@ std::size_t held_bytes(const std::string& text) {
 
 }  // namespace
 
-TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
+std::string joined_plain_text(std::span<const SnapshotLine> lines) {
+  std::size_t bytes = 0;
+  for (const SnapshotLine& line : lines) bytes += line.text.size() + 1;
+  std::string text;
+  text.reserve(bytes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    append_plain_text(lines[i], text);
+  }
+  return text;
+}
+
+std::string plain_text_of(const TerminalSnapshot& snapshot) {
+  return snapshot.plain_text.empty() ? joined_plain_text(snapshot.lines) : snapshot.plain_text;
+}
+
+TerminalSnapshot without_lines(const TerminalSnapshot& snapshot) {
   // Bound by position, so a field added to the snapshot stops this from
   // compiling until it is copied here too. The lines, most of a snapshot, are
   // not copied only to be dropped.
@@ -32,12 +48,12 @@ TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
                          .alternate_screen = alternate_screen,
                          .input_modes = input_modes,
                          .lines_dropped = lines_dropped};
-  if (plain.plain_text.empty()) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i > 0) plain.plain_text += '\n';
-      append_plain_text(lines[i], plain.plain_text);
-    }
-  }
+  return plain;
+}
+
+TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
+  TerminalSnapshot plain = without_lines(snapshot);
+  plain.plain_text = plain_text_of(snapshot);
   return plain;
 }
 

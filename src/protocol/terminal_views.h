@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,23 +84,8 @@ struct SnapshotLine {
 // as a blank.
 void append_plain_text(const SnapshotLine& line, std::string& text);
 
-// One cell of a line as older clients read it: a line written as `cells`
-// holds one per column, a wide character followed by its right half.
-struct SnapshotCell {
-  std::string text;
-  Rgb fg{};
-  Rgb bg{};
-  bool bold = false;
-  bool italic = false;
-  bool underlined = false;
-  // The character takes two columns: the cell after it is its right half.
-  // Written only when set, so clients that know no such field see none.
-  bool wide = false;
-  // A line is drawn through the text. Written only when set.
-  bool strikeout = false;
-
-  bool operator==(const SnapshotCell&) const = default;
-};
+// The lines' plain texts joined by line feeds.
+std::string joined_plain_text(std::span<const SnapshotLine> lines);
 
 struct SnapshotCursor {
   std::uint64_t row = 0;
@@ -136,6 +122,9 @@ struct TerminalSnapshot {
   std::uint64_t line_offset = 0;
   std::uint64_t total_lines = 0;
   std::vector<SnapshotLine> lines;
+  // Text given in place of the lines, to clients that draw no cells. Renders
+  // leave it empty, so that a kept view holds its text once, in its lines:
+  // plain_text_of joins them when the text is needed.
   std::string plain_text;
   SnapshotCursor cursor;
   bool connected = false;
@@ -151,8 +140,15 @@ struct TerminalSnapshot {
   bool operator==(const TerminalSnapshot&) const = default;
 };
 
+// The snapshot's text as written: `plain_text` when set, else its lines'
+// plain texts joined by line feeds.
+std::string plain_text_of(const TerminalSnapshot& snapshot);
+
+// Every field of the snapshot but its lines, `plain_text` as it is.
+TerminalSnapshot without_lines(const TerminalSnapshot& snapshot);
+
 // Every field of the snapshot but its lines, whose text is folded into
-// `plain_text` when that is empty: what clients that draw no cells are sent.
+// `plain_text`: what clients that draw no cells are sent.
 TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot);
 
 // What a snapshot holds in memory, near enough for a bound.

@@ -11,8 +11,6 @@ namespace {
 // One body per view, instantiated for the virtual output and for the compact text output. Nested
 // views go through write_value so that they stay on the same output type.
 template <typename Out>
-void write_value(Out& out, const SnapshotCell& cell);
-template <typename Out>
 void write_value(Out& out, const SnapshotCursor& cursor);
 template <typename Out>
 void write_value(Out& out, const WorkspaceWindow& window);
@@ -99,20 +97,6 @@ void write_style_fields(Out& out, const SnapshotStyle& style) {
   write_field(out, "italic", style.italic);
   write_field(out, "underlined", style.underlined);
   if (style.strikeout) write_field(out, "strikeout", true);
-}
-
-template <typename Out>
-void write_value(Out& out, const SnapshotCell& cell) {
-  out.begin_object();
-  write_field(out, "text", cell.text);
-  write_style_fields(out, SnapshotStyle{.fg = cell.fg,
-                                        .bg = cell.bg,
-                                        .bold = cell.bold,
-                                        .italic = cell.italic,
-                                        .underlined = cell.underlined,
-                                        .strikeout = cell.strikeout});
-  if (cell.wide) write_field(out, "wide", true);
-  out.end_object();
 }
 
 // A line's runs as kept: a wide character's right half is not written, and the
@@ -232,7 +216,7 @@ void write_snapshot(Out& out, const TerminalSnapshot& snapshot, LineForm form) {
   out.begin_array();
   for (const SnapshotLine& line : snapshot.lines) write_line(out, line, form);
   out.end_array();
-  write_field(out, "plain_text", snapshot.plain_text);
+  write_field(out, "plain_text", plain_text_of(snapshot));
   write_field(out, "cursor", snapshot.cursor);
   write_field(out, "connected", snapshot.connected);
   write_field(out, "alternate_screen", snapshot.alternate_screen);
@@ -271,8 +255,6 @@ void write_json(JsonWriter& out, SessionTransport transport) { write_value(out, 
 void write_json(CompactJsonWriter& out, SessionTransport transport) { write_value(out, transport); }
 void write_json(JsonWriter& out, const SessionInfo& info) { write_value(out, info); }
 void write_json(CompactJsonWriter& out, const SessionInfo& info) { write_value(out, info); }
-void write_json(JsonWriter& out, const SnapshotCell& cell) { write_value(out, cell); }
-void write_json(CompactJsonWriter& out, const SnapshotCell& cell) { write_value(out, cell); }
 void write_json(JsonWriter& out, const SnapshotLine& line, LineForm form) { write_line(out, line, form); }
 void write_json(CompactJsonWriter& out, const SnapshotLine& line, LineForm form) {
   write_line(out, line, form);

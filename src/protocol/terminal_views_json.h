@@ -26,8 +26,6 @@ void write_json(JsonWriter& out, SessionTransport transport);
 void write_json(CompactJsonWriter& out, SessionTransport transport);
 void write_json(JsonWriter& out, const SessionInfo& info);
 void write_json(CompactJsonWriter& out, const SessionInfo& info);
-void write_json(JsonWriter& out, const SnapshotCell& cell);
-void write_json(CompactJsonWriter& out, const SnapshotCell& cell);
 void write_json(JsonWriter& out, const SnapshotLine& line, LineForm form);
 void write_json(CompactJsonWriter& out, const SnapshotLine& line, LineForm form);
 void write_json(JsonWriter& out, const SnapshotCursor& cursor);

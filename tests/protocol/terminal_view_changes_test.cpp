@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
+#include "test_support/snapshot_cells.h"
 #include "test_support/text_lines.h"
 
 namespace brovanthe {
@@ -28,8 +28,6 @@ TerminalSnapshot window(std::uint64_t offset, const std::vector<std::string>& te
   snapshot.total_lines = offset + texts.size();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     snapshot.lines.push_back(line_of(texts[i]));
-    if (i > 0) snapshot.plain_text += '\n';
-    snapshot.plain_text += texts[i];
   }
   return snapshot;
 }
@@ -45,8 +43,8 @@ TerminalSnapshot applied(const TerminalSnapshot& base, const TerminalViewChanges
   TerminalSnapshot made = changes.view;
   made.lines.clear();
   std::vector<std::string> texts;
-  const auto changed_texts = test_support::text_lines(changes.view.plain_text);
-  const auto base_texts = test_support::text_lines(base.plain_text);
+  const auto changed_texts = test_support::text_lines(plain_text_of(changes.view));
+  const auto base_texts = test_support::text_lines(plain_text_of(base));
   const bool every_line = changes.view.lines.size() == changes.line_count;
   std::size_t next = 0;
   for (std::uint64_t place = 0; place < changes.line_count; ++place) {
@@ -63,10 +61,9 @@ TerminalSnapshot applied(const TerminalSnapshot& base, const TerminalViewChanges
     }
   }
   EXPECT_EQ(next, changes.view.lines.size()) << "every changed line is used";
-  if (!every_line) {
-    made.plain_text.clear();
-    for (std::size_t i = 0; i < texts.size(); ++i) made.plain_text += (i > 0 ? "\n" : "") + texts[i];
-  }
+  std::string text;
+  for (std::size_t i = 0; i < texts.size(); ++i) text += (i > 0 ? "\n" : "") + texts[i];
+  if (!every_line) EXPECT_EQ(text, plain_text_of(made)) << "the texts make the next view's";
   return made;
 }
 
@@ -151,7 +148,7 @@ TEST(TerminalViewChangesTest, ALineOfTheSameTextInAnotherStyleChanged) {
   const auto changes = terminal_view_changes(base, next);
   ASSERT_TRUE(changes);
   EXPECT_EQ(changes->changed, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
-  EXPECT_EQ(changes->view.plain_text, "cd");
+  EXPECT_EQ(plain_text_of(changes->view), "cd");
   EXPECT_EQ(applied(base, *changes), next);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json_forms.h"
-#include "protocol/snapshot_line_cells.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {
@@ -88,13 +88,17 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"line without cells", json_forms(SnapshotLine{}, LineForm::runs), R"({"runs":[]})", R"({"runs":[]})"},
       {"line without cells, as cells", json_forms(SnapshotLine{}, LineForm::cells), R"({"cells":[]})",
        R"({"cells":[]})"},
-      {"default blank cell", json_forms(kBlankCell), kBlankCellText, kBlankCellRelay},
-      {"styled cell", json_forms(styled),
-       R"({"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true})",
-       R"({"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true})"},
-      {"wide cell", json_forms(kWideCell),
-       R"({"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,"wide":true})",
-       R"({"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,"wide":true})"},
+      {"default blank cell", json_forms(line_of_cells(std::vector{kBlankCell}), LineForm::cells),
+       R"({"cells":[)" + kBlankCellText + "]}", R"({"cells":[)" + kBlankCellRelay + "]}"},
+      {"styled cell", json_forms(line_of_cells(std::vector{styled}), LineForm::cells),
+       R"({"cells":[{"text":"中","fg":[0,255,9],"bg":[10,100,200],"bold":true,"italic":true,"underlined":true}]})",
+       R"({"cells":[{"bg":[10,100,200],"bold":true,"fg":[0,255,9],"italic":true,"text":"中","underlined":true}]})"},
+      {"wide cell, the line's last: no right half after it",
+       json_forms(line_of_cells(std::vector{kWideCell}), LineForm::cells),
+       R"({"cells":[{"text":"🚀","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
+       R"("wide":true}]})",
+       R"({"cells":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"text":"🚀","underlined":false,)"
+       R"("wide":true}]})"},
       {"struck cell, then one that is not",
        json_forms(line_of_cells(std::vector<SnapshotCell>{
                       SnapshotCell{.text = "s", .fg = {225, 232, 240}, .bg = {12, 18, 24}, .strikeout = true},
@@ -270,6 +274,26 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
   }
 }
 
+// A render leaves its text in its lines alone: the text written is theirs
+// joined, the same bytes as a snapshot that held it joined, in every form.
+TEST(TerminalViewsJsonTest, AViewWhoseTextIsInItsLinesIsWrittenAsOneThatHeldItJoined) {
+  TerminalSnapshot rendered = relay_snapshot();
+  rendered.plain_text.clear();
+  rendered.lines = {line_of_cells(std::vector<SnapshotCell>{{"a"}, {""}, {"b"}}), SnapshotLine{},
+                    line_of_cells(std::vector<SnapshotCell>{{"\"\n"}})};
+  TerminalSnapshot joined = rendered;
+  joined.plain_text = "a b\n\n\"\n";
+  for (const LineForm form : {LineForm::cells, LineForm::runs}) {
+    const JsonForms from_lines = json_forms(rendered, form);
+    const JsonForms from_text = json_forms(joined, form);
+    EXPECT_EQ(from_lines.compact, from_text.compact);
+    EXPECT_EQ(from_lines.compact_through_interface, from_text.compact_through_interface);
+    EXPECT_EQ(from_lines.relay, from_text.relay);
+    EXPECT_NE(from_lines.compact.find(R"("plain_text":"a b\n\n\"\n")"), std::string::npos)
+        << from_lines.compact;
+  }
+}
+
 // A view costs about its text twice (the runs and the plain text) and its
 // runs' styles, whatever its characters: a screen of emoji or of Chinese
 // text is no dearer than one of ASCII.
@@ -278,24 +302,21 @@ TEST(TerminalViewsJsonTest, AViewCostsItsTextTwiceAndItsRuns) {
   for (const std::string& character : characters) {
     const bool wide = character != "x";
     TerminalSnapshot view = relay_snapshot();
+    view.plain_text.clear();
     const std::size_t kLines = 160;
     const std::size_t kColumns = 80;
-    std::string line_text;
     for (std::size_t line = 0; line < kLines; ++line) {
       std::vector<SnapshotCell> cells;
-      line_text.clear();
       for (std::size_t column = 0; column < kColumns; column += wide ? 2 : 1) {
         cells.push_back(
             SnapshotCell{character, Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, wide});
         if (wide) cells.push_back(kBlankCell);
-        line_text += character;
       }
       view.lines.push_back(line_of_cells(cells));
-      view.plain_text += line == 0 ? line_text : "\n" + line_text;
     }
     const JsonForms forms = json_forms(view, LineForm::runs);
     const std::size_t kRunBytes = 120;
-    EXPECT_LE(forms.compact.size(), 2 * view.plain_text.size() + kLines * kRunBytes) << character;
+    EXPECT_LE(forms.compact.size(), 2 * plain_text_of(view).size() + kLines * kRunBytes) << character;
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {

@@ -61,7 +61,7 @@ struct ServerDescription {
   }
   std::string operator()(const Server::Terminal& m) const {
     return fmt::format("terminal {} chars={} lines={}", m.terminal.id.to_string(),
-                       m.terminal.plain_text.size(), m.terminal.lines.size());
+                       plain_text_of(m.terminal).size(), m.terminal.lines.size());
   }
   std::string operator()(const Server::ImageStored& m) const {
     return fmt::format("image_stored session={} path={}", m.session_id.to_string(),

@@ -9,8 +9,8 @@
 namespace brovanthe {
 
 // A rendered window of a grid's lines: its sizes, where the window starts, its
-// lines with final colours, their plain text, the cursor, which screen shows and the program's key and mouse
-// modes. It knows nothing of the session: that part is added when a snapshot is served.
+// lines with final colours (which hold its text), the cursor, which screen shows and the program's key
+// and mouse modes. It knows nothing of the session: that part is added when a snapshot is served.
 struct RenderedTerminal {
   std::uint64_t columns = 0;
   std::uint64_t rows = 0;
@@ -19,7 +19,6 @@ struct RenderedTerminal {
   // TerminalGrid::lines_dropped when rendered.
   std::uint64_t lines_dropped = 0;
   std::vector<SnapshotLine> lines;
-  std::string plain_text;
   SnapshotCursor cursor;
   bool alternate_screen = false;
   SnapshotInputModes input_modes;

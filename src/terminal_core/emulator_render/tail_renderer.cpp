@@ -63,7 +63,6 @@ RenderedTerminal RenderedTail::expanded() const {
   const std::span<const DrawnLine* const> lines = lines_from(0);
   rendered.lines.reserve(lines.size());
   for (const DrawnLine* line : lines) rendered.lines.push_back(line->line);
-  rendered.plain_text = plain_text();
   return rendered;
 }
 

@@ -32,7 +32,7 @@ class RenderedTail {
   std::span<const DrawnLine* const> lines_from(std::size_t first) const;
   // Every line's text joined by line feeds, made by the first call.
   const std::string& plain_text() const;
-  // The render with its lines and text copied out.
+  // The render with its lines copied out.
   RenderedTerminal expanded() const;
 
  private:

@@ -94,10 +94,6 @@ RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::ui
 
   RenderedTerminal rendered = window_frame(grid, kept);
   rendered.lines = std::move(lines);
-  for (std::size_t i = 0; i < rendered.lines.size(); ++i) {
-    if (i > 0) rendered.plain_text += '\n';
-    append_plain_text(rendered.lines[i], rendered.plain_text);
-  }
   return rendered;
 }
 

@@ -12,13 +12,11 @@
 
 namespace brovanthe {
 
-// Renders a window of the grid's lines with final colours, the cursor and the
-// window's plain text. With neither `start_line` nor `line_limit` the window is
-// every line; with only a limit it is the last `line_limit` lines. A start
-// beyond the last line gives an empty window. Reads only: the caller holds
-// whatever lock guards the grid.
+// Renders a window of the grid's lines with final colours and the cursor. With neither `start_line` nor
+// `line_limit` the window is every line; with only a limit it is the last `line_limit` lines. A start beyond
+// the last line gives an empty window. Reads only: the caller holds whatever lock guards the grid.
 //
-// The lines and text take at most `reply_bytes` in a reply (by
+// The lines take at most `reply_bytes` in a reply (by
 // reply_size_bound): a window loses lines at its end, a tail (only a limit
 // given) at its start; the offset and the cursor say what was kept.
 RenderedTerminal render_terminal(const TerminalGrid& grid, std::optional<std::uint64_t> start_line,
@@ -35,7 +33,7 @@ struct RenderWindow {
 RenderWindow choose_render_window(std::uint64_t total, std::optional<std::uint64_t> start_line,
                                   std::optional<std::uint64_t> line_limit);
 
-// The window without its lines and text: the sizes, the offset and where the
+// The window without its lines: the sizes, the offset and where the
 // cursor shows.
 RenderedTerminal window_frame(const TerminalGrid& grid, const RenderWindow& window);
 

@@ -33,7 +33,6 @@ std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint6
   tail.input_modes = frame.input_modes;
   tail.lines.reserve(kept);
   for (const DrawnLine* line : lines) tail.lines.push_back(line->line);
-  tail.plain_text = joined_text(lines);
   const SnapshotCursor& cursor = frame.cursor;
   const bool shows = !cursor.hidden && cursor.row >= dropped;
   tail.cursor = SnapshotCursor{shows ? cursor.row - dropped : 0, cursor.column, !shows};

@@ -11,7 +11,7 @@ namespace brovanthe {
 
 // The last `line_count` lines of a render of a grid's last lines, equal to
 // render_terminal's tail of the same grid with the same `reply_bytes`: the
-// sizes, the offset, the lines and their text, the cursor where it shows.
+// sizes, the offset, the lines, the cursor where it shows.
 // Nothing when the render holds fewer lines than the tail asks and the grid
 // has more, or when the tail would go beyond `reply_bytes`.
 std::optional<RenderedTerminal> tail_of(const RenderedTail& rendered, std::uint64_t line_count,

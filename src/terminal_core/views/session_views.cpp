@@ -49,7 +49,8 @@ TerminalSnapshot SessionViews::served(RenderedTerminal rendered) const {
       .line_offset = rendered.line_offset,
       .total_lines = rendered.total_lines,
       .lines = std::move(rendered.lines),
-      .plain_text = std::move(rendered.plain_text),
+      // Left in the lines.
+      .plain_text = {},
       .cursor = rendered.cursor,
       .connected = info_.connected,
       .alternate_screen = rendered.alternate_screen,

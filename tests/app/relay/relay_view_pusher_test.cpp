@@ -37,7 +37,7 @@ class RelayViewPusherTest : public ::testing::Test {
     EXPECT_TRUE(test_support::eventually(
         [&] {
           const auto shown = registry_.shared_snapshot(created->id, ReplyWindow{std::nullopt, 32});
-          return shown && shown->plain_text.find_first_not_of(" \n") != std::string::npos;
+          return shown && plain_text_of(*shown).find_first_not_of(" \n") != std::string::npos;
         },
         std::chrono::seconds(10)));
     return created->id;
@@ -165,7 +165,7 @@ TEST_F(RelayViewPusherTest, ChangesWhileTheRelayThreadIsBusyLeaveOneWakePerSessi
   ASSERT_TRUE(test_support::eventually(
       [&] {
         const auto tail = registry_.shared_snapshot(id, ReplyWindow{std::nullopt, 200});
-        return tail && ("\n" + tail->plain_text + "\n").find("\nbusydone\n") != std::string::npos;
+        return tail && ("\n" + plain_text_of(*tail) + "\n").find("\nbusydone\n") != std::string::npos;
       },
       std::chrono::seconds(60)));
   std::vector<SessionId> waiting;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
 #include "remote_gateway/peer_inflate.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "json/compact_json_writer.h"
-#include "protocol/snapshot_line_cells.h"
 #include "protocol/terminal_views_json.h"
 #include "terminal_core/emulator_model/terminal_palette.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
 #include "terminal_core/emulator_model/grid_reading.h"
 #include "terminal_core/emulator_model/terminal_emulator.h"
 #include "terminal_core/emulator_model/terminal_palette.h"
 #include "terminal_core/emulator_render/reply_size_bound.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {
@@ -139,7 +139,7 @@ TEST(RenderTerminalTest, AReplyBudgetCutsTheFarEndOfTheWindow) {
     // The kept lines are those of the whole window, cursor included.
     const RenderedTerminal whole = render_terminal(grid, c.offset, 7);
     EXPECT_EQ(cut.lines, whole.lines) << c.name;
-    EXPECT_EQ(cut.plain_text, whole.plain_text) << c.name;
+    EXPECT_EQ(joined_plain_text(cut.lines), joined_plain_text(whole.lines)) << c.name;
     EXPECT_EQ(!cut.cursor.hidden, c.cursor_shown) << c.name;
     EXPECT_EQ(cut.cursor, whole.cursor) << c.name;
   }
@@ -149,7 +149,7 @@ TEST(RenderTerminalTest, EmptyWindowHasNoTextAndHidesTheCursor) {
   FixedGrid grid(3, 4, 96);
   grid.cursor_ = {1, 1, false};
   const RenderedTerminal snapshot = render(grid, 250);
-  EXPECT_EQ(snapshot.plain_text, "");
+  EXPECT_EQ(joined_plain_text(snapshot.lines), "");
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 1, true}));
 }
 
@@ -162,7 +162,7 @@ TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
       line_cells(snapshot.lines[0]),
       (std::vector<SnapshotCell>{cell("a"), cell("b"), cell(" ", kDefaultBackground, kDefaultForeground)}));
   for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].runs.empty()) << line;
-  EXPECT_EQ(snapshot.plain_text, "ab \n\n\n");
+  EXPECT_EQ(joined_plain_text(snapshot.lines), "ab \n\n\n");
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, false}));
   EXPECT_EQ(snapshot.columns, 10u);
   EXPECT_EQ(snapshot.rows, 4u);
@@ -182,7 +182,7 @@ TEST(RenderTerminalTest, WideCharacterFromTheEmulator) {
   const RenderedTerminal snapshot = render(emulator);
   EXPECT_EQ(line_cells(snapshot.lines[0]),
             (std::vector<SnapshotCell>{wide_cell("\xe4\xb8\xad", kDefaultForeground, kBlue)}));
-  EXPECT_EQ(snapshot.plain_text, "\xe4\xb8\xad\n");
+  EXPECT_EQ(joined_plain_text(snapshot.lines), "\xe4\xb8\xad\n");
 }
 
 // Characters the emulator lays out over two columns, whatever their range:
@@ -246,10 +246,10 @@ TEST(RenderTerminalTest, PlainTextReadsAsTheCells) {
   for (const Case& c : cases) {
     TerminalEmulator on_screen(12, 3);
     on_screen.feed(c.printed + "\x1b[?25l");
-    EXPECT_EQ(render(on_screen).plain_text, c.text + "\n\n") << c.name;
+    EXPECT_EQ(joined_plain_text(render(on_screen).lines), c.text + "\n\n") << c.name;
     TerminalEmulator scrolled(12, 1);
     scrolled.feed(c.printed + "\r\n\x1b[?25l");
-    EXPECT_EQ(render(scrolled).plain_text, c.text + "\n") << c.name << ", in the history";
+    EXPECT_EQ(joined_plain_text(render(scrolled).lines), c.text + "\n") << c.name << ", in the history";
   }
 }
 
@@ -439,7 +439,7 @@ TEST(RenderTerminalTest, CellRules) {
     const RenderedTerminal snapshot = render(grid);
     ASSERT_EQ(snapshot.lines.size(), 1u) << c.name;
     EXPECT_EQ(line_cells(snapshot.lines[0]), c.expected) << c.name;
-    EXPECT_EQ(snapshot.plain_text, c.plain_text) << c.name;
+    EXPECT_EQ(joined_plain_text(snapshot.lines), c.plain_text) << c.name;
   }
 }
 

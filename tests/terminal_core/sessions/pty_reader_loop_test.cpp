@@ -56,7 +56,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
-          return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+          return snapshot && plain_text_of(*snapshot).find(text) != std::string::npos;
         },
         kPatience);
   };

@@ -75,7 +75,7 @@ struct BashSession {
     EXPECT_TRUE(registry.write_input(id, first + "echo sh''ell=$$\n").ok());
     EXPECT_TRUE(shows("shell="));
     std::smatch match;
-    const std::string text = registry.shared_snapshot(id, ReplyWindow{})->plain_text;
+    const std::string text = plain_text_of(*registry.shared_snapshot(id, ReplyWindow{}));
     if (!std::regex_search(text, match, std::regex("shell=(\\d+)"))) return {};
     return "/proc/" + match[1].str();
   }
@@ -84,7 +84,7 @@ struct BashSession {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
-          return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+          return snapshot && plain_text_of(*snapshot).find(text) != std::string::npos;
         },
         kPatience);
   }
@@ -192,7 +192,7 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
             .ok());
     ASSERT_TRUE(eventually(
         [&] {
-          return registry.shared_snapshot(id, ReplyWindow{})->plain_text.find("ignoring") !=
+          return plain_text_of(*registry.shared_snapshot(id, ReplyWindow{})).find("ignoring") !=
                  std::string::npos;
         },
         kPatience));
@@ -236,7 +236,7 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
   ASSERT_TRUE(registry.write_input(holding->id, "trap '' HUP; echo igno''ring\n").ok());
   ASSERT_TRUE(eventually(
       [&] {
-        return registry.shared_snapshot(holding->id, ReplyWindow{})->plain_text.find("ignoring") !=
+        return plain_text_of(*registry.shared_snapshot(holding->id, ReplyWindow{})).find("ignoring") !=
                std::string::npos;
       },
       kPatience));

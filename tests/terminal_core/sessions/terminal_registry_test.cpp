@@ -48,7 +48,7 @@ class TerminalRegistryTest : public ::testing::Test {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
-          return snapshot && snapshot->plain_text.find(text) != std::string::npos;
+          return snapshot && plain_text_of(*snapshot).find(text) != std::string::npos;
         },
         patience);
   }
@@ -209,10 +209,10 @@ TEST_F(TerminalRegistryTest, AProgramReadsTheAnswersToItsQueries) {
                                "stty sane; echo \"answer:$answer\"\n")
                   .ok());
   ASSERT_TRUE(output_contains(info.id, "answer:^"))
-      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
-  EXPECT_TRUE(std::regex_search(registry.shared_snapshot(info.id, ReplyWindow{})->plain_text,
+      << plain_text_of(*registry.shared_snapshot(info.id, ReplyWindow{}));
+  EXPECT_TRUE(std::regex_search(plain_text_of(*registry.shared_snapshot(info.id, ReplyWindow{})),
                                 std::regex(R"(answer:\^\[5;7R\^\[\?[0-9;]+c)")))
-      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
+      << plain_text_of(*registry.shared_snapshot(info.id, ReplyWindow{}));
 }
 
 std::string hex(std::string_view bytes) {
@@ -253,7 +253,7 @@ TEST_F(TerminalRegistryTest, EveryQueryGetsItsExactAnswer) {
     ASSERT_TRUE(registry.write_input(info.id, command).ok());
     EXPECT_TRUE(output_contains(info.id, fmt::format("answer{}:{}", i, hex(c.answer))))
         << c.query << "\n"
-        << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
+        << plain_text_of(*registry.shared_snapshot(info.id, ReplyWindow{}));
   }
 }
 
@@ -268,7 +268,7 @@ TEST_F(TerminalRegistryTest, AFloodOfQueriesToAProgramThatReadsNothingNeverHolds
                   .ok());
   // Twenty thousand answers take a while on a loaded machine; a held output never comes at all.
   EXPECT_TRUE(output_contains(info.id, "flooded", std::chrono::seconds(60)))
-      << registry.shared_snapshot(info.id, ReplyWindow{})->plain_text;
+      << plain_text_of(*registry.shared_snapshot(info.id, ReplyWindow{}));
 }
 
 TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
@@ -287,13 +287,13 @@ TEST(TerminalRegistryBash, QueriesAreAnsweredAndTitlesAreIgnored) {
                   .ok());
   ASSERT_TRUE(eventually(
       [&] {
-        auto text = registry.shared_snapshot(id, ReplyWindow{})->plain_text;
+        auto text = plain_text_of(*registry.shared_snapshot(id, ReplyWindow{}));
         return text.find("GOT") != std::string::npos || text.find("NONE") != std::string::npos;
       },
       kPatience));
-  EXPECT_TRUE(std::regex_search(registry.shared_snapshot(id, ReplyWindow{})->plain_text,
+  EXPECT_TRUE(std::regex_search(plain_text_of(*registry.shared_snapshot(id, ReplyWindow{})),
                                 std::regex(R"(GOT \[[0-9]+;1R)")))
-      << registry.shared_snapshot(id, ReplyWindow{})->plain_text;
+      << plain_text_of(*registry.shared_snapshot(id, ReplyWindow{}));
   EXPECT_EQ(registry.session_info(id)->title, "Shell");
   ASSERT_TRUE(registry.close_session(id).ok());
 }
@@ -315,13 +315,14 @@ TEST(TerminalRegistryShells, TheSnapshotSaysWhileTheShellIsAtItsPrompt) {
     ASSERT_TRUE(eventually(
         [&] {
           auto shown = snapshot();
-          return shown->plain_text.find("inside") != std::string::npos && !shown->input_modes.at_shell_prompt;
+          return plain_text_of(*shown).find("inside") != std::string::npos &&
+                 !shown->input_modes.at_shell_prompt;
         },
         kPatience))
-        << snapshot()->plain_text;
+        << plain_text_of(*snapshot());
     ASSERT_TRUE(registry.write_input(id, "\x04").ok());
     EXPECT_TRUE(eventually([&] { return snapshot()->input_modes.at_shell_prompt; }, kPatience))
-        << snapshot()->plain_text;
+        << plain_text_of(*snapshot());
     ASSERT_TRUE(registry.close_session(id).ok());
   }
 }

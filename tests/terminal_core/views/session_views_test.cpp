@@ -85,7 +85,6 @@ std::string first_difference(const TerminalSnapshot& incremental, const Terminal
   for (std::size_t i = 0; i < full.lines.size(); ++i) {
     if (incremental.lines[i] != full.lines[i]) return "line " + std::to_string(i) + " differs";
   }
-  if (incremental.plain_text != full.plain_text) return "the plain texts differ";
   return "a field differs";
 }
 
@@ -216,9 +215,11 @@ TEST(SessionViewsTest, SnapshotsCarryTheSessionFieldsAsTheyAreNow) {
     EXPECT_EQ(snapshot.cwd, "/home/user") << name;
     EXPECT_EQ(snapshot.command, "codex") << name;
     EXPECT_FALSE(snapshot.connected) << name;
-    EXPECT_EQ(snapshot.plain_text.substr(0, 2), "ab") << name;
+    EXPECT_EQ(plain_text_of(snapshot).substr(0, 2), "ab") << name;
+    // The text is held once, in the lines.
+    EXPECT_EQ(snapshot.plain_text, "") << name;
   }
-  EXPECT_EQ(views.info().output, views.cached_snapshot().plain_text);
+  EXPECT_EQ(views.info().output, plain_text_of(views.cached_snapshot()));
 }
 
 // A refresh renders without the SessionInfo's lock: one that runs across a
@@ -306,10 +307,10 @@ TEST(SessionViewsTest, TheCachedGenerationMovesWithWhatCachedWindowsShow) {
   };
   for (const auto& c : cases) {
     const std::uint64_t before = views.cached_generation();
-    const std::string shown = views.cached_tail(4)->plain_text;
+    const std::string shown = plain_text_of(*views.cached_tail(4));
     c.change();
     EXPECT_EQ(views.cached_generation() > before, c.moves) << c.name;
-    if (!c.moves) EXPECT_EQ(views.cached_tail(4)->plain_text, shown) << c.name;
+    if (!c.moves) EXPECT_EQ(plain_text_of(*views.cached_tail(4)), shown) << c.name;
   }
 }
 
@@ -366,18 +367,13 @@ bool numbered_lines_in_order(const std::string& text) {
 // Gateway threads ask for the cached render while refreshes replace it; the
 // first to ask draws the new lines, the others wait for that or share what an
 // earlier render drew. Every reply is one moment's render: its lines follow
-// one another and its text is theirs.
+// one another.
 TEST(SessionViewsTest, ReadersOnManyThreadsEachGetOneWholeRender) {
   SessionViews views(TerminalEmulator(30, 8, 600), SessionInfo{});
   std::atomic<bool> done{false};
   std::atomic<int> faults{0};
   const auto check = [&](const TerminalSnapshot& snapshot) {
-    std::string text;
-    for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-      if (i > 0) text += '\n';
-      append_plain_text(snapshot.lines[i], text);
-    }
-    if (text != snapshot.plain_text || !numbered_lines_in_order(text)) ++faults;
+    if (!numbered_lines_in_order(plain_text_of(snapshot))) ++faults;
   };
   std::vector<std::thread> readers;
   for (const std::uint64_t lines : {5, 100, 500}) {
@@ -397,7 +393,7 @@ TEST(SessionViewsTest, ReadersOnManyThreadsEachGetOneWholeRender) {
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(faults, 0);
   EXPECT_TRUE(views.cached_snapshot() == views.render(std::nullopt, SessionViews::kCachedLines));
-  EXPECT_EQ(views.info().output, views.cached_snapshot().plain_text);
+  EXPECT_EQ(views.info().output, plain_text_of(views.cached_snapshot()));
 }
 
 }  // namespace

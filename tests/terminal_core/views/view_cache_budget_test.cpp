@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "protocol/snapshot_line_cells.h"
 #include "protocol/terminal_views.h"
 #include "terminal_core/views/push_schedule.h"
 #include "terminal_core/views/session_reply_cache.h"
+#include "test_support/snapshot_cells.h"
 
 namespace brovanthe {
 namespace {

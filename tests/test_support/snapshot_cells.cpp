@@ -1,8 +1,9 @@
-#include "protocol/snapshot_line_cells.h"
+#include "test_support/snapshot_cells.h"
 
 #include <string_view>
 
 #include "protocol/snapshot_line_builder.h"
+#include "protocol/snapshot_line_cells.h"
 
 namespace brovanthe {
 namespace {
