@@ -63,7 +63,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
   const auto prompted = eventually(
       [&] {
         auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
-        return snapshot && snapshot->plain_text.find_first_not_of(" \n") != std::string::npos;
+        return snapshot && plain_text_of(*snapshot).find_first_not_of(" \n") != std::string::npos;
       },
       kPatience);
   ASSERT_TRUE(prompted) << "the shell's prompt";

@@ -141,13 +141,11 @@ TEST(TerminalRegistryClose, ClosingAllEndsWhatEverySessionLeftRunning) {
   for (const std::string& job : jobs) {
     auto created = registry.create_session(options);
     ASSERT_TRUE(created.ok()) << created.error().chain();
+    const auto text = [&] { return plain_text_of(*registry.shared_snapshot(created->id, ReplyWindow{})); };
+    ASSERT_TRUE(eventually([&] { return text().find_first_not_of(" \n") != std::string::npos; }, kPatience))
+        << "bash's prompt";
     ASSERT_TRUE(registry.write_input(created->id, "sleep " + job + " & disown; echo star''ted\n").ok());
-    ASSERT_TRUE(eventually(
-        [&] {
-          return registry.shared_snapshot(created->id, ReplyWindow{})->plain_text.find("started") !=
-                 std::string::npos;
-        },
-        kPatience));
+    ASSERT_TRUE(eventually([&] { return text().find("started") != std::string::npos; }, kPatience));
   }
   for (const std::string& job : jobs) {
     ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty(); }, kPatience)) << job;
