@@ -136,7 +136,7 @@ const DesktopClipboard = (() => {
   function uploadImage(id, prefix, fileName, jpgBase64) {
     if (!DesktopFrame.send({ type: "upload_image", session_id: id, file_name: fileName, jpg_base64: jpgBase64 })) return;
     if (!clipboard.pendingImagePrefixes.has(id)) clipboard.pendingImagePrefixes.set(id, []);
-    clipboard.pendingImagePrefixes.get(id).push({ place: DesktopFrame.lastSentPlace(), prefix });
+    clipboard.pendingImagePrefixes.get(id).push({ place: TerminalConnection.lastSentPlace(), prefix });
   }
 
   // Replies come in order: every upload before this one has been answered, and its prefix taken.
