@@ -211,19 +211,25 @@ async function shellShowing(lines) {
 }
 
 // Drags the mouse from the start of the row reading `from` to `columns` cells into the row reading `to`.
+// On a busy machine the rows may be drawn anew under the drag, which then selects nothing: the drag is
+// made again, from where the rows are now.
 async function selectRows(id, from, to, columns) {
   const boxOf = (text) => until(() => page.locator(`.terminal[data-focus="${id}"] .terminal-row`).evaluateAll((rows, wanted) => {
     const row = rows.findLast((candidate) => candidate.textContent.trimEnd() === wanted);
     return row ? row.getBoundingClientRect().toJSON() : null;
   }, text), `the row "${text}"`);
-  const start = await boxOf(from);
-  const end = await boxOf(to);
   const cellWidth = await page.evaluate(() => DesktopTerminalRecords.terminalMetrics().cellWidth);
-  await page.mouse.move(start.x + 1, start.y + start.height / 2);
-  await page.mouse.down();
-  // Short of the cell's middle, so the end falls before it.
-  await page.mouse.move(end.x + (columns + 0.2) * cellWidth, end.y + end.height / 2, { steps: 8 });
-  await page.mouse.up();
+  for (let attempt = 0; attempt < 5; attempt += 1) {
+    const start = await boxOf(from);
+    const end = await boxOf(to);
+    await page.mouse.move(start.x + 1, start.y + start.height / 2);
+    await page.mouse.down();
+    // Short of the cell's middle, so the end falls before it.
+    await page.mouse.move(end.x + (columns + 0.2) * cellWidth, end.y + end.height / 2, { steps: 8 });
+    await page.mouse.up();
+    const text = await selectedText();
+    if (text) return text;
+  }
   return until(selectedText, "the selection");
 }
 
