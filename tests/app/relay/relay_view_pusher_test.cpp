@@ -12,6 +12,7 @@
 
 #include "base/channel.h"
 #include "test_support/eventually.h"
+#include "test_support/shell_prompt.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -32,14 +33,7 @@ class RelayViewPusherTest : public ::testing::Test {
     options.cwd = folder_.path();
     auto created = registry_.create_session(options);
     EXPECT_TRUE(created) << created.error().message();
-    // A command typed before the shell's prompt is echoed first, and its output then shares the
-    // prompt's line.
-    EXPECT_TRUE(test_support::eventually(
-        [&] {
-          const auto shown = registry_.shared_snapshot(created->id, ReplyWindow{std::nullopt, 32});
-          return shown && plain_text_of(*shown).find_first_not_of(" \n") != std::string::npos;
-        },
-        std::chrono::seconds(10)));
+    EXPECT_TRUE(test_support::shows_prompt(registry_, created->id, std::chrono::seconds(10)));
     return created->id;
   }
 

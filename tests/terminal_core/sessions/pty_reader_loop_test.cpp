@@ -14,6 +14,7 @@
 #include "platform/thread_priority.h"
 #include "terminal_core/sessions/terminal_registry.h"
 #include "test_support/eventually.h"
+#include "test_support/shell_prompt.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -60,13 +61,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
         },
         kPatience);
   };
-  const auto prompted = eventually(
-      [&] {
-        auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
-        return snapshot && plain_text_of(*snapshot).find_first_not_of(" \n") != std::string::npos;
-      },
-      kPatience);
-  ASSERT_TRUE(prompted) << "the shell's prompt";
+  ASSERT_TRUE(test_support::shows_prompt(registry, id, kPatience));
   ASSERT_TRUE(registry.write_input(id, "echo re''ady\n").ok());
   ASSERT_TRUE(shows("ready"));
   std::set<pid_t> session_threads;

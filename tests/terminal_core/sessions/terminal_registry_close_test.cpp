@@ -19,6 +19,7 @@
 #include "terminal_core/sessions/terminal_session.h"
 #include "test_support/eventually.h"
 #include "test_support/scratch_home.h"
+#include "test_support/shell_prompt.h"
 #include "test_support/temp_dir.h"
 
 namespace brovanthe {
@@ -141,11 +142,14 @@ TEST(TerminalRegistryClose, ClosingAllEndsWhatEverySessionLeftRunning) {
   for (const std::string& job : jobs) {
     auto created = registry.create_session(options);
     ASSERT_TRUE(created.ok()) << created.error().chain();
-    const auto text = [&] { return plain_text_of(*registry.shared_snapshot(created->id, ReplyWindow{})); };
-    ASSERT_TRUE(eventually([&] { return text().find_first_not_of(" \n") != std::string::npos; }, kPatience))
-        << "bash's prompt";
+    ASSERT_TRUE(test_support::shows_prompt(registry, created->id, kPatience)) << "bash's prompt";
     ASSERT_TRUE(registry.write_input(created->id, "sleep " + job + " & disown; echo star''ted\n").ok());
-    ASSERT_TRUE(eventually([&] { return text().find("started") != std::string::npos; }, kPatience));
+    ASSERT_TRUE(eventually(
+        [&] {
+          return plain_text_of(*registry.shared_snapshot(created->id, ReplyWindow{})).find("started") !=
+                 std::string::npos;
+        },
+        kPatience));
   }
   for (const std::string& job : jobs) {
     ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty(); }, kPatience)) << job;
