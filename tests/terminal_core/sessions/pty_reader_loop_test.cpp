@@ -23,6 +23,8 @@ namespace {
 using test_support::eventually;
 
 constexpr std::chrono::seconds kPatience{20};
+// Five megabytes through the emulator under ThreadSanitizer on a loaded machine.
+constexpr std::chrono::seconds kFloodPatience{180};
 
 std::set<pid_t> thread_ids() {
   std::set<pid_t> ids;
@@ -53,13 +55,13 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
   auto created = registry.create_session(options);
   ASSERT_TRUE(created.ok()) << created.error().chain();
   const SessionId id = created->id;
-  const auto shows = [&](const std::string& text) {
+  const auto shows = [&](const std::string& text, std::chrono::seconds patience = kPatience) {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
           return snapshot && plain_text_of(*snapshot).find(text) != std::string::npos;
         },
-        kPatience);
+        patience);
   };
   ASSERT_TRUE(test_support::shows_prompt(registry, id, kPatience));
   ASSERT_TRUE(registry.write_input(id, "echo re''ady\n").ok());
@@ -75,7 +77,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
   ASSERT_TRUE(registry.write_input(id, "yes flood | head -c 5000000; echo do''ne\n").ok());
   EXPECT_TRUE(eventually([&] { return lowered() == 2; }, kPatience))
       << lowered() << " of the session's threads in the background while it streams";
-  EXPECT_TRUE(shows("done"));
+  EXPECT_TRUE(shows("done", kFloodPatience));
   EXPECT_TRUE(registry.close_all_sessions().ok());
 }
 
