@@ -55,7 +55,7 @@ void measure(const char* what, const std::string& output) {
   emulator.feed(bench::as_pty_delivers(output));
   const RenderedTerminal rendered = render_terminal(emulator, std::nullopt, kWindowLines);
   std::size_t text_bytes = 0;
-  for (const SnapshotLine& line : rendered.lines) text_bytes += line.text.size();
+  for (const SnapshotLine& line : rendered.lines) text_bytes += line.text().size();
 
   // A render leaves the text joined nowhere: its lines hold it.
   const std::size_t runs = held_by([&] {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/terminal_views.h"
 
@@ -9,12 +11,16 @@ namespace brovanthe {
 
 // Makes a line cell by cell, left to right, into its runs: cells alike in
 // style and width share a run, a cell of other than one code point is a run
-// of its own. Works in the line's own storage, so a line drawn over again
-// seldom allocates.
+// of its own. Builds in storage the thread's builders pass on to the next,
+// and writes the line in its own storage, so a line drawn over again seldom
+// allocates.
 class SnapshotLineBuilder {
  public:
-  // Empties `line` of its text and runs; its marks are left as they are.
+  // Makes `line` anew when finished; its marks are left as they are.
   explicit SnapshotLineBuilder(SnapshotLine& line, std::size_t text_bytes = 0);
+  ~SnapshotLineBuilder();
+  SnapshotLineBuilder(const SnapshotLineBuilder&) = delete;
+  SnapshotLineBuilder& operator=(const SnapshotLineBuilder&) = delete;
 
   // The style of the cells added next.
   void set_style(const SnapshotStyle& style);
@@ -23,8 +29,8 @@ class SnapshotLineBuilder {
   // A cell of one ASCII character.
   void add_ascii(char character) {
     if (open_ != Open::narrow) open_run(Open::narrow);
-    line_.text.push_back(character);
-    ++line_.runs.back().end;
+    text_.push_back(character);
+    ++runs_.back().end;
   }
   // A cell per byte of ASCII text.
   void add_ascii_run(std::string_view text);
@@ -34,7 +40,9 @@ class SnapshotLineBuilder {
   // Takes back the last cell added, of `bytes` bytes and one code point.
   void take_back(std::size_t bytes);
 
-  // Drops the trailing cells that are blanks in `blank`.
+  // Writes the cells added into the line; none is added after.
+  void finish();
+  // The same, the trailing cells that are blanks in `blank` dropped first.
   void finish(const SnapshotStyle& blank);
 
  private:
@@ -45,6 +53,8 @@ class SnapshotLineBuilder {
   void reopen();
 
   SnapshotLine& line_;
+  std::string text_;
+  std::vector<SnapshotRun> runs_;
   SnapshotStyle style_;
   // The last run's kind when cells in the current style and of one code point join it.
   Open open_ = Open::none;

@@ -14,13 +14,15 @@ inline constexpr SnapshotStyle kRightHalfStyle{.fg = {225, 232, 240}, .bg = {12,
 
 // Calls `cell(text, style, wide)` for each cell of the line as older clients
 // read it, one per column: after each wide character but the line's last its
-// right half.
+// right half. The style is read from the packed line as the cells go: it
+// holds only during the call.
 template <typename Cell>
 void for_each_cell(const SnapshotLine& line, Cell&& cell) {
-  const std::string_view text = line.text;
+  const std::string_view text = line.text();
+  const SnapshotRuns runs = line.runs();
   std::size_t start = 0;
-  for (std::size_t r = 0; r < line.runs.size(); ++r) {
-    const SnapshotRun& run = line.runs[r];
+  for (SnapshotRunIterator at = runs.begin(); at != runs.end(); ++at) {
+    const SnapshotRun& run = *at;
     const std::string_view run_text = text.substr(0, run.end);
     std::size_t position = start;
     // A run of one cell is one whatever its text, also an empty one.
@@ -36,7 +38,7 @@ void for_each_cell(const SnapshotLine& line, Cell&& cell) {
       }
       one_more = false;
       cell(run_text.substr(first, position - first), run.style, run.wide);
-      const bool last_cell = r + 1 == line.runs.size() && position >= run.end;
+      const bool last_cell = at.last() && position >= run.end;
       if (run.wide && !last_cell) cell(" ", kRightHalfStyle, false);
     }
     start = run.end;

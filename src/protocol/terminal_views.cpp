@@ -1,18 +1,10 @@
 #include "protocol/terminal_views.h"
 
 namespace brovanthe {
-namespace {
-
-// What a string holds beyond itself: short texts are kept within it.
-std::size_t held_bytes(const std::string& text) {
-  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
-}
-
-}  // namespace
 
 std::string joined_plain_text(std::span<const SnapshotLine> lines) {
   std::size_t bytes = 0;
-  for (const SnapshotLine& line : lines) bytes += line.text.size() + 1;
+  for (const SnapshotLine& line : lines) bytes += line.text().size() + 1;
   std::string text;
   text.reserve(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -58,24 +50,24 @@ TerminalSnapshot plain_text_copy(const TerminalSnapshot& snapshot) {
 }
 
 void append_plain_text(const SnapshotLine& line, std::string& text) {
+  const std::string_view line_text = line.text();
   std::size_t start = 0;
-  for (const SnapshotRun& run : line.runs) {
+  for (const SnapshotRun& run : line.runs()) {
     // A cell of no code points shows as a blank.
     if (run.end == start) {
       text += ' ';
     } else {
-      text.append(line.text, start, run.end - start);
+      text.append(line_text.substr(start, run.end - start));
     }
     start = run.end;
   }
 }
 
 std::size_t snapshot_bytes(const TerminalSnapshot& snapshot) {
-  std::size_t bytes = sizeof(snapshot) + held_bytes(snapshot.plain_text) + held_bytes(snapshot.title) +
-                      held_bytes(snapshot.cwd) + held_bytes(snapshot.command) +
-                      snapshot.lines.capacity() * sizeof(SnapshotLine);
-  for (const SnapshotLine& line : snapshot.lines)
-    bytes += held_bytes(line.text) + line.runs.capacity() * sizeof(SnapshotRun);
+  std::size_t bytes = sizeof(snapshot) + string_held_bytes(snapshot.plain_text) +
+                      string_held_bytes(snapshot.title) + string_held_bytes(snapshot.cwd) +
+                      string_held_bytes(snapshot.command) + snapshot.lines.capacity() * sizeof(SnapshotLine);
+  for (const SnapshotLine& line : snapshot.lines) bytes += line.held_bytes();
   return bytes;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/rgb.h"
 #include "protocol/session_id.h"
+#include "protocol/snapshot_line.h"
 #include "protocol/terminal_target.h"
 
 namespace brovanthe {
@@ -31,53 +31,6 @@ struct SessionInfo {
   std::string resume_id;
 
   bool operator==(const SessionInfo&) const = default;
-};
-
-// A cell's colours and marks.
-struct SnapshotStyle {
-  Rgb fg{};
-  Rgb bg{};
-  bool bold = false;
-  bool italic = false;
-  bool underlined = false;
-  // A line is drawn through the text. Written only when set.
-  bool strikeout = false;
-
-  bool operator==(const SnapshotStyle&) const = default;
-};
-
-// A piece of a line whose cells look alike: one cell per code point of its
-// text, or, when `one_cell`, one cell of several code points (a letter with
-// combining marks) or of none. The text is a slice of its line's.
-struct SnapshotRun {
-  // Where the run's text ends in the line's text; it starts where the run
-  // before it ends.
-  std::uint32_t end = 0;
-  SnapshotStyle style;
-  // Every character takes two columns: the right half of each, a blank, is
-  // not kept.
-  bool wide = false;
-  bool one_cell = false;
-
-  bool operator==(const SnapshotRun&) const = default;
-};
-
-// A line as kept: its text and its changes of style, not an object a cell, so
-// that a window of thousands of lines costs about its text. Trailing blanks in
-// the default colours are left out.
-struct SnapshotLine {
-  // The runs' texts, joined.
-  std::string text;
-  std::vector<SnapshotRun> runs;
-  // The line goes on from the line above: the program printed the two as one
-  // line, which the screen wrapped at its last column. Written only when set.
-  bool continues_above = false;
-  // The screen wrapped the line one column early: a wide character did not
-  // fit in its last column and went on to the next line, so that column holds
-  // no character. Written only when set.
-  bool wraps_early = false;
-
-  bool operator==(const SnapshotLine&) const = default;
 };
 
 // The line's text as plain text: its runs' texts, a cell of no code points

@@ -1,5 +1,7 @@
 #include "protocol/terminal_views_json.h"
 
+#include <optional>
+
 #include "base/utf8_text.h"
 #include "protocol/session_id_json.h"
 #include "protocol/snapshot_line_cells.h"
@@ -104,9 +106,9 @@ void write_style_fields(Out& out, const SnapshotStyle& style) {
 template <typename Out>
 void write_runs(Out& out, const SnapshotLine& line) {
   out.begin_array();
-  const std::string_view text = line.text;
+  const std::string_view text = line.text();
   std::size_t start = 0;
-  for (const SnapshotRun& run : line.runs) {
+  for (const SnapshotRun& run : line.runs()) {
     out.begin_object();
     write_field(out, "text", text.substr(start, run.end - start));
     write_style_fields(out, run.style);
@@ -151,13 +153,15 @@ void write_cells(CompactJsonWriter& out, const SnapshotLine& line) {
   out.raw_value([&line](std::string& text) {
     text += '[';
     thread_local std::string members;
-    const SnapshotStyle* styled = nullptr;
+    std::optional<SnapshotStyle> styled;
     for_each_cell(line, [&](std::string_view cell_text, const SnapshotStyle& style, bool wide) {
       if (styled) text += ',';
       text.append(R"({"text":)");
       append_json_string(text, cell_text);
-      if (!styled || !(*styled == style)) write_compact_style_members(members, style);
-      styled = &style;
+      if (!styled || !(*styled == style)) {
+        write_compact_style_members(members, style);
+        styled = style;
+      }
       text += members;
       if (wide) text += R"(,"wide":true)";
       text += '}';

@@ -42,6 +42,7 @@ SnapshotLine line_of_cells(std::span<const SnapshotCell> cells) {
                                     .strikeout = cell.strikeout});
     builder.add(cell.text, cell.wide);
   }
+  builder.finish();
   return line;
 }
 

@@ -253,7 +253,7 @@ bool draw_packed_line(const CompactLine& line, std::size_t columns, const ColorO
 
 std::string joined_text(std::span<const DrawnLine* const> lines) {
   std::size_t bytes = 0;
-  for (const DrawnLine* line : lines) bytes += line->line.text.size() + 1;
+  for (const DrawnLine* line : lines) bytes += line->line.text().size() + 1;
   std::string text;
   text.reserve(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {

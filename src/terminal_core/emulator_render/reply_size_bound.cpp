@@ -14,22 +14,23 @@ std::size_t reply_size_bound(const SnapshotLine& line) {
   constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
   constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
   constexpr std::size_t kEscapedByte = 6;
-  std::size_t bytes =
-      kLineMembers + (line.continues_above ? kContinuesMember : 0) +
-      (line.wraps_early ? kWrapsEarlyMember : 0) +
-      // The text twice, in its cells and in the plain text, a blank for an empty cell, and a line feed.
-      kEscapedByte * (2 * line.text.size() + line.runs.size() + 1);
+  const std::string_view text = line.text();
+  std::size_t bytes = kLineMembers + (line.continues_above ? kContinuesMember : 0) +
+                      (line.wraps_early ? kWrapsEarlyMember : 0) +
+                      // The text twice, in its cells and in the plain text, and a line feed.
+                      kEscapedByte * (2 * text.size() + 1);
   std::size_t start = 0;
-  for (const SnapshotRun& run : line.runs) {
-    const std::size_t cells =
-        run.one_cell ? 1
-                     : static_cast<std::size_t>(std::count_if(
-                           line.text.begin() + start, line.text.begin() + run.end,
-                           [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+  for (const SnapshotRun& run : line.runs()) {
+    const std::size_t cells = run.one_cell ? 1
+                                           : static_cast<std::size_t>(std::count_if(
+                                                 text.begin() + start, text.begin() + run.end, [](char byte) {
+                                                   return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+                                                 }));
     // A wide character's right half is a cell of its own.
     const std::size_t cell_bytes = kCellMembers + (run.style.strikeout ? kStrikeoutMember : 0) +
                                    (run.wide ? kWideMember + kCellMembers : 0);
-    bytes += cells * cell_bytes + (run.one_cell ? kOneCellMember : 0);
+    // And a blank in the plain text for a cell of no code points.
+    bytes += cells * cell_bytes + (run.one_cell ? kOneCellMember : 0) + kEscapedByte;
     start = run.end;
   }
   return bytes;

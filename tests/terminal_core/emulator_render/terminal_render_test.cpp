@@ -161,7 +161,7 @@ TEST(RenderTerminalTest, FreshScreenWithTwoLetters) {
   EXPECT_EQ(
       line_cells(snapshot.lines[0]),
       (std::vector<SnapshotCell>{cell("a"), cell("b"), cell(" ", kDefaultBackground, kDefaultForeground)}));
-  for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].runs.empty()) << line;
+  for (std::size_t line = 1; line < 4; ++line) EXPECT_TRUE(snapshot.lines[line].runs().empty()) << line;
   EXPECT_EQ(joined_plain_text(snapshot.lines), "ab \n\n\n");
   EXPECT_EQ(snapshot.cursor, (SnapshotCursor{0, 2, false}));
   EXPECT_EQ(snapshot.columns, 10u);
@@ -455,11 +455,12 @@ TEST(RenderTerminalTest, InverseDefaultBlankUnderTheCursorIsDropped) {
 // only the cells it shows, not room for every column.
 TEST(RenderTerminalTest, LinesHoldNoRoomForTheirDroppedBlanks) {
   FixedGrid grid(200, 3);
-  grid.write(1, U"short");
+  grid.write(1, U"a short line, longer than a string keeps within itself");
   const RenderedTerminal snapshot = render(grid);
   for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
-    const std::string& text = snapshot.lines[i].text;
-    EXPECT_LE(text.capacity(), std::max(text.size(), std::string().capacity())) << "line " << i;
+    // A copy holds what the line needs and no more.
+    const SnapshotLine copy = snapshot.lines[i];
+    EXPECT_LE(snapshot.lines[i].held_bytes(), copy.held_bytes()) << "line " << i;
   }
 }
 
