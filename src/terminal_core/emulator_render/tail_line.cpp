@@ -4,6 +4,7 @@
 
 #include "terminal_core/emulator_model/screen_rows.h"
 #include "terminal_core/emulator_model/terminal_grid.h"
+#include "terminal_core/emulator_model/wrapped_rows.h"
 
 namespace brovanthe {
 
@@ -17,8 +18,11 @@ void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<st
     const std::span<const std::uint8_t> bytes = stored.packed->bytes();
     packed_.assign(bytes.begin(), bytes.end());
     from_cells_ = false;
+    wraps_ = stored.wraps;
+    row_ = stored.row;
     return;
   }
+  wraps_ = false;
   std::span<const GridCell> row = stored.cells;
   if (row.empty()) {
     grid.read_line(line, cells);
@@ -36,7 +40,10 @@ const DrawnLine& TailLine::draw(std::size_t columns, const ColorOverrides& overr
   std::lock_guard lock(drawing_lock_);
   if (drawn_.load(std::memory_order_relaxed)) return line_;
   const CompactLine packed(packed_.data());
-  if (cursor_column_ || !draw_packed_line(packed, columns, overrides, line_)) {
+  if (wraps_) {
+    read_wrapped_row(PackedRunReader(packed), columns, row_, false, cells);
+    draw_grid_line(cells, columns, overrides, cursor_column_, line_);
+  } else if (cursor_column_ || !draw_packed_line(packed, columns, overrides, line_)) {
     packed.decode(columns, cells);
     if (!from_cells_) blank_cut_wide_character(cells);
     draw_grid_line(cells, columns, overrides, cursor_column_, line_);
