@@ -166,8 +166,9 @@ ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, con
   return address | LineEntry{line.cell_count()} << kCountShift;
 }
 
-std::size_t ScrollbackStore::rows_of(std::size_t line) const {
-  const LineEntry entry = lines_[line];
+std::size_t ScrollbackStore::rows_of(std::size_t line) const { return rows_of_entry(lines_[line]); }
+
+std::size_t ScrollbackStore::rows_of_entry(LineEntry entry) const {
   const std::size_t count = (entry & kCountMask) >> kCountShift;
   if (entry & kHasWide) return count;
   return count == 0 ? 1 : (count + columns_ - 1) / columns_;
@@ -184,8 +185,9 @@ ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
     const std::uint64_t first_block = dropped_lines_ / kLinesPerCheckpoint;
     line = static_cast<std::size_t>((first_block + checkpoint) * kLinesPerCheckpoint - dropped_lines_);
   }
-  for (;; ++line) {
-    const std::size_t rows = rows_of(line);
+  // Walked with an iterator: indexing a deque costs a division a step.
+  for (auto entry = lines_.begin() + static_cast<std::ptrdiff_t>(line);; ++entry, ++line) {
+    const std::size_t rows = rows_of_entry(*entry);
     if (wanted < start + rows) return {line, static_cast<std::size_t>(wanted - start)};
     start += rows;
   }

@@ -110,6 +110,7 @@ class ScrollbackStore {
   static constexpr std::size_t kLinesPerCheckpoint = 64;
 
   std::size_t rows_of(std::size_t line) const;
+  std::size_t rows_of_entry(std::uint64_t entry) const;
   PackedRunReader reader_of(std::size_t line) const;
   RowPlace place_of(std::size_t row) const;
   void finish_open_line();

@@ -11,9 +11,9 @@ namespace brovanthe {
 void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                     CompactLineWriter& writer, std::vector<GridCell>& cells) {
   cursor_column_ = cursor_column;
-  continues_above_ = grid.line_continues_above(line);
   drawn_.store(false, std::memory_order_relaxed);
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
+  continues_above_ = stored.packed ? stored.row > 0 : grid.line_continues_above(line);
   if (stored.packed) {
     const std::span<const std::uint8_t> bytes = stored.packed->bytes();
     packed_.assign(bytes.begin(), bytes.end());
