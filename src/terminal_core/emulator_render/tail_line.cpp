@@ -14,7 +14,10 @@ void TailLine::keep(const TerminalGrid& grid, std::size_t line, std::optional<st
   drawn_.store(false, std::memory_order_relaxed);
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
   continues_above_ = stored.packed ? stored.row > 0 : grid.line_continues_above(line);
-  if (stored.packed) {
+  // A row of a long wrapped line is cut out now: the whole line's bytes,
+  // kept by each of its rows in the tail, would cost more than the row packed again.
+  constexpr std::size_t kMostWrappedLineBytes = 2048;
+  if (stored.packed && (!stored.wraps || stored.packed->packed_bytes() <= kMostWrappedLineBytes)) {
     const std::span<const std::uint8_t> bytes = stored.packed->bytes();
     packed_.assign(bytes.begin(), bytes.end());
     from_cells_ = false;

@@ -20,8 +20,8 @@ class TerminalGrid;
 // is first read: until then it holds the line packed (a copy of the
 // scrollback's bytes, or a screen row packed), about 150 bytes where the drawn
 // cells take kilobytes, and a copy that later output cannot change. A row of
-// a scrollback line that wraps keeps the whole line's bytes and its row: the
-// row is cut out only when drawn.
+// a scrollback line that wraps keeps the whole line's bytes and its row, the
+// row cut out only when drawn, unless the line is long.
 //
 // Whoever keeps a line owns it alone until it shares it; drawing is safe on
 // any thread, once: the renders that share a line draw it under its own lock.
