@@ -17,6 +17,28 @@ constexpr std::size_t kHeaderBytes = 8 + 4 + 2 + 2 + 1;
 constexpr std::size_t kRunBytes = 2 + 2 + 4 + 4;
 constexpr std::uint8_t kHasCellMap = 1;
 constexpr std::uint8_t kHasWide = 2;
+constexpr std::uint8_t kTwoBitCellMap = 4;
+
+// A cell map byte's two-bit code, or -1 when it has none.
+constexpr int two_bit_code(std::uint8_t cell) {
+  switch (cell) {
+    case 0x01:
+      return 0;
+    case 0x11:
+      return 1;
+    case 0x20:
+      return 2;
+    case 0x02:
+      return 3;
+    default:
+      return -1;
+  }
+}
+static_assert(two_bit_code(compact_line_detail::kTwoBitCells[0]) == 0 &&
+                  two_bit_code(compact_line_detail::kTwoBitCells[1]) == 1 &&
+                  two_bit_code(compact_line_detail::kTwoBitCells[2]) == 2 &&
+                  two_bit_code(compact_line_detail::kTwoBitCells[3]) == 3,
+              "the two-bit codes are not the table's");
 
 template <typename T>
 std::uint8_t* put(std::uint8_t* out, T value) {
@@ -128,6 +150,7 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
   std::size_t cell_count = cell_count_;
   bool has_cell_map = has_cell_map_;
   bool has_wide = has_wide_;
+  bool needs_byte_map = needs_byte_map_;
   Sizes kept = kept_;
   bool blank_style = false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -150,7 +173,9 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
       const bool bare_spacer =
           cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
       const std::size_t stored_count = bare_spacer ? 0 : char_count;
-      map[cell_count] = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
+      const auto map_byte = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
+      map[cell_count] = map_byte;
+      needs_byte_map = needs_byte_map || two_bit_code(map_byte) < 0;
       for (std::size_t c = 0; c < stored_count; ++c) out = put_utf8(cell.chars[c], out);
     }
     ++cell_count;
@@ -160,28 +185,42 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
   cell_count_ = cell_count;
   has_cell_map_ = has_cell_map;
   has_wide_ = has_wide;
+  needs_byte_map_ = needs_byte_map;
   kept_ = kept;
   text_bytes_ = static_cast<std::size_t>(out - text);
 }
 
+std::size_t CompactLineWriter::map_bytes() const {
+  if (!has_cell_map_) return 0;
+  return needs_byte_map_ ? kept_.cells : (kept_.cells + 3) / 4;
+}
+
 std::size_t CompactLineWriter::packed_bytes() const {
-  return kHeaderBytes + kept_.runs + (has_cell_map_ ? kept_.cells : 0) + kept_.text;
+  return kHeaderBytes + kept_.runs + map_bytes() + kept_.text;
 }
 
 CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* out) {
   std::uint8_t* const start = out;
-  const std::size_t map_bytes = has_cell_map_ ? kept_.cells : 0;
+  const bool two_bits = has_cell_map_ && !needs_byte_map_;
   out = put(out, generation);
   out = put(out, static_cast<std::uint32_t>(kept_.text));
   out = put(out, static_cast<std::uint16_t>(kept_.cells));
   out = put(out, static_cast<std::uint16_t>(kept_.runs / kRunBytes));
-  out = put(out, static_cast<std::uint8_t>((has_cell_map_ ? kHasCellMap : 0) | (has_wide_ ? kHasWide : 0)));
-  for (const std::span<const std::uint8_t> part : {std::span<const std::uint8_t>(runs_).first(kept_.runs),
-                                                   std::span<const std::uint8_t>(cell_map_).first(map_bytes),
-                                                   std::span<const std::uint8_t>(text_).first(kept_.text)}) {
-    if (!part.empty()) std::memcpy(out, part.data(), part.size());
-    out += part.size();
+  out = put(out, static_cast<std::uint8_t>((has_cell_map_ ? kHasCellMap : 0) | (has_wide_ ? kHasWide : 0) |
+                                           (two_bits ? kTwoBitCellMap : 0)));
+  if (kept_.runs > 0) std::memcpy(out, runs_.data(), kept_.runs);
+  out += kept_.runs;
+  if (two_bits) {
+    const std::size_t bytes = map_bytes();
+    std::memset(out, 0, bytes);
+    for (std::size_t cell = 0; cell < kept_.cells; ++cell)
+      out[cell >> 2] |= static_cast<std::uint8_t>(two_bit_code(cell_map_[cell]) << ((cell & 3) * 2));
+    out += bytes;
+  } else if (has_cell_map_) {
+    std::memcpy(out, cell_map_.data(), kept_.cells);
+    out += kept_.cells;
   }
+  if (kept_.text > 0) std::memcpy(out, text_.data(), kept_.text);
   clear();
   return CompactLine(start);
 }
@@ -192,6 +231,7 @@ void CompactLineWriter::clear() {
   cell_count_ = 0;
   has_cell_map_ = false;
   has_wide_ = false;
+  needs_byte_map_ = false;
   kept_ = {};
 }
 
@@ -245,17 +285,19 @@ PackedRunReader::PackedRunReader(const CompactLine& line) {
   run_count_ = take<std::uint16_t>(in);
   const auto flags = take<std::uint8_t>(in);
   const bool has_cell_map = (flags & kHasCellMap) != 0;
+  const bool two_bits = (flags & kTwoBitCellMap) != 0;
   has_wide_ = (flags & kHasWide) != 0;
   runs_ = in;
   const std::uint8_t* after_runs = runs_ + run_count_ * kRunBytes;
-  cell_map_ = has_cell_map ? after_runs : nullptr;
-  const std::uint8_t* text_start = after_runs + (has_cell_map ? cell_count_ : 0);
+  if (has_cell_map) cell_map_ = CellMap(after_runs, two_bits);
+  const std::size_t map_bytes = !has_cell_map ? 0 : two_bits ? (cell_count_ + 3) / 4 : cell_count_;
+  const std::uint8_t* text_start = after_runs + map_bytes;
   text_ = std::string_view(reinterpret_cast<const char*>(text_start), text_bytes);
 }
 
 PackedRunReader::PackedRunReader(const CompactLineWriter& writer)
     : runs_(writer.runs_.data()),
-      cell_map_(writer.has_cell_map_ ? writer.cell_map_.data() : nullptr),
+      cell_map_(writer.has_cell_map_ ? CellMap(writer.cell_map_.data(), false) : CellMap()),
       text_(reinterpret_cast<const char*>(writer.text_.data()), writer.kept_.text),
       cell_count_(writer.kept_.cells),
       run_count_(writer.kept_.runs / kRunBytes),
@@ -278,10 +320,10 @@ bool PackedRunReader::next(PackedRun& run) {
 
   // A line without a cell map holds a code point per cell: a byte each when
   // the text is no longer than the cells.
-  run.ascii = !cell_map_ && text_.size() == cell_count_;
+  run.ascii = cell_map_.empty() && text_.size() == cell_count_;
   std::size_t text_bytes = run.cell_count;
-  if (cell_map_) {
-    run.cell_map = std::span(cell_map_ + run.first_cell, run.cell_count);
+  run.cell_map = cell_map_;
+  if (!cell_map_.empty()) {
     text_bytes = 0;
     for (std::size_t cell = 0; cell < run.cell_count; ++cell)
       text_bytes += code_points_bytes(text_, text_position_ + text_bytes, run.char_count(cell));
@@ -311,7 +353,10 @@ std::size_t CompactLine::packed_bytes() const {
   const auto cell_count = take<std::uint16_t>(in);
   const auto run_count = take<std::uint16_t>(in);
   const auto flags = take<std::uint8_t>(in);
-  return kHeaderBytes + run_count * kRunBytes + ((flags & kHasCellMap) ? cell_count : 0) + text_bytes;
+  const std::size_t map_bytes = !(flags & kHasCellMap)     ? 0
+                                : (flags & kTwoBitCellMap) ? (cell_count + 3) / 4
+                                                           : cell_count;
+  return kHeaderBytes + run_count * kRunBytes + map_bytes + text_bytes;
 }
 
 std::size_t CompactLine::cell_count() const {

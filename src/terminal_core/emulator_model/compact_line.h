@@ -14,7 +14,8 @@ class CompactLineWriter;
 
 // One scrollback line packed into one block of bytes: its UTF-8 text, runs of
 // (attributes, colours) and, only for lines with wide or combining characters,
-// one byte per cell telling how many code points and which width it has.
+// a map telling each cell's code point count and width: two bits a cell when
+// every cell is one of the usual kinds (CellMap), else a byte a cell.
 // Trailing default blanks are not stored. A line of 80 coloured characters
 // takes about 150 bytes where 80 full cells would take over a kilobyte.
 // A CompactLine only reads the bytes; whoever wrote them keeps them.
@@ -41,6 +42,34 @@ class CompactLine {
   const std::uint8_t* bytes_;
 };
 
+namespace compact_line_detail {
+// The cells a two-bit map tells apart, as the byte a byte map keeps for them:
+// one code point of normal width, a wide character, the bare spacer beside
+// it, and a character with one combining mark or variation selector.
+inline constexpr std::uint8_t kTwoBitCells[4] = {0x01, 0x11, 0x20, 0x02};
+}  // namespace compact_line_detail
+
+// A packed line's cell map, in either form, read a cell at a time as the
+// byte a byte map keeps: its code point count | its CellWidth << 4. Wide
+// text is mostly wide characters and their spacers, so its lines mostly take
+// the two-bit form, a quarter of the bytes.
+class CellMap {
+ public:
+  CellMap() = default;
+  CellMap(const std::uint8_t* bytes, bool two_bits) : bytes_(bytes), two_bits_(two_bits) {}
+
+  // No map: every cell is one code point of normal width.
+  bool empty() const { return bytes_ == nullptr; }
+  std::uint8_t operator[](std::size_t cell) const {
+    if (!two_bits_) return bytes_[cell];
+    return compact_line_detail::kTwoBitCells[(bytes_[cell >> 2] >> ((cell & 3) * 2)) & 3];
+  }
+
+ private:
+  const std::uint8_t* bytes_ = nullptr;
+  bool two_bits_ = false;
+};
+
 // Cells of a packed line that share one style, read without unpacking them.
 struct PackedRun {
   std::size_t first_cell = 0;
@@ -50,18 +79,21 @@ struct PackedRun {
   GridColor bg;
   // The cells' code points in UTF-8.
   std::string_view text;
-  // Per cell: its code point count | its CellWidth << 4; 0 code points for a
-  // wide character's spacer holding a space, which takes no text and is read
-  // back as a space. Empty when every cell of the line is one code point of
-  // normal width.
-  std::span<const std::uint8_t> cell_map;
+  // The line's map, indexed by the line's cells: 0 code points for a wide
+  // character's spacer holding a space, which takes no text and is read back
+  // as a space. Empty when every cell of the line is one code point of normal
+  // width.
+  CellMap cell_map;
   // True when every cell of the line is one ASCII character of normal width:
   // a byte of text each.
   bool ascii = false;
 
-  std::size_t char_count(std::size_t cell) const { return cell_map.empty() ? 1 : cell_map[cell] & 0x0F; }
+  // Of the run's `cell`th cell.
+  std::size_t char_count(std::size_t cell) const {
+    return cell_map.empty() ? 1 : cell_map[first_cell + cell] & 0x0F;
+  }
   CellWidth width(std::size_t cell) const {
-    return cell_map.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map[cell] >> 4);
+    return cell_map.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map[first_cell + cell] >> 4);
   }
   // The UTF-8 of cell `cell`, which starts at `position` in `text`; moves
   // `position` past it. Cells are read in order.
@@ -82,14 +114,14 @@ class PackedRunReader {
   bool has_wide() const { return has_wide_; }
   // The width of stored cell `cell`.
   CellWidth width(std::size_t cell) const {
-    return cell_map_ ? static_cast<CellWidth>(cell_map_[cell] >> 4) : CellWidth::normal;
+    return cell_map_.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map_[cell] >> 4);
   }
   // Fills `run` with the next run; false after the last.
   bool next(PackedRun& run);
 
  private:
   const std::uint8_t* runs_;
-  const std::uint8_t* cell_map_;
+  CellMap cell_map_;
   std::string_view text_;
   std::size_t cell_count_;
   std::size_t run_count_;
@@ -127,6 +159,8 @@ class CompactLineWriter {
  private:
   // Starts a run at `column` for the cell's style unless the open run has it already.
   void open_run(const GridCell& cell, std::size_t column);
+  // The bytes of the kept cells' map, in the form finish writes.
+  std::size_t map_bytes() const;
 
   struct Sizes {
     std::size_t cells = 0;
@@ -144,6 +178,8 @@ class CompactLineWriter {
   std::uint32_t run_bg_ = 0;
   bool has_cell_map_ = false;
   bool has_wide_ = false;
+  // Some cell is of a kind the two-bit map does not tell.
+  bool needs_byte_map_ = false;
   Sizes kept_;  // what remains when the cells after the last non-blank one are cut
 };
 

@@ -166,8 +166,9 @@ ScrollbackStore::LineEntry ScrollbackStore::entry_of(const std::uint8_t* at, con
   return address | LineEntry{line.cell_count()} << kCountShift;
 }
 
-std::size_t ScrollbackStore::rows_of(std::size_t line) const {
-  const LineEntry entry = lines_[line];
+std::size_t ScrollbackStore::rows_of(std::size_t line) const { return rows_of_entry(lines_[line]); }
+
+std::size_t ScrollbackStore::rows_of_entry(LineEntry entry) const {
   const std::size_t count = (entry & kCountMask) >> kCountShift;
   if (entry & kHasWide) return count;
   return count == 0 ? 1 : (count + columns_ - 1) / columns_;
@@ -184,8 +185,9 @@ ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
     const std::uint64_t first_block = dropped_lines_ / kLinesPerCheckpoint;
     line = static_cast<std::size_t>((first_block + checkpoint) * kLinesPerCheckpoint - dropped_lines_);
   }
-  for (;; ++line) {
-    const std::size_t rows = rows_of(line);
+  // Walked with an iterator: indexing a deque costs a division a step.
+  for (auto entry = lines_.begin() + static_cast<std::ptrdiff_t>(line);; ++entry, ++line) {
+    const std::size_t rows = rows_of_entry(*entry);
     if (wanted < start + rows) return {line, static_cast<std::size_t>(wanted - start)};
     start += rows;
   }
@@ -193,18 +195,9 @@ ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
 
 void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) const {
   const RowPlace place = place_of(row);
-  const PackedRunReader reader = reader_of(place.line);
-  const WrappedRow laid = wrapped_row(reader, columns_, place.row);
-  cells.resize(columns_);
-  const std::size_t used = laid.end_cell - laid.first_cell;
-  decode_cells(reader, laid.first_cell, laid.end_cell, cells.data());
-  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
   const bool open_spacer =
       place.line == lines_.size() && place.row + 1 == open_rows() && open_leading_spacer_;
-  if ((laid.leading_spacer || open_spacer) && used < columns_)
-    cells[used].width = CellWidth::leading_wide_spacer;
-  // A wide character kept without its spacer from before wrapping was kept.
-  if (cells.back().width == CellWidth::wide) cells.back() = GridCell{};
+  read_wrapped_row(reader_of(place.line), columns_, place.row, open_spacer, cells);
 }
 
 std::uint64_t ScrollbackStore::row_generation(std::size_t row) const {
@@ -213,10 +206,10 @@ std::uint64_t ScrollbackStore::row_generation(std::size_t row) const {
   return stamp | static_cast<std::uint64_t>(place.row) << kRowStampShift;
 }
 
-std::optional<CompactLine> ScrollbackStore::whole_line_of_row(std::size_t row) const {
+std::optional<ScrollbackStore::PackedRow> ScrollbackStore::packed_row(std::size_t row) const {
   const RowPlace place = place_of(row);
-  if (place.line == lines_.size() || rows_of(place.line) != 1) return std::nullopt;
-  return line(place.line);
+  if (place.line == lines_.size()) return std::nullopt;
+  return PackedRow{.line = line(place.line), .row = place.row, .wraps = rows_of(place.line) != 1};
 }
 
 void ScrollbackStore::drop_oldest() {

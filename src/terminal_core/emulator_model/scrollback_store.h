@@ -75,8 +75,15 @@ class ScrollbackStore {
   // row_continues, which holds for every row of a line but its first.
   std::uint64_t row_generation(std::size_t row) const;
   bool row_continues(std::size_t row) const { return place_of(row).row > 0; }
-  // The packed line when the row is all of it.
-  std::optional<CompactLine> whole_line_of_row(std::size_t row) const;
+  // A row of a packed line: the line, which of its rows at the current width
+  // this is (read_wrapped_row reads it), and whether it has more than one.
+  struct PackedRow {
+    CompactLine line;
+    std::size_t row = 0;
+    bool wraps = false;
+  };
+  // Nothing for a row of the open line, which is not packed yet.
+  std::optional<PackedRow> packed_row(std::size_t row) const;
   // Rows dropped from the oldest end at the current width: what a row number
   // taken earlier has moved by.
   std::uint64_t dropped_rows() const { return first_row_; }
@@ -103,6 +110,7 @@ class ScrollbackStore {
   static constexpr std::size_t kLinesPerCheckpoint = 64;
 
   std::size_t rows_of(std::size_t line) const;
+  std::size_t rows_of_entry(std::uint64_t entry) const;
   PackedRunReader reader_of(std::size_t line) const;
   RowPlace place_of(std::size_t row) const;
   void finish_open_line();

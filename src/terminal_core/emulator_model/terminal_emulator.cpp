@@ -550,9 +550,14 @@ TerminalGrid::StoredLine TerminalEmulator::stored_line(std::size_t line) const {
   if (line < scrollback_size) {
     const std::optional<std::size_t> index = impl_->scrollback_index(line);
     if (!index) return {};
-    return {.packed = impl_->screen.scrollback().whole_line_of_row(*index), .cells = {}};
+    const auto packed = impl_->screen.scrollback().packed_row(*index);
+    if (!packed) return {};
+    return {.packed = packed->line, .wraps = packed->wraps, .row = packed->row, .cells = {}};
   }
-  return {.packed = std::nullopt, .cells = impl_->shown_row(line - scrollback_size).cells};
+  return {.packed = std::nullopt,
+          .wraps = false,
+          .row = 0,
+          .cells = impl_->shown_row(line - scrollback_size).cells};
 }
 
 GridCursor TerminalEmulator::cursor() const {

@@ -58,6 +58,11 @@ class TerminalGrid {
   // until the grid next changes.
   struct StoredLine {
     std::optional<CompactLine> packed;
+    // With `packed`: the packed line wraps onto several lines at columns(),
+    // and this is the `row`th of them, as read_wrapped_row reads it; one
+    // after the first continues the line above.
+    bool wraps = false;
+    std::size_t row = 0;
     std::span<const GridCell> cells;
   };
   // Neither form when the grid keeps the line in no such form.

@@ -37,4 +37,17 @@ WrappedRow wrapped_row(const PackedRunReader& line, std::size_t columns, std::si
   return found;
 }
 
+void read_wrapped_row(const PackedRunReader& line, std::size_t columns, std::size_t row, bool leading_spacer,
+                      std::vector<GridCell>& cells) {
+  const WrappedRow laid = wrapped_row(line, columns, row);
+  cells.resize(columns);
+  const std::size_t used = laid.end_cell - laid.first_cell;
+  decode_cells(line, laid.first_cell, laid.end_cell, cells.data());
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(used), cells.end(), GridCell{});
+  if ((laid.leading_spacer || leading_spacer) && used < columns)
+    cells[used].width = CellWidth::leading_wide_spacer;
+  // A wide character kept without its spacer from before wrapping was kept.
+  if (cells.back().width == CellWidth::wide) cells.back() = GridCell{};
+}
+
 }  // namespace brovanthe

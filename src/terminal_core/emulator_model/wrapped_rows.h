@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "terminal_core/emulator_model/compact_line.h"
 #include "terminal_core/emulator_model/grid_cell.h"
@@ -105,5 +106,11 @@ void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layou
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns);
 // Row `row` (< wrapped_row_count) of a packed logical line at `columns`.
 WrappedRow wrapped_row(const PackedRunReader& line, std::size_t columns, std::size_t row);
+// Replaces `cells` with exactly `columns` cells: row `row` of a packed logical
+// line at `columns`, padded with default blanks. `leading_spacer`: the row
+// ends in a wide character's placeholder even where the line does not say so
+// (a line still open, whose next row begins with it).
+void read_wrapped_row(const PackedRunReader& line, std::size_t columns, std::size_t row, bool leading_spacer,
+                      std::vector<GridCell>& cells);
 
 }  // namespace brovanthe

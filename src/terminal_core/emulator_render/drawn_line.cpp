@@ -266,7 +266,7 @@ std::string joined_text(std::span<const DrawnLine* const> lines) {
 void draw_line(const TerminalGrid& grid, std::size_t line, std::optional<std::size_t> cursor_column,
                std::vector<GridCell>& cells, DrawnLine& drawn) {
   const TerminalGrid::StoredLine stored = grid.stored_line(line);
-  const bool drawn_packed = stored.packed && !cursor_column &&
+  const bool drawn_packed = stored.packed && !stored.wraps && !cursor_column &&
                             draw_packed_line(*stored.packed, grid.columns(), grid.color_overrides(), drawn);
   if (!drawn_packed) {
     std::span<const GridCell> row = stored.cells;

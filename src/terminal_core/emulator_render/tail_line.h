@@ -19,7 +19,9 @@ class TerminalGrid;
 // A line of a tail render as the render found it, drawn only when the render
 // is first read: until then it holds the line packed (a copy of the
 // scrollback's bytes, or a screen row packed), about 150 bytes where the drawn
-// cells take kilobytes, and a copy that later output cannot change.
+// cells take kilobytes, and a copy that later output cannot change. A row of
+// a scrollback line that wraps keeps the whole line's bytes and its row, the
+// row cut out only when drawn, unless the line is long.
 //
 // Whoever keeps a line owns it alone until it shares it; drawing is safe on
 // any thread, once: the renders that share a line draw it under its own lock.
@@ -43,6 +45,9 @@ class TailLine {
   // Packed here from the cells a read gives; a scrollback line's own bytes
   // are cut as a read cuts them when the screen is narrower.
   bool from_cells_ = false;
+  // The packed line wraps, and this line is its row_th row.
+  bool wraps_ = false;
+  std::size_t row_ = 0;
   std::mutex drawing_lock_;
   std::atomic<bool> drawn_{false};
   DrawnLine line_;

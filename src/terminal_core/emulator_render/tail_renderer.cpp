@@ -68,10 +68,11 @@ RenderedTerminal RenderedTail::expanded() const {
 
 // Lines given back by their last owner. Keeping a line in one that left the
 // tail costs no allocation, and drawing it overwrites its cells' text in
-// place. A few refreshes' worth of lines are kept; the rest are freed.
+// place. A flood of output replaces every line of the tail at each refresh:
+// a tail's worth of lines are kept; the rest are freed.
 class TailRenderer::LinePool {
  public:
-  static constexpr std::size_t kLimit = 64;
+  static constexpr std::size_t kLimit = 512;
 
   std::unique_ptr<TailLine> take() {
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "terminal_core/emulator_model/grid_reading.h"
@@ -55,6 +57,34 @@ std::vector<GridCell> spacer_cells() {
   return {wide, spacer, text_cell(U"a"), wide, styled_spacer, wide, holding, wide, spacer, wide, spacer};
 }
 
+GridCell wide_cell(std::u32string_view text) {
+  GridCell cell = text_cell(text);
+  cell.width = CellWidth::wide;
+  return cell;
+}
+
+// Wide text as agents write it: wide characters with their spacers among
+// ASCII, full-width punctuation and emoji, some with a variation selector.
+std::vector<GridCell> wide_text_cells(std::size_t wide_characters, std::u32string_view between) {
+  const char32_t kWide[] = {U'\u7ec8', U'\u7aef', U'\uff0c', U'\U0001F680', U'\u6e32'};
+  GridCell spacer;
+  spacer.width = CellWidth::wide_spacer;
+  std::vector<GridCell> cells;
+  for (std::size_t i = 0; i < wide_characters; ++i) {
+    cells.push_back(wide_cell(std::u32string_view(&kWide[i % std::size(kWide)], 1)));
+    cells.push_back(spacer);
+    if (i % 7 == 6) {
+      for (const GridCell& cell : plain_cells(between)) cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+std::vector<GridCell> with_cells(std::vector<GridCell> cells, std::initializer_list<GridCell> more) {
+  cells.insert(cells.end(), more);
+  return cells;
+}
+
 TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
   struct Case {
     const char* name;
@@ -67,6 +97,20 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
       {"styles, wide and combining characters", mixed_cells()},
       {"spacers of wide characters", spacer_cells()},
       {"no cells", {}},
+      {"all wide", wide_text_cells(61, U"")},
+      {"one wide character", wide_text_cells(1, U"")},
+      {"wide and ASCII", wide_text_cells(40, U" cat_7 ")},
+      {"wide, a combining mark and a variation selector",
+       with_cells(wide_text_cells(9, U"ab"),
+                  {text_cell(U"e\u0301"), text_cell(U"\u26a0\ufe0f"), text_cell(U"z")})},
+      {"wide and two combining marks",
+       with_cells(wide_text_cells(9, U"ab"), {text_cell(U"e\u0301\u0302"), text_cell(U"z")})},
+      {"wide and a ZWJ cluster",
+       with_cells(wide_text_cells(9, U"ab"), {wide_cell(U"\U0001F468\u200d\U0001F469\u200d\U0001F467"),
+                                              spacer_cells()[1], text_cell(U"z")})},
+      {"wide, trailing blanks", with_cells(wide_text_cells(13, U"x"), {GridCell{}, GridCell{}, GridCell{}})},
+      {"wide, trailing coloured blanks",
+       with_cells(wide_text_cells(13, U"x"), {spacer_cells()[4], GridCell{}})},
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> bytes = packed_bytes(c.cells, 42);
@@ -83,6 +127,36 @@ TEST(CompactLineTest, RoundTripsEveryKindOfCell) {
                 std::vector<GridCell>(c.cells.begin() + static_cast<std::ptrdiff_t>(first), c.cells.end()))
           << c.name << ", from cell " << first;
     }
+  }
+}
+
+// Wide text, most of it wide characters and their spacers, takes two bits of
+// map a cell where other lines with wide characters take a byte.
+TEST(CompactLineTest, WideTextTakesAQuarterOfTheMap) {
+  constexpr std::size_t kOneRunBytes = 12;  // the lines are of one style
+  struct Case {
+    const char* name;
+    std::vector<GridCell> cells;
+    bool two_bits;
+  };
+  const Case cases[] = {
+      {"all wide", wide_text_cells(60, U""), true},
+      {"wide and ASCII", wide_text_cells(40, U" cat_7 "), true},
+      {"wide and a variation selector", with_cells(wide_text_cells(40, U"ab"), {text_cell(U"\u26a0\ufe0f")}),
+       true},
+      {"wide and two combining marks", with_cells(wide_text_cells(40, U"ab"), {text_cell(U"e\u0301\u0302")}),
+       false},
+  };
+  for (const Case& c : cases) {
+    std::size_t text_bytes = 0;
+    for (const GridCell& cell : c.cells) {
+      if (cell.width == CellWidth::wide_spacer) continue;
+      for (std::size_t i = 0; i < cell.char_count; ++i)
+        text_bytes += cell.chars[i] < 0x80 ? 1 : cell.chars[i] < 0x800 ? 2 : cell.chars[i] < 0x10000 ? 3 : 4;
+    }
+    const std::size_t map_bytes = packed_bytes(c.cells, 1).size() - packed_bytes(plain_cells(U""), 1).size() -
+                                  text_bytes - kOneRunBytes;
+    EXPECT_EQ(map_bytes, c.two_bits ? (c.cells.size() + 3) / 4 : c.cells.size()) << c.name;
   }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "terminal_core/emulator_model/grid_reading.h"
+#include "terminal_core/emulator_model/wrapped_rows.h"
 
 namespace brovanthe {
 namespace {
@@ -293,20 +295,21 @@ TEST(ScrollbackStoreTest, RowsOfLinesWithWideCharactersAreTheLinesPrintedAtEachW
   const auto check_rows = [&](std::size_t columns, const std::string& when) {
     std::vector<std::string> expected;
     std::vector<bool> continues;
-    std::vector<bool> whole;
+    // Per row: nothing for the open line's, else whether its line wraps.
+    std::vector<std::optional<bool>> packed_wraps;
     for (const PrintedLine& line : kept) {
       const auto rows = printed_rows(line, columns);
       for (std::size_t i = 0; i < rows.size(); ++i) {
         expected.push_back(row_text(rows[i]));
         continues.push_back(i > 0);
-        whole.push_back(rows.size() == 1);
+        packed_wraps.push_back(rows.size() > 1);
       }
     }
     const auto open_rows = printed_rows(printing, columns);
     for (std::size_t i = 0; i < pushed; ++i) {
       expected.push_back(row_text(open_rows[i]));
       continues.push_back(i > 0);
-      whole.push_back(false);
+      packed_wraps.push_back(std::nullopt);
     }
     ASSERT_EQ(store.row_count(), expected.size()) << when;
     ASSERT_EQ(store.newest_continues(), pushed > 0) << when;
@@ -316,7 +319,13 @@ TEST(ScrollbackStoreTest, RowsOfLinesWithWideCharactersAreTheLinesPrintedAtEachW
       ASSERT_EQ(cells.size(), columns) << when;
       ASSERT_EQ(row_text(cells), expected[row]) << "row " << row << ", " << when;
       ASSERT_EQ(store.row_continues(row), continues[row]) << "row " << row << ", " << when;
-      ASSERT_EQ(store.whole_line_of_row(row).has_value(), whole[row]) << "row " << row << ", " << when;
+      const auto packed = store.packed_row(row);
+      ASSERT_EQ(packed.has_value(), packed_wraps[row].has_value()) << "row " << row << ", " << when;
+      if (!packed) continue;
+      ASSERT_EQ(packed->wraps, *packed_wraps[row]) << "row " << row << ", " << when;
+      ASSERT_EQ(packed->row > 0, continues[row]) << "row " << row << ", " << when;
+      read_wrapped_row(PackedRunReader(packed->line), columns, packed->row, false, cells);
+      ASSERT_EQ(row_text(cells), expected[row]) << "packed row " << row << ", " << when;
     }
   };
   // Prints `length` more characters of the line; the rows it fills scroll

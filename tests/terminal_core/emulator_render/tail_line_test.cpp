@@ -33,15 +33,20 @@ class CellsOnlyGrid final : public TerminalGrid {
 
 // Lines of every kind in the scrollback and on the screen: styles, colour
 // forms, faint and hidden text, wide and combining characters, a wide
-// character at the right edge, trailing coloured blanks.
+// character at the right edge, a line wrapped where a wide character did not
+// fit, a long line wrapped onto many, trailing coloured blanks.
 TerminalEmulator styled_emulator() {
   TerminalEmulator emulator(12, 4, 20);
+  std::string long_line = "\x1b[35m";
+  for (int i = 0; i < 800; ++i) long_line += i % 9 == 0 ? "a\xe4\xb8\xad" : "\xe6\x96\x87";
+  emulator.feed(long_line + "\x1b[0m\r\n");
   emulator.feed(
       "\x1b[31mred\x1b[0m \x1b[1;4mbold\x1b[0m\r\n"
       "\x1b[2mfaint\x1b[0m \x1b[7minv\x1b[0m\r\n"
       "\x1b[8mhidden\x1b[0m\x1b[38;2;1;2;3m rgb\x1b[0m\r\n"
       "\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81\xcc\x82 \xf0\x9f\x98\x80\r\n"
       "0123456789\xe4\xb8\xad\r\n"
+      "\x1b[32mabcdefghijk\xe4\xb8\xad\xe6\x96\x87\x1b[0m e\xcc\x81 \xe6\x96\x87 \xf0\x9f\x98\x80 end\r\n"
       "\x1b[44mblue   \x1b[0m\r\n"
       "\x1b]4;1;rgb:00/ff/00\x07\x1b[31mgreen now\x1b[0m\r\n"
       "plain line\r\n"
