@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,8 +54,14 @@ void measure(const bench::Build& build, int seconds) {
         while (asking) {
           const bool during = storming;
           const auto asked = Clock::now();
-          asker.ask({{"type", "snapshot"}, {"session_id", flood}, {"start_line", 0}, {"line_count", 2000}});
+          asker.send_text(
+              json{{"type", "snapshot"}, {"session_id", flood}, {"start_line", 0}, {"line_count", 2000}}
+                  .dump());
+          // Answered once read: a reply of 2000 lines as cells is 11 MB of JSON, and reading it into
+          // objects here took this process as long as the gateway took to make it.
+          const std::string reply = asker.read_text();
           const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+          if (!reply.starts_with(R"({"type":"terminal")")) throw std::runtime_error("not a snapshot");
           double& longest = during ? longest_during : longest_after;
           longest = std::max(longest, took);
           std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -11,6 +11,7 @@ void FreedMemoryReturn::after_websocket_end(boost::asio::thread_pool& workers) {
   boost::asio::post(workers, [this] {
     // Cleared first: an end while the return runs asks for another, for what it freed.
     pending_ = false;
+    registry_.view_budget()->let_go_of_unheld();
     platform::return_free_memory();
   });
 }

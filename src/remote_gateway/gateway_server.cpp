@@ -55,6 +55,7 @@ class GatewayServer {
         pipeline_(pipeline),
         blocking_(blocking),
         tracker_([this] { io_.stop(); }),
+        freed_memory_(pipeline.state().workspace->registry()),
         io_(limits.io_threads != 0 ? limits.io_threads : std::thread::hardware_concurrency()),
         acceptor_(io_.first()) {}
 

@@ -42,7 +42,9 @@ std::string relay_no_view_changes_text(const TerminalSnapshot& view) {
 
 RelayViewPusher::RelayViewPusher(TerminalRegistry registry, std::shared_ptr<RelayOutboundSender> due,
                                  Clock::duration silence)
-    : registry_(std::move(registry)), due_sender_(std::move(due)), schedule_(silence) {}
+    : registry_(std::move(registry)),
+      due_sender_(std::move(due)),
+      schedule_(silence, registry_.view_budget()) {}
 
 bool RelayViewPusher::PhoneWatches::watch(const SessionId& id, const ReplyWindow& window) {
   const PushKey key{phone_, id};

@@ -36,6 +36,7 @@ WsViewPusher::WsViewPusher(asio::any_io_executor executor, TerminalRegistry regi
       blocking_pool_(blocking_pool),
       render_turns_(render_turns),
       render_place_(std::make_shared<RenderTurns::Place>(executor)),
+      schedule_(std::nullopt, registry_.view_budget()),
       wake_(executor, asio::steady_timer::time_point::max()) {}
 
 bool WsViewPusher::watch(const SessionId& id, const ReplyWindow& window) {
@@ -76,6 +77,9 @@ void WsViewPusher::stop() {
   stopped_ = true;
   wake_.cancel();
   render_place_->leave();
+  // Now, not when the last frame under way lets go of this pusher: the caches then let go of what
+  // only these watches held.
+  schedule_.unwatch_all();
 }
 
 asio::awaitable<void> WsViewPusher::run(Send send) {

@@ -79,7 +79,8 @@ struct WsConnection {
   explicit WsConnection(asio::ip::tcp::socket tcp_socket)
       : socket(std::move(tcp_socket)),
         close_grace(socket.get_executor()),
-        write_free(socket.get_executor(), asio::steady_timer::time_point::max()) {}
+        write_free(socket.get_executor(), asio::steady_timer::time_point::max()),
+        pusher_ended(socket.get_executor(), asio::steady_timer::time_point::max()) {}
   WebSocket socket;
   asio::steady_timer close_grace;
   // One write at a time: replies and pushed views take turns. Cancelled when
@@ -87,6 +88,9 @@ struct WsConnection {
   bool writing = false;
   asio::steady_timer write_free;
   std::shared_ptr<WsViewPusher> pusher;
+  // Cancelled once the pusher's loop has ended.
+  bool pushing = false;
+  asio::steady_timer pusher_ended;
   WsPeerCompression compression = WsPeerCompression::none;
   bool reading = false;
   bool stopping = false;
@@ -208,6 +212,7 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
   const WsPeer peer(state, connection->compression, context.blocking_pool, context.stopping,
                     *connection->pusher);
   if (!co_await send_reply(socket, peer.greeting(), limits.peer_timeout)) co_return;
+  connection->pushing = true;
   asio::co_spawn(socket.get_executor(),
                  connection->pusher->run([connection, peer_timeout = limits.peer_timeout](
                                              WsReply frame) -> asio::awaitable<bool> {
@@ -216,6 +221,8 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
                  // A page whose pushes stopped would show a stale screen: it reconnects
                  // and watches again.
                  [connection](std::exception_ptr failure) {
+                   connection->pushing = false;
+                   connection->pusher_ended.cancel();
                    if (!failure) return;
                    log_failure("pushing views", failure);
                    go_away(connection);
@@ -228,17 +235,24 @@ asio::awaitable<void> ws_session(asio::ip::tcp::socket tcp_socket,
     connection->reading = false;
     if (error) {
       log_read_end(error, connection->stopping);
-      co_return;
+      break;
     }
     // Binary messages are not part of the protocol; pings are answered by the stream itself.
     if (socket.got_text()) {
       const std::string_view text(static_cast<const char*>(buffer.data().data()), size);
       auto reply = co_await peer.answer(text);
-      if (!co_await send_in_turn(*connection, std::move(reply), limits.peer_timeout)) co_return;
+      if (!co_await send_in_turn(*connection, std::move(reply), limits.peer_timeout)) break;
     }
     buffer.consume(buffer.size());
     if (buffer.capacity() > kKeptBufferBytes) buffer.shrink_to_fit();
   }
+  // The connection ends once its pusher has: a render under way for it is kept by the sessions'
+  // caches as it ends, and the caller lets go of what the client leaves only after that. The
+  // socket closed first ends a push under way at once.
+  connection->pusher->stop();
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(socket).close(ignored);
+  while (connection->pushing) co_await connection->pusher_ended.async_wait(kAwait);
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

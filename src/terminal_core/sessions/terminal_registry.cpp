@@ -279,6 +279,8 @@ std::shared_ptr<const TerminalSnapshot> TerminalRegistry::shared_snapshot(const 
   return session->replies().snapshot(source.generation, window, source.render);
 }
 
+std::shared_ptr<ViewCacheBudget> TerminalRegistry::view_budget() const { return shared_->budget; }
+
 std::optional<SessionInfo> TerminalRegistry::session_info(const SessionId& id) const {
   auto session = find(id);
   if (!session) return std::nullopt;

@@ -76,6 +76,9 @@ class TerminalRegistry {
   // for an unknown session.
   std::shared_ptr<const TerminalSnapshot> shared_snapshot(const SessionId& id,
                                                           const ReplyWindow& window) const;
+  // The budget that every session's views, replies and changes share, which the watches'
+  // bases count against too.
+  std::shared_ptr<ViewCacheBudget> view_budget() const;
   std::optional<SessionInfo> session_info(const SessionId& id) const;
   // Never waits on a session's emulator.
   std::vector<SessionInfo> list_sessions() const;

@@ -9,7 +9,7 @@ void PushSchedule::watch(const PushKey& key, const ReplyWindow& window, ChangeBe
                          TimePoint at) {
   auto found = watches_.find(key);
   if (found == watches_.end()) {
-    found = watches_.try_emplace(key).first;
+    found = watches_.try_emplace(key, budget_).first;
     found->second.listening = std::move(listening);
   }
   Watch& watch = found->second;
@@ -126,7 +126,7 @@ PushForm PushSchedule::choose(const PushKey& key, std::shared_ptr<const Terminal
   watch.held_until = {};
   watch.asked = false;
   watch.typed = false;
-  watch.sent = std::move(view);
+  watch.sent.hold(view);
   watch.client->last_push = at;
   pushed_last_ = key;
   return as_changes ? PushForm::changes : PushForm::whole;

@@ -14,6 +14,8 @@
 #include "protocol/terminal_views.h"
 #include "terminal_core/views/push_budget.h"
 #include "terminal_core/views/session_reply_cache.h"
+#include "terminal_core/views/view_cache_budget.h"
+#include "terminal_core/views/watch_base.h"
 
 namespace brovanthe {
 
@@ -57,7 +59,11 @@ class PushSchedule {
   // With `silence`, a client not heard from for that long is pushed nothing
   // until it is heard again; its answers still go. It may have gone for good,
   // so it keeps no view as the base of changes: it is sent the next whole.
-  explicit PushSchedule(std::optional<Clock::duration> silence = std::nullopt) : silence_(silence) {}
+  // `budget` keeps the views sent (the caches' budget of the sessions watched):
+  // each watch marks its base there while it holds it.
+  explicit PushSchedule(std::optional<Clock::duration> silence = std::nullopt,
+                        std::shared_ptr<ViewCacheBudget> budget = nullptr)
+      : silence_(silence), budget_(std::move(budget)) {}
 
   // Watches the session's `window`, or moves a watch that is there already
   // (`listening` is then dropped): either way its view is due as an answer.
@@ -65,6 +71,8 @@ class PushSchedule {
   void watch(const PushKey& key, const ReplyWindow& window, ChangeBell::Listening listening, TimePoint at);
   bool watching(const PushKey& key) const { return watches_.contains(key); }
   void unwatch(const PushKey& key);
+  // The client has gone: every watch ends, and with it the base it held.
+  void unwatch_all() { watches_.clear(); }
   // The session's view changed at `at`: due to every client that watches it.
   void changed(const SessionId& session, TimePoint at);
   // A client typed into the session: the push of its next change goes at once.
@@ -89,7 +97,7 @@ class PushSchedule {
   // the caches' budget has let go of that view, whose client is then sent the next whole.
   const ReplyWindow& window(const PushKey& key) const { return watches_.at(key).window; }
   std::shared_ptr<const TerminalSnapshot> sent(const PushKey& key) const {
-    return watches_.at(key).sent.lock();
+    return watches_.at(key).sent.view();
   }
   // Whether the key is due and not yet taken.
   bool due(const PushKey& key) const;
@@ -109,6 +117,8 @@ class PushSchedule {
     std::optional<TimePoint> heard;
   };
   struct Watch {
+    explicit Watch(std::shared_ptr<ViewCacheBudget> budget) : sent(std::move(budget)) {}
+
     // Its client's entry, which lives as long as the schedule: a turn looks at every watch, and
     // with hundreds of phones, finding each one's client by name held the relay's pushes back.
     Client* client = nullptr;
@@ -116,7 +126,7 @@ class PushSchedule {
     ChangeBell::Listening listening;
     // Held by the caches' budget (ViewCacheBudget) with the session's views, so that the bases
     // of every watch count against one limit, however many clients watch lines of their own.
-    std::weak_ptr<const TerminalSnapshot> sent;
+    WatchBase sent;
     PushBudget budget;
     bool due = false;
     // Asked for by its client: answered even when nothing changed.
@@ -134,6 +144,7 @@ class PushSchedule {
   bool silent(const Watch& watch, TimePoint at) const;
 
   std::optional<Clock::duration> silence_;
+  std::shared_ptr<ViewCacheBudget> budget_;
   std::map<PushKey, Watch> watches_;
   std::map<std::string, Client> clients_;
   // Where take_ready begins.

@@ -13,7 +13,9 @@ namespace brovanthe {
 // of their changes: one limit for all, the oldest use going first whichever session it is of, so
 // that what clients asked for once is let go of however many sessions they asked it of. The
 // budget holds what it keeps; the caches and watches hold it weakly and find it gone once let go
-// (a watch is then sent its next view whole). Safe on any thread; its lock is taken last, and
+// (a watch is then sent its next view whole). What no watch holds as its base is kept only for
+// the clients still there: once one leaves, the rest is let go of (let_go_of_unheld), so that a
+// client that leaves leaves nothing held for it. Safe on any thread; its lock is taken last, and
 // nothing is freed under it.
 class ViewCacheBudget {
  public:
@@ -27,12 +29,21 @@ class ViewCacheBudget {
   void keep(std::shared_ptr<const void> held, std::size_t bytes);
   // Marks `held` the newest use; false when it is not kept.
   bool used(const void* held);
+  // A watch holds `held` as the base of its changes, or no longer does. A view let go of meanwhile
+  // is not counted: a watch lets go of its base only while it can still reach it, so the address
+  // is never another's.
+  void hold_as_base(const void* held);
+  void release_base(const void* held);
+  // Lets go of everything that no watch holds as its base; returns the bytes it weighed.
+  std::size_t let_go_of_unheld();
   std::size_t kept_bytes() const;
 
  private:
   struct Kept {
     std::shared_ptr<const void> held;
     std::size_t bytes = 0;
+    // The watches that hold it as their base.
+    std::size_t bases = 0;
   };
 
   const std::size_t limit_;

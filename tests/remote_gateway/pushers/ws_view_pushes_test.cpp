@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "remote_gateway/ws_gateway_fixture.h"
+#include "terminal_core/views/view_cache_budget.h"
 #include "test_support/temp_dir.h"
 #include "test_support/text_lines.h"
 
@@ -228,6 +230,37 @@ TEST_F(WsViewPushesTest, AnUnwatchedSessionIsNoLongerPushedAndUnknownSessionsAre
 
   const std::string unknown = "6f1c1d2e-0000-4000-8000-000000000001";
   EXPECT_EQ(client.ask(watch_message(unknown))["message"], "unknown session " + unknown);
+}
+
+// What a client asked for is let go of once it leaves, whatever the budget's room; what a client
+// still watching holds as its base stays, so its next push is still only what changed.
+TEST_F(WsViewPushesTest, AClientThatLeavesLeavesNothingHeldForIt) {
+  TempDir folder;
+  WsTestClient staying = open_client();
+  const std::string id = create_shell(staying, folder.path().string());
+  std::optional<WsTestClient> leaving = open_client();
+  leaving->ask({{"type", "input"}, {"session_id", id}, {"data", "seq 1 3000\n"}});
+  ASSERT_TRUE(wait_for_line(*leaving, id, "3000"));
+  WatchedView watched;
+  watch_until_first_view(staying, id, watched);
+  const auto budget = state_.workspace->registry().view_budget();
+  const std::size_t staying_bytes = snapshot_bytes(*state_.workspace->registry().shared_snapshot(
+      *SessionId::parse(id), ReplyWindow{std::nullopt, kLines}));
+
+  leaving->send_text(
+      json{{"type", "watch"}, {"session_id", id}, {"start_line", 0}, {"line_count", 3000}}.dump());
+  while (leaving->read_json()["type"] != "view") {
+  }
+  EXPECT_GT(budget->kept_bytes(), 3 * staying_bytes) << "the large window is kept while watched";
+  leaving.reset();
+  EXPECT_TRUE(test_support::eventually([&] { return budget->kept_bytes() < 2 * staying_bytes; },
+                                       std::chrono::seconds(10)))
+      << budget->kept_bytes() << " bytes kept after the client left";
+
+  const int whole = watched.whole;
+  staying.send_text(json{{"type", "input"}, {"session_id", id}, {"data", "echo stays\n"}}.dump());
+  read_until(staying, watched, [&](const auto&) { return watched.shows_line("stays"); });
+  EXPECT_EQ(watched.whole, whole) << "the staying client's base was let go of";
 }
 
 // A cursor that moves alone, the cursor hidden, the keys' and mouse's modes: each is pushed, as a

@@ -119,5 +119,56 @@ TEST(ViewCacheBudgetTest, ChangesAndBasesAreLetGoOfWithTheRest) {
   EXPECT_LE(budget->kept_bytes(), 2 * window_bytes + 1024);
 }
 
+// Once a client leaves, what no remaining watch holds as its base is let go of at once; a base
+// stays while its watch holds it, moves with the next view sent, and goes with the watch.
+TEST(ViewCacheBudgetTest, LetsGoOfWhatNoWatchHoldsAsItsBase) {
+  int renders = 0;
+  const auto budget = std::make_shared<ViewCacheBudget>();
+  SessionReplyCache session(budget);
+  PushSchedule schedule(std::nullopt, budget);
+  const PushKey key{"client", random_session_id()};
+  const auto send = [&](const RenderedReply& rendered) {
+    schedule.watch(key, ReplyWindow{0, 100}, {}, PushSchedule::Clock::now());
+    schedule.take_ready(PushSchedule::Clock::now());
+    return schedule.choose(key, rendered.view, RenderedPush{rendered.bytes->size()},
+                           PushSchedule::Clock::now());
+  };
+  std::weak_ptr<const TerminalSnapshot> base;
+  std::weak_ptr<const TerminalSnapshot> asked_once;
+  std::weak_ptr<const std::string> changes;
+  std::size_t base_bytes = 0;
+  {
+    const auto first =
+        session.rendered_reply(1, ReplyWindow{0, 100}, &text_form, window_render("a", 100, renders));
+    ASSERT_EQ(send(first), PushForm::whole);
+    const auto other =
+        session.rendered_reply(1, ReplyWindow{7, 100}, &text_form, window_render("b", 100, renders));
+    changes = session.changes_reply(first.view, other.view, &arrow_form);
+    base = first.view;
+    asked_once = other.view;
+    base_bytes = snapshot_bytes(*first.view);
+  }
+  EXPECT_FALSE(asked_once.expired()) << "kept for whoever asks next";
+
+  EXPECT_GT(budget->let_go_of_unheld(), 0u);
+  EXPECT_TRUE(asked_once.expired());
+  EXPECT_TRUE(changes.expired());
+  EXPECT_EQ(schedule.sent(key), base.lock()) << "the watch's base stays";
+  EXPECT_EQ(budget->kept_bytes(), base_bytes);
+
+  {
+    const auto next =
+        session.rendered_reply(2, ReplyWindow{0, 100}, &text_form, window_render("c", 100, renders));
+    ASSERT_EQ(send(next), PushForm::whole);
+  }
+  budget->let_go_of_unheld();
+  EXPECT_TRUE(base.expired()) << "the base before, held by nothing";
+  ASSERT_TRUE(schedule.sent(key));
+
+  schedule.unwatch_all();
+  budget->let_go_of_unheld();
+  EXPECT_EQ(budget->kept_bytes(), 0u) << "nothing held once the client has gone";
+}
+
 }  // namespace
 }  // namespace brovanthe
