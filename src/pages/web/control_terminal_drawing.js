@@ -13,6 +13,12 @@ const ControlTerminalDrawing = (() => {
     return ControlTerminalHtml.renderTerminalHtml(view, ControlCharacterWidths.advance);
   }
 
+  function parseLines(html) {
+    const template = document.createElement("template");
+    template.innerHTML = html;
+    return [...template.content.childNodes];
+  }
+
   // The terminal element, built anew with its story, draws `view`.
   function noteDrawn(element, view) {
     drawing.drawnViews.set(element, view);
@@ -27,7 +33,9 @@ const ControlTerminalDrawing = (() => {
         continue;
       }
       ControlScroll.captureTerminalScroll(id, element);
-      element.innerHTML = terminalHtml(view);
+      const htmls = ControlTerminalHtml.lineHtmls(view, ControlCharacterWidths.advance);
+      if (htmls.length > 0) ControlDrawnLines.draw(element, htmls, parseLines);
+      else element.textContent = ControlTerminalHtml.NO_OUTPUT;
       drawing.drawnViews.set(element, view);
       ControlScroll.restoreTerminalScroll(id, element, true);
     }

@@ -50,16 +50,27 @@ const ControlTerminalHtml = (() => {
   // join the two.
   function renderLineHtml(cells, cursorColumn, continuesAbove = false, wideAdvance = () => 0) {
     let html = continuesAbove ? '<div class="line continues">' : '<div class="line">';
+    // The style of the cell drawn last, for the next cells that look alike: a character of several code
+    // points is a cell of its own, and a line of them would build the same style for each.
+    let styled = null;
+    let styledAs = "";
+    const styleOf = (look) => {
+      if (styled === null || !TerminalView.sameLook(styled, look)) {
+        styled = look;
+        styledAs = cellStyle(look, false);
+      }
+      return styledAs;
+    };
     let wideRun = null;
     const endWideRun = () => {
       if (wideRun === null) return;
-      html += '<span class="run" style="' + cellStyle(wideRun.look, false) + ";letter-spacing:" +
+      html += '<span class="run" style="' + styleOf(wideRun.look) + ";letter-spacing:" +
         (WIDE_CELL_EM - wideRun.advance).toFixed(3) + 'em">' + TerminalEscapeHtml.escapeHtml(wideRun.text) + "</span>";
       wideRun = null;
     };
     TerminalView.drawLine(cells, cursorColumn, (look, text) => {
       endWideRun();
-      html += '<span class="run" style="' + cellStyle(look, false) + '">' +
+      html += '<span class="run" style="' + styleOf(look) + '">' +
         TerminalEscapeHtml.escapeHtml(text).replace(/ /g, "\u00a0") +
         "</span>";
     }, (cell, wide, isCursor) => {
@@ -74,7 +85,7 @@ const ControlTerminalHtml = (() => {
         return;
       }
       endWideRun();
-      html += '<span class="cell' + (wide ? " wide" : "") + '" style="' + cellStyle(cell, isCursor) + '">' +
+      html += '<span class="cell' + (wide ? " wide" : "") + '" style="' + (isCursor ? cellStyle(cell, true) : styleOf(cell)) + '">' +
         cellText(cell.text) + "</span>";
     });
     endWideRun();
@@ -95,21 +106,44 @@ const ControlTerminalHtml = (() => {
     return count;
   }
 
-  // `wideAdvance` as renderLineHtml takes it.
-  function renderTerminalHtml(view, wideAdvance = () => 0) {
-    const count = drawnLineCount(view);
-    if (count === 0) return "暂无输出";
-    const lines = view.lines;
-    const cursor = view.cursor && !view.cursor.hidden ? view.cursor : null;
-    let html = "";
-    for (let row = 0; row < count; row += 1) {
-      html += renderLineHtml(TerminalView.lineCells(lines, row, view.columns),
-        cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]), wideAdvance);
+  // cells of a line drawn -> {cursorColumn, continuesAbove, wideAdvance, html}: the views made of
+  // pushed changes keep every line that did not change, cells and all, so each view draws only the new.
+  const drawnLines = new WeakMap();
+
+  function lineHtml(cells, cursorColumn, continuesAbove, wideAdvance) {
+    const drawn = drawnLines.get(cells);
+    if (drawn && drawn.cursorColumn === cursorColumn && drawn.continuesAbove === continuesAbove &&
+        drawn.wideAdvance === wideAdvance) {
+      return drawn.html;
     }
+    const html = renderLineHtml(cells, cursorColumn, continuesAbove, wideAdvance);
+    drawnLines.set(cells, { cursorColumn, continuesAbove, wideAdvance, html });
     return html;
   }
 
+  // The markup of each line drawn of the view, in order (none when it draws no line). `wideAdvance` as
+  // renderLineHtml takes it.
+  function lineHtmls(view, wideAdvance = () => 0) {
+    const count = drawnLineCount(view);
+    const lines = count > 0 ? view.lines : [];
+    const cursor = view && view.cursor && !view.cursor.hidden ? view.cursor : null;
+    const htmls = [];
+    for (let row = 0; row < count; row += 1) {
+      htmls.push(lineHtml(TerminalView.lineCells(lines, row, view.columns),
+        cursor !== null && cursor.row === row ? cursor.column : -1, TerminalView.continuesAbove(lines[row]), wideAdvance));
+    }
+    return htmls;
+  }
+
+  // What a terminal that draws no line shows.
+  const NO_OUTPUT = "暂无输出";
+
+  function renderTerminalHtml(view, wideAdvance = () => 0) {
+    const htmls = lineHtmls(view, wideAdvance);
+    return htmls.length > 0 ? htmls.join("") : NO_OUTPUT;
+  }
+
   return {
-    CONTROL_DRAWING, cellStyle, renderLineHtml, drawnLineCount, renderTerminalHtml,
+    CONTROL_DRAWING, NO_OUTPUT, cellStyle, renderLineHtml, drawnLineCount, lineHtmls, renderTerminalHtml,
   };
 })();

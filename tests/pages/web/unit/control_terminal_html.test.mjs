@@ -5,7 +5,7 @@ import { describe, test } from "node:test";
 
 import { loadPageScripts } from "./page_scripts.mjs";
 
-const { cellStyle, renderLineHtml, drawnLineCount, renderTerminalHtml } = loadPageScripts(
+const { cellStyle, renderLineHtml, drawnLineCount, lineHtmls, renderTerminalHtml } = loadPageScripts(
   ["terminal_escape_html.js", "terminal_view.js", "control_terminal_html.js"], ["ControlTerminalHtml"]).ControlTerminalHtml;
 
 const NBSP = "\u00a0";
@@ -236,6 +236,39 @@ describe("renderTerminalHtml", () => {
     assert.deepEqual([...html.matchAll(/<div class="([^"]*)">/g)].map((match) => match[1]), ["line", "line continues"]);
     assert.deepEqual(spansOfTerminal({ columns: 3, lines: wrapped }), ["run:a run:" + NBSP + NBSP, "run:b"]);
   });
+});
+
+describe("lineHtmls", () => {
+  // Lines of a wide character each, whose width the drawing asks of the font.
+  const wideLine = (text) => ({ cells: [cell(text, WIDE), cell(" "), cell("x")] });
+  const first = ["一", "二", "三", "四"].map(wideLine);
+  // The font's widths, as the page asks for them: one function throughout.
+  let asked = [];
+  const advance = (text) => {
+    asked.push(text);
+    return 1;
+  };
+  // The characters whose widths a drawing of `view` asked for, and its lines' markup.
+  function drawn(view) {
+    asked = [];
+    return { asked, htmls: lineHtmls(view, advance) };
+  }
+  const fresh = (view) => lineHtmls(JSON.parse(JSON.stringify(view)), advance);
+  const cases = [
+    { name: "a view that kept three lines and added one draws only the new line",
+      view: { lines: [...first.slice(1), wideLine("五")] }, asked: ["五"] },
+    { name: "a line the cursor came to is drawn again", view: { lines: first, cursor: { row: 2, column: 2 } }, asked: ["三"] },
+    { name: "a line a wrap now goes on from is drawn again, filled to the width",
+      view: { columns: 5, lines: [first[0], { ...first[1], continues_above: true }, first[2], first[3]] }, asked: ["一", "二"] },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      drawn({ lines: first });
+      const { asked: widths, htmls } = drawn(c.view);
+      assert.deepEqual(widths, c.asked);
+      assert.deepEqual(htmls, fresh(c.view), "as a drawing of lines never drawn");
+    });
+  }
 });
 
 describe("drawnLineCount", () => {
