@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,8 @@ struct Row {
   double all_gone_seconds = -1;
   int programs = 0;
   int left_running = 0;
+  // Why the run ended early; empty when it went through.
+  std::string failure;
 };
 
 double seconds_since(Clock::time_point start) {
@@ -155,11 +158,13 @@ class Watchers {
 };
 
 // The quiet session: a shell at its prompt, whose terminal echoes each key, watched as the page
-// watches its active pane.
+// watches its active pane. Its keys go over a connection of its own, opened once its watcher is: a
+// connection left unread through the set-up answers none of the gateway's pings, and the gateway
+// drops it after its idle time (two minutes), which a loaded machine's set-up may outlast.
 class QuietSession {
  public:
-  QuietSession(std::uint16_t port, test_support::WsTestClient& control, std::string id)
-      : control_(control), watcher_(port), id_(std::move(id)) {
+  QuietSession(std::uint16_t port, std::string id) : watcher_(port), typist_(port), id_(std::move(id)) {
+    typist_.read_json();
     watcher_.read_json();
     // The first view may come before the reply: both are read by wait_for.
     watcher_.send_text(json{
@@ -188,7 +193,7 @@ class QuietSession {
 
  private:
   void type(const std::string& data) {
-    control_.ask({{"type", "input"}, {"session_id", id_}, {"data", data}});
+    typist_.ask({{"type", "input"}, {"session_id", id_}, {"data", data}});
   }
 
   // A pushed view's plain_text holds the lines that changed: `shown` is looked for there.
@@ -201,20 +206,16 @@ class QuietSession {
     }
   }
 
-  test_support::WsTestClient& control_;
   test_support::WsTestClient watcher_;
+  test_support::WsTestClient typist_;
   std::string id_;
   std::string line_;
 };
 
-Row measure(const std::string& build, const std::string& program, int keys) {
-  Row row;
-  row.build = build;
+void run(Row& row, const std::string& program, int keys) {
+  const std::string& build = row.build;
   bench::GatewayInChild gateway(program);
-  if (gateway.port() == 0) {
-    fmt::print(stderr, "{}: {} did not start\n", build, program);
-    return row;
-  }
+  if (gateway.port() == 0) throw std::runtime_error(program + " did not start");
   test_support::WsTestClient control(gateway.port());
   control.read_json();
   const auto create = [&] {
@@ -227,7 +228,7 @@ Row measure(const std::string& build, const std::string& program, int keys) {
   for (const auto& id : floods)
     control.ask({{"type", "input"}, {"session_id", id}, {"data", bench::flood_command()}});
   std::optional<Watchers> watchers(std::in_place, gateway.port(), floods, kWatchersEach);
-  QuietSession quiet(gateway.port(), control, quiet_id);
+  QuietSession quiet(gateway.port(), quiet_id);
   fmt::print(stderr, "{}: sessions flooding, watched\n", build);
   // The floods and their watchers under way.
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -248,6 +249,19 @@ Row measure(const std::string& build, const std::string& program, int keys) {
   row.left_running = count_running(programs);
   if (row.left_running == 0) row.all_gone_seconds = seconds_since(start);
   watchers.reset();
+}
+
+// A run that fails (the gateway dropped a connection the run needs) is reported with its cause,
+// and the next build is measured all the same.
+Row measure(const std::string& build, const std::string& program, int keys) {
+  Row row;
+  row.build = build;
+  try {
+    run(row, program, keys);
+  } catch (const std::exception& error) {
+    row.failure = error.what();
+    fmt::print(stderr, "{}: the run failed: {}\n", build, row.failure);
+  }
   return row;
 }
 
@@ -275,6 +289,10 @@ int main(int argc, char** argv) {
   fmt::print("{:<6} {:>12} {:>12} {:>8} {:>11} {:>9} {:>5}\n", "build", "echo p50 ms", "echo p95 ms",
              "exit s", "all gone s", "programs", "left");
   for (const Row& row : rows) {
+    if (!row.failure.empty()) {
+      fmt::print("{:<6} failed: {}\n", row.build, row.failure);
+      continue;
+    }
     fmt::print("{:<6} {:>12.0f} {:>12.0f} {:>8.2f} {:>11.2f} {:>9} {:>5}\n", row.build,
                bench::percentile(row.echoes, 0.5), bench::percentile(row.echoes, 0.95), row.exit_seconds,
                row.all_gone_seconds, row.programs, row.left_running);

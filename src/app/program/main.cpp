@@ -5,6 +5,7 @@
 #include "app/program/fatal_error_text.h"
 #include "base/logging.h"
 #include "config/environment_settings.h"
+#include "platform/broken_pipes.h"
 #include "platform/descriptor_limit.h"
 #include "platform/free_memory.h"
 #include "platform/process_end.h"
@@ -22,6 +23,7 @@ brovanthe::Result<int> run_guarded(brovanthe::DesktopProgram& program) {
 }  // namespace
 
 int main() {
+  brovanthe::platform::ignore_broken_pipes();
   brovanthe::platform::raise_descriptor_limit();
   brovanthe::platform::return_large_blocks_when_freed();
   const brovanthe::EnvironmentSettings settings = brovanthe::read_environment_settings();

@@ -241,7 +241,12 @@
       closeContextMenuOnEscape: DesktopClipboard.closeContextMenuOnEscape,
     });
     DesktopClipboard.wire({ focusSession: DesktopPanes.focusSession });
-    DesktopTerminalSizes.wire({ layOutPanes: () => DesktopPanes.renderWorkspaceSafely(false) });
+    // A taller screen than the lines watched would keep its upper rows from the pane, and a pane that a
+    // press holds draws nothing that would ask for them: the lines watched follow the size sent.
+    DesktopTerminalSizes.wire({
+      layOutPanes: () => DesktopPanes.renderWorkspaceSafely(false),
+      resized: (id) => DesktopPaneWatches.watchTerminal(id, { unlessWatched: true }),
+    });
   }
 
   // Hooks and handlers first, then the connection and the first loads side by side.

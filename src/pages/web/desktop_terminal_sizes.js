@@ -12,7 +12,8 @@ const DesktopTerminalSizes = (() => {
 
   // What this feature asks of the ones the page includes after it; the start script wires them.
   //   layOutPanes(): lays the panes out for the frame's size, unless a press or a drag holds them
-  let later = { layOutPanes: () => {} };
+  //   resized(id): the session was sent its terminal's new size
+  let later = { layOutPanes: () => {}, resized: () => {} };
 
   function wire(callbacks) {
     later = { ...later, ...callbacks };
@@ -51,6 +52,7 @@ const DesktopTerminalSizes = (() => {
       if (sent && sent.columns === size.columns && sent.rows === size.rows) continue;
       if (DesktopFrame.send({ type: "resize", session_id: id, columns: size.columns, rows: size.rows })) {
         sizes.sentTerminalSizes.set(id, { columns: size.columns, rows: size.rows });
+        later.resized(id);
       }
     }
     for (const id of [...sizes.sentTerminalSizes.keys()]) {

@@ -28,9 +28,13 @@ namespace brovanthe::test_support {
 class ProgramProcess {
  public:
   using EnvChanges = std::map<std::string, std::optional<std::string>>;
+  // Where the program's standard output and error go: files of `folder`, or a pipe whose reader has
+  // gone before the program starts (as when it is piped into a reader that quits).
+  enum class Output { file, reader_gone };
 
   ProgramProcess(const std::filesystem::path& program, std::vector<std::string> args,
-                 const std::filesystem::path& folder, const EnvChanges& env_changes)
+                 const std::filesystem::path& folder, const EnvChanges& env_changes,
+                 Output output = Output::file)
       : out_path_(folder / (program.filename().string() + ".out")),
         err_path_(folder / (program.filename().string() + ".err")) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -57,8 +61,13 @@ class ProgramProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);
-      const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int pipe_ends[2];
+      if (output == Output::reader_gone && ::pipe(pipe_ends) == 0) {
+        ::close(pipe_ends[0]);
+        out = err = pipe_ends[1];
+      }
       const int in = ::open("/dev/null", O_RDONLY);
       if (out < 0 || err < 0 || in < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
       ::dup2(in, 0);

@@ -1,6 +1,7 @@
 // The program itself, run as a user runs it on a machine without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +283,34 @@ TEST_F(ProgramRunTest, WithoutADisplayItServesUntilSigtermThenEndsEverySession) 
   std::erase_if(lines,
                 [](const std::string& line) { return line.starts_with("desktop health check pending: "); });
   EXPECT_EQ(lines, expected);
+}
+
+// The log, the notices and a refused start's message may go to a pipe into a reader that quits
+// first: the start is refused with its status all the same, and a program that starts serves on and
+// ends as asked.
+TEST_F(ProgramRunTest, AnOutputWhoseReaderHasGoneStopsNothing) {
+  const std::uint16_t port = test_support::free_loopback_port();
+  std::ofstream(dir_.path() / "agent.toml") << "[gatway]\nlisten = \"127.0.0.1:" << port << "\"\n";
+  ProgramProcess refused(BROVANTHE_PROGRAM, {}, dir_.path(), environment(),
+                         ProgramProcess::Output::reader_gone);
+  EXPECT_EQ(refused.wait_for_exit(30s), 1) << "the start refused, not ended by a signal";
+
+  test_support::write_agent_toml(dir_.path(), "127.0.0.1:" + std::to_string(port));
+  auto env = environment();
+  // Every connection's end is logged too.
+  env["SPDLOG_LEVEL"] = "debug";
+  ProgramProcess program(BROVANTHE_PROGRAM, {}, dir_.path(), env, ProgramProcess::Output::reader_gone);
+  const auto health_checked = [&] {
+    const auto lines = test_support::ui_log_lines(ui_log());
+    return std::ranges::find(lines, "desktop health check ok") != lines.end();
+  };
+  ASSERT_TRUE(test_support::eventually(health_checked, 30s));
+  ASSERT_TRUE(test_support::open_shell_running(port, "sleep 300"));
+  EXPECT_EQ(TestClient(port).send(http::verb::get, "/api/health").result_int(), 200);
+
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_for_exit(30s), 0);
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "base/result.h"
 #include "config/environment_settings.h"
 #include "pages/web/desktop_script.h"
+#include "platform/broken_pipes.h"
 #include "platform/free_memory.h"
 #include "platform/unique_fd.h"
 #include "remote_gateway/fake_desktop_integration.h"
@@ -132,7 +133,7 @@ int serve(const ServerOptions& options) {
   // Before any thread, as the program starts: the benchmarks measure this server's memory.
   platform::return_large_blocks_when_freed();
   // Log lines share standard output with the port; a reader that went away must not kill the server.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignore_broken_pipes();
 
   // Read as the program reads it: the pages' locale, the log and the sessions' PATH.
   const EnvironmentSettings settings = read_environment_settings();

@@ -85,6 +85,15 @@ export class GatewayServer {
     }, "the shell's prompt", 60000);
   }
 
+  // Waits for a line of the session's screen to read `line`: a program's output, which a loaded machine
+  // may take far longer to run and read than a page takes to draw it, so the limit only guards a hang.
+  async shows(sessionId, line) {
+    await until(async () => {
+      const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 200 });
+      return reply.terminal.plain_text.split("\n").some((text) => text.trimEnd() === line);
+    }, `the line "${line}" in the session`, 60000);
+  }
+
   // Sends bytes to a session as its terminal's keyboard.
   async type(sessionId, data) {
     const reply = await this.request({ type: "input", session_id: sessionId, data });

@@ -340,6 +340,9 @@ describe("desktop page", () => {
     await page.mouse.move(box.x + 60, box.y + box.height / 2, { steps: 5 });
     await gateway.type(other, echoCommand("drawn beside the drag"));
     await gateway.type(held, echoCommand("held back"));
+    // The shells' output first, which a loaded machine may take longer to bring than the page to show.
+    await gateway.shows(other, "drawn beside the drag");
+    await gateway.shows(held, "held back");
     await paneShows(other, "drawn beside the drag");
     await until(async () => (await frames.views()).some((view) => (view.plain_text ?? "").split("\n").includes("held back")),
       "the held pane's output pushed");

@@ -9,6 +9,8 @@ import { after, afterEach, describe, test } from "node:test";
 import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { GatewayClient } from "../support/gateway_client.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
+import { keyEchoes } from "../support/key_echo.mjs";
+import { percentile } from "../support/percentile.mjs";
 
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
 // A millisecond stamp every 150 ms, each on a line of its own.
@@ -49,11 +51,6 @@ afterEach(async () => {
   gateway = null;
 });
 
-function percentile(samples, share) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
-}
-
 // Records, in the page, the time each new stamp line is first in the DOM among the rows
 // (`rowSelector`) of each session's container (`containers`: session id -> selector), less the stamp:
 // the output's way to the screen.
@@ -82,32 +79,6 @@ function installStampWatch({ rowSelector, containers }) {
   document.addEventListener("DOMContentLoaded", () => {
     new MutationObserver(look).observe(document.body, { childList: true, subtree: true, characterData: true });
   });
-}
-
-// Records, in the page, a typed key's echo in the session's terminal: from the keydown (the event's
-// own time, as the browser took the key) to the first moment a row ends with the text expected.
-// Read from the page, not polled from the test, whose polls and round trips would count too.
-function installEchoWatch(sessionId) {
-  let expected = null;
-  let pressedAt = 0;
-  let drawnAt = 0;
-  const terminal = () => document.querySelector(`.terminal[data-focus="${sessionId}"]`);
-  addEventListener("keydown", (event) => { if (expected && !pressedAt) pressedAt = event.timeStamp; }, true);
-  new MutationObserver((records) => {
-    const shown = terminal();
-    if (!pressedAt || drawnAt || !shown || !records.some((record) => shown.contains(record.target))) return;
-    const rows = [...shown.querySelectorAll(".terminal-row")];
-    if (rows.some((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd().endsWith(expected))) drawnAt = performance.now();
-  }).observe(document.body, { childList: true, subtree: true, characterData: true });
-  window.echoWatch = {
-    expect(text) {
-      expected = text;
-      pressedAt = 0;
-      drawnAt = 0;
-    },
-    // Milliseconds from the key to its echo, once drawn.
-    echo: () => drawnAt && drawnAt - pressedAt,
-  };
 }
 
 // The bytes the page receives while nothing changes: WebSocket messages (as text: at most what the
@@ -236,15 +207,7 @@ describe("pushed views", () => {
     // A typed letter's echo, in a pane whose screen and history are cleared first.
     await gateway.type(active, "printf '\\033[H\\033[2J\\033[3J'\r");
     await until(async () => !(await rowTexts(active)).some((text) => /\d{13}|printf/.test(text)), "the pane cleared");
-    await page.evaluate(installEchoWatch, active);
-    const echoes = [];
-    let typed = "";
-    for (let key = 0; key < 15; key += 1) {
-      typed += "x";
-      await page.evaluate((text) => window.echoWatch.expect(text), typed);
-      await page.keyboard.press("x");
-      echoes.push(await until(() => page.evaluate(() => window.echoWatch.echo()), "the echo"));
-    }
+    const echoes = await keyEchoes(page, active, 15);
     note(t, `desktop key echo beside ${FLOODS} floods: median ${Math.round(percentile(echoes, 0.5))} ms, p90 ${Math.round(percentile(echoes, 0.9))} ms over ${echoes.length} keys (goals 50, 80)`);
     assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
     await gateway.type(active, "\x15");
