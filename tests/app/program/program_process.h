@@ -146,9 +146,10 @@ inline std::vector<pid_t> running_children(const std::vector<pid_t>& expected = 
 }
 
 // What a program run under this process left behind, once `grace` has passed for children that end
-// on their own. Each is killed, so one failing test leaves nothing running.
+// on their own: one the program killed on its way out may still be ending on a busy machine. Each
+// left is killed, so one failing test leaves nothing running.
 inline std::vector<pid_t> stray_children(const std::vector<pid_t>& expected = {},
-                                         std::chrono::milliseconds grace = {}) {
+                                         std::chrono::milliseconds grace = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + grace;
   while (!running_children(expected).empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

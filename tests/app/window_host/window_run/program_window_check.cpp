@@ -183,7 +183,7 @@ class ProgramWindowTest : public ::testing::Test {
       program_->signal(SIGTERM);
       EXPECT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
     }
-    stray_children({}, 10s);
+    stray_children();
   }
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -240,7 +240,7 @@ TEST_F(ProgramWindowTest, ShowsTheFrameAndTheCloseButtonEndsEverything) {
   ASSERT_EQ(program_->wait_for_exit(30s), 0) << program_->standard_error();
   // The web view's helper processes end on their own once the program has gone, later under load;
   // the shell and its command would still run after any wait.
-  EXPECT_EQ(stray_children({}, 10s), std::vector<pid_t>{});
+  EXPECT_EQ(stray_children(), std::vector<pid_t>{});
   EXPECT_THROW(TestClient{port_}, boost::system::system_error) << "the port is closed";
 
   std::vector<std::string> expected = test_support::start_lines();
