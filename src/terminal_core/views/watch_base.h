@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "protocol/terminal_views.h"
 #include "terminal_core/views/view_cache_budget.h"
