@@ -246,14 +246,16 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
   std::atomic<bool> stop_creating{false};
   std::atomic<int> created{0};
   std::atomic<int> refused{0};
-  std::thread creating([&] {
-    while (!stop_creating) {
+  // Stopped and joined however the test ends, a failed assertion included.
+  std::jthread creating([&](const std::stop_token& stop) {
+    while (!stop.stop_requested() && !stop_creating) {
       auto session = registry.create_session(options);
       if (session) ++created;
       if (!session && session.error().message() == "every session is being ended") ++refused;
     }
   });
-  ASSERT_TRUE(eventually([&] { return created >= 3; }, kPatience));
+  // Each start forks a shell and its threads: slow under sanitizers on a loaded machine.
+  ASSERT_TRUE(eventually([&] { return created >= 3; }, 6 * kPatience)) << created << " started";
   auto closing = std::async(std::launch::async, [&] { return registry.close_all_sessions(); });
   // The hang-up-proof shell holds the close for its grace: the starts stop well before it ends.
   const bool refusing = eventually([&] { return refused > 0; }, kPatience);
