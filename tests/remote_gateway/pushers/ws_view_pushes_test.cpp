@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -183,9 +184,13 @@ TEST_F(WsViewPushesTest, AWatchedScreenComesWholeThenAsChangesThatMakeItExactly)
   bool same = false;
   for (const auto limit = Clock::now() + std::chrono::seconds(10); !same && Clock::now() < limit;) {
     client.send_text(json{{"type", "snapshot"}, {"session_id", id}, {"line_count", kLines}}.dump());
-    const auto others = read_until(client, watched, [](const auto& read) { return !read.empty(); });
-    ASSERT_EQ(others.front()["type"], "terminal");
-    same = with_cells(watched.view) == others.front()["terminal"];
+    // The echo's input may be acknowledged only now, after its output was pushed.
+    const auto is_reply = [](const json& message) { return message["type"] != "ack"; };
+    const auto others =
+        read_until(client, watched, [&](const auto& read) { return std::ranges::any_of(read, is_reply); });
+    const json& reply = *std::ranges::find_if(others, is_reply);
+    ASSERT_EQ(reply["type"], "terminal");
+    same = with_cells(watched.view) == reply["terminal"];
   }
   EXPECT_TRUE(same) << watched.view.dump();
 
