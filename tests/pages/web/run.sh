@@ -21,4 +21,5 @@ cd "$here"
 
 "$here/install_packages.sh"
 
-exec node --test --test-concurrency=1 "$suite"/*.test.mjs
+# The spec reporter repeats each failure, with its error, at the end, where a cut log still shows it.
+exec node --test --test-reporter=spec --test-concurrency=1 "$suite"/*.test.mjs

@@ -1068,8 +1068,12 @@ describe("desktop page's panes", () => {
         await newDesktopPage({ ipc: false });
         await paneShows(session, "first command");
         await focusPane(session);
+        const { rows } = await until(() => lastResize(session), "the pane's size");
+        await until(() => page.evaluate(({ id, wanted }) => DesktopTerminalRecords.viewOf(id)?.rows === wanted,
+          { id: session, wanted: rows }), "the view at the pane's size");
         const terminal = await wheelOver(session);
-        assert.ok(await terminal.evaluate((element) => element.scrollHeight <= element.clientHeight + 1), "the whole history in view");
+        await until(() => terminal.evaluate((element) => element.scrollHeight <= element.clientHeight + 1 && element.scrollTop === 0),
+          "the whole history in view");
         await frames.forget();
         // Each turn up at the top asks for a saved transcript; the shell has none.
         const transcriptAsks = [];
