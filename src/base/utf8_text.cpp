@@ -1,5 +1,6 @@
 #include "base/utf8_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -95,6 +96,12 @@ std::size_t encode_utf8(char32_t code_point, char* out) {
 void append_utf8(std::string& out, char32_t code_point) {
   char encoded[4];
   out.append(encoded, encode_utf8(code_point, encoded));
+}
+
+std::size_t code_point_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+    return !is_continuation(static_cast<unsigned char>(byte));
+  }));
 }
 
 bool is_valid_utf8(std::string_view text) {

@@ -21,6 +21,9 @@ char32_t next_code_point(std::string_view text, std::size_t& position);
 std::size_t encode_utf8(char32_t code_point, char* out);
 void append_utf8(std::string& out, char32_t code_point);
 
+// The code points of valid UTF-8 text: its bytes that start one.
+std::size_t code_point_count(std::string_view text);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD.

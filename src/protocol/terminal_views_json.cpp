@@ -1,6 +1,7 @@
 #include "protocol/terminal_views_json.h"
 
 #include <optional>
+#include <vector>
 
 #include "base/utf8_text.h"
 #include "protocol/session_id_json.h"
@@ -101,21 +102,61 @@ void write_style_fields(Out& out, const SnapshotStyle& style) {
   if (style.strikeout) write_field(out, "strikeout", true);
 }
 
-// A line's runs as kept: a wide character's right half is not written, and the
-// reader puts a blank back after every wide character but a line's last.
+// A run's style members that differ from those of the run before it; all of
+// them for a line's first run (but strikeout, written only when set).
+template <typename Out>
+void write_changed_style_fields(Out& out, const SnapshotStyle& style, const SnapshotStyle* before) {
+  if (!before || style.fg != before->fg) write_field(out, "fg", style.fg);
+  if (!before || style.bg != before->bg) write_field(out, "bg", style.bg);
+  if (!before || style.bold != before->bold) write_field(out, "bold", style.bold);
+  if (!before || style.italic != before->italic) write_field(out, "italic", style.italic);
+  if (!before || style.underlined != before->underlined) write_field(out, "underlined", style.underlined);
+  if (before ? style.strikeout != before->strikeout : style.strikeout)
+    write_field(out, "strikeout", style.strikeout);
+}
+
+// A line's runs as kept, written one per change of style or width: a wide
+// character's right half is not written, and the reader puts a blank back
+// after every wide character but a line's last. Runs of one look around cells
+// of several code points (or of none), a run each as kept, are written as one
+// whose `cells` counts each cell's code points: a line of joined emoji costs
+// its text and a number a cell, not an object a cell. A run writes only the
+// members of its style that changed, so a line whose width changes more often
+// than its colours costs little more than its text.
 template <typename Out>
 void write_runs(Out& out, const SnapshotLine& line) {
-  out.begin_array();
+  thread_local std::vector<SnapshotRun> runs;
+  runs.assign(line.runs().begin(), line.runs().end());
   const std::string_view text = line.text();
+  out.begin_array();
   std::size_t start = 0;
-  for (const SnapshotRun& run : line.runs()) {
+  for (std::size_t first = 0; first < runs.size();) {
+    const SnapshotRun& look = runs[first];
+    std::size_t past = first + 1;
+    bool counted = look.one_cell;
+    for (; past < runs.size() && runs[past].style == look.style && runs[past].wide == look.wide; ++past) {
+      counted = counted || runs[past].one_cell;
+    }
     out.begin_object();
-    write_field(out, "text", text.substr(start, run.end - start));
-    write_style_fields(out, run.style);
-    if (run.wide) write_field(out, "wide", true);
-    if (run.one_cell) write_field(out, "one_cell", true);
+    write_field(out, "text", text.substr(start, runs[past - 1].end - start));
+    write_changed_style_fields(out, look.style, first == 0 ? nullptr : &runs[first - 1].style);
+    if (look.wide) write_field(out, "wide", true);
+    if (counted) {
+      out.key("cells");
+      out.begin_array();
+      for (std::size_t index = first, cell_start = start; index < past; cell_start = runs[index++].end) {
+        const std::uint64_t count = code_point_count(text.substr(cell_start, runs[index].end - cell_start));
+        if (runs[index].one_cell) {
+          out.unsigned_integer(count);
+        } else {
+          for (std::uint64_t cell = 0; cell < count; ++cell) out.unsigned_integer(1);
+        }
+      }
+      out.end_array();
+    }
     out.end_object();
-    start = run.end;
+    start = runs[past - 1].end;
+    first = past;
   }
   out.end_array();
 }

@@ -105,11 +105,9 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
                       kBlankCell}),
                   LineForm::runs),
        R"({"runs":[{"text":"s","fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false,)"
-       R"("strikeout":true},)" +
-           kBlankCellText + "]}",
+       R"("strikeout":true},{"text":" ","strikeout":false}]})",
        R"({"runs":[{"bg":[12,18,24],"bold":false,"fg":[225,232,240],"italic":false,"strikeout":true,"text":"s",)"
-       R"("underlined":false},)" +
-           kBlankCellRelay + "]}"},
+       R"("underlined":false},{"strikeout":false,"text":" "}]})"},
       {"line that goes on from the line above", json_forms(marked(kBlankCell, true, false), LineForm::runs),
        R"({"runs":[)" + kBlankCellText + R"(],"continues_above":true})",
        R"({"continues_above":true,"runs":[)" + kBlankCellRelay + "]}"},
@@ -223,8 +221,9 @@ TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
 }
 
 // A line is written as runs of cells alike in style and width, each run's
-// texts joined; a wide character's right half is left out, and a cell of
-// several code points (or of none) is a run of its own.
+// texts joined; a wide character's right half is left out, and a run holding
+// a cell of several code points (or of none) counts each cell's code points;
+// a run writes only the members of its style that differ from the run before.
 TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
   const SnapshotCell red_a{"a", Rgb{255, 0, 0}, Rgb{12, 18, 24}, false, false, false};
   const SnapshotCell red_b{"b", Rgb{255, 0, 0}, Rgb{12, 18, 24}, false, false, false};
@@ -236,7 +235,8 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
   const std::string kRed = R"("fg":[255,0,0],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
   const std::string kPlain =
       R"("fg":[225,232,240],"bg":[12,18,24],"bold":false,"italic":false,"underlined":false)";
-  const std::string kAccentRun = R"({"text":")" + accent.text + R"(",)" + kPlain + R"(,"one_cell":true})";
+  const SnapshotCell family{
+      "👩‍👩‍👧", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, true};
   struct Case {
     std::string name;
     std::vector<SnapshotCell> cells;
@@ -246,10 +246,7 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
       {"cells alike", {red_a, red_b, red_a}, R"([{"text":"aba",)" + kRed + "}]"},
       {"a change of style",
        {red_a, bold_c, red_b},
-       R"([{"text":"a",)" + kRed +
-           R"(},{"text":"c","fg":[255,0,0],"bg":[12,18,24],"bold":true,)"
-           R"("italic":false,"underlined":false},{"text":"b",)" +
-           kRed + "}]"},
+       R"([{"text":"a",)" + kRed + R"(},{"text":"c","bold":true},{"text":"b","bold":false}])"},
       {"wide characters with their right halves, the last one's cut off",
        {kWideCell, kBlankCell, kWideCell, kBlankCell, kWideCell},
        R"([{"text":"🚀🚀🚀",)" + kPlain + R"(,"wide":true}])"},
@@ -258,13 +255,15 @@ TEST(TerminalViewsJsonTest, WritesALineAsRunsOfItsCells) {
        R"([{"text":"中中",)" + kRed + R"(,"wide":true}])"},
       {"narrow and wide characters of one style",
        {red_a, red_wide, kBlankCell, red_b},
-       R"([{"text":"a",)" + kRed + R"(},{"text":"中",)" + kRed + R"(,"wide":true},{"text":"b",)" + kRed +
-           "}]"},
+       R"([{"text":"a",)" + kRed + R"(},{"text":"中","wide":true},{"text":"b"}])"},
       {"a character beyond ASCII shares a run", {box, box, kBlankCell}, R"([{"text":"── ",)" + kPlain + "}]"},
-      {"cells of several code points or none",
+      {"cells of several code points or none among others of their look",
        {kBlankCell, accent, accent, none, kBlankCell},
-       R"([{"text":" ",)" + kPlain + "}," + kAccentRun + "," + kAccentRun + R"(,{"text":"",)" + kPlain +
-           R"(,"one_cell":true},{"text":" ",)" + kPlain + "}]"},
+       R"([{"text":" éé ",)" + kPlain + R"(,"cells":[1,2,2,0,1]}])"},
+      {"a joined emoji among wide characters, then a change of look",
+       {kWideCell, kBlankCell, family, kBlankCell, red_b},
+       R"([{"text":"🚀👩‍👩‍👧",)" + kPlain +
+           R"(,"wide":true,"cells":[1,5]},{"text":"b","fg":[255,0,0]}])"},
   };
   for (const Case& c : cases) {
     const JsonForms forms = json_forms(line_of_cells(c.cells), LineForm::runs);

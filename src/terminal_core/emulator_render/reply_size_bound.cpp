@@ -1,6 +1,6 @@
 #include "terminal_core/emulator_render/reply_size_bound.h"
 
-#include <algorithm>
+#include "base/utf8_text.h"
 
 namespace brovanthe {
 
@@ -9,7 +9,7 @@ std::size_t reply_size_bound(const SnapshotLine& line) {
   constexpr std::size_t kCellMembers = 97;
   constexpr std::size_t kWideMember = 12;        // ,"wide":true
   constexpr std::size_t kStrikeoutMember = 17;   // ,"strikeout":true
-  constexpr std::size_t kOneCellMember = 16;     // ,"one_cell":true
+  constexpr std::size_t kOneCellMember = 16;     // its count in ,"cells":[…]
   constexpr std::size_t kLineMembers = 12;       // {"cells":[]},
   constexpr std::size_t kContinuesMember = 23;   // ,"continues_above":true
   constexpr std::size_t kWrapsEarlyMember = 19;  // ,"wraps_early":true
@@ -21,11 +21,7 @@ std::size_t reply_size_bound(const SnapshotLine& line) {
                       kEscapedByte * (2 * text.size() + 1);
   std::size_t start = 0;
   for (const SnapshotRun& run : line.runs()) {
-    const std::size_t cells = run.one_cell ? 1
-                                           : static_cast<std::size_t>(std::count_if(
-                                                 text.begin() + start, text.begin() + run.end, [](char byte) {
-                                                   return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-                                                 }));
+    const std::size_t cells = run.one_cell ? 1 : code_point_count(text.substr(start, run.end - start));
     // A wide character's right half is a cell of its own.
     const std::size_t cell_bytes = kCellMembers + (run.style.strikeout ? kStrikeoutMember : 0) +
                                    (run.wide ? kWideMember + kCellMembers : 0);

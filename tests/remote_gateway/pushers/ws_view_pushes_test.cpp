@@ -39,23 +39,41 @@ std::vector<std::string> code_points(const std::string& text) {
   return points;
 }
 
+// A run's cells: a code point each, or as many as `counts` gives.
+std::vector<std::string> counted_cells(const std::string& text, const json& counts) {
+  std::vector<std::string> points = code_points(text);
+  if (counts.empty()) return points;
+  std::vector<std::string> cells;
+  auto point = points.begin();
+  for (const std::size_t count : counts) {
+    std::string& cell = cells.emplace_back();
+    for (std::size_t taken = 0; taken < count; ++taken) cell += *point++;
+  }
+  return cells;
+}
+
 // A pushed view with its lines read as the README says and written as a
-// reply writes them: one cell per code point of a run's text (the whole text
-// for a run of one cell), after each wide character but a line's last its
-// right half, a blank in the default colours.
+// reply writes them: one cell per code point of a run's text (or as many a
+// cell as the run counts), in the style members the run writes and, for
+// those it leaves out, the run's before it; after each wide character but a
+// line's last its right half, a blank in the default colours.
 json with_cells(json view) {
   const json right_half = {{"text", " "},   {"fg", {225, 232, 240}}, {"bg", {12, 18, 24}},
                            {"bold", false}, {"italic", false},       {"underlined", false}};
   for (json& line : view["lines"]) {
     json cells = json::array();
+    json look = json::object();
     for (const json& run : line["runs"]) {
+      for (const auto& [key, value] : run.items()) {
+        if (key != "text" && key != "cells" && key != "wide") look[key] = value;
+      }
       const bool wide = run.value("wide", false);
-      const std::vector<std::string> texts =
-          run.value("one_cell", false) ? std::vector<std::string>{run["text"]} : code_points(run["text"]);
+      const std::vector<std::string> texts = counted_cells(run["text"], run.value("cells", json::array()));
       for (const std::string& text : texts) {
-        json cell = run;
-        cell.erase("one_cell");
+        json cell = look;
+        if (!cell.value("strikeout", false)) cell.erase("strikeout");
         cell["text"] = text;
+        if (wide) cell["wide"] = true;
         cells.push_back(cell);
         if (wide) cells.push_back(right_half);
       }

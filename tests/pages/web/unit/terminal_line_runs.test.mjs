@@ -31,9 +31,14 @@ test("runs become one cell per character, a wide character's right half put back
       cells: [cell("中", RED, true), RIGHT_HALF, cell("文", RED, true)] },
     { name: "wide characters followed by more", runs: [{ text: "😀", ...PLAIN, wide: true }, { text: "x", ...RED }],
       cells: [cell("😀", PLAIN, true), RIGHT_HALF, cell("x", RED)] },
-    { name: "cells of several code points or none", runs: [{ text: "e\u0301", ...PLAIN, one_cell: true },
-      { text: "", ...PLAIN, one_cell: true }, { text: "👩‍💻", ...PLAIN, wide: true, one_cell: true }, { text: " ", ...PLAIN }],
-      cells: [cell("e\u0301", PLAIN), cell("", PLAIN), cell("👩‍💻", PLAIN, true), RIGHT_HALF, cell(" ", PLAIN)] },
+    { name: "a run's style members left out are the run's before it", runs: [{ text: "a", ...RED }, { text: "中", wide: true },
+      { text: "b", bold: true }, { text: "c", strikeout: true }, { text: "d", fg: PLAIN.fg, bold: false, strikeout: false }],
+    cells: [cell("a", RED), cell("中", RED, true), RIGHT_HALF, cell("b", BOLD), cell("c", { ...BOLD, strikeout: true }),
+      cell("d", { ...PLAIN })] },
+    { name: "cells of several code points or none", runs: [{ text: "e\u0301ab", ...PLAIN, cells: [2, 0, 1, 1] },
+      { text: "👩‍💻🇯🇵中", ...PLAIN, wide: true, cells: [3, 2, 1] }, { text: " ", ...PLAIN }],
+      cells: [cell("e\u0301", PLAIN), cell("", PLAIN), cell("a", PLAIN), cell("b", PLAIN), cell("👩‍💻", PLAIN, true), RIGHT_HALF,
+        cell("🇯🇵", PLAIN, true), RIGHT_HALF, cell("中", PLAIN, true), RIGHT_HALF, cell(" ", PLAIN)] },
   ];
   for (const c of cases) {
     assert.deepEqual(cellsOf(c.runs), { cells: c.cells }, c.name);
