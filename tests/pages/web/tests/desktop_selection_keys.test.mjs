@@ -361,12 +361,15 @@ describe("desktop page: a selection held until it is let go", () => {
     // lines and the first cells of the fourth.
     const newest = Math.max(...(await rowsOf(session)).map((row) => Number(/^flood (\d+)$/.exec(row)?.[1] ?? 0)));
     const first = newest - 30;
-    await wheelUntilDrawn(session, -1, `flood ${first}`);
-    // On a busy machine the rows may move under the drag: what counts is the text drawn selected.
-    await selectRows(session, `flood ${first}`, `flood ${first + 3}`, 7);
+    // On a busy machine the rows may move under the drag, or out of the lines drawn before the view
+    // stops at the reader's place: what counts is the text drawn selected, once it is drawn.
     const drawnText = async () => (await drawnSelection()).text.replace(/ +\n/g, "\n");
-    const selected = await drawnText();
-    assert.match(selected, /flood \d+\nflood \d+/);
+    const selected = await until(async () => {
+      await wheelUntilDrawn(session, -1, `flood ${first}`);
+      await selectRows(session, `flood ${first}`, `flood ${first + 3}`, 7);
+      const text = await drawnText();
+      return /flood \d+\nflood \d+/.test(text) && text;
+    }, "several lines of the flood drawn selected");
     for (const [index, way] of ["Control+C", "menu", "Control+C", "menu", "Control+Shift+C"].entries()) {
       await page.evaluate(() => navigator.clipboard.writeText(""));
       let copied;
