@@ -21,5 +21,7 @@ cd "$here"
 
 "$here/install_packages.sh"
 
-# The spec reporter repeats each failure, with its error, at the end, where a cut log still shows it.
-exec node --test --test-reporter=spec --test-concurrency=1 "$suite"/*.test.mjs
+# TAP with the figures the tests print; the dot reporter on stderr then lists each failure with its
+# error at the end, where a cut log still shows it.
+exec node --test --test-concurrency=1 --test-reporter=tap --test-reporter-destination=stdout \
+  --test-reporter=dot --test-reporter-destination=stderr "$suite"/*.test.mjs

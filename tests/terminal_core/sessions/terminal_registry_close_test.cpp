@@ -243,12 +243,11 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
       },
       kPatience));
   // Sessions are being started all along, before the close and while it runs, until one is refused.
-  std::atomic<bool> stop_creating{false};
   std::atomic<int> created{0};
   std::atomic<int> refused{0};
   // Stopped and joined however the test ends, a failed assertion included.
   std::jthread creating([&](const std::stop_token& stop) {
-    while (!stop.stop_requested() && !stop_creating) {
+    while (!stop.stop_requested()) {
       auto session = registry.create_session(options);
       if (session) ++created;
       if (!session && session.error().message() == "every session is being ended") ++refused;
@@ -259,7 +258,7 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
   auto closing = std::async(std::launch::async, [&] { return registry.close_all_sessions(); });
   // The hang-up-proof shell holds the close for its grace: the starts stop well before it ends.
   const bool refusing = eventually([&] { return refused > 0; }, kPatience);
-  stop_creating = true;
+  creating.request_stop();
   creating.join();
   EXPECT_TRUE(refusing) << "no start was refused while the sessions were being ended";
   EXPECT_TRUE(closing.get().ok());
