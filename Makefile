@@ -28,5 +28,11 @@ tsan: setup
 run: setup
 	scripts/run
 
-test: debug tsan
-	ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+# CTest and the ThreadSanitizer run side by side: most of CTest's time goes to the browser tests, one
+# at a time, which leave cores free. The ThreadSanitizer run's log follows CTest's.
+test: debug
+	@$(MAKE) --no-print-directory tsan >build/tsan.log 2>&1 & sanitized=$$!; \
+	ctest --test-dir build/debug --output-on-failure -j $(JOBS); tested=$$?; \
+	wait $$sanitized; sanitized=$$?; \
+	echo "ThreadSanitizer run:"; cat build/tsan.log; \
+	[ $$tested -eq 0 ] && [ $$sanitized -eq 0 ]

@@ -36,12 +36,7 @@ class RunningGateway {
 
  private:
   static std::optional<GatewayHandle> start(Router router, GatewayConfig config, GatewayLimits limits,
-                                            const EnvironmentSettings& settings) {
-    config.listen = *parse_listen_address("127.0.0.1:0");
-    auto handle = start_gateway_server(config, std::move(router), limits, {}, settings);
-    if (!handle) throw std::runtime_error(handle.error().chain());
-    return std::move(handle).value();
-  }
+                                            const EnvironmentSettings& settings);
 
   std::optional<GatewayHandle> handle_;
   std::uint16_t port_;
@@ -50,48 +45,21 @@ class RunningGateway {
 // One keep-alive HTTP/1.1 connection to the gateway.
 class TestClient {
  public:
-  explicit TestClient(std::uint16_t port, std::string host = "127.0.0.1")
-      : socket_(io_), host_(std::move(host)) {
-    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    host_ += ":" + std::to_string(port);
-  }
+  explicit TestClient(std::uint16_t port, std::string host = "127.0.0.1");
 
   // Sends one request; a "Host" among `headers` replaces the default one.
   HttpReply send(http::verb method, const std::string& target, const Headers& headers = {},
-                 std::optional<std::string> body = std::nullopt) {
-    write(request(method, target, headers, std::move(body)));
-    return read(method == http::verb::head);
-  }
+                 std::optional<std::string> body = std::nullopt);
 
-  void write(const http::request<http::string_body>& message) { http::write(socket_, message); }
+  void write(const http::request<http::string_body>& message);
 
-  HttpReply read(bool head_request = false) {
-    http::response_parser<http::string_body> parser;
-    parser.skip(head_request);
-    parser.body_limit(boost::none);
-    http::read(socket_, buffer_, parser);
-    return parser.release();
-  }
+  HttpReply read(bool head_request = false);
 
   http::request<http::string_body> request(http::verb method, const std::string& target,
-                                           const Headers& headers, std::optional<std::string> body) const {
-    http::request<http::string_body> message(method, target, 11);
-    message.set(http::field::host, host_);
-    for (const auto& [name, value] : headers) message.set(name, value);
-    if (body) {
-      message.body() = std::move(*body);
-      message.prepare_payload();
-    }
-    return message;
-  }
+                                           const Headers& headers, std::optional<std::string> body) const;
 
   // True when the server has closed the connection (reads end of stream).
-  bool closed_by_server() {
-    char byte;
-    boost::system::error_code error;
-    socket_.read_some(boost::asio::buffer(&byte, 1), error);
-    return error == boost::asio::error::eof || error == boost::asio::error::connection_reset;
-  }
+  bool closed_by_server();
 
   boost::asio::ip::tcp::socket& socket() { return socket_; }
   boost::beast::flat_buffer& buffer() { return buffer_; }
@@ -111,18 +79,7 @@ inline std::optional<std::string> header_of(const HttpReply& reply, std::string_
 
 // Keeps connecting until that fails, the listening socket being gone (shutdown has begun), or `limit`
 // has passed; true when it failed.
-inline bool refuses_connections_within(std::uint16_t port, std::chrono::milliseconds limit) {
-  return eventually(
-      [port] {
-        try {
-          TestClient probe(port);
-          return false;
-        } catch (const boost::system::system_error&) {
-          return true;
-        }
-      },
-      limit);
-}
+bool refuses_connections_within(std::uint16_t port, std::chrono::milliseconds limit);
 
 inline Route test_route(std::string method, std::string pattern, RouteHandler handler,
                         RequestBody body = RequestBody::ignored,
