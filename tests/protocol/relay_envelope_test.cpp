@@ -99,7 +99,9 @@ TEST(RelayEnvelopeTest, UnknownMembersArePassedOverButRefusedAsIfTakenIn) {
   for (const Case& c : cases) {
     const JsonResult<RelayEnvelope> envelope = RelayEnvelope::deserialize(c.frame);
     EXPECT_EQ(envelope ? "ok" : envelope.error().text(), c.expected) << c.frame.substr(0, 40);
-    if (envelope) EXPECT_EQ(envelope.value(), (RelayEnvelope{"relay", {}, {}, {}}));
+    if (envelope) {
+      EXPECT_EQ(envelope.value(), (RelayEnvelope{"relay", {}, {}, {}}));
+    }
   }
 }
 

@@ -63,7 +63,9 @@ TerminalSnapshot applied(const TerminalSnapshot& base, const TerminalViewChanges
   EXPECT_EQ(next, changes.view.lines.size()) << "every changed line is used";
   std::string text;
   for (std::size_t i = 0; i < texts.size(); ++i) text += (i > 0 ? "\n" : "") + texts[i];
-  if (!every_line) EXPECT_EQ(text, plain_text_of(made)) << "the texts make the next view's";
+  if (!every_line) {
+    EXPECT_EQ(text, plain_text_of(made)) << "the texts make the next view's";
+  }
   return made;
 }
 

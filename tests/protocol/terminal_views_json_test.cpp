@@ -123,7 +123,7 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
        json_forms(SessionInfo{kId, "say \"hi\"", TerminalTarget::Claude, "C:\\work\\app", "claude --resume",
-                              SessionTransport::pty, "\x1b[0m终端\r\n\x7f/", true}),
+                              SessionTransport::pty, "\x1b[0m终端\r\n\x7f/", true, ""}),
        R"({"id":")" ID
        R"(","title":"say \"hi\"","target":"claude","cwd":"C:\\work\\app","command":"claude --resume",)"
        R"("transport":"pty","output":"\u001b[0m终端\r\n)"
@@ -134,8 +134,8 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        "\x7f"
        R"(/","target":"claude","title":"say \"hi\"","transport":"pty"})"},
       {"snapshot-transport session",
-       json_forms(
-           SessionInfo{kOtherId, "", TerminalTarget::Brindaq, "", "", SessionTransport::snapshot, "", false}),
+       json_forms(SessionInfo{kOtherId, "", TerminalTarget::Brindaq, "", "", SessionTransport::snapshot, "",
+                              false, ""}),
        R"({"id":")" OTHER_ID
        R"(","title":"","target":"brindaq","cwd":"","command":"","transport":"snapshot","output":"","connected":false})",
        R"({"command":"","connected":false,"cwd":"","id":")" OTHER_ID
@@ -203,8 +203,8 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
 TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
   const std::vector<SessionInfo> empty;
   const std::vector<SessionInfo> two = {
-      SessionInfo{kId, "a", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true},
-      SessionInfo{kOtherId, "b", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true}};
+      SessionInfo{kId, "a", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""},
+      SessionInfo{kOtherId, "b", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""}};
   const GoldenCase cases[] = {
       {"empty list", json_forms(empty), "[]", "[]"},
       {"two sessions", json_forms(two),

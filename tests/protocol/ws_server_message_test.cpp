@@ -16,7 +16,7 @@ using Message = WsServerMessage;
 const SessionId kId = *SessionId::parse("{67E55044-10B1-426F-9247-BB680E5FE0C8}");
 
 TEST(WsServerMessageTest, WritesEveryVariantTypeFirstForTheGatewayAndSortedForTheRelay) {
-  const SessionInfo info{kId, "t", TerminalTarget::Codex, "/w", "codex", SessionTransport::pty, "", true};
+  const SessionInfo info{kId, "t", TerminalTarget::Codex, "/w", "codex", SessionTransport::pty, "", true, ""};
   const std::string info_text =
       R"({"id":")" ID
       R"(","title":"t","target":"codex","cwd":"/w","command":"codex","transport":"pty","output":"","connected":true})";

@@ -42,7 +42,9 @@ TEST(RequestLimitsTest, HeadsTheGatewayWillNotServeAreRefusedInWords) {
     const auto reply = client.read();
     EXPECT_EQ(reply.result_int(), c.status) << c.name;
     EXPECT_EQ(reply.keep_alive(), !c.closes) << c.name;
-    if (c.closes) EXPECT_TRUE(client.closed_by_server()) << c.name;
+    if (c.closes) {
+      EXPECT_TRUE(client.closed_by_server()) << c.name;
+    }
   }
 }
 

@@ -14,7 +14,7 @@ void RelayPhoneRequests::add(const std::string& phone, nlohmann::json payload, s
   } else if (requests.waiting.back().refused > 0) {
     ++requests.waiting.back().refused;
   } else {
-    requests.waiting.push_back({.refused = 1});
+    requests.waiting.push_back({.payload = {}, .refused = 1});
   }
 }
 

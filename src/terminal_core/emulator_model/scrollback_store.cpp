@@ -1,6 +1,7 @@
 #include "terminal_core/emulator_model/scrollback_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <utility>
 
@@ -133,6 +134,7 @@ void ScrollbackStore::clear() {
 void ScrollbackStore::set_columns(std::size_t columns) {
   if (columns == columns_) return;
   columns_ = columns;
+  layout_ = next_layout();
   checkpoints_.clear();
   std::uint64_t row = first_row_;
   for (std::size_t line = 0; line < lines_.size(); ++line) {
@@ -174,23 +176,60 @@ std::size_t ScrollbackStore::rows_of_entry(LineEntry entry) const {
   return count == 0 ? 1 : (count + columns_ - 1) / columns_;
 }
 
+namespace {
+
+// The line a thread last found a row in, by its number among every line ever kept, and where its
+// rows start: a reader going through rows in order finds the next in a step or two.
+struct FoundRow {
+  std::uint64_t layout = 0;
+  std::uint64_t line = 0;
+  std::uint64_t start = 0;
+};
+thread_local FoundRow last_found;
+
+}  // namespace
+
+std::uint64_t ScrollbackStore::next_layout() {
+  static std::atomic<std::uint64_t> layouts{0};
+  return layouts.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 ScrollbackStore::RowPlace ScrollbackStore::place_of(std::size_t row) const {
   const std::uint64_t wanted = first_row_ + row;
   if (wanted >= end_row_) return {lines_.size(), static_cast<std::size_t>(wanted - end_row_)};
-  const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), wanted);
-  const auto checkpoint = static_cast<std::size_t>(after - checkpoints_.begin()) - 1;
-  std::uint64_t start = checkpoints_[checkpoint];
-  std::size_t line = 0;
-  if (checkpoint > 0) {
-    const std::uint64_t first_block = dropped_lines_ / kLinesPerCheckpoint;
-    line = static_cast<std::size_t>((first_block + checkpoint) * kLinesPerCheckpoint - dropped_lines_);
+  FoundRow& found = last_found;
+  std::optional<RowPlace> place;
+  std::uint64_t start = 0;
+  if (found.layout == layout_ && found.line >= dropped_lines_ &&
+      found.line - dropped_lines_ < lines_.size() && found.start <= wanted) {
+    start = found.start;
+    place = walk_to(wanted, static_cast<std::size_t>(found.line - dropped_lines_), start);
   }
+  if (!place) {
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), wanted);
+    const auto checkpoint = static_cast<std::size_t>(after - checkpoints_.begin()) - 1;
+    std::size_t line = 0;
+    if (checkpoint > 0) {
+      const std::uint64_t first_block = dropped_lines_ / kLinesPerCheckpoint;
+      line = static_cast<std::size_t>((first_block + checkpoint) * kLinesPerCheckpoint - dropped_lines_);
+    }
+    start = checkpoints_[checkpoint];
+    place = walk_to(wanted, line, start);
+  }
+  found = {layout_, dropped_lines_ + place->line, start};
+  return *place;
+}
+
+std::optional<ScrollbackStore::RowPlace> ScrollbackStore::walk_to(std::uint64_t wanted, std::size_t line,
+                                                                  std::uint64_t& start) const {
+  const std::size_t end = std::min(lines_.size(), line + kLinesPerCheckpoint);
   // Walked with an iterator: indexing a deque costs a division a step.
-  for (auto entry = lines_.begin() + static_cast<std::ptrdiff_t>(line);; ++entry, ++line) {
+  for (auto entry = lines_.begin() + static_cast<std::ptrdiff_t>(line); line < end; ++entry, ++line) {
     const std::size_t rows = rows_of_entry(*entry);
-    if (wanted < start + rows) return {line, static_cast<std::size_t>(wanted - start)};
+    if (wanted < start + rows) return RowPlace{line, static_cast<std::size_t>(wanted - start)};
     start += rows;
   }
+  return std::nullopt;
 }
 
 void ScrollbackStore::read_row(std::size_t row, std::vector<GridCell>& cells) const {

@@ -24,7 +24,9 @@ namespace brovanthe {
 // line's rows (from the cell count kept beside its address, or a scan of its
 // cell widths when it holds wide characters), never by packing lines again.
 // The rows are numbered through a checkpoint every 64 lines, so a row is
-// found by a binary search and a walk of at most 64 lines, for 1/8 byte a line.
+// found by a binary search and a walk of at most 64 lines, for 1/8 byte a line;
+// readers mostly go through rows in order, and the row after the last one a
+// thread found is found from there.
 //
 // The newest line stays open while its rows wrap: it is held in a writer,
 // still readable, and packed when a row ends it. Lines are packed one after
@@ -42,7 +44,7 @@ class ScrollbackStore {
   static constexpr std::size_t kMostCellsPerLine = 0x7FFF;
 
   ScrollbackStore(std::size_t line_limit, std::size_t columns, std::size_t byte_limit = kDefaultByteLimit)
-      : line_limit_(line_limit), byte_limit_(byte_limit), columns_(columns) {}
+      : line_limit_(line_limit), byte_limit_(byte_limit), columns_(columns), layout_(next_layout()) {}
 
   // Adds a row scrolled off the screen, `generation` its stamp. A `wrapped`
   // row goes on in the next one pushed, as one logical line.
@@ -113,6 +115,11 @@ class ScrollbackStore {
   std::size_t rows_of_entry(std::uint64_t entry) const;
   PackedRunReader reader_of(std::size_t line) const;
   RowPlace place_of(std::size_t row) const;
+  // Row `wanted` (numbered as first_row_ is) within 64 lines from `line`, whose rows begin at
+  // `start`; `start` ends as the found line's.
+  std::optional<RowPlace> walk_to(std::uint64_t wanted, std::size_t line, std::uint64_t& start) const;
+  // A number no other layout of any store had.
+  static std::uint64_t next_layout();
   void finish_open_line();
   void drop_oldest();
   // Room for `size` bytes at the end of the newest block.
@@ -160,6 +167,9 @@ class ScrollbackStore {
   std::uint64_t first_row_ = 0;
   std::uint64_t end_row_ = 0;  // after the last packed line
   std::deque<std::uint64_t> checkpoints_;
+  // Changed with the width. Under one layout a line's number among every line ever kept always
+  // names where the same rows start: lines are only added, dropped or taken back from the end.
+  std::uint64_t layout_;
 };
 
 }  // namespace brovanthe

@@ -141,6 +141,7 @@ int serve(const ServerOptions& options) {
   TerminalRegistry registry("/bin/sh", TerminalRegistry::kSessionLimit,
                             {.path = settings.path,
                              .pallastro_api_base = settings.pallastro_api_base,
+                             .game_agent_no_proxy = std::nullopt,
                              .data_folder = settings.data_folder});
   auto workspace = std::make_shared<SharedWorkspace>(registry);
   std::shared_ptr<test_support::FakeDesktopIntegration> fake;

@@ -155,7 +155,13 @@ class RecordingDesktop : public DesktopHistory {
 
 class WsDesktopTest : public test_support::WsGatewayTest {
  protected:
-  WsDesktopTest() : WsGatewayTest(DesktopIntegration{.history = desktop_}) {}
+  WsDesktopTest()
+      : WsGatewayTest(DesktopIntegration{.status = nullptr,
+                                         .history = desktop_,
+                                         .relay = nullptr,
+                                         .account = nullptr,
+                                         .upgrade = nullptr,
+                                         .games = nullptr}) {}
   // Built before the fixture's base, which hands it to the gateway.
   static inline std::shared_ptr<RecordingDesktop> desktop_;
   static void SetUpTestSuite() { desktop_ = std::make_shared<RecordingDesktop>(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
@@ -173,6 +174,31 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
     open = wrapped;
     if (kept.size() > kLineLimit + (open ? 1 : 0)) kept.pop_front();
   };
+  // Every row read against `kept` laid out at `width`: in a random order, then from the last row
+  // back, then in order, as readers jump about and page through the rows.
+  const auto check_rows = [&](std::size_t width, const std::string& when) {
+    std::vector<std::string> expected;
+    for (const std::string& line : kept) {
+      for (std::size_t at = 0; at == 0 || at < line.size(); at += width)
+        expected.push_back(line.substr(at, width));
+    }
+    ASSERT_EQ(store.row_count(), expected.size()) << when;
+    std::vector<std::size_t> order(expected.size());
+    for (std::size_t row = 0; row < order.size(); ++row) order[row] = row;
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t row = expected.size(); row-- > 0;) order.push_back(row);
+    for (std::size_t row = 0; row < expected.size(); ++row) order.push_back(row);
+    std::vector<GridCell> cells;
+    for (const std::size_t row : order) {
+      store.read_row(row, cells);
+      ASSERT_EQ(cells.size(), width);
+      std::string text;
+      for (const GridCell& cell : cells) {
+        if (cell != GridCell{}) text += static_cast<char>(cell.chars[0]);
+      }
+      ASSERT_EQ(text, expected[row]) << "row " << row << " " << when;
+    }
+  };
   for (int round = 0; round < 40; ++round) {
     for (int i = 0; i < 20; ++i) {
       const bool wrapped = random() % 3 == 0;
@@ -196,28 +222,14 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
       EXPECT_EQ(store.packed_bytes(), 0u);
       EXPECT_FALSE(store.newest_continues());
     }
+    check_rows(kPushWidth, "in round " + std::to_string(round));
   }
   for (int i = 0; i < 2000; ++i) push(kPushWidth, true);  // 40,000 cells
   push(3, false);
 
   for (const std::size_t width : {7, 20, 64, 5}) {
     store.set_columns(width);
-    std::vector<std::string> expected;
-    for (const std::string& line : kept) {
-      for (std::size_t at = 0; at == 0 || at < line.size(); at += width)
-        expected.push_back(line.substr(at, width));
-    }
-    ASSERT_EQ(store.row_count(), expected.size()) << "at " << width;
-    std::vector<GridCell> cells;
-    for (std::size_t row = 0; row < expected.size(); ++row) {
-      store.read_row(row, cells);
-      ASSERT_EQ(cells.size(), width);
-      std::string text;
-      for (const GridCell& cell : cells) {
-        if (cell != GridCell{}) text += static_cast<char>(cell.chars[0]);
-      }
-      ASSERT_EQ(text, expected[row]) << "row " << row << " at " << width;
-    }
+    check_rows(width, "at " + std::to_string(width));
   }
 }
 

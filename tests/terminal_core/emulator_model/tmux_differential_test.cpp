@@ -314,7 +314,9 @@ TEST(TmuxDifferentialTest, ResizedLinesRewrapAsInTmux) {
       EXPECT_EQ(emulator.cursor().column, column) << at;
       EXPECT_LE(our_history, history) << at;
       const bool tmux_screen_full = theirs.size() >= history + size.rows || row + 1 == size.rows;
-      if (tmux_screen_full) EXPECT_EQ(our_history, history) << at;
+      if (tmux_screen_full) {
+        EXPECT_EQ(our_history, history) << at;
+      }
     }
   }
 }

@@ -198,7 +198,8 @@ TEST(SessionViewsTest, SnapshotsCarryTheSessionFieldsAsTheyAreNow) {
                          .command = "codex",
                          .transport = SessionTransport::pty,
                          .output = {},
-                         .connected = true};
+                         .connected = true,
+                         .resume_id = {}};
   SessionViews views(TerminalEmulator(10, 2), info);
   views.feed("ab");
   views.refresh();
@@ -310,7 +311,9 @@ TEST(SessionViewsTest, TheCachedGenerationMovesWithWhatCachedWindowsShow) {
     const std::string shown = plain_text_of(*views.cached_tail(4));
     c.change();
     EXPECT_EQ(views.cached_generation() > before, c.moves) << c.name;
-    if (!c.moves) EXPECT_EQ(plain_text_of(*views.cached_tail(4)), shown) << c.name;
+    if (!c.moves) {
+      EXPECT_EQ(plain_text_of(*views.cached_tail(4)), shown) << c.name;
+    }
   }
 }
 

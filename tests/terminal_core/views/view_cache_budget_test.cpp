@@ -99,7 +99,8 @@ TEST(ViewCacheBudgetTest, ChangesAndBasesAreLetGoOfWithTheRest) {
         session.rendered_reply(2, ReplyWindow{0, 100}, &text_form, window_render("b", 100, renders));
     schedule.watch(key, ReplyWindow{0, 100}, {}, PushSchedule::Clock::now());
     schedule.take_ready(PushSchedule::Clock::now());
-    ASSERT_EQ(schedule.choose(key, base.view, RenderedPush{base.bytes->size()}, PushSchedule::Clock::now()),
+    ASSERT_EQ(schedule.choose(key, base.view, RenderedPush{base.bytes->size(), std::nullopt},
+                              PushSchedule::Clock::now()),
               PushForm::whole);
     base_kept = base.view;
     changes = session.changes_reply(base.view, now.view, &arrow_form);
@@ -130,7 +131,7 @@ TEST(ViewCacheBudgetTest, LetsGoOfWhatNoWatchHoldsAsItsBase) {
   const auto send = [&](const RenderedReply& rendered) {
     schedule.watch(key, ReplyWindow{0, 100}, {}, PushSchedule::Clock::now());
     schedule.take_ready(PushSchedule::Clock::now());
-    return schedule.choose(key, rendered.view, RenderedPush{rendered.bytes->size()},
+    return schedule.choose(key, rendered.view, RenderedPush{rendered.bytes->size(), std::nullopt},
                            PushSchedule::Clock::now());
   };
   std::weak_ptr<const TerminalSnapshot> base;

@@ -46,9 +46,19 @@ int main() {
     std::puts("no display: skipped");
     return 77;
   }
-  GdkScreen* screen = gdk_screen_get_default();
-  const int screen_width = gdk_screen_get_width(screen);
-  const int screen_height = gdk_screen_get_height(screen);
+  // The X server has one monitor, so its geometry is the whole screen.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) {
+    std::puts("FAILED: the display has no monitor");
+    return 1;
+  }
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(monitor, &screen);
+  const int screen_width = screen.width;
+  const int screen_height = screen.height;
   constexpr int kAskedWidth = 1560;
   constexpr int kAskedHeight = 920;
   if (screen_width >= kAskedWidth || screen_height >= kAskedHeight) {
