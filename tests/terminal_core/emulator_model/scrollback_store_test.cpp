@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -184,7 +185,7 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
     }
     ASSERT_EQ(store.row_count(), expected.size()) << when;
     std::vector<std::size_t> order(expected.size());
-    for (std::size_t row = 0; row < order.size(); ++row) order[row] = row;
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::shuffle(order.begin(), order.end(), random);
     for (std::size_t row = expected.size(); row-- > 0;) order.push_back(row);
     for (std::size_t row = 0; row < expected.size(); ++row) order.push_back(row);
