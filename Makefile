@@ -29,10 +29,13 @@ run: setup
 	scripts/run
 
 # CTest and the ThreadSanitizer run side by side: most of CTest's time goes to the browser tests, one
-# at a time, which leave cores free. The ThreadSanitizer run's log follows CTest's.
+# at a time, which leave cores free. The ThreadSanitizer run takes only what CTest leaves (a machine
+# with two cores has none to spare). Its log is shown whole only when it failed, so that the output
+# ends with CTest's failures.
 test: debug
-	@$(MAKE) --no-print-directory tsan >build/tsan.log 2>&1 & sanitized=$$!; \
+	@nice -n 19 $(MAKE) --no-print-directory tsan >build/tsan.log 2>&1 & sanitized=$$!; \
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS); tested=$$?; \
 	wait $$sanitized; sanitized=$$?; \
-	echo "ThreadSanitizer run:"; cat build/tsan.log; \
+	if [ $$sanitized -eq 0 ]; then grep -h "PASSED" build/tsan.log | sed 's/^/ThreadSanitizer run: /'; \
+	else echo "ThreadSanitizer run failed:"; cat build/tsan.log; fi; \
 	[ $$tested -eq 0 ] && [ $$sanitized -eq 0 ]

@@ -94,6 +94,8 @@ bool ScrollbackStore::pop_line(PoppedLine& popped) {
   cells.resize(line.cell_count());
   decode_cells(PackedRunReader(line), 0, cells.size(), cells.data());
   popped.generation = line.generation();
+  // A line pushed in its place may have other rows: the rows after it start elsewhere.
+  layout_ = next_layout();
   end_row_ -= rows_of(lines_.size() - 1);
   const std::size_t line_bytes = line.packed_bytes();
   const bool starts_checkpoint = (dropped_lines_ + lines_.size() - 1) % kLinesPerCheckpoint == 0;

@@ -167,8 +167,9 @@ class ScrollbackStore {
   std::uint64_t first_row_ = 0;
   std::uint64_t end_row_ = 0;  // after the last packed line
   std::deque<std::uint64_t> checkpoints_;
-  // Changed with the width. Under one layout a line's number among every line ever kept always
-  // names where the same rows start: lines are only added, dropped or taken back from the end.
+  // Changed with the width and when a line is taken back. Under one layout a line's number among
+  // every line ever kept always names where the same rows start: lines are only added at the end
+  // and dropped from the front.
   std::uint64_t layout_;
 };
 

@@ -201,15 +201,19 @@ TEST(ScrollbackStoreTest, RowsAtEachWidthAreTheKeptLinesLaidOut) {
     }
   };
   for (int round = 0; round < 40; ++round) {
+    // The last rows read taken back and others pushed in their place: the rows after them start
+    // elsewhere.
+    if (round % 4 == 3) {
+      for (int taken = 0; taken < 1 + round % 3 && !kept.empty(); ++taken) {
+        ScrollbackStore::PoppedLine popped;
+        ASSERT_TRUE(store.pop_line(popped));
+        kept.pop_back();
+      }
+      open = false;
+    }
     for (int i = 0; i < 20; ++i) {
       const bool wrapped = random() % 3 == 0;
       push(wrapped ? kPushWidth : random() % (kPushWidth + 1), wrapped);
-    }
-    if (round % 4 == 3) {
-      ScrollbackStore::PoppedLine popped;
-      ASSERT_TRUE(store.pop_line(popped));
-      kept.pop_back();
-      open = false;
     }
     if (round == 13 || round == 30) {
       push(kPushWidth, true);
