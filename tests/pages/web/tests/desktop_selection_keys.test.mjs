@@ -380,7 +380,8 @@ describe("desktop page: a selection held until it is let go", () => {
         copied = await until(clipboard, `copy ${index}: ${way}'s copy`);
       }
       assert.equal(copied, selected, `copy ${index}: ${way}`);
-      assert.equal(await drawnText(), selected, `copy ${index}: drawn after ${way}`);
+      // The flood's next draw puts the held selection back: one let go would never come back.
+      await until(async () => (await drawnText()) === selected, `copy ${index}: the selection drawn after ${way}`);
     }
     assert.deepEqual(await frames.sent("input"), [], "nothing typed");
     assert.deepEqual(problems, []);
