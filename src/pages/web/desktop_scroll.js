@@ -45,18 +45,25 @@ const DesktopScroll = (() => {
     }
   }
 
+  // Notes where the reader is: older lines on their way land there unless the page put the view there
+  // itself. A redraw notes it first, as the reader's last scroll may not have reached its handler yet:
+  // the redraw would otherwise put the view back where the reader was before it.
+  function noteReaderPlace(id, terminal) {
+    DesktopReaderPlace.storeScrollState(id, terminal);
+    if (!DesktopReaderPlace.placedByPage(terminal)) DesktopOlderLines.keepPlaceForOlderLines(id, terminal);
+  }
+
   function attachTerminalScrollHandlers(terminal, id) {
     terminal.addEventListener("scroll", () => {
       if (!terminal.isConnected) return;
       const recorded = DesktopReaderPlace.recordedPlace(id);
-      DesktopReaderPlace.storeScrollState(id, terminal);
+      noteReaderPlace(id, terminal);
       if (DesktopShownTranscript.shownTranscript(id)) {
         DesktopShownTranscript.growTranscriptAtTop(id, terminal);
         return;
       }
       // Only the reader's own moves ask for lines: the page keeping the place under new output does not.
       if (DesktopReaderPlace.placedByPage(terminal)) return;
-      DesktopOlderLines.keepPlaceForOlderLines(id, terminal);
       const stored = DesktopTerminalRecords.viewOf(id);
       if (DesktopLinesInView.requestLinesInView(id)) return;
       const movedUp = !recorded || terminal.scrollTop < recorded.scrollTop;
@@ -99,5 +106,7 @@ const DesktopScroll = (() => {
     }
   }
 
-  return { wire, restoreTerminalScrollState, restoreShownTerminalsScrollState, attachTerminalScrollHandlers };
+  return {
+    wire, restoreTerminalScrollState, restoreShownTerminalsScrollState, noteReaderPlace, attachTerminalScrollHandlers,
+  };
 })();

@@ -173,7 +173,7 @@ const DesktopTerminalDrawing = (() => {
       drawing.drawn.set(id, { view, signature });
       return;
     }
-    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopReaderPlace.storeScrollState(id, terminal);
+    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.noteReaderPlace(id, terminal);
     if (!drawTerminal(id, terminal, before, viewMoved)) {
       drawing.deferred.add(id);
       return;

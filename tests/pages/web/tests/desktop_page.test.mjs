@@ -692,6 +692,39 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("older lines drawn before the reader's last scroll was heard of land where the reader went", async () => {
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
+    const session = await gateway.createShell("seq");
+    await gateway.type(session, "seq 1 2000\r");
+    await newDesktopPage({ ipc: false });
+    await paneShows(session, "2000", "the newest lines");
+    const terminal = page.locator(`.terminal[data-focus="${session}"]`);
+    // The reader moves to the top of the lines drawn, which asks for older ones; their answer waits.
+    await frames.holdReplies(true);
+    await frames.forget();
+    await terminal.evaluate((element, id) => {
+      const top = TerminalView.number(DesktopTerminalRecords.viewOf(id).line_offset);
+      element.scrollTop = top * DesktopTerminalRecords.rowHeightPx();
+    }, session);
+    await until(async () => (await frames.sent("watch")).some((watch) => watch.start_line !== null) &&
+      (await frames.views()).length > 0, "the older lines asked for and answered");
+    // As a drag of the scroll bar does at its end: the reader moves to the very top in the frame whose
+    // drawing puts the older lines in, before the scroll's event.
+    await terminal.evaluate(async (element) => {
+      requestAnimationFrame(() => { element.scrollTop = 0; });
+      const frames = window.brovantheFrames;
+      frames.holdReplies = false;
+      for (const deliver of frames.heldReplies.splice(0)) deliver();
+      for (let frame = 0; frame < 2; frame += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    let seen = null;
+    await until(async () => {
+      seen = await numberedLinesDrawnInView(page, session);
+      return seen && seen.firstLine === 0;
+    }, "the top of the history drawn in view").catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
+    assert.deepEqual(problems, []);
+  });
+
   test("characters the server lays out over two columns take two columns of the pane", async () => {
     gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("wide");

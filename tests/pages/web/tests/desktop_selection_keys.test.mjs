@@ -358,9 +358,11 @@ describe("desktop page: a selection held until it is let go", () => {
     await until(async () => (await rowsOf(session)).some((row) => /^flood \d{3}$/.test(row)), "the flood");
     const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
     // The reader above the newest lines, the selection in view while the flood scrolls the pane: three
-    // lines and the first cells of the fourth.
+    // lines and the first cells of the fourth. The first of them is more than a screen above the newest
+    // line seen, so that the view showing it has left the bottom: a reader there would follow the flood.
     const newest = Math.max(...(await rowsOf(session)).map((row) => Number(/^flood (\d+)$/.exec(row)?.[1] ?? 0)));
-    const first = newest - 30;
+    const screen = await page.evaluate((id) => DesktopLinesInView.linesInView(id).lineCount, session);
+    const first = newest - screen - 10;
     // On a busy machine the rows may move under the drag, or out of the lines drawn before the view
     // stops at the reader's place: what counts is the text drawn selected, once it is drawn.
     const drawnText = async () => (await drawnSelection()).text.replace(/ +\n/g, "\n");
