@@ -1,20 +1,23 @@
-// How soon a key typed into the desktop page shows in its pane, measured in the page itself: from the
-// keydown (the event's own time, as the browser took the key) to the first moment a row of the session's
-// terminal ends with the text typed so far. Read from the page, not polled from the caller, whose polls
-// and round trips would count too.
+// How soon a key typed into a terminal drawn in a page shows, measured in the page itself: from the
+// keydown (the event's own time, as the browser took the key) to the first moment a row of the terminal
+// ends with the text typed so far. Read from the page, not polled from the caller, whose polls and round
+// trips would count too.
 import { until } from "./browser.mjs";
 
-function installEchoWatch(sessionId) {
+// The rows of a session's pane in the desktop page, as `keyEchoes` takes them.
+export const desktopPaneRows = (sessionId) => ({ terminal: `.terminal[data-focus="${sessionId}"]`, row: ".terminal-row" });
+
+function installEchoWatch({ terminal: terminalSelector, row: rowSelector }) {
   if (window.echoWatch) return;
   let expected = null;
   let pressedAt = 0;
   let drawnAt = 0;
-  const terminal = () => document.querySelector(`.terminal[data-focus="${sessionId}"]`);
+  const terminal = () => document.querySelector(terminalSelector);
   addEventListener("keydown", (event) => { if (expected && !pressedAt) pressedAt = event.timeStamp; }, true);
   new MutationObserver((records) => {
     const shown = terminal();
     if (!pressedAt || drawnAt || !shown || !records.some((record) => shown.contains(record.target))) return;
-    const rows = [...shown.querySelectorAll(".terminal-row")];
+    const rows = [...shown.querySelectorAll(rowSelector)];
     if (rows.some((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd().endsWith(expected))) drawnAt = performance.now();
   }).observe(document.body, { childList: true, subtree: true, characterData: true });
   window.echoWatch = {
@@ -28,11 +31,12 @@ function installEchoWatch(sessionId) {
   };
 }
 
-// Types `count` letters x, one at a time, into the active pane of session `sessionId`, whose line is to
-// be empty; gives each letter's echo in milliseconds. The line typed is left for the caller to erase.
-// A page measures one session's echoes.
-export async function keyEchoes(page, sessionId, count) {
-  await page.evaluate(installEchoWatch, sessionId);
+// Types `count` letters x, one at a time, into the terminal that has the keys, whose line is to be
+// empty; gives each letter's echo in milliseconds. `rows` names the terminal and its rows by their
+// selectors ({terminal, row}; desktopPaneRows for a desktop pane). The line typed is left for the
+// caller to erase. A page measures one terminal's echoes.
+export async function keyEchoes(page, rows, count) {
+  await page.evaluate(installEchoWatch, rows);
   const echoes = [];
   let typed = "";
   for (let key = 0; key < count; key += 1) {

@@ -9,7 +9,7 @@ import { after, afterEach, describe, test } from "node:test";
 import { artifactPath, DESKTOP, launchBrowser, PHONE, until } from "../support/browser.mjs";
 import { GatewayClient } from "../support/gateway_client.mjs";
 import { GatewayServer } from "../support/gateway_server.mjs";
-import { keyEchoes } from "../support/key_echo.mjs";
+import { desktopPaneRows, keyEchoes } from "../support/key_echo.mjs";
 import { percentile } from "../support/percentile.mjs";
 
 const ACCOUNT = { id: "ada@example.com", password: "correct horse", name: "Ada" };
@@ -207,7 +207,7 @@ describe("pushed views", () => {
     // A typed letter's echo, in a pane whose screen and history are cleared first.
     await gateway.type(active, "printf '\\033[H\\033[2J\\033[3J'\r");
     await until(async () => !(await rowTexts(active)).some((text) => /\d{13}|printf/.test(text)), "the pane cleared");
-    const echoes = await keyEchoes(page, active, 15);
+    const echoes = await keyEchoes(page, desktopPaneRows(active), 15);
     note(t, `desktop key echo beside ${FLOODS} floods: median ${Math.round(percentile(echoes, 0.5))} ms, p90 ${Math.round(percentile(echoes, 0.9))} ms over ${echoes.length} keys (goals 50, 80)`);
     assert.ok(percentile(echoes, 0.5) < 1000, "the echo within a second");
     await gateway.type(active, "\x15");
