@@ -29,11 +29,13 @@ run: setup
 	scripts/run
 
 # CTest and the ThreadSanitizer run side by side: most of CTest's time goes to the browser tests, one
-# at a time, which leave cores free. The ThreadSanitizer run takes only what CTest leaves (a machine
-# with two cores has none to spare). Its log is shown whole only when it failed, so that the output
-# ends with CTest's failures.
+# at a time, which leave cores free. A machine with two cores has none to spare: there the
+# ThreadSanitizer run takes only what CTest leaves. Its log is shown whole only when it failed, so that
+# the output ends with CTest's failures.
+TSAN_NICENESS := $(if $(filter 1 2,$(JOBS)),19,0)
+
 test: debug
-	@nice -n 19 $(MAKE) --no-print-directory tsan >build/tsan.log 2>&1 & sanitized=$$!; \
+	@nice -n $(TSAN_NICENESS) $(MAKE) --no-print-directory tsan >build/tsan.log 2>&1 & sanitized=$$!; \
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS); tested=$$?; \
 	wait $$sanitized; sanitized=$$?; \
 	if [ $$sanitized -eq 0 ]; then grep -h "PASSED" build/tsan.log | sed 's/^/ThreadSanitizer run: /'; \

@@ -46,11 +46,14 @@ const DesktopScroll = (() => {
   }
 
   // Notes where the reader is: older lines on their way land there unless the page put the view there
-  // itself. A redraw notes it first, as the reader's last scroll may not have reached its handler yet:
-  // the redraw would otherwise put the view back where the reader was before it.
+  // itself (or the saved transcript is shown). A redraw notes it first, as the reader's last scroll may
+  // not have reached its handler yet: the redraw would otherwise put the view back where the reader was
+  // before it.
   function noteReaderPlace(id, terminal) {
     DesktopReaderPlace.storeScrollState(id, terminal);
-    if (!DesktopReaderPlace.placedByPage(terminal)) DesktopOlderLines.keepPlaceForOlderLines(id, terminal);
+    if (!DesktopShownTranscript.shownTranscript(id) && !DesktopReaderPlace.placedByPage(terminal)) {
+      DesktopOlderLines.keepPlaceForOlderLines(id, terminal);
+    }
   }
 
   function attachTerminalScrollHandlers(terminal, id) {
