@@ -18,7 +18,9 @@ function(brovanthe_add_tests name dirs)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitized program's tests on a loaded machine may take well over the default 5 s, and
+  # a listing that runs out stops the whole CTest run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
     PROPERTIES ENVIRONMENT "BROVANTHE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
