@@ -18,6 +18,10 @@ function(brovanthe_add_tests name dirs)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test files that share a program are compiled eight at a time, as one unit: most of a sanitized
+  # test file's build is code for templates (GoogleTest's, Beast's, the fixtures') that its
+  # neighbours instantiate too, and one unit emits each once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # Listing a sanitized program's tests on a loaded machine may take well over the default 5 s, and
   # a listing that runs out stops the whole CTest run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300

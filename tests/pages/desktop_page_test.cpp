@@ -7,17 +7,12 @@
 
 #include "pages/page_replies.h"
 #include "pages/ui_text_catalog.h"
+#include "test_support/count_of.h"
 
 namespace brovanthe::pages {
 namespace {
 
-std::size_t count_of(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t pos = text.find(part); pos != std::string_view::npos; pos = text.find(part, pos + 1)) {
-    ++count;
-  }
-  return count;
-}
+using test_support::count_of;
 
 std::string expected_script(std::string_view base_literal, std::string_view locale) {
   return "<script>window.__DESKTOP_GATEWAY_BASE = " + std::string(base_literal) +

@@ -9,6 +9,7 @@
 #include "pages/desktop_page.h"
 #include "pages/page_assets.h"
 #include "pages/page_replies.h"
+#include "test_support/count_of.h"
 
 namespace brovanthe::pages {
 namespace {
@@ -38,13 +39,7 @@ constexpr std::string_view kClientLogo =
     "  <path d=\"M23 28h18\" stroke=\"#7be0ff\" stroke-width=\"4\" stroke-linecap=\"round\"/>\n"
     "</svg>\n";
 
-std::size_t count_of(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t pos = text.find(part); pos != std::string_view::npos; pos = text.find(part, pos + 1)) {
-    ++count;
-  }
-  return count;
-}
+using test_support::count_of;
 
 // Strict decoding: anything outside the alphabet or misplaced padding fails the test.
 std::string base64_decode(std::string_view text) {

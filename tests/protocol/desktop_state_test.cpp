@@ -12,7 +12,7 @@ namespace {
 
 #define ID "67e55044-10b1-426f-9247-bb680e5fe0c8"
 
-const SessionId kId = SessionId::parse("{67E55044-10B1-426F-9247-BB680E5FE0C8}").value();
+const SessionId kStateId = SessionId::parse("{67E55044-10B1-426F-9247-BB680E5FE0C8}").value();
 
 #define EMPTY_RELAY                                                                                     \
   R"({"enabled":false,"status":"","pairing_link":"","pairing_qr_svg":"","business_token_ready":false,)" \
@@ -33,8 +33,8 @@ TEST(DesktopStateTest, WritesFilledStateInKeyOrder) {
   DesktopState state;
   state.status = "就绪 \"ok\"\\\n\x1b";
   state.window_states = {
-      {kId, SessionPhase::rate_limited, "限流", "wait", "Codex", "task", ""},
-      {kId, SessionPhase::ready, "", "", "", "", "h1"},
+      {kStateId, SessionPhase::rate_limited, "限流", "wait", "Codex", "task", ""},
+      {kStateId, SessionPhase::ready, "", "", "", "", "h1"},
   };
   state.history = {
       {"h1", "C:\\work", UINT64_MAX, TerminalTarget::Codex, ""},
@@ -73,8 +73,8 @@ TEST(DesktopStateTest, WritesFilledStateInKeyOrder) {
 
 TEST(DesktopStateTest, ResponseNestsWorkspaceBeforeDesktop) {
   DesktopStateResponse response;
-  response.workspace.active_session_id = kId;
-  response.workspace.windows = {{kId, "t", TerminalTarget::Shell, "C:\\", "cmd.exe", true, true}};
+  response.workspace.active_session_id = kStateId;
+  response.workspace.windows = {{kStateId, "t", TerminalTarget::Shell, "C:\\", "cmd.exe", true, true}};
   EXPECT_EQ(written_json(response),
             R"({"workspace":{"active_session_id":")" ID R"(","windows":[{"session_id":")" ID
             R"(","title":"t","target":"shell","cwd":"C:\\","command":"cmd.exe","connected":true,)"

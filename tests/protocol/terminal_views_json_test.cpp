@@ -13,11 +13,11 @@ namespace brovanthe {
 namespace {
 
 #define ID "67e55044-10b1-426f-9247-bb680e5fe0c8"
-#define OTHER_ID "00000000-0000-4000-8000-00000000000a"
+#define OTHER_VIEW_ID "00000000-0000-4000-8000-00000000000a"
 
 // Read in upper case: the writers must bring it back to the lower-case hyphenated form.
-const SessionId kId = *SessionId::parse("67E55044-10B1-426F-9247-BB680E5FE0C8");
-const SessionId kOtherId = *SessionId::parse(OTHER_ID);
+const SessionId kViewId = *SessionId::parse("67E55044-10B1-426F-9247-BB680E5FE0C8");
+const SessionId kOtherViewId = *SessionId::parse(OTHER_VIEW_ID);
 
 const SnapshotCell kBlankCell{" ", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false};
 const SnapshotCell kWideCell{"🚀", Rgb{225, 232, 240}, Rgb{12, 18, 24}, false, false, false, true};
@@ -36,7 +36,7 @@ SnapshotLine marked(const SnapshotCell& cell, bool continues_above, bool wraps_e
 
 TerminalSnapshot relay_snapshot() {
   TerminalSnapshot snapshot;
-  snapshot.id = kId;
+  snapshot.id = kViewId;
   snapshot.title = "codex";
   snapshot.target = TerminalTarget::Codex;
   snapshot.cwd = "C:\\work";
@@ -72,18 +72,18 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        R"({"active_session_id":null,"windows":[]})"},
       {"workspace with windows",
        json_forms(WorkspaceSnapshot{
-           kOtherId,
-           {WorkspaceWindow{kId, "one", TerminalTarget::Shell, "/home", "bash", true, false},
-            WorkspaceWindow{kOtherId, "two", TerminalTarget::Quenderly, "", "", false, true}}}),
-       R"({"active_session_id":")" OTHER_ID R"(","windows":[)"
+           kOtherViewId,
+           {WorkspaceWindow{kViewId, "one", TerminalTarget::Shell, "/home", "bash", true, false},
+            WorkspaceWindow{kOtherViewId, "two", TerminalTarget::Quenderly, "", "", false, true}}}),
+       R"({"active_session_id":")" OTHER_VIEW_ID R"(","windows":[)"
        R"({"session_id":")" ID
        R"(","title":"one","target":"shell","cwd":"/home","command":"bash","connected":true,"focused":false},)"
-       R"({"session_id":")" OTHER_ID
+       R"({"session_id":")" OTHER_VIEW_ID
        R"(","title":"two","target":"quenderly","cwd":"","command":"","connected":false,"focused":true}]})",
-       R"({"active_session_id":")" OTHER_ID R"(","windows":[)"
+       R"({"active_session_id":")" OTHER_VIEW_ID R"(","windows":[)"
        R"({"command":"bash","connected":true,"cwd":"/home","focused":false,"session_id":")" ID
        R"(","target":"shell","title":"one"},)"
-       R"({"command":"","connected":false,"cwd":"","focused":true,"session_id":")" OTHER_ID
+       R"({"command":"","connected":false,"cwd":"","focused":true,"session_id":")" OTHER_VIEW_ID
        R"(","target":"quenderly","title":"two"}]})"},
       {"line without cells", json_forms(SnapshotLine{}, LineForm::runs), R"({"runs":[]})", R"({"runs":[]})"},
       {"line without cells, as cells", json_forms(SnapshotLine{}, LineForm::cells), R"({"cells":[]})",
@@ -122,8 +122,8 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
       {"shown cursor", json_forms(SnapshotCursor{0, 2, false}), R"({"row":0,"column":2,"hidden":false})",
        R"({"column":2,"hidden":false,"row":0})"},
       {"pty session with escaped texts",
-       json_forms(SessionInfo{kId, "say \"hi\"", TerminalTarget::Claude, "C:\\work\\app", "claude --resume",
-                              SessionTransport::pty, "\x1b[0m终端\r\n\x7f/", true, ""}),
+       json_forms(SessionInfo{kViewId, "say \"hi\"", TerminalTarget::Claude, "C:\\work\\app",
+                              "claude --resume", SessionTransport::pty, "\x1b[0m终端\r\n\x7f/", true, ""}),
        R"({"id":")" ID
        R"(","title":"say \"hi\"","target":"claude","cwd":"C:\\work\\app","command":"claude --resume",)"
        R"("transport":"pty","output":"\u001b[0m终端\r\n)"
@@ -134,11 +134,11 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
        "\x7f"
        R"(/","target":"claude","title":"say \"hi\"","transport":"pty"})"},
       {"snapshot-transport session",
-       json_forms(SessionInfo{kOtherId, "", TerminalTarget::Brindaq, "", "", SessionTransport::snapshot, "",
-                              false, ""}),
-       R"({"id":")" OTHER_ID
+       json_forms(SessionInfo{kOtherViewId, "", TerminalTarget::Brindaq, "", "", SessionTransport::snapshot,
+                              "", false, ""}),
+       R"({"id":")" OTHER_VIEW_ID
        R"(","title":"","target":"brindaq","cwd":"","command":"","transport":"snapshot","output":"","connected":false})",
-       R"({"command":"","connected":false,"cwd":"","id":")" OTHER_ID
+       R"({"command":"","connected":false,"cwd":"","id":")" OTHER_VIEW_ID
        R"(","output":"","target":"brindaq","title":"","transport":"snapshot"})"},
       {"terminal without lines, numbers above 2^53", json_forms(relay_snapshot()),
        R"({"id":")" ID
@@ -203,18 +203,18 @@ TEST(TerminalViewsJsonTest, WritesEachViewInBothForms) {
 TEST(TerminalViewsJsonTest, ListsAreArraysInListOrder) {
   const std::vector<SessionInfo> empty;
   const std::vector<SessionInfo> two = {
-      SessionInfo{kId, "a", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""},
-      SessionInfo{kOtherId, "b", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""}};
+      SessionInfo{kViewId, "a", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""},
+      SessionInfo{kOtherViewId, "b", TerminalTarget::Shell, "", "", SessionTransport::pty, "", true, ""}};
   const GoldenCase cases[] = {
       {"empty list", json_forms(empty), "[]", "[]"},
       {"two sessions", json_forms(two),
        R"([{"id":")" ID
        R"(","title":"a","target":"shell","cwd":"","command":"","transport":"pty","output":"","connected":true},)"
-       R"({"id":")" OTHER_ID
+       R"({"id":")" OTHER_VIEW_ID
        R"(","title":"b","target":"shell","cwd":"","command":"","transport":"pty","output":"","connected":true}])",
        R"([{"command":"","connected":true,"cwd":"","id":")" ID
        R"(","output":"","target":"shell","title":"a","transport":"pty"},)"
-       R"({"command":"","connected":true,"cwd":"","id":")" OTHER_ID
+       R"({"command":"","connected":true,"cwd":"","id":")" OTHER_VIEW_ID
        R"(","output":"","target":"shell","title":"b","transport":"pty"}])"},
   };
   for (const GoldenCase& c : cases) expect_golden(c);

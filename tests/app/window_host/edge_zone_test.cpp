@@ -9,7 +9,7 @@ namespace {
 
 using platform::WindowCursor;
 
-struct Case {
+struct EdgePointCase {
   const char* name;
   std::int32_t x;
   std::int32_t y;
@@ -21,7 +21,7 @@ struct Case {
 
 TEST(EdgeZone, SidesCornersAndTheInside) {
   constexpr PhysicalSize kClient{1000, 800};
-  const Case cases[] = {
+  const EdgePointCase cases[] = {
       {"inside", 500, 400, kClient, 1.0, std::nullopt, WindowCursor::Arrow},
       {"last pixel before the west border", 5, 400, kClient, 1.0, std::nullopt, WindowCursor::Arrow},
       {"west", 4, 400, kClient, 1.0, 10, WindowCursor::ResizeWestEast},
@@ -44,7 +44,7 @@ TEST(EdgeZone, SidesCornersAndTheInside) {
       {"west at 2", 4, 400, {2000, 1600}, 2.0, 10, WindowCursor::ResizeWestEast},
       {"inside at 2", 5, 400, {2000, 1600}, 2.0, std::nullopt, WindowCursor::Arrow},
   };
-  for (const Case& c : cases) {
+  for (const EdgePointCase& c : cases) {
     const EdgeZone zone = edge_zone(c.x, c.y, c.client, c.scale);
     EXPECT_EQ(zone.hit_test_code, c.hit_test_code) << c.name;
     EXPECT_EQ(zone.cursor, c.cursor) << c.name;

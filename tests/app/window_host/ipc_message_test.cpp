@@ -8,7 +8,7 @@
 namespace brovanthe {
 namespace {
 
-struct Case {
+struct WindowMessageCase {
   const char* message;
   std::optional<DesktopUserEvent> expected;
 };
@@ -20,7 +20,7 @@ class RecordingPoster final : public DesktopEventPoster {
 };
 
 TEST(IpcMessage, EachWindowMessageNamesItsEvent) {
-  const Case cases[] = {
+  const WindowMessageCase cases[] = {
       {"minimize", Minimize{}},
       {"maximize", Maximize{}},
       {"drag_window", DragWindow{}},
@@ -42,7 +42,7 @@ TEST(IpcMessage, EachWindowMessageNamesItsEvent) {
       {"mousemove:1:2", MouseMove{1, 2}},
       {"mousedown:2147483647,-2147483648", MouseDown{2147483647, -2147483648}},
   };
-  for (const Case& c : cases) {
+  for (const WindowMessageCase& c : cases) {
     EXPECT_EQ(parse_ipc_message(c.message), c.expected) << c.message;
   }
 }

@@ -41,6 +41,12 @@ inline GridCell text_cell(std::u32string_view chars) {
   return cell;
 }
 
+// `base` as `apply` changes it.
+inline GridCell with(GridCell base, void (*apply)(GridCell&)) {
+  apply(base);
+  return base;
+}
+
 // The packed bytes of `cells`; a CompactLine reads them while they live.
 inline std::vector<std::uint8_t> packed_bytes(std::span<const GridCell> cells, std::uint64_t generation) {
   CompactLineWriter writer;

@@ -13,11 +13,7 @@ namespace brovanthe {
 namespace {
 
 using test_support::text_cell;
-
-GridCell with(GridCell base, void (*apply)(GridCell&)) {
-  apply(base);
-  return base;
-}
+using test_support::with;
 
 std::vector<GridCell> cells_of(
     std::u32string_view text, void (*apply)(GridCell&) = [](GridCell&) {}) {

@@ -15,7 +15,7 @@ namespace brovanthe {
 namespace {
 
 // A cell in the default colours.
-SnapshotCell cell(std::string text) {
+SnapshotCell plain_cell(std::string text) {
   return SnapshotCell{.text = std::move(text), .fg = kDefaultForeground, .bg = kDefaultBackground};
 }
 
@@ -23,15 +23,15 @@ TEST(ReplySizeBoundTest, CoversTheWrittenJsonInEitherForm) {
   // Escaped text, three-digit colours and `false` flags: the longest a cell gets.
   const SnapshotCell loud{.text = "\"\\\x01\x1f", .fg = {255, 255, 255}, .bg = {255, 255, 255}};
   const SnapshotCell loud_letter{.text = "\x01", .fg = {255, 255, 255}, .bg = {255, 255, 255}};
-  SnapshotCell wide = cell("\xe4\xb8\xad");
+  SnapshotCell wide = plain_cell("\xe4\xb8\xad");
   wide.fg = {255, 255, 255};
   wide.wide = true;
   SnapshotCell struck_wide = wide;
   struck_wide.strikeout = true;
   const std::vector<SnapshotCell> lines[] = {
       {},
-      {cell("a")},
-      {loud, loud, cell("\xe4\xb8\xad"), cell("")},
+      {plain_cell("a")},
+      {loud, loud, plain_cell("\xe4\xb8\xad"), plain_cell("")},
       std::vector<SnapshotCell>(1000, loud_letter),
       std::vector<SnapshotCell>(1000, wide),
       std::vector<SnapshotCell>(1000, struck_wide),

@@ -326,10 +326,7 @@ struct CellCase {
   std::string plain_text;
 };
 
-GridCell with(GridCell base, void (*apply)(GridCell&)) {
-  apply(base);
-  return base;
-}
+using test_support::with;
 
 SnapshotCell flagged(SnapshotCell base, void (*apply)(SnapshotCell&)) {
   apply(base);

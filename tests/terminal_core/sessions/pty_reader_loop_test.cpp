@@ -22,7 +22,7 @@ namespace {
 
 using test_support::eventually;
 
-constexpr std::chrono::seconds kPatience{20};
+constexpr std::chrono::seconds kReaderPatience{20};
 // Five megabytes through the emulator under ThreadSanitizer on a loaded machine.
 constexpr std::chrono::seconds kFloodPatience{180};
 
@@ -55,7 +55,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
   auto created = registry.create_session(options);
   ASSERT_TRUE(created.ok()) << created.error().chain();
   const SessionId id = created->id;
-  const auto shows = [&](const std::string& text, std::chrono::seconds patience = kPatience) {
+  const auto shows = [&](const std::string& text, std::chrono::seconds patience = kReaderPatience) {
     return eventually(
         [&] {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
@@ -63,7 +63,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
         },
         patience);
   };
-  ASSERT_TRUE(test_support::shows_prompt(registry, id, kPatience));
+  ASSERT_TRUE(test_support::shows_prompt(registry, id, kReaderPatience));
   ASSERT_TRUE(registry.write_input(id, "echo re''ady\n").ok());
   ASSERT_TRUE(shows("ready"));
   std::set<pid_t> session_threads;
@@ -75,7 +75,7 @@ TEST(PtyReaderLoopTest, ASessionGoesToTheBackgroundOnlyOnceItStreams) {
   EXPECT_EQ(lowered(), 0) << "a session that only echoes runs in the background";
 
   ASSERT_TRUE(registry.write_input(id, "yes flood | head -c 5000000; echo do''ne\n").ok());
-  EXPECT_TRUE(eventually([&] { return lowered() == 2; }, kPatience))
+  EXPECT_TRUE(eventually([&] { return lowered() == 2; }, kReaderPatience))
       << lowered() << " of the session's threads in the background while it streams";
   EXPECT_TRUE(shows("done", kFloodPatience));
   EXPECT_TRUE(registry.close_all_sessions().ok());

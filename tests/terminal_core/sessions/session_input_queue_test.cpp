@@ -26,7 +26,7 @@ using platform::test::shell_command;
 using test_support::eventually;
 
 constexpr auto kStallLimit = 200ms;
-constexpr auto kPatience = 10s;
+constexpr auto kQueuePatience = 10s;
 
 // `script` on a fresh pty whose input goes through a queue; writes stall for
 // at most `stall_limit`, or until `program_closing` is raised.
@@ -100,7 +100,7 @@ TEST(SessionInputQueue, WritesReachTheProgramInTheOrderSubmitted) {
   Outcomes outcomes;
   for (const char* line : {"1\n", "2\n", "3\n"}) program.queue->submit(line, outcomes.record(line));
   EXPECT_TRUE(program.output->wait_for_text("got 123")) << program.output->text();
-  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kPatience));
+  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kQueuePatience));
   EXPECT_EQ(outcomes.reported(), (std::vector<std::string>{"1\n: written", "2\n: written", "3\n: written"}));
   EXPECT_TRUE(program.queue->write("more\n").ok());
 }
@@ -111,7 +111,7 @@ TEST(SessionInputQueue, AProgramThatReadsNothingStallsOnlyItsQueueUntilTheLimit)
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
   program.queue->submit("y", outcomes.record("second"));
-  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
+  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kQueuePatience));
   EXPECT_EQ(outcomes.reported().front(), kStalled);
 }
 
@@ -124,12 +124,12 @@ TEST(SessionInputQueue, SubmittingReturnsWhileTheWriteWaitsForTheProgram) {
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
   program.queue->submit("y", outcomes.record("second"));
   EXPECT_EQ(outcomes.reported(), std::vector<std::string>{});
-  EXPECT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience))
+  EXPECT_TRUE(eventually([&] { return program.unread_input() > 0; }, kQueuePatience))
       << "the first write has begun";
   EXPECT_EQ(outcomes.reported(), std::vector<std::string>{});
   // Ended here rather than by the stall limit: the writer lets go of its writes before the test ends.
   program.queue->stop();
-  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kPatience));
+  EXPECT_TRUE(eventually([&] { return outcomes.reported().size() == 2; }, kQueuePatience));
 }
 
 TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
@@ -138,11 +138,11 @@ TEST(SessionInputQueue, StopFailsWritesNotStartedAndEveryLaterOne) {
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
   ASSERT_TRUE(
-      eventually([&] { return program.unread_input() > 0; }, kPatience));  // the first write has begun
+      eventually([&] { return program.unread_input() > 0; }, kQueuePatience));  // the first write has begun
   program.queue->submit("y", outcomes.record("waiting"));
   program.queue->stop();
   program.queue->submit("z", outcomes.record("late"));
-  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kPatience));
+  ASSERT_TRUE(eventually([&] { return outcomes.reported().size() == 3; }, kQueuePatience));
   const auto reported = outcomes.reported();
   EXPECT_EQ(reported[0], "late" + kClosed);  // refused on the submitting thread
   EXPECT_EQ(reported[1], kAbandoned);        // the write in progress stops waiting for the program
@@ -157,9 +157,9 @@ TEST(SessionInputQueue, TheProgramsCloseAbandonsAWriteThatWaitsForTheProgramToRe
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(1 << 20, 'x'), outcomes.record("first"));
-  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));
+  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kQueuePatience));
   program_closing.raise();
-  ASSERT_TRUE(eventually([&] { return !outcomes.reported().empty(); }, kPatience));
+  ASSERT_TRUE(eventually([&] { return !outcomes.reported().empty(); }, kQueuePatience));
   EXPECT_EQ(outcomes.reported(), std::vector<std::string>{kAbandoned});
 }
 
@@ -174,11 +174,11 @@ TEST(SessionInputQueue, AReplyWaitsForTheWriteInProgress) {
   QueuedProgram program(
       "stty raw -echo; echo ready; until [ -e '" + go.string() + "' ]; do sleep 0.01; done; head -c " +
           std::to_string(kPasteSize + kReply.size()) + " > '" + received.string() + "'; echo done; sleep 100",
-      kPatience);
+      kQueuePatience);
   ASSERT_TRUE(program.output->wait_for_text("ready"));
   Outcomes outcomes;
   program.queue->submit(std::string(kPasteSize, 'x'), outcomes.record("paste"));
-  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kPatience));
+  ASSERT_TRUE(eventually([&] { return program.unread_input() > 0; }, kQueuePatience));
   program.queue->reply_sender().send(kReply);
   std::ofstream(go) << "";
 
@@ -204,7 +204,7 @@ TEST(SessionInputQueue, RepliesToAProgramThatReadsNothingAreDroppedWithoutHoldin
     }
     return -1;
   });
-  const bool finished = rounds.wait_for(kPatience) == std::future_status::ready;
+  const bool finished = rounds.wait_for(kQueuePatience) == std::future_status::ready;
   // Abandons an input write held behind the replies, so that the rounds end.
   if (!finished) program.queue->stop();
   ASSERT_TRUE(finished) << "an input write waits behind the replies";

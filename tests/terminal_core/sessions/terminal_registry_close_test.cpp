@@ -27,7 +27,7 @@ namespace {
 
 using test_support::eventually;
 
-constexpr std::chrono::seconds kPatience{10};
+constexpr std::chrono::seconds kClosePatience{10};
 
 // Live processes whose command line is exactly `sleep <seconds>`; a zombie's command line is empty.
 std::vector<pid_t> sleeps_for(const std::string& seconds) {
@@ -87,7 +87,7 @@ struct BashSession {
           auto snapshot = registry.shared_snapshot(id, ReplyWindow{});
           return snapshot && plain_text_of(*snapshot).find(text) != std::string::npos;
         },
-        kPatience);
+        kClosePatience);
   }
 };
 
@@ -115,13 +115,13 @@ TEST(TerminalRegistryClose, HangsUpBackgroundJobsAndSparesThoseThatIgnoreIt) {
                                                  " >/dev/null 2>&1 & echo star''ted\n")
                     .ok());
     ASSERT_TRUE(session.shows("started")) << c.name;
-    ASSERT_TRUE(
-        eventually([&] { return !sleeps_for(job).empty() && !sleeps_for(nohup_job).empty(); }, kPatience))
+    ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty() && !sleeps_for(nohup_job).empty(); },
+                           kClosePatience))
         << c.name;
 
     ASSERT_TRUE(c.close(session.registry, session.id).ok()) << c.name;
     EXPECT_TRUE(session.registry.list_sessions().empty()) << c.name;
-    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kPatience))
+    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kClosePatience))
         << c.name << ": the job outlived it";
     EXPECT_EQ(sleeps_for(nohup_job).size(), 1u) << c.name << ": the nohup job was ended";
   }
@@ -142,22 +142,22 @@ TEST(TerminalRegistryClose, ClosingAllEndsWhatEverySessionLeftRunning) {
   for (const std::string& job : jobs) {
     auto created = registry.create_session(options);
     ASSERT_TRUE(created.ok()) << created.error().chain();
-    ASSERT_TRUE(test_support::shows_prompt(registry, created->id, kPatience)) << "bash's prompt";
+    ASSERT_TRUE(test_support::shows_prompt(registry, created->id, kClosePatience)) << "bash's prompt";
     ASSERT_TRUE(registry.write_input(created->id, "sleep " + job + " & disown; echo star''ted\n").ok());
     ASSERT_TRUE(eventually(
         [&] {
           return plain_text_of(*registry.shared_snapshot(created->id, ReplyWindow{})).find("started") !=
                  std::string::npos;
         },
-        kPatience));
+        kClosePatience));
   }
   for (const std::string& job : jobs) {
-    ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty(); }, kPatience)) << job;
+    ASSERT_TRUE(eventually([&] { return !sleeps_for(job).empty(); }, kClosePatience)) << job;
   }
 
   ASSERT_TRUE(registry.close_all_sessions().ok());
   for (const std::string& job : jobs) {
-    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kPatience))
+    EXPECT_TRUE(eventually([&] { return sleeps_for(job).empty(); }, kClosePatience))
         << job << " outlived the close";
   }
 }
@@ -183,7 +183,7 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   };
-  ASSERT_TRUE(eventually([&] { return lines_of(folder.path() / "pids").size() == 4; }, kPatience));
+  ASSERT_TRUE(eventually([&] { return lines_of(folder.path() / "pids").size() == 4; }, kClosePatience));
   for (const SessionId& id : ids) {
     // The hang-up ends the sleep; the shell notes it and goes on.
     ASSERT_TRUE(
@@ -197,7 +197,7 @@ TEST(TerminalRegistryClose, ClosingAllGivesEverySessionTheSameGracePeriod) {
           return plain_text_of(*registry.shared_snapshot(id, ReplyWindow{})).find("ignoring") !=
                  std::string::npos;
         },
-        kPatience));
+        kClosePatience));
   }
 
   const auto started = std::chrono::steady_clock::now();
@@ -220,7 +220,7 @@ TEST(TerminalRegistryClose, ASecondCloseOfAllReturnsOnceTheFirstHasEndedItsSessi
 
   auto first = std::async(std::launch::async, [&] { return session.registry.close_all_sessions(); });
   // The first close has taken the sessions once none is listed.
-  ASSERT_TRUE(eventually([&] { return session.registry.list_sessions().empty(); }, kPatience));
+  ASSERT_TRUE(eventually([&] { return session.registry.list_sessions().empty(); }, kClosePatience));
   EXPECT_TRUE(session.registry.close_all_sessions().ok());
   EXPECT_FALSE(std::filesystem::exists(shell_process)) << "the shell outlived the second close";
   EXPECT_TRUE(first.get().ok());
@@ -241,7 +241,7 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
         return plain_text_of(*registry.shared_snapshot(holding->id, ReplyWindow{})).find("ignoring") !=
                std::string::npos;
       },
-      kPatience));
+      kClosePatience));
   // Sessions are being started all along, before the close and while it runs, until one is refused.
   std::atomic<int> created{0};
   std::atomic<int> refused{0};
@@ -254,10 +254,10 @@ TEST(TerminalRegistryClose, ASessionStartedWhileAllAreBeingEndedIsEndedToo) {
     }
   });
   // Each start forks a shell and its threads: slow under sanitizers on a loaded machine.
-  ASSERT_TRUE(eventually([&] { return created >= 3; }, 6 * kPatience)) << created << " started";
+  ASSERT_TRUE(eventually([&] { return created >= 3; }, 6 * kClosePatience)) << created << " started";
   auto closing = std::async(std::launch::async, [&] { return registry.close_all_sessions(); });
   // The hang-up-proof shell holds the close for its grace: the starts stop well before it ends.
-  const bool refusing = eventually([&] { return refused > 0; }, kPatience);
+  const bool refusing = eventually([&] { return refused > 0; }, kClosePatience);
   creating.request_stop();
   creating.join();
   EXPECT_TRUE(refusing) << "no start was refused while the sessions were being ended";
@@ -273,9 +273,10 @@ TEST(TerminalRegistryClose, AnExitedShellIsReapedAndStaysListedDisconnected) {
   ASSERT_TRUE(std::filesystem::exists(shell_process));
 
   ASSERT_TRUE(session.registry.write_input(session.id, "exit\n").ok());
-  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(shell_process); }, kPatience))
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(shell_process); }, kClosePatience))
       << "the shell was left a zombie";
-  EXPECT_TRUE(eventually([&] { return !session.registry.session_info(session.id)->connected; }, kPatience));
+  EXPECT_TRUE(
+      eventually([&] { return !session.registry.session_info(session.id)->connected; }, kClosePatience));
   EXPECT_EQ(session.registry.list_sessions().size(), 1u);
   EXPECT_TRUE(session.registry.close_session(session.id).ok());
 }
