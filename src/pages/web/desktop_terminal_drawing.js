@@ -72,17 +72,23 @@ const DesktopTerminalDrawing = (() => {
     for (const id of deferred) draw(id);
   }
 
-  // The active pane first: its output answers what the user types.
+  // The active pane first: its output answers what the user types. Every reader's place is read
+  // before any terminal is written to, and each drawn terminal put back in place after all are drawn:
+  // a frame lays the page out once, not twice for each busy pane.
   function drawPending() {
     drawing.frame = 0;
     const started = performance.now();
     const active = DesktopActivePane.activeSessionId();
     const order = drawing.pending.has(active) ? [active, ...[...drawing.pending].filter((id) => id !== active)] : [...drawing.pending];
+    order.forEach(noteReaderPlace);
+    const drawn = [];
     for (const id of order) {
       if (performance.now() - started >= DRAW_BUDGET_MS) break;
       drawing.pending.delete(id);
-      drawNow(id, false);
+      const terminal = drawRows(id, false);
+      if (terminal) drawn.push([id, terminal]);
     }
+    for (const [id, terminal] of drawn) DesktopScroll.restoreTerminalScrollState(id, terminal);
     if (drawing.pending.size > 0) drawing.frame = requestAnimationFrame(drawPending);
   }
 
@@ -156,13 +162,21 @@ const DesktopTerminalDrawing = (() => {
     return true;
   }
 
-  function drawNow(id, viewMoved) {
+  // Notes where the session's reader is before its terminal is drawn again.
+  function noteReaderPlace(id) {
+    const terminal = DesktopTerminalRecords.terminalElement(id);
+    if (terminal && !blocked(id) && DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.noteReaderPlace(id, terminal);
+  }
+
+  // Draws the session's view into its terminal, which still has to be put back at its reader's place:
+  // the terminal when drawn, null when alike or held back.
+  function drawRows(id, viewMoved) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
     // The pane is laid out with the view drawn.
-    if (!terminal) return;
+    if (!terminal) return null;
     if (blocked(id)) {
       drawing.deferred.add(id);
-      return;
+      return null;
     }
     const view = DesktopTerminalRecords.viewOf(id);
     const transcript = Boolean(DesktopShownTranscript.shownTranscript(id));
@@ -171,16 +185,21 @@ const DesktopTerminalDrawing = (() => {
     if (!transcript && before && before.signature === signature) {
       // Alike: the rows drawn stand for this view's lines from now on.
       drawing.drawn.set(id, { view, signature });
-      return;
+      return null;
     }
-    if (DesktopTerminalRecords.terminalShown(terminal)) DesktopScroll.noteReaderPlace(id, terminal);
     if (!drawTerminal(id, terminal, before, viewMoved)) {
       drawing.deferred.add(id);
-      return;
+      return null;
     }
     if (transcript || !view) drawing.drawn.delete(id);
     else drawing.drawn.set(id, { view, signature });
-    DesktopScroll.restoreTerminalScrollState(id, terminal);
+    return terminal;
+  }
+
+  function drawNow(id, viewMoved) {
+    noteReaderPlace(id);
+    const terminal = drawRows(id, viewMoved);
+    if (terminal) DesktopScroll.restoreTerminalScrollState(id, terminal);
   }
 
   return {
