@@ -1,7 +1,7 @@
 // A story's terminal drawn line by line: a new drawing keeps the element of every line drawn already with
 // the same markup, wherever the line moved, and parses only the others. A screen of joined emoji, flags
-// and combining marks is a span a character, and parsing it whole again for each view held back the
-// view that came after it.
+// and combining marks is many spans a line, and parsing it whole again for each view held back the view
+// that came after it.
 const ControlDrawnLines = (() => {
   // line element -> the markup it was made from
   const markups = new WeakMap();

@@ -158,10 +158,11 @@ const TerminalView = (() => {
 
   // A line's cells in drawing order: adjacent printable cells that look alike as one run, given to
   // drawRun(look, text) with blanks as spaces; any other cell, and the cursor's, to drawCell(cell, wide,
-  // isCursor). A cell the server laid out over two columns (`wide`) is drawn over both, and the cell
-  // after it, its right half, is not drawn. Laying out a few elements per line is far faster than one
-  // per cell.
-  function drawLine(cells, cursorColumn, drawRun, drawCell) {
+  // isCursor). A page that knows more narrow characters as wide as ASCII in its font joins them too
+  // (`joinsText(text, runText)`, runText the run's text before it). A cell the server laid out over two
+  // columns (`wide`) is drawn over both, and the cell after it, its right half, is not drawn. Laying out
+  // a few elements per line is far faster than one per cell.
+  function drawLine(cells, cursorColumn, drawRun, drawCell, joinsText = () => false) {
     let runLook = null;
     let runText = "";
     const endRun = () => {
@@ -174,7 +175,7 @@ const TerminalView = (() => {
     for (let column = 0; column < list.length; column += 1) {
       const cell = list[column] || {};
       const isCursor = column === cursorColumn;
-      if (isCursor || cell.wide === true || !joinsRun(cell.text)) {
+      if (isCursor || cell.wide === true || !(joinsRun(cell.text) || joinsText(cell.text, runText))) {
         endRun();
         const wide = cell.wide === true;
         drawCell(cell, wide, isCursor);

@@ -539,6 +539,51 @@ describe("control page", () => {
     assert.equal(drawn.paneBackground, "rgb(12, 18, 24)");
   });
 
+  test("characters that share runs keep the grid, stay apart and copy as printed", async () => {
+    const session = await gateway.createShell("shared runs");
+    // Box drawing, accented letters precomposed and with marks, a family joined by ZWJ (three wide cells
+    // for the server), a flag's two halves (two narrow cells): a bar after each stands at its column.
+    const lines = [
+      "\u2502\u2500\u2500\u00e9e\u0301a\u0300\u0301|", "\u{1f468}\u200d\u{1f469}\u200d\u{1f467}|", "\u{1f1eb}\u{1f1f7}\u2500|",
+    ];
+    await gateway.type(session, `printf '0123456789\\n${lines.join("\\n")}\\n'\r`);
+    await openPage();
+    await showsLine(lines[2]);
+    const drawn = await page.evaluate((wanted) => {
+      const all = [...document.querySelectorAll(".story.active .terminal .line")];
+      const ruler = all.find((line) => line.textContent === "0123456789");
+      const columnLeft = (line, column) => {
+        const range = document.createRange();
+        range.setStart(line.firstChild.firstChild, column);
+        range.setEnd(line.firstChild.firstChild, column + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return wanted.map((text) => {
+        const line = all.find((candidate) => candidate.textContent.replace(/\u00a0/g, " ") === text);
+        const bar = document.createRange();
+        const lastText = line.lastChild.lastChild;
+        bar.setStart(lastText, lastText.length - 1);
+        bar.setEnd(lastText, lastText.length);
+        const range = document.createRange();
+        range.selectNodeContents(line);
+        return {
+          elements: line.querySelectorAll("span").length,
+          barLeft: bar.getBoundingClientRect().left, copied: range.toString(),
+          columns: [...Array(10).keys()].map((column) => columnLeft(ruler, column)),
+        };
+      });
+    }, lines);
+    const columnWidth = drawn[0].columns[1] - drawn[0].columns[0];
+    // The bar's column: 6, 6 (three characters of two columns) and 3.
+    [6, 6, 3].forEach((column, index) => {
+      const { barLeft, columns, copied, elements } = drawn[index];
+      assert.ok(Math.abs(barLeft - (columns[0] + column * columnWidth)) < 0.5,
+        `the bar of "${lines[index]}" at ${barLeft}, column ${column} at ${columns[0] + column * columnWidth}`);
+      assert.equal(copied, lines[index], "the line copies as printed");
+      assert.ok(elements <= 3, `"${lines[index]}" drawn in ${elements} elements`);
+    });
+  });
+
   test("flags, skin tones and joined emoji draw as one emoji each, as wide as any other", async () => {
     const session = await gateway.createShell("emoji");
     const sequences = ["\u{1f44d}\u{1f3fd}", "\u{1f1eb}\u{1f1f7}", "\u{1f468}\u200d\u{1f469}\u200d\u{1f467}"];

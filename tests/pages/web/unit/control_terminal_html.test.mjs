@@ -123,15 +123,18 @@ describe("renderLineHtml", () => {
   });
 });
 
-describe("renderLineHtml with the font's widths of wide characters", () => {
+describe("renderLineHtml with the font's widths of characters", () => {
   // In em, as the page measures them; 0 for a width not known.
-  const WIDTHS = { "中": 1, "文": 1, "😀": 1.25, "🇺": 1.25, "👩‍💻": 1.25 };
-  const advance = (text) => WIDTHS[text] ?? 0;
-  // The spans with the letter spacing of each run of wide characters.
-  const drawn = (cells, cursor = -1) => {
-    const html = renderLineHtml(cells, cursor, false, advance);
+  const WIDTHS = {
+    "中": 1, "文": 1, "😀": 1.25, "🇺": 1.25, "🇸": 1.25, "👩‍💻": 1.25, "👨\u200d": 1.25, "👧": 1.25, "👍🏽": 1.25,
+    "é": 0.6, "e\u0301": 0.6, "─": 0.6, "│": 0.6, "x\u0301y": 0.6, "\t": 4.8,
+  };
+  // The spans with the letter spacing of each spaced run; a run's <wbr>s shown as "|". ASCII's width
+  // is known with `asciiEm`.
+  const drawn = (cells, cursor = -1, asciiEm = 0) => {
+    const html = renderLineHtml(cells, cursor, false, (text) => (text === "0" ? asciiEm : WIDTHS[text] ?? 0));
     const spacings = [...html.matchAll(/<span class="run" style="[^"]*letter-spacing:([^"]*)">/g)].map((match) => match[1]);
-    return { spans: spansOf(html), spacings };
+    return { spans: spansOf(html.replaceAll("<wbr>", "|")), spacings };
   };
   const cases = [
     {
@@ -140,21 +143,46 @@ describe("renderLineHtml with the font's widths of wide characters", () => {
       spans: ["run:中文", "run:x"], spacings: ["0.240em"],
     },
     {
-      name: "a change of width or look ends the run",
-      cells: [cell("中", WIDE), cell(" "), cell("😀", WIDE), cell(" "), cell("😀", { ...WIDE, fg: [9, 9, 9] }), cell(" ")],
-      spans: ["run:中", "run:😀", "run:😀"], spacings: ["0.240em", "-0.010em", "-0.010em"],
+      name: "a change of width, of columns or of look ends the run",
+      cells: [cell("中", WIDE), cell(" "), cell("😀", WIDE), cell(" "), cell("😀", { ...WIDE, fg: [9, 9, 9] }), cell(" "),
+        cell("─"), cell("中")],
+      spans: ["run:中", "run:😀", "run:😀", "run:─", "run:中"], spacings: ["0.240em", "-0.010em", "-0.010em", "0.020em", "-0.380em"],
     },
     {
-      name: "the cursor's, one of unknown width and ones that join their neighbours stay cells",
-      cells: [cell("中", WIDE), cell(" "), cell("ｘ", WIDE), cell(" "), cell("🇺", WIDE), cell(" "), cell("👩‍💻", WIDE),
-        cell(" "), cell("文", WIDE), cell(" "), cell("文", WIDE)],
+      name: "narrow characters other than ASCII make runs of one column each: accents, marks, box drawing",
+      cells: [cell("│"), cell("─"), cell("é"), cell("e\u0301"), cell("a"), cell("─"), cell("│")],
+      spans: ["run:│─ée\u0301", "run:a", "run:─│"], spacings: ["0.020em", "0.020em"],
+    },
+    {
+      name: "characters that would join their neighbours are kept apart: joined emoji, flags' halves, skin tones",
+      cells: [cell("👨\u200d", WIDE), cell(" "), cell("👧", WIDE), cell(" "), cell("🇺", WIDE), cell(" "), cell("🇸", WIDE),
+        cell(" "), cell("👩‍💻", WIDE), cell(" "), cell("👍🏽", WIDE), cell(" "), cell("😀", WIDE), cell(" ")],
+      spans: ["run:👨\u200d|👧|🇺|🇸|👩‍💻👍🏽😀"], spacings: ["-0.010em"],
+    },
+    {
+      name: "the cursor's, one of unknown width, of several characters or a control character stay cells",
+      cells: [cell("中", WIDE), cell(" "), cell("ｘ", WIDE), cell(" "), cell("x\u0301y"), cell("\t"), cell("文", WIDE),
+        cell(" "), cell("文", WIDE)],
       cursor: 0,
-      spans: ["cell-wide:中", "cell-wide:ｘ", "cell-wide:🇺", "cell-wide:👩‍💻", "run:文文"], spacings: ["0.240em"],
+      spans: ["cell-wide:中", "cell-wide:ｘ", "cell:x\u0301y", "cell:\t", "run:文文"], spacings: ["0.240em"],
+    },
+    {
+      name: "narrow characters as wide as ASCII join ASCII's runs, but for letters with marks",
+      cells: [cell("│"), cell(" "), cell("c"), cell("a"), cell("f"), cell("é"), cell(" "), cell("e\u0301"), cell("t"), cell("─"),
+        cell("é", { fg: [9, 9, 9] })],
+      asciiEm: 0.6,
+      spans: [`run:│${NBSP}café${NBSP}`, "run:e\u0301", "run:t─", "run:é"], spacings: ["0.020em"],
+    },
+    {
+      name: "but not characters that would join their neighbours, nor ones of another width",
+      cells: [cell("a"), cell("🇺"), cell("🇸"), cell("b"), cell("\u0600"), cell("1"), cell("中"), cell("c")],
+      asciiEm: 0.6,
+      spans: ["run:a", "run:🇺|🇸", "run:b", "cell:\u0600", "run:1", "run:中", "run:c"], spacings: ["-0.630em", "-0.380em"],
     },
   ];
   for (const c of cases) {
     test(c.name, () => {
-      assert.deepEqual(drawn(c.cells, c.cursor ?? -1), { spans: c.spans, spacings: c.spacings });
+      assert.deepEqual(drawn(c.cells, c.cursor ?? -1, c.asciiEm), { spans: c.spans, spacings: c.spacings });
     });
   }
 });
