@@ -13,15 +13,25 @@ const DesktopTerminalDrawing = (() => {
     // sessions whose draw waits for a press, a drag or a selection to end
     deferred: new Set(),
     frame: 0,
+    // session id -> when its terminal was last drawn (performance.now())
+    drawnAt: new Map(),
+    // session id -> the timer of its next draw, for a pane drawn too lately to draw again yet
+    later: new Map(),
   };
 
   // Eight busy panes redrawn in one frame make one long task: a frame draws until its budget is spent
   // and leaves the rest to the next one.
   const DRAW_BUDGET_MS = 4;
+  // A pane other than the active one is drawn at most this often: seven flooding panes drawn at every
+  // frame kept the page painting, and the echo of a key typed into the active pane waited behind them.
+  const OTHER_PANE_DRAW_MS = 100;
 
   // The records kept per session, by name. Exported for the tests.
   function sessionRecords() {
-    return { drawnViews: drawing.drawn, pendingDraws: drawing.pending, deferredDraws: drawing.deferred };
+    return {
+      drawnViews: drawing.drawn, pendingDraws: drawing.pending, deferredDraws: drawing.deferred,
+      drawnTimes: drawing.drawnAt, laterDraws: drawing.later,
+    };
   }
 
   function forgetGoneSessions(present) {
@@ -30,7 +40,7 @@ const DesktopTerminalDrawing = (() => {
 
   // Whether nothing waits for a frame to be drawn. For the tests.
   function idle() {
-    return drawing.pending.size === 0;
+    return drawing.pending.size === 0 && drawing.later.size === 0;
   }
 
   // A press or a drag under way holds its own terminal's drawing; a selection dragged on into another
@@ -59,6 +69,17 @@ const DesktopTerminalDrawing = (() => {
     if (viewMoved) {
       drawing.drawn.delete(id);
       drawNow(id, true);
+      return;
+    }
+    const wait = id === DesktopActivePane.activeSessionId() ? 0
+      : (drawing.drawnAt.get(id) ?? -Infinity) + OTHER_PANE_DRAW_MS - performance.now();
+    if (wait > 0) {
+      if (!drawing.later.has(id)) {
+        drawing.later.set(id, setTimeout(() => {
+          // A session gone meanwhile has left the records.
+          if (drawing.later.delete(id)) draw(id);
+        }, wait));
+      }
       return;
     }
     drawing.pending.add(id);
@@ -193,6 +214,7 @@ const DesktopTerminalDrawing = (() => {
     }
     if (transcript || !view) drawing.drawn.delete(id);
     else drawing.drawn.set(id, { view, signature });
+    drawing.drawnAt.set(id, performance.now());
     return terminal;
   }
 

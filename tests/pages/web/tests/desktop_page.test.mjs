@@ -763,6 +763,37 @@ describe("desktop page", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a flooding pane other than the active one is drawn ten times a second at most, and shows its newest output", async () => {
+    gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
+    const flood = await gateway.createShell("flood");
+    const active = await gateway.createShell("active");
+    await newDesktopPage({ ipc: false });
+    await focusPane(active);
+    await gateway.type(flood, "i=0; while :; do i=$((i+1)); echo \"line $i\"; done\r");
+    await until(() => paneLines(flood).then((lines) => lines.some((line) => /^line \d+$/.test(line))), "the flood drawn");
+    // The times the flooding pane's rows were drawn, over two seconds.
+    const draws = await page.evaluate((id) => new Promise((resolve) => {
+      const times = [];
+      const terminal = document.querySelector(`.terminal[data-focus="${id}"]`);
+      const observer = new MutationObserver(() => times.push(performance.now()));
+      observer.observe(terminal, { childList: true, subtree: true, characterData: true });
+      setTimeout(() => {
+        observer.disconnect();
+        resolve(times);
+      }, 2000);
+    }), flood);
+    const closest = Math.min(...draws.slice(1).map((at, index) => at - draws[index]));
+    assert.ok(draws.length >= 2, `${draws.length} draws in two seconds`);
+    assert.ok(closest >= 90, `two draws ${closest} ms apart`);
+    // The pane still shows the end of the flood, drawn once it stops.
+    await gateway.type(flood, "\x03");
+    await until(async () => /\^C/.test((await gateway.request({ type: "snapshot", session_id: flood, line_count: 8 })).terminal.plain_text),
+      "the flood stopped", 60000);
+    await gateway.type(flood, echoCommand("flood over"));
+    await paneShows(flood, "flood over");
+    assert.deepEqual(problems, []);
+  });
+
   test("struck text is drawn with a line through it, with an underline too where it has one", async () => {
     gateway = await setup.startGateway({ velmoraAccount: ACCOUNT, signedIn: true });
     const session = await gateway.createShell("struck");
