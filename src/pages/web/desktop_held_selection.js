@@ -32,11 +32,16 @@ const DesktopHeldSelection = (() => {
     return selection;
   }
 
-  // Whether a selection has an end in `terminal`.
-  function touches(terminal) {
+  // The nodes at the ends of the page's selection, or null for none. Asking the selection lays the page
+  // out first: a frame that draws several terminals asks once, before it draws any.
+  function selectionEnds() {
     const selection = openSelection();
-    if (!selection) return false;
-    return terminal.contains(selection.anchorNode) || terminal.contains(selection.focusNode);
+    return selection && { anchorNode: selection.anchorNode, focusNode: selection.focusNode };
+  }
+
+  // Whether a selection (with the `ends` selectionEnds gives) has an end in `terminal`.
+  function touches(terminal, ends = selectionEnds()) {
+    return Boolean(ends) && (terminal.contains(ends.anchorNode) || terminal.contains(ends.focusNode));
   }
 
   // The ends of a selection that lies wholly in `element`, as they are; null for none.
@@ -221,6 +226,6 @@ const DesktopHeldSelection = (() => {
   }
 
   return {
-    touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, drawKeeping, linesDropped,
+    selectionEnds, touches, noteEnds, putBackEnds, drawnWindow, follow, letGo, holds, text, drawKeeping, linesDropped,
   };
 })();

@@ -102,11 +102,12 @@ const DesktopTerminalDrawing = (() => {
     const active = DesktopActivePane.activeSessionId();
     const order = drawing.pending.has(active) ? [active, ...[...drawing.pending].filter((id) => id !== active)] : [...drawing.pending];
     order.forEach(noteReaderPlace);
+    const selectionEnds = DesktopHeldSelection.selectionEnds();
     const drawn = [];
     for (const id of order) {
       if (performance.now() - started >= DRAW_BUDGET_MS) break;
       drawing.pending.delete(id);
-      const terminal = drawRows(id, false);
+      const terminal = drawRows(id, false, selectionEnds);
       if (terminal) drawn.push([id, terminal]);
     }
     for (const [id, terminal] of drawn) DesktopScroll.restoreTerminalScrollState(id, terminal);
@@ -172,10 +173,10 @@ const DesktopTerminalDrawing = (() => {
   }
 
   // Draws the session's terminal anew over the one drawn from `before`: false when it waits for a
-  // selection to go.
-  function drawTerminal(id, terminal, before, viewMoved) {
+  // selection (whose ends are `selectionEnds`) to go.
+  function drawTerminal(id, terminal, before, viewMoved, selectionEnds) {
     if (DesktopHeldSelection.holds(id) && drawHoldingSelection(id, terminal)) return true;
-    if (DesktopHeldSelection.touches(terminal)) return drawOverSelection(id, terminal, viewMoved);
+    if (DesktopHeldSelection.touches(terminal, selectionEnds)) return drawOverSelection(id, terminal, viewMoved);
     const view = DesktopTerminalRecords.viewOf(id);
     if (DesktopShownTranscript.shownTranscript(id) || !before || !redrawChangedRows(terminal, before.view, view)) {
       terminal.innerHTML = terminalHtml(id);
@@ -190,8 +191,9 @@ const DesktopTerminalDrawing = (() => {
   }
 
   // Draws the session's view into its terminal, which still has to be put back at its reader's place:
-  // the terminal when drawn, null when alike or held back.
-  function drawRows(id, viewMoved) {
+  // the terminal when drawn, null when alike or held back. `selectionEnds` as DesktopHeldSelection gives
+  // them before any terminal of the frame is drawn.
+  function drawRows(id, viewMoved, selectionEnds = DesktopHeldSelection.selectionEnds()) {
     const terminal = DesktopTerminalRecords.terminalElement(id);
     // The pane is laid out with the view drawn.
     if (!terminal) return null;
@@ -208,7 +210,7 @@ const DesktopTerminalDrawing = (() => {
       drawing.drawn.set(id, { view, signature });
       return null;
     }
-    if (!drawTerminal(id, terminal, before, viewMoved)) {
+    if (!drawTerminal(id, terminal, before, viewMoved, selectionEnds)) {
       drawing.deferred.add(id);
       return null;
     }
