@@ -4,6 +4,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
@@ -323,7 +324,9 @@ asio::awaitable<void> serve_connection(std::shared_ptr<ConnectionState> connecti
           std::move(connection->socket), head_parser.release(), std::move(upgrade_headers),
           context.pipeline.state(), session_context,
           [&membership](std::function<void()> stop) { membership.replace_stop(std::move(stop)); });
-      if (!context.stopping.raised()) context.freed_memory.after_websocket_end(context.blocking_pool);
+      if (!context.stopping.raised()) {
+        context.freed_memory.after_websocket_end(co_await asio::this_coro::executor, context.blocking_pool);
+      }
       co_return;
     }
     if (next == NextStep::close) break;
