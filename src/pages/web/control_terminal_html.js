@@ -38,12 +38,12 @@ const ControlTerminalHtml = (() => {
   // text of several code points -> whether it is one character as the font draws it
   const oneCharacterTexts = new Map();
 
-  // Whether a cell's text is one printable character (one grapheme), which a run spaces out to the cell's
-  // width: a run's letter spacing goes after each character.
   function singleCodePoint(text) {
     return String.fromCodePoint(text.codePointAt(0)) === text;
   }
 
+  // Whether a cell's text is one printable character (one grapheme), which a run spaces out to the cell's
+  // width: a run's letter spacing goes after each character.
   function oneCharacter(text) {
     if (typeof text !== "string" || text.length === 0 || /^\p{Cc}/u.test(text)) return false;
     if (singleCodePoint(text)) return true;

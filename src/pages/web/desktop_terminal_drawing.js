@@ -1,6 +1,7 @@
 // A pane's terminal drawn from its session's view: one call, draw(), whatever asks for it (a view
 // pushed, the reader moving the view, a selection let go). Draws wait for the next frame, within a
-// budget, and for a press or a drag in the terminal to end; a held selection moves with its lines.
+// budget (a pane other than the active one for its turn, ten a second), and for a press or a drag in
+// the terminal to end; a held selection moves with its lines.
 // Lines that the view keeps from the one drawn keep their elements: a
 // cursor that moves alone replaces the rows it left and entered, and output that scrolls only the
 // rows new to the view.
