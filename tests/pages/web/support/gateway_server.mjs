@@ -94,6 +94,14 @@ export class GatewayServer {
     }, `the line "${line}" in the session`, 60000);
   }
 
+  // Interrupts the session's program (a flood, say) and waits until its shell has run a command typed
+  // after it: the interrupt's own "^C" may land before the program's last output, so it proves nothing.
+  async interrupt(sessionId) {
+    await this.type(sessionId, "\x03");
+    await this.type(sessionId, "echo interrupted\r");
+    await this.shows(sessionId, "interrupted");
+  }
+
   // Sends bytes to a session as its terminal's keyboard.
   async type(sessionId, data) {
     const reply = await this.request({ type: "input", session_id: sessionId, data });

@@ -786,9 +786,7 @@ describe("desktop page", () => {
     assert.ok(draws.length >= 2, `${draws.length} draws in two seconds`);
     assert.ok(closest >= 90, `two draws ${closest} ms apart`);
     // The pane still shows the end of the flood, drawn once it stops.
-    await gateway.type(flood, "\x03");
-    await until(async () => /\^C/.test((await gateway.request({ type: "snapshot", session_id: flood, line_count: 8 })).terminal.plain_text),
-      "the flood stopped", 60000);
+    await gateway.interrupt(flood);
     await gateway.type(flood, echoCommand("flood over"));
     await paneShows(flood, "flood over");
     assert.deepEqual(problems, []);

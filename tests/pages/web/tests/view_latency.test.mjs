@@ -151,11 +151,7 @@ async function startFloods() {
 
 // Stops the floods and waits for the last of their output.
 async function stopFloods(floods) {
-  await stopStamps(floods);
-  for (const session of floods) {
-    await until(async () => /\^C/.test((await gateway.request({ type: "snapshot", session_id: session, line_count: 8 })).terminal.plain_text),
-      "the flood stopped", 60000);
-  }
+  for (const session of floods) await gateway.interrupt(session);
 }
 
 // The `watch` messages the page sends, as they go.
