@@ -96,10 +96,15 @@ export class GatewayServer {
 
   // Interrupts the session's program (a flood, say) and waits until its shell has run a command typed
   // after it: the interrupt's own "^C" may land before the program's last output, so it proves nothing.
+  // The command is echoed as typed, maybe before the shell's prompt, which its output then follows on
+  // the same line: the output is told apart by the quotes the typed command has.
   async interrupt(sessionId) {
     await this.type(sessionId, "\x03");
-    await this.type(sessionId, "echo interrupted\r");
-    await this.shows(sessionId, "interrupted");
+    await this.type(sessionId, "echo 'inter''rupted'\r");
+    await until(async () => {
+      const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 200 });
+      return reply.terminal.plain_text.split("\n").some((text) => text.trimEnd().endsWith("interrupted"));
+    }, "the command typed after the interrupt", 60000);
   }
 
   // Sends bytes to a session as its terminal's keyboard.
