@@ -859,13 +859,24 @@ describe("control page", () => {
       const tabFrames = await FrameRecorder.install(tab);
       await desktop.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: gateway.url("/").slice(0, -1) });
       await tab.goto(gateway.url("/"));
+      // The page draws the terminal anew for each change, and a selection goes with the rows it was in:
+      // the words are selected once the shell's prompt is drawn after them, and again if a late change
+      // (a story scrolled into place) took the drag elsewhere.
+      await until(async () => {
+        const texts = (await tab.locator(".story.active .terminal .line").allTextContents()).map((text) => text.trimEnd());
+        const at = texts.findIndex((text) => /^words\sto\scopy$/.test(text));
+        return at >= 0 && /[$#]$/.test(texts[at + 1] ?? "");
+      }, "the prompt drawn after the words");
       const row = tab.locator(".story.active .terminal .line", { hasText: /^words\sto\scopy\s*$/ });
-      const box = await until(() => row.boundingBox(), "the line drawn");
-      await tab.mouse.move(box.x + 1, box.y + box.height / 2);
-      await tab.mouse.down();
-      await tab.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
-      await tab.mouse.up();
-      await until(() => tab.evaluate(() => window.getSelection().toString().startsWith("words")), "the selection");
+      await until(async () => {
+        const box = await row.boundingBox();
+        if (!box) return false;
+        await tab.mouse.move(box.x + 1, box.y + box.height / 2);
+        await tab.mouse.down();
+        await tab.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
+        await tab.mouse.up();
+        return tab.evaluate(() => window.getSelection().toString().startsWith("words"));
+      }, "the selection");
       await tabFrames.forget();
       await tab.keyboard.press("Control+C");
       await until(async () => (await tab.evaluate(() => navigator.clipboard.readText())).startsWith("words to"), "the words copied");
