@@ -85,13 +85,9 @@ export class GatewayServer {
     }, "the shell's prompt", 60000);
   }
 
-  // Waits for a line of the session's screen to read `line`: a program's output, which a loaded machine
-  // may take far longer to run and read than a page takes to draw it, so the limit only guards a hang.
+  // Waits for a line of the session's screen to read `line`.
   async shows(sessionId, line) {
-    await until(async () => {
-      const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 200 });
-      return reply.terminal.plain_text.split("\n").some((text) => text.trimEnd() === line);
-    }, `the line "${line}" in the session`, 60000);
+    await this.#showsLineThat(sessionId, (text) => text === line, `the line "${line}" in the session`);
   }
 
   // Interrupts the session's program (a flood, say) and waits until its shell has run a command typed
@@ -101,10 +97,17 @@ export class GatewayServer {
   async interrupt(sessionId) {
     await this.type(sessionId, "\x03");
     await this.type(sessionId, "echo 'inter''rupted'\r");
+    await this.#showsLineThat(sessionId, (text) => text.endsWith("interrupted"), "the command typed after the interrupt");
+  }
+
+  // Waits for a line of the session's last 200 (its trailing blanks cut) to pass `test`: a program's
+  // output, which a loaded machine may take far longer to run and read than a page takes to draw it,
+  // so the limit only guards a hang.
+  async #showsLineThat(sessionId, test, what) {
     await until(async () => {
       const reply = await this.request({ type: "snapshot", session_id: sessionId, line_count: 200 });
-      return reply.terminal.plain_text.split("\n").some((text) => text.trimEnd().endsWith("interrupted"));
-    }, "the command typed after the interrupt", 60000);
+      return reply.terminal.plain_text.split("\n").some((text) => test(text.trimEnd()));
+    }, what, 60000);
   }
 
   // Sends bytes to a session as its terminal's keyboard.
