@@ -1,6 +1,7 @@
 #include "terminal_core/emulator_model/compact_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,28 @@ static_assert(two_bit_code(compact_line_detail::kTwoBitCells[0]) == 0 &&
                   two_bit_code(compact_line_detail::kTwoBitCells[2]) == 2 &&
                   two_bit_code(compact_line_detail::kTwoBitCells[3]) == 3,
               "the two-bit codes are not the table's");
+
+// two_bit_code of every byte, for packing a map four cells at a time.
+constexpr std::array<std::uint8_t, 256> kTwoBitCodeOfByte = [] {
+  std::array<std::uint8_t, 256> codes{};
+  for (int byte = 0; byte < 256; ++byte)
+    codes[byte] = static_cast<std::uint8_t>(std::max(two_bit_code(static_cast<std::uint8_t>(byte)), 0));
+  return codes;
+}();
+
+// Packs a byte map of `cells` cells, each of the two-bit kinds, into `out`.
+void pack_two_bit_map(const std::uint8_t* map, std::size_t cells, std::uint8_t* out) {
+  const auto code = [&](std::size_t cell) { return kTwoBitCodeOfByte[map[cell]]; };
+  std::size_t cell = 0;
+  for (; cell + 4 <= cells; cell += 4)
+    *out++ = static_cast<std::uint8_t>(code(cell) | code(cell + 1) << 2 | code(cell + 2) << 4 |
+                                       code(cell + 3) << 6);
+  if (cell == cells) return;
+  std::uint8_t last = 0;
+  for (unsigned shift = 0; cell < cells; ++cell, shift += 2)
+    last |= static_cast<std::uint8_t>(code(cell) << shift);
+  *out = last;
+}
 
 template <typename T>
 std::uint8_t* put(std::uint8_t* out, T value) {
@@ -102,6 +125,13 @@ std::size_t code_points_bytes(std::string_view text, std::size_t position, std::
   return std::min(end, text.size()) - position;
 }
 
+// A wide character of one code point, then its spacer holding nothing but a
+// space in the same style.
+bool is_wide_pair(const GridCell& cell, const GridCell& next) {
+  return cell.width == CellWidth::wide && cell.char_count == 1 && next.width == CellWidth::wide_spacer &&
+         (next.char_count == 0 || (next.char_count == 1 && next.chars[0] == U' ')) && same_style(cell, next);
+}
+
 // Writes `code_point` as UTF-8 and returns the end; the characters of most
 // wide text take three bytes, written here without a call.
 inline std::uint8_t* put_utf8(char32_t code_point, std::uint8_t* out) {
@@ -152,11 +182,15 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
   bool has_wide = has_wide_;
   bool needs_byte_map = needs_byte_map_;
   Sizes kept = kept_;
+  std::size_t run_bytes = runs_.size();
   bool blank_style = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const GridCell& cell = cells[i];
-    if (i == 0 || !same_style(cell, cells[i - 1])) {
+  const GridCell* const begin = cells.data();
+  const GridCell* const end = begin + count;
+  for (const GridCell* at = begin; at != end; ++at) {
+    const GridCell& cell = *at;
+    if (at == begin || !same_style(cell, at[-1])) {
       open_run(cell, cell_count);
+      run_bytes = runs_.size();
       blank_style = run_style_ == 0 && run_fg_ == kBlankFg && run_bg_ == kBlankBg;
     }
     const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
@@ -165,6 +199,16 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     if (single && first < 0x80) {
       map[cell_count] = 1;
       *out++ = static_cast<std::uint8_t>(first);
+    } else if (at + 1 != end && is_wide_pair(cell, at[1])) {
+      // Most of wide text: the character and its spacer in one step.
+      map[cell_count] = compact_line_detail::kTwoBitCells[1];
+      map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
+      out = put_utf8(first, out);
+      has_cell_map = has_wide = true;
+      cell_count += 2;
+      ++at;
+      kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
+      continue;
     } else {
       has_cell_map = has_cell_map || !single;
       has_wide = has_wide || cell.width == CellWidth::wide;
@@ -180,7 +224,7 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     }
     ++cell_count;
     const bool blank = blank_style && single && first == U' ';
-    if (!blank) kept = {cell_count, runs_.size(), static_cast<std::size_t>(out - text)};
+    if (!blank) kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
   }
   cell_count_ = cell_count;
   has_cell_map_ = has_cell_map;
@@ -211,11 +255,8 @@ CompactLine CompactLineWriter::finish(std::uint64_t generation, std::uint8_t* ou
   if (kept_.runs > 0) std::memcpy(out, runs_.data(), kept_.runs);
   out += kept_.runs;
   if (two_bits) {
-    const std::size_t bytes = map_bytes();
-    std::memset(out, 0, bytes);
-    for (std::size_t cell = 0; cell < kept_.cells; ++cell)
-      out[cell >> 2] |= static_cast<std::uint8_t>(two_bit_code(cell_map_[cell]) << ((cell & 3) * 2));
-    out += bytes;
+    pack_two_bit_map(cell_map_.data(), kept_.cells, out);
+    out += map_bytes();
   } else if (has_cell_map_) {
     std::memcpy(out, cell_map_.data(), kept_.cells);
     out += kept_.cells;

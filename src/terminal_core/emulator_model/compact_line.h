@@ -64,6 +64,22 @@ class CellMap {
     if (!two_bits_) return bytes_[cell];
     return compact_line_detail::kTwoBitCells[(bytes_[cell >> 2] >> ((cell & 3) * 2)) & 3];
   }
+  // Calls `fn(width_of)` once, `width_of(cell)` telling a cell's width with
+  // the map's form settled beforehand: for loops over many cells.
+  template <typename Fn>
+  void with_widths(Fn fn) const {
+    const std::uint8_t* bytes = bytes_;
+    if (bytes == nullptr) {
+      fn([](std::size_t) { return CellWidth::normal; });
+    } else if (two_bits_) {
+      fn([bytes](std::size_t cell) {
+        return static_cast<CellWidth>(
+            compact_line_detail::kTwoBitCells[(bytes[cell >> 2] >> ((cell & 3) * 2)) & 3] >> 4);
+      });
+    } else {
+      fn([bytes](std::size_t cell) { return static_cast<CellWidth>(bytes[cell] >> 4); });
+    }
+  }
 
  private:
   const std::uint8_t* bytes_ = nullptr;
@@ -116,6 +132,7 @@ class PackedRunReader {
   CellWidth width(std::size_t cell) const {
     return cell_map_.empty() ? CellWidth::normal : static_cast<CellWidth>(cell_map_[cell] >> 4);
   }
+  const CellMap& cell_map() const { return cell_map_; }
   // Fills `run` with the next run; false after the last.
   bool next(PackedRun& run);
 

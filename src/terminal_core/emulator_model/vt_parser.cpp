@@ -50,6 +50,16 @@ std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   while (i < bytes.size()) {
     const unsigned char lead = data[i];
+    // Most wide text, three bytes a character: checked and decoded at once.
+    if (lead >= 0xE0 && lead <= 0xEF && bytes.size() - i >= 3 && (data[i + 1] & 0xC0) == 0x80 &&
+        (data[i + 2] & 0xC0) == 0x80) {
+      const char32_t code_point = (lead & 0x0Fu) << 12 | (data[i + 1] & 0x3Fu) << 6 | (data[i + 2] & 0x3Fu);
+      const bool valid = code_point >= 0x800 && !(code_point >= 0xD800 && code_point <= 0xDFFF);
+      bytes_consumed_ += 3;
+      i += 3;
+      actions.print(valid ? code_point : kReplacementCharacter);
+      continue;
+    }
     std::size_t length;
     char32_t code_point;
     char32_t minimum;

@@ -11,7 +11,10 @@ void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layou
     return;
   }
   const std::size_t first = layout.cells();
-  if (end > first) layout.add_cells(end - first, [&](std::size_t i) { return line.width(first + i); });
+  if (end <= first) return;
+  line.cell_map().with_widths([&](auto width_of) {
+    layout.add_cells(end - first, [&](std::size_t i) { return width_of(first + i); });
+  });
 }
 
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "terminal_core/emulator_model/compact_line.h"
@@ -73,7 +74,9 @@ class RowLayout {
 
  private:
   static std::size_t span_of(CellWidth width) {
-    return width == CellWidth::wide ? 2 : width == CellWidth::wide_spacer ? 0 : 1;
+    // Normal, wide, the spacer beside a wide character, the leading spacer.
+    constexpr std::uint8_t kSpans[4] = {1, 2, 0, 1};
+    return kSpans[static_cast<unsigned>(width) & 3];
   }
 
   std::size_t columns_;
