@@ -125,6 +125,11 @@ std::size_t code_points_bytes(std::string_view text, std::size_t position, std::
   return std::min(end, text.size()) - position;
 }
 
+// One ASCII character of normal width: a byte of text, a 1 in the map.
+bool is_plain_ascii(const GridCell& cell) {
+  return cell.char_count == 1 && cell.width == CellWidth::normal && cell.chars[0] < 0x80;
+}
+
 // A wide character of one code point, then its spacer holding nothing but a
 // space in the same style.
 bool is_wide_pair(const GridCell& cell, const GridCell& next) {
@@ -186,45 +191,60 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
   bool blank_style = false;
   const GridCell* const begin = cells.data();
   const GridCell* const end = begin + count;
-  for (const GridCell* at = begin; at != end; ++at) {
+  const GridCell* at = begin;
+  while (at != end) {
     const GridCell& cell = *at;
     if (at == begin || !same_style(cell, at[-1])) {
       open_run(cell, cell_count);
       run_bytes = runs_.size();
       blank_style = run_style_ == 0 && run_fg_ == kBlankFg && run_bg_ == kBlankBg;
     }
-    const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
+    if (is_plain_ascii(cell)) {
+      // Most of any line: a stretch of ASCII in one style, a byte of text each.
+      const GridCell* stretch_end = at + 1;
+      while (stretch_end != end && is_plain_ascii(*stretch_end) && same_style(*stretch_end, cell))
+        ++stretch_end;
+      const auto length = static_cast<std::size_t>(stretch_end - at);
+      std::memset(map + cell_count, 1, length);
+      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(at[i].chars[0]);
+      std::size_t up_to_last_shown = length;
+      while (blank_style && up_to_last_shown > 0 && out[up_to_last_shown - 1] == ' ') --up_to_last_shown;
+      if (up_to_last_shown > 0)
+        kept = {cell_count + up_to_last_shown, run_bytes,
+                static_cast<std::size_t>(out - text) + up_to_last_shown};
+      out += length;
+      cell_count += length;
+      at = stretch_end;
+      continue;
+    }
     const char32_t first = cell.chars[0];
-    const bool single = char_count == 1 && cell.width == CellWidth::normal;
-    if (single && first < 0x80) {
-      map[cell_count] = 1;
-      *out++ = static_cast<std::uint8_t>(first);
-    } else if (at + 1 != end && is_wide_pair(cell, at[1])) {
+    if (at + 1 != end && is_wide_pair(cell, at[1])) {
       // Most of wide text: the character and its spacer in one step.
       map[cell_count] = compact_line_detail::kTwoBitCells[1];
       map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
       out = put_utf8(first, out);
       has_cell_map = has_wide = true;
       cell_count += 2;
-      ++at;
+      at += 2;
       kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
       continue;
-    } else {
-      has_cell_map = has_cell_map || !single;
-      has_wide = has_wide || cell.width == CellWidth::wide;
-      // A wide character's spacer holds a space (or nothing, drawn the same):
-      // counted as no code point, it takes no text.
-      const bool bare_spacer =
-          cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
-      const std::size_t stored_count = bare_spacer ? 0 : char_count;
-      const auto map_byte = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
-      map[cell_count] = map_byte;
-      needs_byte_map = needs_byte_map || two_bit_code(map_byte) < 0;
-      for (std::size_t c = 0; c < stored_count; ++c) out = put_utf8(cell.chars[c], out);
     }
+    const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
+    has_cell_map = has_cell_map || char_count != 1 || cell.width != CellWidth::normal;
+    has_wide = has_wide || cell.width == CellWidth::wide;
+    // A wide character's spacer holds a space (or nothing, drawn the same):
+    // counted as no code point, it takes no text.
+    const bool bare_spacer =
+        cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
+    const std::size_t stored_count = bare_spacer ? 0 : char_count;
+    const auto map_byte = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
+    map[cell_count] = map_byte;
+    needs_byte_map = needs_byte_map || two_bit_code(map_byte) < 0;
+    for (std::size_t c = 0; c < stored_count; ++c) out = put_utf8(cell.chars[c], out);
     ++cell_count;
-    const bool blank = blank_style && single && first == U' ';
-    if (!blank) kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
+    ++at;
+    // Only a plain space can be a blank, and it took the first branch.
+    kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
   }
   cell_count_ = cell_count;
   has_cell_map_ = has_cell_map;

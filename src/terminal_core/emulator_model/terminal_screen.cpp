@@ -110,26 +110,36 @@ void TerminalScreen::print_ascii(std::string_view run) {
     for (char c : run) print(static_cast<unsigned char>(c));
     return;
   }
+  const auto last = static_cast<unsigned char>(run.back());
+  // A copy: the cells written below could otherwise be the pen, for all the compiler knows.
+  const GridCell pen = pen_cell_;
   ScreenRow* row = &cursor_row();
   touch(*row);
-  for (char c : run) {
+  // A row's stretch at a time: the characters up to its end, then the wrap.
+  while (!run.empty()) {
     if (wrap_pending_) {
       wrap_to_next_line();
       row = &cursor_row();
       touch(*row);
     }
-    GridCell& cell = row->cells[cursor_column_];
-    if (cell.width != CellWidth::normal) split_wide_edges(*row, cursor_column_, cursor_column_ + 1);
-    cell = pen_cell_;
-    cell.chars[0] = static_cast<unsigned char>(c);
-    mark_written(*row, cursor_column_ + 1);
-    if (cursor_column_ + 1 < columns_) {
-      ++cursor_column_;
+    const std::size_t count = std::min(run.size(), columns_ - cursor_column_);
+    GridCell* const cells = row->cells.data() + cursor_column_;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (cells[i].width != CellWidth::normal)
+        split_wide_edges(*row, cursor_column_ + i, cursor_column_ + i + 1);
+      cells[i] = pen;
+      cells[i].chars[0] = static_cast<unsigned char>(run[i]);
+    }
+    mark_written(*row, cursor_column_ + count);
+    if (cursor_column_ + count < columns_) {
+      cursor_column_ += count;
     } else {
+      cursor_column_ = columns_ - 1;
       wrap_pending_ = autowrap_;
     }
+    run.remove_prefix(count);
   }
-  last_character_ = static_cast<unsigned char>(run.back());
+  last_character_ = last;
   last_width_ = 1;
 }
 

@@ -160,6 +160,30 @@ TEST(CompactLineTest, WideTextTakesAQuarterOfTheMap) {
   }
 }
 
+// Default blanks after the last cell shown are left out; blanks between, or
+// in a colour of their own, are kept.
+TEST(CompactLineTest, StoresCellsUpToTheLastOneShown) {
+  GridCell coloured_space = text_cell(U" ");
+  coloured_space.bg = GridColor::named(4);
+  struct Case {
+    const char* name;
+    std::vector<GridCell> cells;
+    std::size_t stored;
+  };
+  const Case cases[] = {
+      {"text, blanks between and after", with_cells(plain_cells(U"ab  cd"), {GridCell{}, GridCell{}}), 6},
+      {"blanks only", std::vector<GridCell>(5), 0},
+      {"a coloured space, then a blank", with_cells(plain_cells(U"ab"), {coloured_space, GridCell{}}), 3},
+      {"blanks after wide text", with_cells(wide_text_cells(3, U""), {GridCell{}, GridCell{}}), 6},
+      {"blanks after a combining mark", with_cells(plain_cells(U"a"), {text_cell(U"e\u0301"), GridCell{}}),
+       2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = packed_bytes(c.cells, 1);
+    EXPECT_EQ(CompactLine(bytes.data()).cell_count(), c.stored) << c.name;
+  }
+}
+
 TEST(CompactLineTest, DecodesToAnyColumnCount) {
   const std::vector<GridCell> original = mixed_cells();
   const std::vector<std::uint8_t> bytes = packed_bytes(original, 1);
