@@ -1,6 +1,8 @@
 #include "terminal_core/emulator_model/vt_parser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/utf8_text.h"
 
@@ -16,6 +18,24 @@ constexpr int kLargestParam = 65535;
 constexpr std::size_t kIntermediateLimit = 4;
 
 bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < kDel; }
+
+// The end of the printable ASCII from `i` on: eight bytes at a time, as a
+// word none of whose bytes is below 0x20 or above 0x7E is printable whole.
+std::size_t printable_ascii_end(std::string_view bytes, std::size_t i) {
+  constexpr std::uint64_t kEach = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = kEach * 0x80;
+  while (bytes.size() - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    const std::uint64_t some_below_space = (word - kEach * 0x20) & ~word & kTopBits;
+    const std::uint64_t some_above_tilde = ((word + kEach * (127 - 0x7E)) | word) & kTopBits;
+    if ((some_below_space | some_above_tilde) != 0) break;
+    i += 8;
+  }
+  while (i < bytes.size() && is_printable_ascii(static_cast<unsigned char>(bytes[i]))) ++i;
+  return i;
+}
+
 bool is_intermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -25,8 +45,7 @@ void VtParser::feed(std::string_view bytes, Actions& actions) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (state_ == State::ground && continuation_bytes_ == 0) {
-      std::size_t end = i;
-      while (end < bytes.size() && is_printable_ascii(static_cast<unsigned char>(bytes[end]))) ++end;
+      std::size_t end = printable_ascii_end(bytes, i);
       if (end > i) {
         bytes_consumed_ += end - i;
         actions.print_ascii(bytes.substr(i, end - i));

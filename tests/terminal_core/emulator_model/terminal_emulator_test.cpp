@@ -173,6 +173,30 @@ TEST(TerminalEmulatorTest, Utf8ReadsAlikeWholeOrAByteAtATime) {
   }
 }
 
+// Printable ASCII is read ahead in words: a run ends at the first other
+// byte, wherever in a word it falls.
+TEST(TerminalEmulatorTest, PrintableRunsEndAtTheFirstOtherByte) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } enders[] = {
+      {"DEL", "\x7f", ""},
+      {"a C0 control", "\x1f", ""},
+      {"a two-byte character", "\xc3\xa9", "\u00e9"},
+      {"an escape", "\x1b[1m", ""},
+      {"a lone continuation", "\x80", "\uFFFD"},
+  };
+  for (const auto& ender : enders) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      TerminalEmulator emulator(40, 2);
+      emulator.feed(std::string(before, 'a') + ender.bytes + "zzz");
+      EXPECT_EQ(line_text(emulator, 0), std::string(before, 'a') + ender.shown + "zzz")
+          << ender.name << " after " << before;
+    }
+  }
+}
+
 TEST(TerminalEmulatorTest, EveryLineHasTheColumnCount) {
   TerminalEmulator emulator(7, 3, 10);
   emulator.feed("1\r\n2\r\n3\r\n4\r\n5");
