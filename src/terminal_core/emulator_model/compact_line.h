@@ -61,8 +61,7 @@ class CellMap {
   // No map: every cell is one code point of normal width.
   bool empty() const { return bytes_ == nullptr; }
   std::uint8_t operator[](std::size_t cell) const {
-    if (!two_bits_) return bytes_[cell];
-    return compact_line_detail::kTwoBitCells[(bytes_[cell >> 2] >> ((cell & 3) * 2)) & 3];
+    return two_bits_ ? two_bit_cell(bytes_, cell) : bytes_[cell];
   }
   // Calls `fn(width_of)` once, `width_of(cell)` telling a cell's width with
   // the map's form settled beforehand: for loops over many cells.
@@ -72,16 +71,18 @@ class CellMap {
     if (bytes == nullptr) {
       fn([](std::size_t) { return CellWidth::normal; });
     } else if (two_bits_) {
-      fn([bytes](std::size_t cell) {
-        return static_cast<CellWidth>(
-            compact_line_detail::kTwoBitCells[(bytes[cell >> 2] >> ((cell & 3) * 2)) & 3] >> 4);
-      });
+      fn([bytes](std::size_t cell) { return static_cast<CellWidth>(two_bit_cell(bytes, cell) >> 4); });
     } else {
       fn([bytes](std::size_t cell) { return static_cast<CellWidth>(bytes[cell] >> 4); });
     }
   }
 
  private:
+  // Cell `cell` of a two-bit map, as a byte map keeps it.
+  static std::uint8_t two_bit_cell(const std::uint8_t* bytes, std::size_t cell) {
+    return compact_line_detail::kTwoBitCells[(bytes[cell >> 2] >> ((cell & 3) * 2)) & 3];
+  }
+
   const std::uint8_t* bytes_ = nullptr;
   bool two_bits_ = false;
 };

@@ -36,6 +36,14 @@ std::size_t printable_ascii_end(std::string_view bytes, std::size_t i) {
   return i;
 }
 
+// A decoded code point as printed: U+FFFD for an overlong form (below
+// `minimum`, the least that its length encodes), a surrogate or one beyond U+10FFFF.
+char32_t printed_code_point(char32_t code_point, char32_t minimum) {
+  const bool valid =
+      code_point >= minimum && code_point <= 0x10FFFF && !(code_point >= 0xD800 && code_point <= 0xDFFF);
+  return valid ? code_point : kReplacementCharacter;
+}
+
 bool is_intermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -73,10 +81,9 @@ std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t
     if (lead >= 0xE0 && lead <= 0xEF && bytes.size() - i >= 3 && (data[i + 1] & 0xC0) == 0x80 &&
         (data[i + 2] & 0xC0) == 0x80) {
       const char32_t code_point = (lead & 0x0Fu) << 12 | (data[i + 1] & 0x3Fu) << 6 | (data[i + 2] & 0x3Fu);
-      const bool valid = code_point >= 0x800 && !(code_point >= 0xD800 && code_point <= 0xDFFF);
       bytes_consumed_ += 3;
       i += 3;
-      actions.print(valid ? code_point : kReplacementCharacter);
+      actions.print(printed_code_point(code_point, 0x800));
       continue;
     }
     std::size_t length;
@@ -105,11 +112,9 @@ std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t
       code_point = code_point << 6 | (byte & 0x3F);
     }
     if (!whole) break;
-    const bool valid =
-        code_point >= minimum && code_point <= 0x10FFFF && !(code_point >= 0xD800 && code_point <= 0xDFFF);
     bytes_consumed_ += length;
     i += length;
-    actions.print(valid ? code_point : kReplacementCharacter);
+    actions.print(printed_code_point(code_point, minimum));
   }
   return i;
 }
@@ -161,11 +166,7 @@ void VtParser::step_utf8(unsigned char byte, Actions& actions) {
   if (continuation_bytes_ > 0) {
     if (continuation) {
       code_point_ = code_point_ << 6 | (byte & 0x3F);
-      if (--continuation_bytes_ == 0) {
-        const bool valid = code_point_ >= minimum_ && code_point_ <= 0x10FFFF &&
-                           !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-        actions.print(valid ? code_point_ : kReplacementCharacter);
-      }
+      if (--continuation_bytes_ == 0) actions.print(printed_code_point(code_point_, minimum_));
       return;
     }
     // Cut short: the broken character shows as U+FFFD and the byte counts anew.
