@@ -130,11 +130,17 @@ bool is_plain_ascii(const GridCell& cell) {
   return cell.char_count == 1 && cell.width == CellWidth::normal && cell.chars[0] < 0x80;
 }
 
-// A wide character of one code point, then its spacer holding nothing but a
-// space in the same style.
+// A wide character's spacer holding a space (or nothing, drawn the same):
+// counted as no code point, it takes no text.
+bool is_bare_spacer(const GridCell& cell) {
+  return cell.width == CellWidth::wide_spacer &&
+         (cell.char_count == 0 || (cell.char_count == 1 && cell.chars[0] == U' '));
+}
+
+// A wide character of one code point, then its bare spacer in the same style.
 bool is_wide_pair(const GridCell& cell, const GridCell& next) {
-  return cell.width == CellWidth::wide && cell.char_count == 1 && next.width == CellWidth::wide_spacer &&
-         (next.char_count == 0 || (next.char_count == 1 && next.chars[0] == U' ')) && same_style(cell, next);
+  return cell.width == CellWidth::wide && cell.char_count == 1 && is_bare_spacer(next) &&
+         same_style(cell, next);
 }
 
 // Writes `code_point` as UTF-8 and returns the end; the characters of most
@@ -217,12 +223,11 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
       at = stretch_end;
       continue;
     }
-    const char32_t first = cell.chars[0];
     if (at + 1 != end && is_wide_pair(cell, at[1])) {
       // Most of wide text: the character and its spacer in one step.
       map[cell_count] = compact_line_detail::kTwoBitCells[1];
       map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
-      out = put_utf8(first, out);
+      out = put_utf8(cell.chars[0], out);
       has_cell_map = has_wide = true;
       cell_count += 2;
       at += 2;
@@ -232,11 +237,7 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     const std::size_t char_count = std::min<std::size_t>(cell.char_count, kMaxCharsPerCell);
     has_cell_map = has_cell_map || char_count != 1 || cell.width != CellWidth::normal;
     has_wide = has_wide || cell.width == CellWidth::wide;
-    // A wide character's spacer holds a space (or nothing, drawn the same):
-    // counted as no code point, it takes no text.
-    const bool bare_spacer =
-        cell.width == CellWidth::wide_spacer && (char_count == 0 || (char_count == 1 && first == U' '));
-    const std::size_t stored_count = bare_spacer ? 0 : char_count;
+    const std::size_t stored_count = is_bare_spacer(cell) ? 0 : char_count;
     const auto map_byte = static_cast<std::uint8_t>(stored_count | static_cast<unsigned>(cell.width) << 4);
     map[cell_count] = map_byte;
     needs_byte_map = needs_byte_map || two_bit_code(map_byte) < 0;
