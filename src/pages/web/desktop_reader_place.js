@@ -34,10 +34,12 @@ const DesktopReaderPlace = (() => {
     return place.terminalScrollState.get(id);
   }
 
-  // Whether the reader of the session's terminal was last seen following its newest lines.
+  // Whether the reader of the session's terminal was last seen following its newest lines. A reader not
+  // seen yet follows them, as a pane is first drawn at its newest lines: the top of a terminal whose
+  // first lines are still to be drawn is no place of a reader's.
   function recordedFollowBottom(id) {
     const recorded = place.terminalScrollState.get(id);
-    return Boolean(recorded && recorded.followBottom);
+    return !recorded || recorded.followBottom;
   }
 
   function storeScrollState(id, terminal, followBottom = DesktopTerminalRecords.nearBottom(terminal)) {
