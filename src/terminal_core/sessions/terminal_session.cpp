@@ -42,6 +42,9 @@ Result<void> TerminalSession::resize(std::uint64_t columns, std::uint64_t rows) 
 }
 
 void TerminalSession::hang_up() {
+  // Input not written yet reaches no program from here on: once the terminal is hung up, a write
+  // stalled on it would go on into nothing and be reported as sent.
+  input_.stop();
   auto terminal = [this] {
     std::lock_guard lock(master_lock_);
     return master_.job_control();

@@ -44,9 +44,10 @@ class TerminalSession {
   Result<void> resize(std::uint64_t columns, std::uint64_t rows);
 
   // Closing, as closing a terminal does, in two steps so that a shutdown can
-  // hang every session up before it waits. hang_up() sends SIGHUP to the
-  // terminal's foreground process group and to the child (a shell passes it on
-  // to its jobs). end() waits until the child has ended or `deadline` has
+  // hang every session up before it waits. hang_up() stops the input queue
+  // (what is not written yet fails) and sends SIGHUP to the terminal's
+  // foreground process group and to the child (a shell passes it on to its
+  // jobs). end() waits until the child has ended or `deadline` has
   // passed, then kills what is left of the child's process group, stops the
   // reader thread (a background job may keep the pty open) and the input
   // queue, and marks the session disconnected. Programs that chose to outlive
