@@ -224,13 +224,16 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
       continue;
     }
     if (at + 1 != end && is_wide_pair(cell, at[1])) {
-      // Most of wide text: the character and its spacer in one step.
-      map[cell_count] = compact_line_detail::kTwoBitCells[1];
-      map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
-      out = put_utf8(cell.chars[0], out);
+      // Most of wide text: a stretch of wide characters in one style, each
+      // with its spacer in one step.
+      do {
+        map[cell_count] = compact_line_detail::kTwoBitCells[1];
+        map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
+        out = put_utf8(at->chars[0], out);
+        cell_count += 2;
+        at += 2;
+      } while (end - at >= 2 && is_wide_pair(at[0], at[1]) && same_style(at[0], cell));
       has_cell_map = has_wide = true;
-      cell_count += 2;
-      at += 2;
       kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
       continue;
     }

@@ -48,7 +48,7 @@ struct TerminalEmulator::Impl final : VtParser::Actions {
         synchronized_update_limit(synchronized_update_limit) {}
 
   void print_ascii(std::string_view run) override { screen.print_ascii(run); }
-  void print(char32_t code_point) override { screen.print(code_point); }
+  void print(std::u32string_view code_points) override { screen.print(code_points); }
   void execute(unsigned char control) override;
   void escape(std::string_view intermediates, char final_byte) override;
   void control_sequence(const ControlSequence& sequence) override;

@@ -155,6 +155,59 @@ void TerminalScreen::print(char32_t code_point) {
   put_cell(code_point, width);
 }
 
+void TerminalScreen::print(std::u32string_view code_points) {
+  if (line_drawing_[active_set_] || insert_mode_) {
+    for (char32_t code_point : code_points) print(code_point);
+    return;
+  }
+  // A copy: the cells written below could otherwise be the pen, for all the compiler knows.
+  const GridCell pen = pen_cell_;
+  // A row's stretch at a time: the characters that fit, each beside the last.
+  // One that wraps (or joins the character before the wrap, a combining
+  // mark), or is too wide for the room left, goes the one-at-a-time way.
+  while (!code_points.empty()) {
+    if (wrap_pending_) {
+      print(code_points.front());
+      code_points.remove_prefix(1);
+      continue;
+    }
+    ScreenRow& row = cursor_row();
+    touch(row);
+    GridCell* const cells = row.cells.data();
+    std::size_t column = cursor_column_;
+    std::size_t done = 0;
+    for (; done < code_points.size(); ++done) {
+      const char32_t code_point = code_points[done];
+      const int width = code_point_width(code_point);
+      const auto cell_count = static_cast<std::size_t>(width);
+      if (width == 0 || column + cell_count > columns_) break;
+      if (is_spacer(cells[column]) || cells[column + cell_count - 1].width == CellWidth::wide)
+        split_wide_edges(row, column, column + cell_count);
+      cells[column] = pen;
+      cells[column].chars[0] = code_point;
+      if (width == 2) {
+        cells[column].width = CellWidth::wide;
+        cells[column + 1] = pen;
+        cells[column + 1].width = CellWidth::wide_spacer;
+      }
+      column += cell_count;
+      last_character_ = code_point;
+      last_width_ = width;
+    }
+    if (done > 0) {
+      mark_written(row, column);
+      if (column < columns_) {
+        cursor_column_ = column;
+      } else {
+        cursor_column_ = columns_ - 1;
+        wrap_pending_ = autowrap_;
+      }
+    }
+    if (done < code_points.size()) print(code_points[done++]);
+    code_points.remove_prefix(done);
+  }
+}
+
 void TerminalScreen::put_cell(char32_t code_point, int width) {
   if (wrap_pending_) wrap_to_next_line();
   if (width == 2 && cursor_column_ + 1 >= columns_) {

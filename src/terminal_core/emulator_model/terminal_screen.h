@@ -39,6 +39,7 @@ class TerminalScreen {
   // Printing.
   void print_ascii(std::string_view run);
   void print(char32_t code_point);
+  void print(std::u32string_view code_points);
   void repeat_last_character(std::size_t count);
 
   // Cursor movement; rows and columns count from 0.

@@ -1,6 +1,7 @@
 #include "terminal_core/emulator_model/vt_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -62,6 +63,7 @@ void VtParser::feed(std::string_view bytes, Actions& actions) {
       }
       end = print_whole_characters(bytes, i, actions);
       if (end > i) {
+        bytes_consumed_ += end - i;
         i = end;
         continue;
       }
@@ -73,17 +75,23 @@ void VtParser::feed(std::string_view bytes, Actions& actions) {
 
 std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t i, Actions& actions) {
   // Decoded as step_utf8 would, byte by byte, to the same characters; a
-  // character cut short or split between feeds is left to it.
+  // character cut short or split between feeds is left to it. Handed over
+  // a batch at a time: the screen writes a row's stretch of them in one go.
+  std::array<char32_t, 256> decoded;
+  std::size_t count = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   while (i < bytes.size()) {
+    if (count == decoded.size()) {
+      actions.print({decoded.data(), count});
+      count = 0;
+    }
     const unsigned char lead = data[i];
     // Most wide text, three bytes a character: checked and decoded at once.
     if (lead >= 0xE0 && lead <= 0xEF && bytes.size() - i >= 3 && (data[i + 1] & 0xC0) == 0x80 &&
         (data[i + 2] & 0xC0) == 0x80) {
       const char32_t code_point = (lead & 0x0Fu) << 12 | (data[i + 1] & 0x3Fu) << 6 | (data[i + 2] & 0x3Fu);
-      bytes_consumed_ += 3;
       i += 3;
-      actions.print(printed_code_point(code_point, 0x800));
+      decoded[count++] = printed_code_point(code_point, 0x800);
       continue;
     }
     std::size_t length;
@@ -112,10 +120,10 @@ std::size_t VtParser::print_whole_characters(std::string_view bytes, std::size_t
       code_point = code_point << 6 | (byte & 0x3F);
     }
     if (!whole) break;
-    bytes_consumed_ += length;
     i += length;
-    actions.print(printed_code_point(code_point, minimum));
+    decoded[count++] = printed_code_point(code_point, minimum);
   }
+  if (count > 0) actions.print({decoded.data(), count});
   return i;
 }
 
@@ -123,7 +131,7 @@ void VtParser::step(unsigned char byte, Actions& actions) {
   // CAN and SUB abort whatever is in progress; ESC starts a sequence anew,
   // except inside a string, where it may be the first half of ST.
   if (byte == kCan || byte == kSub) {
-    if (continuation_bytes_ > 0) actions.print(kReplacementCharacter);
+    if (continuation_bytes_ > 0) print_one(kReplacementCharacter, actions);
     continuation_bytes_ = 0;
     state_ = State::ground;
     return;
@@ -166,12 +174,12 @@ void VtParser::step_utf8(unsigned char byte, Actions& actions) {
   if (continuation_bytes_ > 0) {
     if (continuation) {
       code_point_ = code_point_ << 6 | (byte & 0x3F);
-      if (--continuation_bytes_ == 0) actions.print(printed_code_point(code_point_, minimum_));
+      if (--continuation_bytes_ == 0) print_one(printed_code_point(code_point_, minimum_), actions);
       return;
     }
     // Cut short: the broken character shows as U+FFFD and the byte counts anew.
     continuation_bytes_ = 0;
-    actions.print(kReplacementCharacter);
+    print_one(kReplacementCharacter, actions);
     step(byte, actions);
     return;
   }
@@ -188,7 +196,7 @@ void VtParser::step_utf8(unsigned char byte, Actions& actions) {
     continuation_bytes_ = 3;
     minimum_ = 0x10000;
   } else {
-    actions.print(kReplacementCharacter);
+    print_one(kReplacementCharacter, actions);
   }
 }
 

@@ -48,7 +48,8 @@ class VtParser {
    public:
     // Bytes 0x20–0x7E, one cell each.
     virtual void print_ascii(std::string_view run) = 0;
-    virtual void print(char32_t code_point) = 0;
+    // Decoded characters, in order: a run of them at a time where the bytes hold one.
+    virtual void print(std::u32string_view code_points) = 0;
     virtual void execute(unsigned char control) = 0;
     virtual void escape(std::string_view intermediates, char final_byte) = 0;
     virtual void control_sequence(const ControlSequence& sequence) = 0;
@@ -84,6 +85,7 @@ class VtParser {
 
   void step(unsigned char byte, Actions& actions);
   void step_utf8(unsigned char byte, Actions& actions);
+  static void print_one(char32_t code_point, Actions& actions) { actions.print({&code_point, 1}); }
   // Prints the well-formed UTF-8 characters from bytes[i] on, each whole in
   // `bytes`; returns where they end.
   std::size_t print_whole_characters(std::string_view bytes, std::size_t i, Actions& actions);
