@@ -35,10 +35,10 @@ struct CellAttributes {
 // One grid cell. The default value is a blank in the default colours.
 struct GridCell {
   std::array<char32_t, kMaxCharsPerCell> chars{U' '};  // the character, then its combining characters
-  std::uint8_t char_count = 1;
   GridColor fg = GridColor::named(named_color::kForeground);
   GridColor bg = GridColor::named(named_color::kBackground);
   CellAttributes attributes;
+  std::uint8_t char_count = 1;
   CellWidth width = CellWidth::normal;
 
   // Code points past char_count are leftovers and do not count.
@@ -58,19 +58,30 @@ inline bool is_default_blank(const GridCell& cell) {
          cell.attributes == CellAttributes{};
 }
 
-// A cell's colours and attributes lie side by side without padding, so one
-// compare of their bytes tells whether two cells share a style: this runs for
+// A cell's colours, attributes, code point count and width lie side by side
+// without padding, so one compare of their bytes tells whether two cells share
+// a style (the first three), or a style and a shape (all five): this runs for
 // every cell packed into the scrollback and every cell drawn.
 inline constexpr std::size_t kCellStyleOffset = offsetof(GridCell, fg);
-inline constexpr std::size_t kCellStyleBytes = offsetof(GridCell, width) - kCellStyleOffset;
+inline constexpr std::size_t kCellStyleBytes = offsetof(GridCell, char_count) - kCellStyleOffset;
+inline constexpr std::size_t kCellLookBytes =
+    offsetof(GridCell, width) + sizeof(CellWidth) - kCellStyleOffset;
 static_assert(offsetof(GridCell, bg) == kCellStyleOffset + sizeof(GridColor) &&
                   offsetof(GridCell, attributes) == offsetof(GridCell, bg) + sizeof(GridColor) &&
-                  kCellStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes),
-              "a cell's style is not one block of bytes");
+                  kCellStyleBytes == 2 * sizeof(GridColor) + sizeof(CellAttributes) &&
+                  kCellLookBytes == kCellStyleBytes + 2,
+              "a cell's style and shape are not one block of bytes");
 
 inline bool same_style(const GridCell& a, const GridCell& b) {
   return std::memcmp(reinterpret_cast<const char*>(&a) + kCellStyleOffset,
                      reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellStyleBytes) == 0;
+}
+
+// The same style, code point count and width: of two cells holding one code
+// point each, only the code points may differ.
+inline bool same_look(const GridCell& a, const GridCell& b) {
+  return std::memcmp(reinterpret_cast<const char*>(&a) + kCellStyleOffset,
+                     reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellLookBytes) == 0;
 }
 
 }  // namespace brovanthe
