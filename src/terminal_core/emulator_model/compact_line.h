@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,18 +66,22 @@ class CellMap {
   std::uint8_t operator[](std::size_t cell) const {
     return two_bits_ ? two_bit_cell(bytes_, cell) : bytes_[cell];
   }
-  // Calls `fn(width_of)` once, `width_of(cell)` telling a cell's width with
-  // the map's form settled beforehand: for loops over many cells.
-  template <typename Fn>
-  void with_widths(Fn fn) const {
-    const std::uint8_t* bytes = bytes_;
-    if (bytes == nullptr) {
-      fn([](std::size_t) { return CellWidth::normal; });
-    } else if (two_bits_) {
-      fn([bytes](std::size_t cell) { return static_cast<CellWidth>(two_bit_cell(bytes, cell) >> 4); });
-    } else {
-      fn([bytes](std::size_t cell) { return static_cast<CellWidth>(bytes[cell] >> 4); });
+  // How many times the two cells `first`, `second` (as a byte map keeps them)
+  // come in turn from `cell` on, before `end`: a stretch of plain characters,
+  // or of wide ones each beside its bare spacer, is laid out without a look
+  // at each cell.
+  std::size_t pairs_of(std::size_t cell, std::size_t end, std::uint8_t first, std::uint8_t second) const {
+    const std::size_t start = cell;
+    if (!two_bits_) {
+      const auto four_pairs = std::bit_cast<std::uint64_t>(
+          std::array<std::uint8_t, 8>{first, second, first, second, first, second, first, second});
+      for (std::uint64_t word; end - cell >= 8; cell += 8) {
+        std::memcpy(&word, bytes_ + cell, sizeof word);
+        if (word != four_pairs) break;
+      }
     }
+    while (end - cell >= 2 && (*this)[cell] == first && (*this)[cell + 1] == second) cell += 2;
+    return (cell - start) / 2;
   }
 
  private:

@@ -10,11 +10,21 @@ void lay_out_more(const PackedRunReader& line, std::size_t end, RowLayout& layou
     layout = RowLayout::of_narrow(end, layout.columns());
     return;
   }
-  const std::size_t first = layout.cells();
-  if (end <= first) return;
-  line.cell_map().with_widths([&](auto width_of) {
-    layout.add_cells(end - first, [&](std::size_t i) { return width_of(first + i); });
-  });
+  using compact_line_detail::kTwoBitCells;
+  const CellMap& map = line.cell_map();
+  for (std::size_t cell = layout.cells(); cell < end;) {
+    if (const std::size_t pairs = map.pairs_of(cell, end, kTwoBitCells[1], kTwoBitCells[2]); pairs > 0) {
+      layout.add_alike(pairs, 2);
+      cell += 2 * pairs;
+    } else if (const std::size_t plain = 2 * map.pairs_of(cell, end, kTwoBitCells[0], kTwoBitCells[0]);
+               plain > 0) {
+      layout.add_alike(plain, 1);
+      cell += plain;
+    } else {
+      layout.add(line.width(cell));
+      ++cell;
+    }
+  }
 }
 
 std::size_t wrapped_row_count(const PackedRunReader& line, std::size_t columns) {

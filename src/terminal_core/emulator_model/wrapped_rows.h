@@ -27,11 +27,7 @@ class RowLayout {
   // The layout of `cells` cells of normal width.
   static RowLayout of_narrow(std::size_t cells, std::size_t columns) {
     RowLayout layout(columns);
-    if (cells > 0) {
-      layout.rows_ = (cells + columns - 1) / columns;
-      layout.column_ = cells - (layout.rows_ - 1) * columns;
-    }
-    layout.cells_ = cells;
+    layout.add_alike(cells, 1);
     return layout;
   }
 
@@ -48,21 +44,22 @@ class RowLayout {
     column_ = span;
     return true;
   }
-  // Lays `count` cells out as add does, `width_of(i)` the i-th one's width.
-  template <typename WidthOf>
-  void add_cells(std::size_t count, WidthOf width_of) {
-    // On locals: the widths are read through byte pointers, which may alias the members.
-    std::size_t rows = rows_;
-    std::size_t column = column_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t span = span_of(width_of(i));
-      const bool fits = column + span <= columns_;
-      rows += fits ? 0 : 1;
-      column = fits ? column + span : span;
+  // Lays out `count` characters each `span` columns wide, and as many cells
+  // (a wide character's spacer is its second), as add does.
+  void add_alike(std::size_t count, std::size_t span) {
+    if (count == 0) return;
+    cells_ += count * span;
+    const std::size_t room = (columns_ - column_) / span;
+    if (count <= room) {
+      column_ += count * span;
+      return;
     }
-    rows_ = rows;
-    column_ = column;
-    cells_ += count;
+    // The rest fill rows of their own, as many as fit in each.
+    const std::size_t rest = count - room;
+    const std::size_t per_row = columns_ / span;
+    const std::size_t new_rows = (rest - 1) / per_row + 1;
+    rows_ += new_rows;
+    column_ = span * (rest - (new_rows - 1) * per_row);
   }
 
   std::size_t rows() const { return rows_; }
