@@ -130,13 +130,7 @@ void TerminalScreen::print_ascii(std::string_view run) {
       cells[i] = pen;
       cells[i].chars[0] = static_cast<unsigned char>(run[i]);
     }
-    mark_written(*row, cursor_column_ + count);
-    if (cursor_column_ + count < columns_) {
-      cursor_column_ += count;
-    } else {
-      cursor_column_ = columns_ - 1;
-      wrap_pending_ = autowrap_;
-    }
+    written_up_to(*row, cursor_column_ + count);
     run.remove_prefix(count);
   }
   last_character_ = last;
@@ -173,7 +167,6 @@ void TerminalScreen::print(std::u32string_view code_points) {
     }
     ScreenRow& row = cursor_row();
     touch(row);
-    GridCell* const cells = row.cells.data();
     std::size_t column = cursor_column_;
     std::size_t done = 0;
     for (; done < code_points.size(); ++done) {
@@ -181,30 +174,40 @@ void TerminalScreen::print(std::u32string_view code_points) {
       const int width = code_point_width(code_point);
       const auto cell_count = static_cast<std::size_t>(width);
       if (width == 0 || column + cell_count > columns_) break;
-      if (is_spacer(cells[column]) || cells[column + cell_count - 1].width == CellWidth::wide)
-        split_wide_edges(row, column, column + cell_count);
-      cells[column] = pen;
-      cells[column].chars[0] = code_point;
-      if (width == 2) {
-        cells[column].width = CellWidth::wide;
-        cells[column + 1] = pen;
-        cells[column + 1].width = CellWidth::wide_spacer;
-      }
+      write_character(row, column, code_point, cell_count, pen);
       column += cell_count;
       last_character_ = code_point;
       last_width_ = width;
     }
-    if (done > 0) {
-      mark_written(row, column);
-      if (column < columns_) {
-        cursor_column_ = column;
-      } else {
-        cursor_column_ = columns_ - 1;
-        wrap_pending_ = autowrap_;
-      }
-    }
+    if (done > 0) written_up_to(row, column);
     if (done < code_points.size()) print(code_points[done++]);
     code_points.remove_prefix(done);
+  }
+}
+
+// Inline: it runs for every character printed, where a call cost wide text 8%.
+inline void TerminalScreen::write_character(ScreenRow& row, std::size_t column, char32_t code_point,
+                                            std::size_t cell_count, const GridCell& pen) {
+  GridCell* const cells = row.cells.data();
+  // Most cells written over hold no wide character to cut.
+  if (is_spacer(cells[column]) || cells[column + cell_count - 1].width == CellWidth::wide)
+    split_wide_edges(row, column, column + cell_count);
+  cells[column] = pen;
+  cells[column].chars[0] = code_point;
+  if (cell_count == 2) {
+    cells[column].width = CellWidth::wide;
+    cells[column + 1] = pen;
+    cells[column + 1].width = CellWidth::wide_spacer;
+  }
+}
+
+inline void TerminalScreen::written_up_to(ScreenRow& row, std::size_t end) {
+  mark_written(row, end);
+  if (end < columns_) {
+    cursor_column_ = end;
+  } else {
+    cursor_column_ = columns_ - 1;
+    wrap_pending_ = autowrap_;
   }
 }
 
@@ -225,27 +228,9 @@ void TerminalScreen::put_cell(char32_t code_point, int width) {
   ScreenRow& row = cursor_row();
   const auto cell_count = static_cast<std::size_t>(width);
   if (insert_mode_) insert_characters(cell_count);
-  // Most cells written over hold no wide character to cut.
-  if (is_spacer(row.cells[cursor_column_]) ||
-      row.cells[cursor_column_ + cell_count - 1].width == CellWidth::wide)
-    split_wide_edges(row, cursor_column_, cursor_column_ + cell_count);
-  GridCell& cell = row.cells[cursor_column_];
-  cell = pen_cell_;
-  cell.chars[0] = code_point;
-  if (width == 2) {
-    cell.width = CellWidth::wide;
-    GridCell& spacer = row.cells[cursor_column_ + 1];
-    spacer = pen_cell_;
-    spacer.width = CellWidth::wide_spacer;
-  }
-  mark_written(row, cursor_column_ + cell_count);
+  write_character(row, cursor_column_, code_point, cell_count, pen_cell_);
   touch(row);
-  if (cursor_column_ + cell_count < columns_) {
-    cursor_column_ += cell_count;
-  } else {
-    cursor_column_ = columns_ - 1;
-    wrap_pending_ = autowrap_;
-  }
+  written_up_to(row, cursor_column_ + cell_count);
   last_character_ = code_point;
   last_width_ = width;
 }

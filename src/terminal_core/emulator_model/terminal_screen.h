@@ -129,6 +129,13 @@ class TerminalScreen {
   // Before cells from … to − 1 change: a wide character cut in two by the
   // change is blanked on its other half.
   void split_wide_edges(ScreenRow& row, std::size_t from, std::size_t to);
+  // Writes a character `cell_count` columns wide (1 or 2) at `column` in the
+  // pen's look, blanking the other half of a wide character it cuts.
+  void write_character(ScreenRow& row, std::size_t column, char32_t code_point, std::size_t cell_count,
+                       const GridCell& pen);
+  // The cursor's row was written up to `end`: the row keeps the cells, and the
+  // cursor stands after them, or on the last column with a wrap pending.
+  void written_up_to(ScreenRow& row, std::size_t end);
   void put_cell(char32_t code_point, int width);
   void combine(char32_t code_point);
   void wrap_to_next_line();
