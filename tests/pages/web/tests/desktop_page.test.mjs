@@ -798,14 +798,16 @@ describe("desktop page", () => {
     await gateway.type(session, "printf 'plain \\033[9mstruck\\033[0m \\033[4;9mboth\\033[0m \\033[4munder\\033[0m \\033[9m\\344\\270\\255\\033[0m end\\n'\r");
     await newDesktopPage({ ipc: false });
     await paneShows(session, "plain struck both under \u4e2d end");
-    // Each character of the row with the lines drawn through, under or over it.
-    const drawn = await until(() => page.locator(`.terminal[data-focus="${session}"] .terminal-row`).evaluateAll((rows) => {
+    // Each character of the row with the lines drawn through, under or over it. Found and read in one
+    // task: a row redrawn between the two is out of the page and has no computed style.
+    const drawn = await until(() => page.evaluate((id) => {
+      const rows = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)];
       const row = rows.find((candidate) => candidate.textContent.startsWith("plain struck"));
       return row && [...row.children].flatMap((span) => {
         const lines = getComputedStyle(span).textDecorationLine.split(" ").filter((line) => line !== "none");
         return [...span.textContent].map((character) => ({ character, lines: lines.sort().join(" ") }));
       });
-    }), "the struck row drawn");
+    }, session), "the struck row drawn");
     await page.screenshot({ path: artifactPath("desktop_struck_cells.png") });
     const linesOf = (word) => {
       const start = drawn.map((entry) => entry.character).join("").indexOf(word);

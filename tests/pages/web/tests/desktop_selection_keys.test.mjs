@@ -214,10 +214,12 @@ async function shellShowing(lines) {
 // On a busy machine the rows may be drawn anew under the drag, which then selects nothing: the drag is
 // made again, from where the rows are now.
 async function selectRows(id, from, to, columns) {
-  const boxOf = (text) => until(() => page.locator(`.terminal[data-focus="${id}"] .terminal-row`).evaluateAll((rows, wanted) => {
+  // Found and measured in one task: a row redrawn between the two is out of the page, with no box.
+  const boxOf = (text) => until(() => page.evaluate(({ id, wanted }) => {
+    const rows = [...document.querySelectorAll(`.terminal[data-focus="${id}"] .terminal-row`)];
     const row = rows.findLast((candidate) => candidate.textContent.trimEnd() === wanted);
     return row ? row.getBoundingClientRect().toJSON() : null;
-  }, text), `the row "${text}"`);
+  }, { id, wanted: text }), `the row "${text}"`);
   const cellWidth = await page.evaluate(() => DesktopTerminalRecords.terminalMetrics().cellWidth);
   for (let attempt = 0; attempt < 5; attempt += 1) {
     const start = await boxOf(from);
