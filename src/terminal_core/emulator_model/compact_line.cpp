@@ -209,11 +209,12 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
       // Most of any line: a stretch of ASCII in one style, a byte of text each.
       // Checked and copied in one pass: a cell that looks like the first
       // holds one code point of normal width in its style.
+      const CellLook look(cell);
       std::size_t length = 0;
       do {
         out[length] = static_cast<std::uint8_t>(at[length].chars[0]);
         ++length;
-      } while (at + length != end && at[length].chars[0] < 0x80 && same_look(at[length], cell));
+      } while (at + length != end && at[length].chars[0] < 0x80 && look.of(at[length]));
       const GridCell* const stretch_end = at + length;
       std::memset(map + cell_count, 1, length);
       std::size_t up_to_last_shown = length;
@@ -229,14 +230,15 @@ void CompactLineWriter::add(std::span<const GridCell> cells) {
     if (at + 1 != end && is_wide_pair(cell, at[1])) {
       // Most of wide text: a stretch of wide characters in one style, each
       // with its spacer in one step. The spacers looked for hold a space.
-      const GridCell& spacer = at[1];
+      const CellLook wide_look(cell);
+      const CellLook spacer_look(at[1]);
       do {
         map[cell_count] = compact_line_detail::kTwoBitCells[1];
         map[cell_count + 1] = compact_line_detail::kTwoBitCells[2];
         out = put_utf8(at->chars[0], out);
         cell_count += 2;
         at += 2;
-      } while (end - at >= 2 && same_look(at[0], cell) && same_look(at[1], spacer) && at[1].chars[0] == U' ');
+      } while (end - at >= 2 && wide_look.of(at[0]) && spacer_look.of(at[1]) && at[1].chars[0] == U' ');
       has_cell_map = has_wide = true;
       kept = {cell_count, run_bytes, static_cast<std::size_t>(out - text)};
       continue;

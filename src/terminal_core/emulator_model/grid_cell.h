@@ -77,11 +77,35 @@ inline bool same_style(const GridCell& a, const GridCell& b) {
                      reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellStyleBytes) == 0;
 }
 
-// The same style, code point count and width: of two cells holding one code
-// point each, only the code points may differ.
-inline bool same_look(const GridCell& a, const GridCell& b) {
-  return std::memcmp(reinterpret_cast<const char*>(&a) + kCellStyleOffset,
-                     reinterpret_cast<const char*>(&b) + kCellStyleOffset, kCellLookBytes) == 0;
-}
+// A cell's look: its style, code point count and width. Of two cells of one
+// look holding one code point each, only the code points differ. Kept as three
+// words (the last overlapping the second) for telling many cells against one:
+// the words stay in registers, where a compare of bytes reads both cells again
+// for each.
+class CellLook {
+  static_assert(kCellLookBytes > 16 && kCellLookBytes <= 24, "a look is not three words");
+
+ public:
+  explicit CellLook(const GridCell& cell) : words_(words_of(cell)) {}
+  // Whether `cell` looks like the cell this was made of.
+  bool of(const GridCell& cell) const {
+    const Words words = words_of(cell);
+    return ((words[0] ^ words_[0]) | (words[1] ^ words_[1]) | (words[2] ^ words_[2])) == 0;
+  }
+
+ private:
+  using Words = std::array<std::uint64_t, 3>;
+
+  static Words words_of(const GridCell& cell) {
+    const char* const look = reinterpret_cast<const char*>(&cell) + kCellStyleOffset;
+    Words words;
+    std::memcpy(&words[0], look, 8);
+    std::memcpy(&words[1], look + 8, 8);
+    std::memcpy(&words[2], look + kCellLookBytes - 8, 8);
+    return words;
+  }
+
+  Words words_;
+};
 
 }  // namespace brovanthe
