@@ -67,6 +67,18 @@ void VtParser::feed(std::string_view bytes, Actions& actions) {
         i = end;
         continue;
       }
+      // Most sequences are CSI: ESC [ taken in one step.
+      if (bytes[i] == kEsc && bytes.size() - i >= 2 && bytes[i + 1] == '[') {
+        bytes_consumed_ += 2;
+        i += 2;
+        begin_csi();
+        continue;
+      }
+    } else if (state_ == State::csi_param) {
+      const std::size_t end = take_parameters(bytes, i);
+      bytes_consumed_ += end - i;
+      i = end;
+      if (i == bytes.size()) break;
     }
     ++bytes_consumed_;
     step(static_cast<unsigned char>(bytes[i++]), actions);
@@ -251,7 +263,12 @@ void VtParser::escape_byte(unsigned char byte, Actions& actions) {
 }
 
 void VtParser::begin_csi() {
-  sequence_ = ControlSequence{};
+  // Parameters past the count are never read: left as they are, not cleared
+  // for every sequence.
+  sequence_.private_marker = 0;
+  sequence_.params.count = 0;
+  sequence_.intermediates = {};
+  sequence_.final_byte = 0;
   param_open_ = false;
   next_is_sub_ = false;
   after_separator_ = false;
@@ -269,18 +286,32 @@ bool VtParser::open_param(int value) {
   return true;
 }
 
-void VtParser::add_digit(unsigned char digit) {
+inline void VtParser::add_digit(unsigned char digit) {
   if (!param_open_ && !open_param(0)) return;
   int& value = sequence_.params.values[sequence_.params.count - 1];
   value = std::min(value * 10 + (digit - '0'), kLargestParam);
 }
 
-void VtParser::close_param(bool next_is_sub) {
+inline void VtParser::close_param(bool next_is_sub) {
   // A separator closes the parameter before it, written or not.
   if (!param_open_) open_param(ControlParams::kAbsent);
   param_open_ = false;
   next_is_sub_ = next_is_sub;
   after_separator_ = true;
+}
+
+std::size_t VtParser::take_parameters(std::string_view bytes, std::size_t i) {
+  for (; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= '0' && byte <= '9') {
+      add_digit(byte);
+    } else if (byte == ';' || byte == ':') {
+      close_param(byte == ':');
+    } else {
+      break;
+    }
+  }
+  return i;
 }
 
 void VtParser::csi_byte(unsigned char byte, Actions& actions) {
@@ -307,11 +338,8 @@ void VtParser::csi_byte(unsigned char byte, Actions& actions) {
     state_ = State::csi_ignore;
     return;
   }
-  if (byte >= '0' && byte <= '9') {
-    add_digit(byte);
-  } else if (byte == ';' || byte == ':') {
-    close_param(byte == ':');
-  } else if (sequence_.private_marker == 0 && sequence_.params.count == 0 && !after_separator_) {
+  // Digits and separators never come here: take_parameters takes them.
+  if (sequence_.private_marker == 0 && sequence_.params.count == 0 && !after_separator_) {
     sequence_.private_marker = static_cast<char>(byte);
   } else {
     state_ = State::csi_ignore;

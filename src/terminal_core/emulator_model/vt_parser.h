@@ -98,6 +98,10 @@ class VtParser {
   void string_escape_byte(unsigned char byte, Actions& actions);
   void finish_string(std::string_view terminator, Actions& actions);
   void begin_csi();
+  // Takes a control sequence's parameter digits and separators from bytes[i]
+  // on in one loop (most of a full-screen program's output is cursor moves and
+  // colours); returns where they end.
+  std::size_t take_parameters(std::string_view bytes, std::size_t i);
   bool open_param(int value);
   void add_digit(unsigned char digit);
   void close_param(bool next_is_sub);

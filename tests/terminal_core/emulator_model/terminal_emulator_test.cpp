@@ -173,6 +173,50 @@ TEST(TerminalEmulatorTest, Utf8ReadsAlikeWholeOrAByteAtATime) {
   }
 }
 
+// Control sequences are taken a piece at a time where a read holds them (ESC [
+// at once, the parameters in one loop): split anywhere, byte by byte or whole,
+// they leave the same grid and cursor, the odd ones too.
+TEST(TerminalEmulatorTest, ControlSequencesReadAlikeWholeOrSplitAnywhere) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"colours and attributes", "a\x1b[1;31;44mb\x1b[0mc\x1b[38;5;123;48;2;1;2;3md"},
+      {"sub-parameters", "\x1b[4:3ma\x1b[38:2::10:20:30mb\x1b[58:5:9mc"},
+      {"absent and zero parameters", "\x1b[3;5Ha\x1b[;7Hb\x1b[Hc\x1b[0;0Hd\x1b[2;Ce"},
+      {"a private marker", "\x1b[?7labcdefghijklmn\x1b[?7h\x1b[?25l"},
+      {"an intermediate", "\x1b[1 qa\x1b[0 qb\x1b[1;2$pc"},
+      {"a parameter byte after an intermediate", "\x1b[1 2qa\x1b[31mb"},
+      {"ESC restarts a sequence", "\x1b[31\x1b[1ma\x1b\x1b[32mb"},
+      {"CAN and SUB abort one", "\x1b[3\x18xa\x1b[4\x1a-b"},
+      {"a control inside one", "\x1b[3\n1ma\x1b[1\r;4mb"},
+      {"huge and many parameters",
+       "\x1b[99999999999ma\x1b[1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;31mb"},
+      {"edits", "abcdef\x1b[3D\x1b[2@X\x1b[1P\x1b[2K\x1b[1;2r\x1b[5S\x1b[rY"},
+      {"ESC then a byte other than [", "\x1b(0qq\x1b(Ba\x1bMb\x1b=c\x1b>"},
+  };
+  const auto state_of = [](const TerminalEmulator& emulator) {
+    std::vector<std::vector<GridCell>> lines;
+    for (std::size_t line = 0; line < emulator.total_lines(); ++line)
+      lines.push_back(read_cells(emulator, line));
+    return std::pair(lines, emulator.cursor());
+  };
+  for (const auto& c : cases) {
+    TerminalEmulator whole(10, 4);
+    whole.feed(c.bytes);
+    const auto expected = state_of(whole);
+    TerminalEmulator bytewise(10, 4);
+    for (const char byte : c.bytes) bytewise.feed(std::string_view(&byte, 1));
+    EXPECT_TRUE(state_of(bytewise) == expected) << c.name << ", byte by byte";
+    for (std::size_t at = 1; at < c.bytes.size(); ++at) {
+      TerminalEmulator split(10, 4);
+      split.feed(std::string_view(c.bytes).substr(0, at));
+      split.feed(std::string_view(c.bytes).substr(at));
+      EXPECT_TRUE(state_of(split) == expected) << c.name << ", split at " << at;
+    }
+  }
+}
+
 // Printable ASCII is read ahead in words: a run ends at the first other
 // byte, wherever in a word it falls.
 TEST(TerminalEmulatorTest, PrintableRunsEndAtTheFirstOtherByte) {
